@@ -1,0 +1,100 @@
+// The application's parse state: what every trace reader and several
+// windows share. One App lives for the run of the program (the Qt
+// application object owns it); readers receive it by reference, and tests
+// build a fresh one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/preferences.h"
+#include "cdr/call_list.h"
+#include "cdr/cdr_data_struct.h"
+#include "core/debug_log.h"
+#include "core/message_list.h"
+#include "core/string_list.h"
+#include "intake/message_kinds.h"
+#include "parsers/ios/ios_maps.h"
+#include "protocols/q931/h323_maps.h"
+#include "protocols/sccp_mgcp/pending_transaction_list.h"
+#include "protocols/sip/sip_maps.h"
+
+namespace sorvane {
+
+class App {
+ public:
+  App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // --- diagnostics ---
+  // Appends the text as one row of the debug log, unchanged.
+  void LogDebug(std::string_view text) { debugLog.Append(text); }
+  // The internal failure report: takes the text and does nothing.
+  static void DebugMsgBox(std::string_view) {}
+
+  // --- conversion helpers ---
+  static std::string intelToDecimal(std::string_view hex);
+  static std::string intelToDecimalReverse(std::string_view hex);
+  static std::string BinaryStringToIpString(std::string_view bytes);
+  static std::string formatHex(int64_t value);
+  // Fills `out` so that its last index is len/2; element 0 unused.
+  static void createHexArray(std::string_view hex, std::vector<int64_t>& out);
+  static std::string CallRefValueToString(int64_t value);
+
+  // --- parse state ---
+  std::shared_ptr<MessageList> msgList;
+  std::shared_ptr<MessageList> h225msgList;
+  std::shared_ptr<CallList> parseCallList;
+  std::shared_ptr<PendingTransactionList> pendingMGCPTransactions;
+  std::shared_ptr<containsMessageType> messageTypesFound;
+  std::shared_ptr<IosGuidList> iosGuidList;
+  int64_t linesProcessed = 0;
+  std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual> callingEnvironment;
+
+  // The eight pick lists: created once, never emptied.
+  StringList msgDeviceIpList;
+  StringList msgCallRefList;
+  StringList msgFromTagList;
+  StringList msgTcpHandleList;
+  StringList msgMessageNameList;
+  StringList msgNodeIdList;
+  StringList msgCallIdList;
+  StringList msgSessionIdList;
+
+  // Correlation stores.
+  H245PidIpPortMap h245pidToTransportMap;
+  H245IpPortH225MessageMap h245TransportToH225MessageMap;
+  H225ConferenceIdToCallRefMap h225ConfIdToCallRefMap;
+  SipAnalysisIdToCallIdMap sipAnalysisIdToCallId;
+  SipCiscoGuidToCallIdMap sipCiscoGuidToCallId;
+  IosCorrelationIdToSipCallIdMap iosCorrelationIdToSipCallid;
+  IosTempCdrData tempIosCdrData;
+  SipSessionMapData sipSessionData;
+
+  // Working fields of the Unified CM readers.
+  bool currentDirection = false;
+  std::string currentGwIP;
+  std::string currentIsdnData;
+  std::string currentProtocol;
+
+  bool qsigtoolAvailable = false;
+  std::vector<std::string> cliArgs;
+
+  Preferences prefs;
+  DebugLog debugLog;
+
+  // Creates a message list bound to this App (it feeds the pick lists).
+  std::shared_ptr<MessageList> NewMessageList() { return std::make_shared<MessageList>(this); }
+};
+
+namespace Globals {
+// True when `text` begins with `prefix`, letter case ignored.
+bool StrBeginsWith(std::string_view text, std::string_view prefix);
+}  // namespace Globals
+
+}  // namespace sorvane

@@ -1,0 +1,23 @@
+// The calls of a load, numbered from 1, sorted by origination time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cdr/cdr_data_struct.h"
+
+namespace sorvane {
+
+class CallList {
+ public:
+  void AddCall(CdrPtr call) {
+    if (call) calls_.push_back(std::move(call));
+  }
+  int64_t GetNumCalls() const { return static_cast<int64_t>(calls_.size()); }
+  void SortByTimestamp() {}
+
+ private:
+  std::vector<CdrPtr> calls_;
+};
+
+}  // namespace sorvane

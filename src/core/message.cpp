@@ -1,0 +1,346 @@
+#include "core/message.h"
+
+#include <array>
+
+#include "core/debug_log.h"
+#include "core/regex.h"
+#include "core/text.h"
+#include "core/time_model.h"
+
+namespace sorvane {
+
+namespace {
+
+const std::string kEmpty;
+
+int64_t Num(std::string_view s) { return LeadingNumber(s); }
+
+}  // namespace
+
+std::string Message::Decode(bool) { return {}; }
+
+void Message::AddTypeValuesToPickLists(App&) const {}
+
+const std::string& Message::GetCorrelationTag() const {
+  return extras_ ? extras_->correlationTag : kEmpty;
+}
+
+const std::string& Message::GetMsgHash() const { return extras_ ? extras_->messageHash : kEmpty; }
+
+const std::string& Message::DecodeCache() const { return extras_ ? extras_->decodeCache : kEmpty; }
+
+Message::Extras& Message::extras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+void Message::SetCorrelationTag(std::string_view tag) {
+  if (tag.empty() && !extras_) return;
+  extras().correlationTag.assign(tag);
+}
+
+void Message::SetDecodeCache(std::string text) {
+  if (text.empty() && !extras_) return;
+  extras().decodeCache = std::move(text);
+}
+
+void Message::SetMsgHash(std::string hash) {
+  if (hash.empty() && !extras_) return;
+  extras().messageHash = std::move(hash);
+}
+
+const std::string& Message::GetFileName() const { return sourceFile ? sourceFile->name : kEmpty; }
+
+const std::string& Message::GetSourceFilePath() const {
+  return sourceFile ? sourceFile->path : kEmpty;
+}
+
+void Message::SetFileName(std::string_view name) {
+  auto next = std::make_shared<SourceFile>();
+  next->name.assign(name);
+  if (sourceFile) next->path = sourceFile->path;
+  sourceFile = std::move(next);
+}
+
+void Message::SetSourceFilePath(std::string_view path) {
+  auto next = std::make_shared<SourceFile>();
+  next->path.assign(path);
+  if (sourceFile) next->name = sourceFile->name;
+  sourceFile = std::move(next);
+}
+
+std::string Message::GetTimestamp() const {
+  return timeStampDerived ? FormatTimestamp(epochMsecTimestamp) : timeStampText;
+}
+
+void Message::SetTimeStampText(std::string_view text) {
+  if (text.size() == 23 && text == FormatTimestamp(epochMsecTimestamp)) {
+    timeStampDerived = true;
+    timeStampText.clear();
+    timeStampText.shrink_to_fit();
+  } else {
+    timeStampDerived = false;
+    timeStampText.assign(text);
+  }
+}
+
+std::string Message::MonthToDigit(std::string_view month) {
+  static constexpr std::array<std::string_view, 12> kMonths = {
+      "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+  std::string_view last3 = Right(month, 3);
+  for (size_t i = 0; i < kMonths.size(); ++i)
+    if (EqualsNoCase(last3, kMonths[i])) return std::to_string(i + 1);
+  return {};
+}
+
+// --- Unified CM ---
+
+namespace {
+
+struct ClockFields {
+  int64_t hour = 0, minute = 0, second = 0, msec = 0;
+};
+
+// "HH:MM:SS.mmm" by position; other lengths leave zeros.
+ClockFields ReadClock(std::string_view t) {
+  ClockFields f;
+  if (t.size() == 12) {
+    f.hour = Num(Mid(t, 1, 2));
+    f.minute = Num(Mid(t, 4, 2));
+    f.second = Num(Mid(t, 7, 2));
+    f.msec = Num(Mid(t, 10, 3));
+  }
+  return f;
+}
+
+// "MM/DD/YYYY" by position; other lengths leave zeros.
+void ReadDate(std::string_view d, int64_t& year, int64_t& month, int64_t& day) {
+  year = month = day = 0;
+  if (d.size() == 10) {
+    month = Num(Mid(d, 1, 2));
+    day = Num(Mid(d, 4, 2));
+    year = Num(Mid(d, 7, 4));
+  }
+}
+
+}  // namespace
+
+void Message::SetTimestamp(std::string_view line) {
+  const size_t c = line.find('C');
+  const size_t b = line.find('|');
+  size_t n = 0;
+  if (b != npos) n = (c != npos && c < b) ? c : b;
+  const std::string_view head = Trim(line.substr(0, n));
+  const size_t s = head.find(' ');
+  const std::string_view datePart = s == npos ? std::string_view() : head.substr(0, s);
+  const std::string_view timePart = s == npos ? head : head.substr(s + 1);
+  const ClockFields clock = ReadClock(timePart);
+  int64_t year, month, day;
+  ReadDate(datePart, year, month, day);
+  const int64_t secs = CivilToSeconds1904(year, month, day, clock.hour, clock.minute, clock.second);
+  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + clock.msec;
+  SetTimeStampText(head);
+}
+
+void Message::SetSdlTimestamp(std::string_view line, std::string_view date, int64_t offsetSeconds,
+                              bool useGlobalOffset) {
+  const std::string_view timePart = CountFields(line, '|') >= 2 ? Trim(Field(line, '|', 1)) : "";
+  const ClockFields clock = ReadClock(timePart);
+  int64_t year, month, day;
+  ReadDate(date, year, month, day);
+  const int64_t local =
+      CivilToSeconds1904(year, month, day, clock.hour, clock.minute, clock.second) * 1000 +
+      clock.msec;
+  epochMsecTimestamp = local;
+  usingGlobalGmtOffset = useGlobalOffset;
+  epochMsecTimestampGmt = local - offsetSeconds * 1000;
+  std::string text;
+  text.reserve(date.size() + 1 + timePart.size());
+  text.append(date).append(" ").append(timePart);
+  SetTimeStampText(text);
+}
+
+// --- setters that compose a date from found fields ---
+
+namespace {
+
+// Fields found by a setter's pattern; a year of none keeps the current year.
+struct FoundTime {
+  bool hasYear = false;
+  std::string_view year, month, day, hour, minute, second, msec;
+};
+
+}  // namespace
+
+static int64_t ComposeSeconds(const FoundTime& f, int64_t monthValue) {
+  const int64_t year = f.hasYear ? Num(f.year) : CurrentLocalCivil().year;
+  return CivilToSeconds1904(year, monthValue, Num(f.day), Num(f.hour), Num(f.minute),
+                            Num(f.second));
+}
+
+void Message::SetCsfTimestamp(std::string_view text) {
+  static const Regex withYear(R"((\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d) DEBUG)");
+  static const Regex noYear(R"((\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d) )");
+  Match m;
+  FoundTime f;
+  if (withYear.Search(text, m)) {
+    f = {!m.Group(1).empty(), m.Group(1), m.Group(2), m.Group(3), m.Group(4),
+         m.Group(5),          m.Group(6), m.Group(7)};
+  } else if (noYear.Search(text, m)) {
+    f = {false, {}, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6)};
+  }
+  const int64_t secs = ComposeSeconds(f, Num(f.month));
+  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
+  timeStampDerived = true;
+  timeStampText.clear();
+}
+
+void Message::SetCuspLogTimestamp(std::string_view text) {
+  static const Regex re(
+      R"((Request|Response) (received|sent) at.*(\d\d) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) (\d\d\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d).*(on|to the Remote IP) (.*\..*\..*\..*) on port (.*) from the (Local|Remote) IP (.*\..*\..*\..*) on port (.*))");
+  Match m;
+  FoundTime f;
+  f.hasYear = true;
+  if (re.Search(text, m)) {
+    f.year = m.Group(5);
+    f.day = m.Group(3);
+    f.hour = m.Group(6);
+    f.minute = m.Group(7);
+    f.second = m.Group(8);
+    f.msec = m.Group(9);
+  }
+  const int64_t month = Num(MonthToDigit(m.Matched() ? m.Group(4) : std::string_view()));
+  const int64_t secs = ComposeSeconds(f, month);
+  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
+  timeStampDerived = true;
+  timeStampText.clear();
+}
+
+void Message::SetCuspTimestamp(std::string_view text) {
+  static const Regex re(R"((\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d).*(TX|RX))");
+  Match m;
+  FoundTime f;
+  f.hasYear = true;
+  if (re.Search(text, m))
+    f = {true, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
+  const int64_t secs = ComposeSeconds(f, Num(f.month));
+  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
+  timeStampDerived = true;
+  timeStampText.clear();
+}
+
+void Message::SetIosTimestamp(std::string_view text) {
+#define SORVANE_MONTHS "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)"
+  static const Regex p1(SORVANE_MONTHS R"( +(\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d))");
+  static const Regex p2(SORVANE_MONTHS R"( +(\d+) (\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d))");
+  static const Regex p3(SORVANE_MONTHS R"( +(\d+) (\d+) (\d\d):(\d\d):(\d\d))");
+  static const Regex p4(SORVANE_MONTHS R"( +(\d+) (\d\d):(\d\d):(\d\d))");
+#undef SORVANE_MONTHS
+  Match m;
+  FoundTime f;
+  std::string_view monthText;
+  if (p1.Search(text, m)) {
+    f = {false, {}, {}, m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6)};
+  } else if (p2.Search(text, m)) {
+    f = {true, m.Group(3), {}, m.Group(2), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
+  } else if (p3.Search(text, m)) {
+    f = {true, m.Group(3), {}, m.Group(2), m.Group(4), m.Group(5), m.Group(6), "0"};
+  } else if (p4.Search(text, m)) {
+    f = {false, {}, {}, m.Group(2), m.Group(3), m.Group(4), m.Group(5), "0"};
+  }
+  if (m.Matched()) monthText = m.Group(1);
+  const int64_t secs = ComposeSeconds(f, Num(MonthToDigit(monthText)));
+  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
+  timeStampDerived = true;
+  timeStampText.clear();
+}
+
+void Message::SetIosEventTimestamp(uint64_t msecSince1970) {
+  epochMsecTimestamp = epochMsecTimestampGmt =
+      static_cast<int64_t>(msecSince1970 + static_cast<uint64_t>(kMsec1904To1970));
+  timeStampDerived = true;
+  timeStampText.clear();
+}
+
+void Message::SetPcapTimestamp(uint32_t seconds, uint32_t microseconds) {
+  const int64_t ms = microseconds / 1000;
+  const int64_t secs = static_cast<int64_t>(seconds) + kSeconds1904To1970;
+  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + ms;
+  if (ms < 1000) {
+    timeStampDerived = true;
+    timeStampText.clear();
+  } else {
+    // A malformed microsecond field: show what the record says.
+    timeStampDerived = false;
+    timeStampText = FormatTimestamp(SecondsToCivil1904(secs), ms);
+  }
+}
+
+void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
+  static const Regex re(
+      R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +(\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d)(\d\d\d))");
+  Match m;
+  int64_t secs;
+  int64_t ms = 0;
+  if (re.Search(text, m)) {
+    FoundTime f{false, {}, {}, m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6)};
+    secs = ComposeSeconds(f, Num(MonthToDigit(m.Group(1))));
+    ms = Num(f.msec);
+  } else {
+    if (log)
+      log->Append(
+          "Error with reged match setting date for Synergy Lite in SetSynergyLiteTimestamp");
+    secs = CivilToSeconds1904(CurrentLocalCivil());
+  }
+  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + ms;
+  timeStampDerived = true;
+  timeStampText.clear();
+}
+
+void Message::SetVcsTimestamp(std::string_view text) {
+  static const Regex utc(R"re(UTCTime="(\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d)")re");
+  static const Regex offset(R"((\d\d\d\d)-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(\+|\-)(\d\d):(\d\d))");
+  Match m;
+  int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+  int64_t offHours = 0, offMinutes = 0;
+  if (utc.Search(text, m)) {
+    year = Num(m.Group(1));
+    month = Num(m.Group(2));
+    day = Num(m.Group(3));
+    hour = Num(m.Group(4));
+    minute = Num(m.Group(5));
+    second = Num(m.Group(6));
+    ms = Num(m.Group(7));
+    Match o;
+    if (offset.Search(text, o)) {
+      offHours = Num(o.Group(8));
+      offMinutes = Num(o.Group(9));
+      if (o.Group(7) == "-") {
+        offHours = -offHours;
+        offMinutes = -offMinutes;
+      }
+    }
+  }
+  epochMsecTimestampGmt = CivilToSeconds1904(year, month, day, hour, minute, second) * 1000 + ms;
+  epochMsecTimestamp =
+      CivilToSeconds1904(year, month, day, hour + offHours, minute + offMinutes, second) * 1000 +
+      ms;
+  usingGlobalGmtOffset = false;
+  timeStampDerived = true;
+  timeStampText.clear();
+}
+
+void Message::SetWebExTimestamp(std::string_view text) {
+  static const Regex re(R"(\[(\d\d\d\d)(\d\d)(\d\d)-(\d\d)(\d\d)(\d\d).(\d\d\d) .*\] INFO .*)");
+  Match m;
+  FoundTime f;
+  f.hasYear = true;
+  if (re.Search(text, m))
+    f = {true, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
+  const int64_t secs = ComposeSeconds(f, Num(f.month));
+  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
+  timeStampDerived = true;
+  timeStampText.clear();
+}
+
+}  // namespace sorvane

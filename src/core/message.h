@@ -1,0 +1,144 @@
+// The base of every signalling message: raw text, where it came from, its
+// times and the virtual operations through which lists, windows, filters,
+// exports and the call-flow build read any message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sorvane {
+
+class App;
+class DebugLog;
+
+// Message class codes (`msgType`).
+enum : int64_t {
+  kMsgTypeNone = 0,
+  kMsgTypeQ931 = 1,
+  kMsgTypeSCCP = 2,
+  kMsgTypeMGCPBackhaul = 3,
+  kMsgTypeMGCP = 4,
+  kMsgTypeSIP = 5,
+  kMsgTypeH245 = 6,
+  kMsgTypeH225ASN = 7,
+  kMsgTypeH225 = 8,
+};
+
+// A trace file's name and full path, shared by all messages read from it.
+struct SourceFile {
+  std::string name;
+  std::string path;
+};
+using SourceFileRef = std::shared_ptr<const SourceFile>;
+
+class Message {
+ public:
+  Message() = default;
+  explicit Message(std::string text) : msgText(std::move(text)) {}
+  virtual ~Message() = default;
+  Message(const Message&) = delete;
+  Message& operator=(const Message&) = delete;
+
+  // --- virtual operations every message class may override ---
+  // Readable report; the flag asks for "Source Filename: " in it.
+  virtual std::string Decode(bool withFileName);
+  virtual std::string GetDirectionText() const { return {}; }
+  virtual std::string GetMsgName() const { return {}; }
+  // Feeds the pick lists that depend on the message class (call references,
+  // TCP handles, From tags, Call-IDs, session ids). See MessageList::AddMessage.
+  virtual void AddTypeValuesToPickLists(App& app) const;
+
+  // --- getters ---
+  const std::string& GetCorrelationTag() const;
+  const std::string& GetDeviceName() const { return deviceName; }
+  int64_t GetEpochTimestamp() const { return epochMsecTimestamp; }
+  int64_t GetEpochTimestampGMT() const { return epochMsecTimestampGmt; }
+  const std::string& GetFileName() const;
+  const std::string& GetIPAddress() const { return ipAddress; }
+  int64_t GetLineNumber() const { return lineNumber; }
+  const std::string& GetMsgHash() const;
+  const std::string& GetMsgText() const { return msgText; }
+  int64_t getMsgType() const { return msgType; }
+  const std::string& GetNodeId() const { return nodeId; }
+  const std::string& GetSourceFilePath() const;
+  // "MM/DD/YYYY HH:MM:SS.mmm", or the trace's own text for Unified CM lines.
+  std::string GetTimestamp() const;
+  const SourceFileRef& GetSource() const { return sourceFile; }
+
+  // Month abbreviation (last three characters, any case) to "1".."12", else "".
+  static std::string MonthToDigit(std::string_view month);
+
+  // --- setters ---
+  void SetCorrelationTag(std::string_view tag);
+  void SetDeviceName(std::string_view name) { deviceName.assign(name); }
+  void SetFileName(std::string_view name);
+  void SetSourceFilePath(std::string_view path);
+  // Name and path at once, shared with the other messages of the file.
+  void SetSource(SourceFileRef source) { sourceFile = std::move(source); }
+  void SetIpAddress(std::string_view ip) { ipAddress.assign(ip); }
+  void SetLineNumber(int64_t line) { lineNumber = line; }
+  void SetNodeId(std::string_view id) {
+    if (!id.empty()) nodeId.assign(id);
+  }
+  // Re-derives the GMT time from a new UTC offset (seconds east of Greenwich).
+  void SetNewGmtOffset(int64_t offsetSeconds) {
+    epochMsecTimestampGmt = epochMsecTimestamp - offsetSeconds * 1000;
+  }
+
+  // True when the GMT time follows the preferences' default offset.
+  bool usingGlobalGmtOffset = true;
+
+ protected:
+  // --- time setters, called by the message classes' constructors ---
+  void SetTimestamp(std::string_view line);  // Unified CM SDI
+  void SetSdlTimestamp(std::string_view line, std::string_view date, int64_t offsetSeconds,
+                       bool useGlobalOffset);  // Unified CM SDL
+  void SetCsfTimestamp(std::string_view text);
+  void SetCuspLogTimestamp(std::string_view text);
+  void SetCuspTimestamp(std::string_view text);
+  void SetIosTimestamp(std::string_view text);
+  void SetIosEventTimestamp(uint64_t msecSince1970);
+  // Seconds and microseconds of a capture record (unsigned 32-bit each).
+  void SetPcapTimestamp(uint32_t seconds, uint32_t microseconds);
+  // A text without a time logs one row to `log` when given.
+  void SetSynergyLiteTimestamp(std::string_view text, DebugLog* log = nullptr);
+  void SetVcsTimestamp(std::string_view text);
+  void SetWebExTimestamp(std::string_view text);
+
+  // Stores the display time; nothing is kept when it equals the text derived
+  // from the local time, which is then built on demand.
+  void SetTimeStampText(std::string_view text);
+
+  const std::string& DecodeCache() const;
+  void SetDecodeCache(std::string text);
+  void SetMsgHash(std::string hash);
+
+  std::string deviceName;
+  int64_t epochMsecTimestamp = 0;
+  int64_t epochMsecTimestampGmt = 0;
+  std::string ipAddress;
+  int64_t lineNumber = 0;
+  std::string msgText;
+  int64_t msgType = kMsgTypeNone;
+  std::string nodeId;
+
+ private:
+  // Rarely filled fields, allocated on first use.
+  struct Extras {
+    std::string correlationTag;
+    std::string decodeCache;
+    std::string messageHash;
+  };
+  Extras& extras();
+
+  SourceFileRef sourceFile;
+  std::string timeStampText;  // only when it differs from the derived text
+  bool timeStampDerived = false;
+  std::unique_ptr<Extras> extras_;
+};
+
+using MessagePtr = std::shared_ptr<Message>;
+
+}  // namespace sorvane

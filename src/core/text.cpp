@@ -1,0 +1,255 @@
+#include "core/text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace sorvane {
+
+std::string ToLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ToLowerAscii(c);
+  return out;
+}
+
+std::string ToUpper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ToUpperAscii(c);
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
+  return true;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+bool EndsWith(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && EqualsNoCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+bool Contains(std::string_view hay, std::string_view needle) {
+  return hay.find(needle) != std::string_view::npos;
+}
+
+bool ContainsNoCase(std::string_view hay, std::string_view needle) {
+  return FindNoCase(hay, needle) != npos;
+}
+
+size_t Find(std::string_view hay, std::string_view needle, size_t from) {
+  if (from > hay.size()) return npos;
+  return hay.find(needle, from);
+}
+
+size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from) {
+  if (from > hay.size()) return npos;
+  if (needle.empty()) return from;
+  if (needle.size() > hay.size() - from) return npos;
+  const char first = ToLowerAscii(needle[0]);
+  const char firstUp = ToUpperAscii(needle[0]);
+  const size_t last = hay.size() - needle.size();
+  for (size_t i = from; i <= last;) {
+    // Jump to the next byte that can start a match.
+    const char* p = static_cast<const char*>(std::memchr(hay.data() + i, first, last - i + 1));
+    const char* q = first == firstUp ? nullptr
+                                     : static_cast<const char*>(
+                                           std::memchr(hay.data() + i, firstUp, last - i + 1));
+    if (!p && !q) return npos;
+    const char* c = !p ? q : (!q ? p : std::min(p, q));
+    i = static_cast<size_t>(c - hay.data());
+    if (EqualsNoCase(hay.substr(i + 1, needle.size() - 1), needle.substr(1))) return i;
+    ++i;
+  }
+  return npos;
+}
+
+size_t RFind(std::string_view hay, std::string_view needle) { return hay.rfind(needle); }
+
+int64_t InStr(std::string_view hay, std::string_view needle, int64_t start) {
+  if (start < 1) start = 1;
+  size_t r = Find(hay, needle, static_cast<size_t>(start - 1));
+  return r == npos ? 0 : static_cast<int64_t>(r) + 1;
+}
+
+int64_t InStrNoCase(std::string_view hay, std::string_view needle, int64_t start) {
+  if (start < 1) start = 1;
+  size_t r = FindNoCase(hay, needle, static_cast<size_t>(start - 1));
+  return r == npos ? 0 : static_cast<int64_t>(r) + 1;
+}
+
+std::string_view Mid(std::string_view s, int64_t start, int64_t length) {
+  if (start < 1) start = 1;
+  const auto size = static_cast<int64_t>(s.size());
+  if (start > size) return {};
+  int64_t avail = size - (start - 1);
+  if (length < 0 || length > avail) length = avail;
+  return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
+}
+
+std::string_view Left(std::string_view s, int64_t n) {
+  if (n <= 0) return {};
+  return s.substr(0, std::min<size_t>(static_cast<size_t>(n), s.size()));
+}
+
+std::string_view Right(std::string_view s, int64_t n) {
+  if (n <= 0) return {};
+  size_t k = std::min<size_t>(static_cast<size_t>(n), s.size());
+  return s.substr(s.size() - k);
+}
+
+std::string_view TrimLeft(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  return s.substr(i);
+}
+
+std::string_view TrimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && IsSpace(s[n - 1])) --n;
+  return s.substr(0, n);
+}
+
+std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+
+std::vector<std::string_view> Split(std::string_view s, std::string_view sep) {
+  std::vector<std::string_view> out;
+  if (sep.empty()) {
+    out.push_back(s);
+    return out;
+  }
+  size_t pos = 0;
+  while (true) {
+    size_t next = s.find(sep, pos);
+    if (next == std::string_view::npos) {
+      out.push_back(s.substr(pos));
+      return out;
+    }
+    out.push_back(s.substr(pos, next - pos));
+    pos = next + sep.size();
+  }
+}
+
+std::vector<std::string_view> SplitWords(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    size_t b = i;
+    while (i < s.size() && !IsSpace(s[i])) ++i;
+    if (i > b) out.push_back(s.substr(b, i - b));
+  }
+  return out;
+}
+
+std::string_view Field(std::string_view s, char sep, size_t n) {
+  size_t pos = 0;
+  for (size_t k = 0; k < n; ++k) {
+    size_t next = s.find(sep, pos);
+    if (next == std::string_view::npos) return {};
+    pos = next + 1;
+  }
+  size_t end = s.find(sep, pos);
+  return s.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+}
+
+size_t CountFields(std::string_view s, char sep) {
+  return static_cast<size_t>(std::count(s.begin(), s.end(), sep)) + 1;
+}
+
+int64_t LeadingNumber(std::string_view s) {
+  s = TrimLeft(s);
+  size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    neg = s[i] == '-';
+    ++i;
+  }
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  int64_t v = 0;
+  for (; i < s.size() && IsDigit(s[i]); ++i) {
+    int d = s[i] - '0';
+    if (v > (kMax - d) / 10) {
+      v = kMax;
+      break;
+    }
+    v = v * 10 + d;
+  }
+  return neg ? -v : v;
+}
+
+double LeadingDouble(std::string_view s) {
+  s = TrimLeft(s);
+  size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    neg = s[i] == '-';
+    ++i;
+  }
+  double v = 0;
+  for (; i < s.size() && IsDigit(s[i]); ++i) v = v * 10 + (s[i] - '0');
+  if (i < s.size() && s[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < s.size() && IsDigit(s[i]); ++i, scale /= 10) v += (s[i] - '0') * scale;
+  }
+  return neg ? -v : v;
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+uint64_t LeadingHex(std::string_view s) {
+  uint64_t v = 0;
+  for (char c : s) {
+    int d = HexDigitValue(c);
+    if (d < 0) break;
+    v = (v << 4) | static_cast<uint64_t>(d);
+  }
+  return v;
+}
+
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
+  std::string out;
+  if (from.empty()) return std::string(s);
+  out.reserve(s.size());
+  size_t pos = 0;
+  while (true) {
+    size_t next = s.find(from, pos);
+    if (next == std::string_view::npos) break;
+    out.append(s.substr(pos, next - pos));
+    out.append(to);
+    pos = next + from.size();
+  }
+  out.append(s.substr(pos));
+  return out;
+}
+
+size_t NoCaseHash::operator()(std::string_view s) const noexcept {
+  // FNV-1a over the folded bytes.
+  uint64_t h = 1469598103934665603ull;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(ToLowerAscii(c));
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
+}
+
+Searcher::Searcher(std::string_view needle, bool noCase)
+    : needle_(needle), folded_(noCase ? ToLower(needle) : std::string()), noCase_(noCase) {}
+
+size_t Searcher::FindIn(std::string_view hay, size_t from) const {
+  return noCase_ ? FindNoCase(hay, folded_, from) : Find(hay, needle_, from);
+}
+
+}  // namespace sorvane

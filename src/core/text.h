@@ -1,0 +1,111 @@
+// Byte-text helpers used by every reader: case-insensitive searches without
+// lower-cased copies, clamped 1-based cuts, trimming, splitting into views and
+// the "leading number" reading of a text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+inline constexpr size_t npos = std::string_view::npos;
+
+inline char ToLowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char ToUpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+std::string ToLower(std::string_view s);
+std::string ToUpper(std::string_view s);
+
+bool EqualsNoCase(std::string_view a, std::string_view b);
+bool StartsWith(std::string_view s, std::string_view prefix);
+bool EndsWith(std::string_view s, std::string_view suffix);
+bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+bool EndsWithNoCase(std::string_view s, std::string_view suffix);
+bool Contains(std::string_view hay, std::string_view needle);
+bool ContainsNoCase(std::string_view hay, std::string_view needle);
+
+// 0-based offset of the first occurrence at or after `from`, or npos.
+size_t Find(std::string_view hay, std::string_view needle, size_t from = 0);
+size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from = 0);
+size_t RFind(std::string_view hay, std::string_view needle);
+
+// 1-based positions (0 = not found), in the style of the trace tools' InStr.
+int64_t InStr(std::string_view hay, std::string_view needle, int64_t start = 1);
+int64_t InStrNoCase(std::string_view hay, std::string_view needle, int64_t start = 1);
+
+// Clamped cuts: out-of-range arguments give what exists, never throw.
+// Mid is 1-based; a negative length means "to the end".
+std::string_view Mid(std::string_view s, int64_t start, int64_t length = -1);
+std::string_view Left(std::string_view s, int64_t n);
+std::string_view Right(std::string_view s, int64_t n);
+
+inline bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+std::string_view Trim(std::string_view s);
+std::string_view TrimLeft(std::string_view s);
+std::string_view TrimRight(std::string_view s);
+
+// Splits at every occurrence of `sep` (empty fields kept). An empty `sep`
+// gives the whole text as one field.
+std::vector<std::string_view> Split(std::string_view s, std::string_view sep);
+// Splits at runs of white space, dropping empty fields.
+std::vector<std::string_view> SplitWords(std::string_view s);
+// The n-th field (0-based) of a split at `sep`, without building the vector;
+// empty when there are fewer fields.
+std::string_view Field(std::string_view s, char sep, size_t n);
+size_t CountFields(std::string_view s, char sep);
+
+// Leading decimal number of a text after leading blanks: optional sign,
+// digits, truncated toward zero; a text that does not begin with a number
+// reads as 0. Saturates instead of overflowing.
+int64_t LeadingNumber(std::string_view s);
+// Leading number with its fraction, as a double (0 for no number).
+double LeadingDouble(std::string_view s);
+// Hex digits read from the start until the first non-hex character (0 for none).
+uint64_t LeadingHex(std::string_view s);
+int HexDigitValue(char c);  // -1 when not a hex digit
+
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+
+// Case-insensitive hashing and equality for unordered containers keyed by text.
+struct NoCaseHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept;
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    return EqualsNoCase(a, b);
+  }
+};
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+// Searcher for one fixed needle, built once and reused on many lines.
+class Searcher {
+ public:
+  explicit Searcher(std::string_view needle, bool noCase = false);
+  size_t FindIn(std::string_view hay, size_t from = 0) const;
+  bool In(std::string_view hay) const { return FindIn(hay) != npos; }
+  const std::string& needle() const { return needle_; }
+
+ private:
+  std::string needle_;
+  std::string folded_;  // lower-cased needle when noCase
+  bool noCase_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,131 @@
+#include "core/time_model.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace sorvane {
+
+namespace {
+
+// Days from 1970-01-01 of a proleptic Gregorian date (month 1..12).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = yoe + era * 400;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp + (mp < 10 ? 3 : -9);
+  y += m <= 2;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+// Keeps the arithmetic far from overflow on absurd trace values.
+int64_t Clamp(int64_t v, int64_t lim) { return v > lim ? lim : (v < -lim ? -lim : v); }
+
+}  // namespace
+
+int64_t CivilToSeconds1904(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                           int64_t second) {
+  year = Clamp(year, 10'000'000);
+  month = Clamp(month, 120'000'000);
+  day = Clamp(day, 4'000'000'000);
+  hour = Clamp(hour, 100'000'000'000);
+  minute = Clamp(minute, 6'000'000'000'000);
+  second = Clamp(second, 360'000'000'000'000);
+  // Month first: carry whole years out of it.
+  int64_t m0 = month - 1;
+  year += FloorDiv(m0, 12);
+  m0 -= FloorDiv(m0, 12) * 12;
+  int64_t days = DaysFromCivil(year, m0 + 1, 1) + (day - 1);
+  return (days * 86400 + hour * 3600 + minute * 60 + second) + kSeconds1904To1970;
+}
+
+CivilTime SecondsToCivil1904(int64_t seconds) {
+  int64_t unix = seconds - kSeconds1904To1970;
+  int64_t days = FloorDiv(unix, 86400);
+  int64_t rem = unix - days * 86400;
+  CivilTime t;
+  CivilFromDays(days, t.year, t.month, t.day);
+  t.hour = rem / 3600;
+  t.minute = (rem % 3600) / 60;
+  t.second = rem % 60;
+  return t;
+}
+
+namespace {
+
+void Put2(char* p, int64_t v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
+std::string FormatTimestamp(const CivilTime& t, int64_t msec) {
+  if (t.month >= 0 && t.month < 100 && t.day >= 0 && t.day < 100 && t.year >= 0 &&
+      t.year < 10000 && t.hour >= 0 && t.hour < 100 && t.minute >= 0 && t.minute < 100 &&
+      t.second >= 0 && t.second < 100 && msec >= 0 && msec < 1000) {
+    char buf[23] = {'0', '0', '/', '0', '0', '/', '0', '0', '0', '0', ' ', '0',
+                    '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0'};
+    Put2(buf, t.month);
+    Put2(buf + 3, t.day);
+    Put2(buf + 6, t.year / 100);
+    Put2(buf + 8, t.year % 100);
+    Put2(buf + 11, t.hour);
+    Put2(buf + 14, t.minute);
+    Put2(buf + 17, t.second);
+    buf[20] = static_cast<char>('0' + msec / 100);
+    Put2(buf + 21, msec % 100);
+    return std::string(buf, sizeof buf);
+  }
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%02lld/%02lld/%04lld %02lld:%02lld:%02lld.%03lld",
+                static_cast<long long>(t.month), static_cast<long long>(t.day),
+                static_cast<long long>(t.year), static_cast<long long>(t.hour),
+                static_cast<long long>(t.minute), static_cast<long long>(t.second),
+                static_cast<long long>(msec));
+  return buf;
+}
+
+std::string FormatTimestamp(int64_t msec1904) {
+  int64_t secs = FloorDiv(msec1904, 1000);
+  return FormatTimestamp(SecondsToCivil1904(secs), msec1904 - secs * 1000);
+}
+
+CivilTime CurrentLocalCivil() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+#if defined(_WIN32)
+  localtime_s(&tm, &now);
+#else
+  localtime_r(&now, &tm);
+#endif
+  CivilTime t;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec;
+  return t;
+}
+
+}  // namespace sorvane

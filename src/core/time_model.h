@@ -1,0 +1,42 @@
+// The time scale of messages: milliseconds from 1 January 1904 00:00:00.000
+// of a wall clock (no time-zone or daylight-saving rule applied).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sorvane {
+
+inline constexpr int64_t kSeconds1904To1970 = 2'082'844'800;
+inline constexpr int64_t kMsec1904To1970 = kSeconds1904To1970 * 1000;
+
+struct CivilTime {
+  int64_t year = 1904;
+  int64_t month = 1;
+  int64_t day = 1;
+  int64_t hour = 0;
+  int64_t minute = 0;
+  int64_t second = 0;
+};
+
+// Seconds from 1904-01-01 00:00:00 for the given fields. Out-of-range fields
+// roll over: month 13 is January of the next year, month 0 December of the
+// year before, day 0 the last day of the month before, hour 25 one o'clock of
+// the next day, and so on (proleptic Gregorian calendar).
+int64_t CivilToSeconds1904(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                           int64_t second);
+inline int64_t CivilToSeconds1904(const CivilTime& t) {
+  return CivilToSeconds1904(t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+CivilTime SecondsToCivil1904(int64_t seconds);
+
+// "MM/DD/YYYY HH:MM:SS.mmm" of a millisecond count on the 1904 scale.
+std::string FormatTimestamp(int64_t msec1904);
+// The same from calendar fields as given and a millisecond value.
+std::string FormatTimestamp(const CivilTime& t, int64_t msec);
+
+// The computer's current local date and time, for the setters of traces that
+// leave out the year.
+CivilTime CurrentLocalCivil();
+
+}  // namespace sorvane

@@ -1,0 +1,8 @@
+// MGCP requests waiting for their response.
+#pragma once
+
+namespace sorvane {
+
+class PendingTransactionList {};
+
+}  // namespace sorvane
