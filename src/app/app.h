@@ -25,6 +25,14 @@
 
 namespace sorvane {
 
+// Decodes one Facility element (a line of hex digits) with the qsigtool
+// helper. The application installs one while the helper runs.
+class QsigDecoder {
+ public:
+  virtual ~QsigDecoder() = default;
+  virtual std::string RunQsigtoolDecode(std::string_view hexLine) = 0;
+};
+
 class App {
  public:
   App();
@@ -83,6 +91,12 @@ class App {
   std::string currentProtocol;
 
   bool qsigtoolAvailable = false;
+  QsigDecoder* qsigDecoder = nullptr;
+  // The helper's decode of a Facility element; empty when the helper is not available.
+  std::string RunQsigtoolDecode(std::string_view hexLine) {
+    return qsigtoolAvailable && qsigDecoder ? qsigDecoder->RunQsigtoolDecode(hexLine)
+                                            : std::string();
+  }
   std::vector<std::string> cliArgs;
 
   Preferences prefs;
