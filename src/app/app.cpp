@@ -22,7 +22,8 @@ int64_t HexPair(std::string_view s, int64_t pos) {
 
 std::string PaddedIfSeven(std::string_view hex) {
   std::string s;
-  if (hex.size() == 7) s.push_back('0');
+  if (hex.size() == 7)
+    s.push_back('0');
   s.append(hex);
   return s;
 }
@@ -35,7 +36,7 @@ std::string Dotted(int64_t a, int64_t b, int64_t c, int64_t d) {
   return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string App::intelToDecimal(std::string_view hex) {
   const std::string s = PaddedIfSeven(hex);
@@ -49,34 +50,41 @@ std::string App::intelToDecimalReverse(std::string_view hex) {
 
 std::string App::BinaryStringToIpString(std::string_view bytes) {
   int64_t v[4] = {0, 0, 0, 0};
-  for (size_t i = 0; i < 4 && i < bytes.size(); ++i) v[i] = static_cast<unsigned char>(bytes[i]);
-  if (v[0] + v[1] + v[2] + v[3] <= 0) return "invalid IP";
+  for (size_t i = 0; i < 4 && i < bytes.size(); ++i)
+    v[i] = static_cast<unsigned char>(bytes[i]);
+  if (v[0] + v[1] + v[2] + v[3] <= 0)
+    return "invalid IP";
   return Dotted(v[0], v[1], v[2], v[3]);
 }
 
 std::string App::formatHex(int64_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  if (value < 0) value = 0;
+  if (value < 0)
+    value = 0;
   std::string out;
   auto u = static_cast<uint64_t>(value);
   do {
     out.insert(out.begin(), kDigits[u & 0xF]);
     u >>= 4;
   } while (u);
-  if (out.size() < 2) out.insert(out.begin(), '0');
+  if (out.size() < 2)
+    out.insert(out.begin(), '0');
   return out;
 }
 
 void App::createHexArray(std::string_view hex, std::vector<int64_t>& out) {
   const size_t n = hex.size() / 2;
   out.assign(n + 1, 0);
-  for (size_t i = 1; i <= n; ++i) out[i] = HexPair(hex, static_cast<int64_t>(2 * i - 1));
+  for (size_t i = 1; i <= n; ++i)
+    out[i] = HexPair(hex, static_cast<int64_t>(2 * i - 1));
 }
 
 std::string App::CallRefValueToString(int64_t value) {
   std::string digits = formatHex(value);
-  if (digits.size() == 2 && value < 16) digits.erase(0, 1);  // formatHex pads bytes only
-  while (digits.size() < 4) digits.insert(digits.begin(), '0');
+  if (digits.size() == 2 && value < 16)
+    digits.erase(0, 1); // formatHex pads bytes only
+  while (digits.size() < 4)
+    digits.insert(digits.begin(), '0');
   return "0x" + digits;
 }
 
@@ -86,6 +94,6 @@ bool StrBeginsWith(std::string_view text, std::string_view prefix) {
   return StartsWithNoCase(text, prefix);
 }
 
-}  // namespace Globals
+} // namespace Globals
 
-}  // namespace sorvane
+} // namespace sorvane

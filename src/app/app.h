@@ -28,13 +28,13 @@ namespace sorvane {
 // Decodes one Facility element (a line of hex digits) with the qsigtool
 // helper. The application installs one while the helper runs.
 class QsigDecoder {
- public:
+public:
   virtual ~QsigDecoder() = default;
   virtual std::string RunQsigtoolDecode(std::string_view hexLine) = 0;
 };
 
 class App {
- public:
+public:
   App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -109,6 +109,6 @@ class App {
 namespace Globals {
 // True when `text` begins with `prefix`, letter case ignored.
 bool StrBeginsWith(std::string_view text, std::string_view prefix);
-}  // namespace Globals
+} // namespace Globals
 
-}  // namespace sorvane
+} // namespace sorvane

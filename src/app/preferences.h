@@ -11,13 +11,13 @@
 namespace sorvane {
 
 class PreferenceNotFoundException : public std::runtime_error {
- public:
+public:
   explicit PreferenceNotFoundException(const std::string& key)
       : std::runtime_error("Preference not found: " + key) {}
 };
 
 class Preferences {
- public:
+public:
   bool Has(std::string_view key) const { return data_.contains(std::string(key)); }
   bool GetBoolean(std::string_view key) const;
   std::string GetString(std::string_view key) const;
@@ -28,9 +28,9 @@ class Preferences {
   const nlohmann::ordered_json& Data() const { return data_; }
   nlohmann::ordered_json& Data() { return data_; }
 
- private:
+private:
   const nlohmann::ordered_json& Get(std::string_view key) const;
   nlohmann::ordered_json data_ = nlohmann::ordered_json::object();
 };
 
-}  // namespace sorvane
+} // namespace sorvane

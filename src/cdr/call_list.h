@@ -9,15 +9,16 @@
 namespace sorvane {
 
 class CallList {
- public:
+public:
   void AddCall(CdrPtr call) {
-    if (call) calls_.push_back(std::move(call));
+    if (call)
+      calls_.push_back(std::move(call));
   }
   int64_t GetNumCalls() const { return static_cast<int64_t>(calls_.size()); }
   void SortByTimestamp() {}
 
- private:
+private:
   std::vector<CdrPtr> calls_;
 };
 
-}  // namespace sorvane
+} // namespace sorvane

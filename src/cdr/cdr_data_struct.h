@@ -10,7 +10,7 @@
 namespace sorvane {
 
 class CdrDataStruct {
- public:
+public:
   virtual ~CdrDataStruct() = default;
 };
 
@@ -18,4 +18,4 @@ using CdrPtr = std::shared_ptr<CdrDataStruct>;
 // Per-call records keyed by Cisco GUID text.
 using IosGuidList = std::unordered_map<std::string, CdrPtr, NoCaseHash, NoCaseEqual>;
 
-}  // namespace sorvane
+} // namespace sorvane

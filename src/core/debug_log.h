@@ -11,19 +11,20 @@
 namespace sorvane {
 
 class DebugLog {
- public:
+public:
   void Append(std::string_view row) {
     rows_.emplace_back(row);
-    if (onAppend_) onAppend_(rows_.size());
+    if (onAppend_)
+      onAppend_(rows_.size());
   }
   const std::vector<std::string>& Rows() const { return rows_; }
   size_t Count() const { return rows_.size(); }
   // Called after each append with the new row count (the window batches its updates).
   void SetListener(std::function<void(size_t)> f) { onAppend_ = std::move(f); }
 
- private:
+private:
   std::vector<std::string> rows_;
   std::function<void(size_t)> onAppend_;
 };
 
-}  // namespace sorvane
+} // namespace sorvane

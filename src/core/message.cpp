@@ -13,11 +13,15 @@ namespace {
 
 const std::string kEmpty;
 
-int64_t Num(std::string_view s) { return LeadingNumber(s); }
+int64_t Num(std::string_view s) {
+  return LeadingNumber(s);
+}
 
-}  // namespace
+} // namespace
 
-std::string Message::Decode(bool) { return {}; }
+std::string Message::Decode(bool) {
+  return {};
+}
 
 void Message::AddTypeValuesToPickLists(App&) const {}
 
@@ -25,31 +29,41 @@ const std::string& Message::GetCorrelationTag() const {
   return extras_ ? extras_->correlationTag : kEmpty;
 }
 
-const std::string& Message::GetMsgHash() const { return extras_ ? extras_->messageHash : kEmpty; }
+const std::string& Message::GetMsgHash() const {
+  return extras_ ? extras_->messageHash : kEmpty;
+}
 
-const std::string& Message::DecodeCache() const { return extras_ ? extras_->decodeCache : kEmpty; }
+const std::string& Message::DecodeCache() const {
+  return extras_ ? extras_->decodeCache : kEmpty;
+}
 
 Message::Extras& Message::extras() {
-  if (!extras_) extras_ = std::make_unique<Extras>();
+  if (!extras_)
+    extras_ = std::make_unique<Extras>();
   return *extras_;
 }
 
 void Message::SetCorrelationTag(std::string_view tag) {
-  if (tag.empty() && !extras_) return;
+  if (tag.empty() && !extras_)
+    return;
   extras().correlationTag.assign(tag);
 }
 
 void Message::SetDecodeCache(std::string text) {
-  if (text.empty() && !extras_) return;
+  if (text.empty() && !extras_)
+    return;
   extras().decodeCache = std::move(text);
 }
 
 void Message::SetMsgHash(std::string hash) {
-  if (hash.empty() && !extras_) return;
+  if (hash.empty() && !extras_)
+    return;
   extras().messageHash = std::move(hash);
 }
 
-const std::string& Message::GetFileName() const { return sourceFile ? sourceFile->name : kEmpty; }
+const std::string& Message::GetFileName() const {
+  return sourceFile ? sourceFile->name : kEmpty;
+}
 
 const std::string& Message::GetSourceFilePath() const {
   return sourceFile ? sourceFile->path : kEmpty;
@@ -58,14 +72,16 @@ const std::string& Message::GetSourceFilePath() const {
 void Message::SetFileName(std::string_view name) {
   auto next = std::make_shared<SourceFile>();
   next->name.assign(name);
-  if (sourceFile) next->path = sourceFile->path;
+  if (sourceFile)
+    next->path = sourceFile->path;
   sourceFile = std::move(next);
 }
 
 void Message::SetSourceFilePath(std::string_view path) {
   auto next = std::make_shared<SourceFile>();
   next->path.assign(path);
-  if (sourceFile) next->name = sourceFile->name;
+  if (sourceFile)
+    next->name = sourceFile->name;
   sourceFile = std::move(next);
 }
 
@@ -74,7 +90,9 @@ std::string Message::GetTimestamp() const {
 }
 
 void Message::SetTimeStampText(std::string_view text) {
-  if (text.size() == 23 && text == FormatTimestamp(epochMsecTimestamp)) {
+  char derived[96];
+  if (text.size() == 23 &&
+      text == std::string_view(derived, FormatTimestampTo(epochMsecTimestamp, derived))) {
     timeStampDerived = true;
     timeStampText.clear();
     timeStampText.shrink_to_fit();
@@ -89,7 +107,8 @@ std::string Message::MonthToDigit(std::string_view month) {
       "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
   std::string_view last3 = Right(month, 3);
   for (size_t i = 0; i < kMonths.size(); ++i)
-    if (EqualsNoCase(last3, kMonths[i])) return std::to_string(i + 1);
+    if (EqualsNoCase(last3, kMonths[i]))
+      return std::to_string(i + 1);
   return {};
 }
 
@@ -123,13 +142,14 @@ void ReadDate(std::string_view d, int64_t& year, int64_t& month, int64_t& day) {
   }
 }
 
-}  // namespace
+} // namespace
 
 void Message::SetTimestamp(std::string_view line) {
   const size_t c = line.find('C');
   const size_t b = line.find('|');
   size_t n = 0;
-  if (b != npos) n = (c != npos && c < b) ? c : b;
+  if (b != npos)
+    n = (c != npos && c < b) ? c : b;
   const std::string_view head = Trim(line.substr(0, n));
   const size_t s = head.find(' ');
   const std::string_view datePart = s == npos ? std::string_view() : head.substr(0, s);
@@ -170,7 +190,7 @@ struct FoundTime {
   std::string_view year, month, day, hour, minute, second, msec;
 };
 
-}  // namespace
+} // namespace
 
 static int64_t ComposeSeconds(const FoundTime& f, int64_t monthValue) {
   const int64_t year = f.hasYear ? Num(f.year) : CurrentLocalCivil().year;
@@ -184,8 +204,8 @@ void Message::SetCsfTimestamp(std::string_view text) {
   Match m;
   FoundTime f;
   if (withYear.Search(text, m)) {
-    f = {!m.Group(1).empty(), m.Group(1), m.Group(2), m.Group(3), m.Group(4),
-         m.Group(5),          m.Group(6), m.Group(7)};
+    f = {!m.Group(1).empty(), m.Group(1), m.Group(2), m.Group(3),
+         m.Group(4),          m.Group(5), m.Group(6), m.Group(7)};
   } else if (noYear.Search(text, m)) {
     f = {false, {}, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6)};
   }
@@ -248,7 +268,8 @@ void Message::SetIosTimestamp(std::string_view text) {
   } else if (p4.Search(text, m)) {
     f = {false, {}, {}, m.Group(2), m.Group(3), m.Group(4), m.Group(5), "0"};
   }
-  if (m.Matched()) monthText = m.Group(1);
+  if (m.Matched())
+    monthText = m.Group(1);
   const int64_t secs = ComposeSeconds(f, Num(MonthToDigit(monthText)));
   epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
   timeStampDerived = true;
@@ -343,4 +364,4 @@ void Message::SetWebExTimestamp(std::string_view text) {
   timeStampText.clear();
 }
 
-}  // namespace sorvane
+} // namespace sorvane

@@ -34,7 +34,7 @@ struct SourceFile {
 using SourceFileRef = std::shared_ptr<const SourceFile>;
 
 class Message {
- public:
+public:
   Message() = default;
   explicit Message(std::string text) : msgText(std::move(text)) {}
   virtual ~Message() = default;
@@ -80,7 +80,8 @@ class Message {
   void SetIpAddress(std::string_view ip) { ipAddress.assign(ip); }
   void SetLineNumber(int64_t line) { lineNumber = line; }
   void SetNodeId(std::string_view id) {
-    if (!id.empty()) nodeId.assign(id);
+    if (!id.empty())
+      nodeId.assign(id);
   }
   // Re-derives the GMT time from a new UTC offset (seconds east of Greenwich).
   void SetNewGmtOffset(int64_t offsetSeconds) {
@@ -90,11 +91,18 @@ class Message {
   // True when the GMT time follows the preferences' default offset.
   bool usingGlobalGmtOffset = true;
 
- protected:
+protected:
+  // The message class code; set by each class's constructor.
+  int8_t msgType = kMsgTypeNone;
+
+private:
+  bool timeStampDerived = false; // GetTimestamp formats the local time
+
+protected:
   // --- time setters, called by the message classes' constructors ---
-  void SetTimestamp(std::string_view line);  // Unified CM SDI
+  void SetTimestamp(std::string_view line); // Unified CM SDI
   void SetSdlTimestamp(std::string_view line, std::string_view date, int64_t offsetSeconds,
-                       bool useGlobalOffset);  // Unified CM SDL
+                       bool useGlobalOffset); // Unified CM SDL
   void SetCsfTimestamp(std::string_view text);
   void SetCuspLogTimestamp(std::string_view text);
   void SetCuspTimestamp(std::string_view text);
@@ -121,10 +129,9 @@ class Message {
   std::string ipAddress;
   int64_t lineNumber = 0;
   std::string msgText;
-  int64_t msgType = kMsgTypeNone;
   std::string nodeId;
 
- private:
+private:
   // Rarely filled fields, allocated on first use.
   struct Extras {
     std::string correlationTag;
@@ -134,11 +141,10 @@ class Message {
   Extras& extras();
 
   SourceFileRef sourceFile;
-  std::string timeStampText;  // only when it differs from the derived text
-  bool timeStampDerived = false;
+  std::string timeStampText; // only when it differs from the derived text
   std::unique_ptr<Extras> extras_;
 };
 
 using MessagePtr = std::shared_ptr<Message>;
 
-}  // namespace sorvane
+} // namespace sorvane

@@ -6,9 +6,11 @@ namespace sorvane {
 
 namespace {
 
-int64_t CompareTimes(int64_t a, int64_t b) { return a == b ? 0 : (b < a ? 1 : -1); }
+int64_t CompareTimes(int64_t a, int64_t b) {
+  return a == b ? 0 : (b < a ? 1 : -1);
+}
 
-}  // namespace
+} // namespace
 
 int64_t MessageComparator::Compare(const MessagePtr& a, const MessagePtr& b) const {
   return CompareTimes(a->GetEpochTimestamp(), b->GetEpochTimestamp());
@@ -20,30 +22,38 @@ int64_t MessageComparatorGMT::Compare(const MessagePtr& a, const MessagePtr& b) 
 
 void MessageList::Append(MessagePtr msg, int64_t index) {
   const auto position = static_cast<int64_t>(nodes_.size()) + 1;
-  if (index != position) indexIsPosition_ = false;
+  if (index != position)
+    indexIsPosition_ = false;
   nodes_.push_back({std::move(msg), index});
-  if (indexMapValid_) indexMap_[index] = position;
+  if (indexMapValid_)
+    indexMap_[index] = position;
 }
 
 void MessageList::AddMessage(MessagePtr msg) {
-  if (!msg) return;
+  if (!msg)
+    return;
   const Message& m = *msg;
   Append(std::move(msg), static_cast<int64_t>(nodes_.size()) + 1);
   FeedPickLists(m);
 }
 
 void MessageList::AddMessageWithIndex(MessagePtr msg, int64_t index) {
-  if (!msg) return;
+  if (!msg)
+    return;
   Append(std::move(msg), index);
 }
 
 void MessageList::FeedPickLists(const Message& m) {
-  if (!app_) return;
+  if (!app_)
+    return;
   App& app = *app_;
-  if (!m.GetIPAddress().empty()) app.msgDeviceIpList.Add(m.GetIPAddress());
-  if (!m.GetNodeId().empty()) app.msgDeviceIpList.Add(m.GetNodeId());
+  if (!m.GetIPAddress().empty())
+    app.msgDeviceIpList.Add(m.GetIPAddress());
+  if (!m.GetNodeId().empty())
+    app.msgDeviceIpList.Add(m.GetNodeId());
   const std::string name = m.GetMsgName();
-  if (!name.empty()) app.msgMessageNameList.Add(name);
+  if (!name.empty())
+    app.msgMessageNameList.Add(name);
   app.msgNodeIdList.Add(m.GetNodeId());
   m.AddTypeValuesToPickLists(app);
 }
@@ -63,9 +73,11 @@ void MessageList::CopyFromMessageList(MessageList* source) {
     return;
   }
   ClearList();
-  if (!source) return;
+  if (!source)
+    return;
   nodes_.reserve(source->nodes_.size());
-  for (const Node& n : source->nodes_) Append(n.message, n.index);
+  for (const Node& n : source->nodes_)
+    Append(n.message, n.index);
   source->cursor_ = 0;
 }
 
@@ -90,8 +102,10 @@ const std::unordered_map<int64_t, int64_t>& MessageList::IndexMap() const {
 }
 
 int64_t MessageList::GetMessageNumByIndex(int64_t index) const {
-  if (index < 1) return 0;
-  if (indexIsPosition_) return index <= GetNumMessages() ? index : 0;
+  if (index < 1)
+    return 0;
+  if (indexIsPosition_)
+    return index <= GetNumMessages() ? index : 0;
   const auto& map = IndexMap();
   auto it = map.find(index);
   return it == map.end() ? 0 : it->second;
@@ -103,12 +117,14 @@ MessagePtr MessageList::GetMessageByIndex(int64_t index) const {
 }
 
 int64_t MessageList::GetMessageIndexN(int64_t position) const {
-  if (position < 1 || position > GetNumMessages()) return 0;
+  if (position < 1 || position > GetNumMessages())
+    return 0;
   return nodes_[position - 1].index;
 }
 
 MessagePtr MessageList::GetMessageN(int64_t position) const {
-  if (position < 1 || position > GetNumMessages()) return nullptr;
+  if (position < 1 || position > GetNumMessages())
+    return nullptr;
   return nodes_[position - 1].message;
 }
 
@@ -136,7 +152,8 @@ MessagePtr MessageList::GetPreviousMessage() {
 }
 
 void MessageList::RemoveCurrentMessage() {
-  if (!cursor_) return;
+  if (!cursor_)
+    return;
   if (nodes_.size() == 1) {
     ClearList();
     return;
@@ -144,15 +161,17 @@ void MessageList::RemoveCurrentMessage() {
   const size_t removed = cursor_ - 1;
   nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(removed));
   // Positions after the removed node moved down by one.
-  if (removed < nodes_.size()) indexIsPosition_ = false;
+  if (removed < nodes_.size())
+    indexIsPosition_ = false;
   indexMapValid_ = false;
   indexMap_.clear();
-  cursor_ = removed;  // the previous node, or unset when the head was removed
+  cursor_ = removed; // the previous node, or unset when the head was removed
 }
 
 void MessageList::SortByTimestamp() {
   bool byGmt = true;
-  if (app_) byGmt = app_->prefs.GetBoolean("SortWithTimezone");
+  if (app_)
+    byGmt = app_->prefs.GetBoolean("SortWithTimezone");
   SortByTimestamp(byGmt);
 }
 
@@ -166,8 +185,8 @@ void MessageList::SortByTimestamp(bool byGmt) {
   keys.reserve(nodes_.size());
   for (size_t i = 0; i < nodes_.size(); ++i) {
     const Message& m = *nodes_[i].message;
-    keys.push_back({byGmt ? m.GetEpochTimestampGMT() : m.GetEpochTimestamp(),
-                    static_cast<uint32_t>(i)});
+    keys.push_back(
+        {byGmt ? m.GetEpochTimestampGMT() : m.GetEpochTimestamp(), static_cast<uint32_t>(i)});
   }
   SortLibrary::StableSort(keys,
                           [](const Key& a, const Key& b) { return CompareTimes(a.time, b.time); });
@@ -182,7 +201,8 @@ void MessageList::SortByTimestamp(bool byGmt) {
   indexMap_.clear();
   // The rebuild re-adds every message, which feeds the pick lists again.
   if (app_)
-    for (const Node& n : nodes_) FeedPickLists(*n.message);
+    for (const Node& n : nodes_)
+      FeedPickLists(*n.message);
 }
 
-}  // namespace sorvane
+} // namespace sorvane

@@ -17,17 +17,17 @@ namespace sorvane {
 class App;
 
 class MessageComparator : public Comparator<MessagePtr> {
- public:
+public:
   int64_t Compare(const MessagePtr& a, const MessagePtr& b) const override;
 };
 
 class MessageComparatorGMT : public Comparator<MessagePtr> {
- public:
+public:
   int64_t Compare(const MessagePtr& a, const MessagePtr& b) const override;
 };
 
 class MessageList {
- public:
+public:
   // `app` receives the pick-list values of added messages and gives the
   // sort its time-zone preference; a list without one feeds nothing.
   explicit MessageList(App* app = nullptr) : app_(app) {}
@@ -64,7 +64,7 @@ class MessageList {
   const MessagePtr& At(size_t i) const { return nodes_[i].message; }
   int64_t IndexAt(size_t i) const { return nodes_[i].index; }
 
- private:
+private:
   struct Node {
     MessagePtr message;
     int64_t index;
@@ -75,11 +75,11 @@ class MessageList {
 
   App* app_ = nullptr;
   std::vector<Node> nodes_;
-  size_t cursor_ = 0;  // position of the current node, 0 = unset
+  size_t cursor_ = 0; // position of the current node, 0 = unset
   // While every node's index equals its position, lookups by index need no map.
   bool indexIsPosition_ = true;
   mutable bool indexMapValid_ = false;
   mutable std::unordered_map<int64_t, int64_t> indexMap_;
 };
 
-}  // namespace sorvane
+} // namespace sorvane

@@ -32,12 +32,13 @@ pcre2_match_context* MatchContext() {
   return c.ctx;
 }
 
-}  // namespace
+} // namespace
 
 struct Match::Data {
   pcre2_match_data* md = nullptr;
   ~Data() {
-    if (md) pcre2_match_data_free(md);
+    if (md)
+      pcre2_match_data_free(md);
   }
 };
 
@@ -47,34 +48,43 @@ Match::Match(Match&&) noexcept = default;
 Match& Match::operator=(Match&&) noexcept = default;
 
 bool Match::GroupSet(int i) const {
-  if (!matched_ || i < 0 || i >= groupCount_ || !data_->md) return false;
-  if (static_cast<uint32_t>(i) >= pcre2_get_ovector_count(data_->md)) return false;
+  if (!matched_ || i < 0 || i >= groupCount_ || !data_->md)
+    return false;
+  if (static_cast<uint32_t>(i) >= pcre2_get_ovector_count(data_->md))
+    return false;
   PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_->md);
   return ov[2 * i] != PCRE2_UNSET;
 }
 
 size_t Match::Start(int i) const {
-  if (!GroupSet(i)) return std::string_view::npos;
+  if (!GroupSet(i))
+    return std::string_view::npos;
   return pcre2_get_ovector_pointer(data_->md)[2 * i];
 }
 
 size_t Match::End(int i) const {
-  if (!GroupSet(i)) return std::string_view::npos;
+  if (!GroupSet(i))
+    return std::string_view::npos;
   return pcre2_get_ovector_pointer(data_->md)[2 * i + 1];
 }
 
 std::string_view Match::Group(int i) const {
-  if (!GroupSet(i)) return {};
+  if (!GroupSet(i))
+    return {};
   PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_->md);
-  if (ov[2 * i + 1] < ov[2 * i]) return {};  // \K oddities
+  if (ov[2 * i + 1] < ov[2 * i])
+    return {}; // \K oddities
   return subject_.substr(ov[2 * i], ov[2 * i + 1] - ov[2 * i]);
 }
 
 Regex::Regex(std::string_view pattern, unsigned flags) : pattern_(pattern) {
   uint32_t options = 0;
-  if (!(flags & kCaseSensitive)) options |= PCRE2_CASELESS;
-  if (flags & kDotAll) options |= PCRE2_DOTALL;
-  if (flags & kMultiline) options |= PCRE2_MULTILINE;
+  if (!(flags & kCaseSensitive))
+    options |= PCRE2_CASELESS;
+  if (flags & kDotAll)
+    options |= PCRE2_DOTALL;
+  if (flags & kMultiline)
+    options |= PCRE2_MULTILINE;
   int err = 0;
   PCRE2_SIZE errOffset = 0;
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(),
@@ -85,7 +95,7 @@ Regex::Regex(std::string_view pattern, unsigned flags) : pattern_(pattern) {
     error_ = reinterpret_cast<const char*>(buf);
     return;
   }
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // falls back to the interpreter if JIT is absent
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE); // falls back to the interpreter if JIT is absent
   uint32_t captures = 0;
   pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
   captureCount_ = static_cast<int>(captures);
@@ -93,17 +103,20 @@ Regex::Regex(std::string_view pattern, unsigned flags) : pattern_(pattern) {
 }
 
 Regex::~Regex() {
-  if (code_) pcre2_code_free(static_cast<pcre2_code*>(code_));
+  if (code_)
+    pcre2_code_free(static_cast<pcre2_code*>(code_));
 }
 
 bool Regex::Search(std::string_view subject, Match& m, size_t start) const {
   m.matched_ = false;
   m.subject_ = subject;
   m.groupCount_ = captureCount_ + 1;
-  if (!code_ || start > subject.size()) return false;
+  if (!code_ || start > subject.size())
+    return false;
   auto* code = static_cast<pcre2_code*>(code_);
   if (!m.data_->md || pcre2_get_ovector_count(m.data_->md) < static_cast<uint32_t>(m.groupCount_)) {
-    if (m.data_->md) pcre2_match_data_free(m.data_->md);
+    if (m.data_->md)
+      pcre2_match_data_free(m.data_->md);
     m.data_->md = pcre2_match_data_create_from_pattern(code, nullptr);
   }
   // An empty view may carry a null pointer, which PCRE2 refuses with a length of 0.
@@ -116,7 +129,8 @@ bool Regex::Search(std::string_view subject, Match& m, size_t start) const {
     gLimitHits.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
-  if (rc < 0) return false;
+  if (rc < 0)
+    return false;
   m.matched_ = true;
   return true;
 }
@@ -138,6 +152,8 @@ std::vector<std::string_view> Regex::FindAll(std::string_view subject) const {
   return out;
 }
 
-uint64_t Regex::LimitHits() { return gLimitHits.load(std::memory_order_relaxed); }
+uint64_t Regex::LimitHits() {
+  return gLimitHits.load(std::memory_order_relaxed);
+}
 
-}  // namespace sorvane
+} // namespace sorvane

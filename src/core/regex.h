@@ -20,7 +20,7 @@ class Regex;
 // The result of one search. Reuse one Match for many searches to avoid
 // re-allocating its buffer.
 class Match {
- public:
+public:
   Match();
   ~Match();
   Match(Match&&) noexcept;
@@ -38,7 +38,7 @@ class Match {
   size_t Start(int i = 0) const;
   size_t End(int i = 0) const;
 
- private:
+private:
   friend class Regex;
   struct Data;
   std::unique_ptr<Data> data_;
@@ -48,12 +48,12 @@ class Match {
 };
 
 class Regex {
- public:
+public:
   enum Flags : unsigned {
     kDefault = 0,
-    kDotAll = 1u << 0,         // "." also matches line ends
-    kCaseSensitive = 1u << 1,  // letters match in their own case only
-    kMultiline = 1u << 2,      // ^ and $ at line starts and ends
+    kDotAll = 1u << 0,        // "." also matches line ends
+    kCaseSensitive = 1u << 1, // letters match in their own case only
+    kMultiline = 1u << 2,     // ^ and $ at line starts and ends
   };
 
   explicit Regex(std::string_view pattern, unsigned flags = kDefault);
@@ -75,11 +75,11 @@ class Regex {
   // How many searches gave up on the backtracking limit (for the debug log).
   static uint64_t LimitHits();
 
- private:
+private:
   std::string pattern_;
   std::string error_;
-  void* code_ = nullptr;  // pcre2_code_8
+  void* code_ = nullptr; // pcre2_code_8
   int captureCount_ = 0;
 };
 
-}  // namespace sorvane
+} // namespace sorvane

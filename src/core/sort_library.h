@@ -7,9 +7,8 @@
 
 namespace sorvane {
 
-template <typename T>
-class Comparator {
- public:
+template <typename T> class Comparator {
+public:
   virtual ~Comparator() = default;
   virtual int64_t Compare(const T& a, const T& b) const = 0;
 };
@@ -32,11 +31,14 @@ void InsertionSort(std::vector<T>& items, const Cmp& cmp, int64_t lo, int64_t hi
 template <typename T, typename Cmp>
 void Merge(std::vector<T>& items, const Cmp& cmp, int64_t lo, int64_t mid, int64_t hi,
            std::vector<T>& scratch) {
-  if (cmp(items[mid], items[mid + 1]) <= 0) return;  // runs already in order
+  if (cmp(items[mid], items[mid + 1]) <= 0)
+    return; // runs already in order
   int64_t i = lo;
-  while (cmp(items[i], items[mid + 1]) <= 0) ++i;
+  while (cmp(items[i], items[mid + 1]) <= 0)
+    ++i;
   scratch.clear();
-  for (int64_t k = i; k <= mid; ++k) scratch.push_back(std::move(items[k]));
+  for (int64_t k = i; k <= mid; ++k)
+    scratch.push_back(std::move(items[k]));
   size_t t = 0;
   int64_t j = mid + 1;
   while (true) {
@@ -46,9 +48,11 @@ void Merge(std::vector<T>& items, const Cmp& cmp, int64_t lo, int64_t mid, int64
       items[i] = std::move(items[j++]);
     }
     ++i;
-    if (t == scratch.size()) return;
+    if (t == scratch.size())
+      return;
     if (j > hi) {
-      while (t < scratch.size()) items[i++] = std::move(scratch[t++]);
+      while (t < scratch.size())
+        items[i++] = std::move(scratch[t++]);
       return;
     }
   }
@@ -70,22 +74,21 @@ void MergeSort(std::vector<T>& items, const Cmp& cmp, int64_t lo, int64_t hi,
 // Sorts items[first..last] (inclusive); `cmp(a, b)` gives <0, 0 or >0.
 template <typename T, typename Cmp>
 void StableSort(std::vector<T>& items, const Cmp& cmp, int64_t first, int64_t last) {
-  if (first < 0 || last >= static_cast<int64_t>(items.size()) || last <= first) return;
+  if (first < 0 || last >= static_cast<int64_t>(items.size()) || last <= first)
+    return;
   std::vector<T> scratch;
   MergeSort(items, cmp, first, last, scratch);
 }
 
-template <typename T, typename Cmp>
-void StableSort(std::vector<T>& items, const Cmp& cmp) {
+template <typename T, typename Cmp> void StableSort(std::vector<T>& items, const Cmp& cmp) {
   StableSort(items, cmp, 0, static_cast<int64_t>(items.size()) - 1);
 }
 
 // The same through the Comparator interface.
-template <typename T>
-void StableSort(std::vector<T>& items, const Comparator<T>& comparator) {
+template <typename T> void StableSort(std::vector<T>& items, const Comparator<T>& comparator) {
   StableSort(items, [&](const T& a, const T& b) { return comparator.Compare(a, b); });
 }
 
-}  // namespace SortLibrary
+} // namespace SortLibrary
 
-}  // namespace sorvane
+} // namespace sorvane

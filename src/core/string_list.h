@@ -12,7 +12,7 @@
 namespace sorvane {
 
 class StringList {
- public:
+public:
   // A text already present stays one entry; its value becomes the text just added.
   void Add(std::string_view text);
   bool Contains(std::string_view text) const { return positions_.find(text) != positions_.end(); }
@@ -20,9 +20,9 @@ class StringList {
   // A copy of the stored texts.
   std::vector<std::string> GetList() const { return values_; }
 
- private:
+private:
   std::vector<std::string> values_;
   std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> positions_;
 };
 
-}  // namespace sorvane
+} // namespace sorvane

@@ -8,25 +8,33 @@ namespace sorvane {
 
 std::string ToLower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = ToLowerAscii(c);
+  for (char& c : out)
+    c = ToLowerAscii(c);
   return out;
 }
 
 std::string ToUpper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = ToUpperAscii(c);
+  for (char& c : out)
+    c = ToUpperAscii(c);
   return out;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
+    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i]))
+      return false;
   return true;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
-bool EndsWith(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.starts_with(prefix);
+}
+bool EndsWith(std::string_view s, std::string_view suffix) {
+  return s.ends_with(suffix);
+}
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
@@ -45,79 +53,99 @@ bool ContainsNoCase(std::string_view hay, std::string_view needle) {
 }
 
 size_t Find(std::string_view hay, std::string_view needle, size_t from) {
-  if (from > hay.size()) return npos;
+  if (from > hay.size())
+    return npos;
   return hay.find(needle, from);
 }
 
 size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from) {
-  if (from > hay.size()) return npos;
-  if (needle.empty()) return from;
-  if (needle.size() > hay.size() - from) return npos;
+  if (from > hay.size())
+    return npos;
+  if (needle.empty())
+    return from;
+  if (needle.size() > hay.size() - from)
+    return npos;
   const char first = ToLowerAscii(needle[0]);
   const char firstUp = ToUpperAscii(needle[0]);
   const size_t last = hay.size() - needle.size();
   for (size_t i = from; i <= last;) {
     // Jump to the next byte that can start a match.
     const char* p = static_cast<const char*>(std::memchr(hay.data() + i, first, last - i + 1));
-    const char* q = first == firstUp ? nullptr
-                                     : static_cast<const char*>(
-                                           std::memchr(hay.data() + i, firstUp, last - i + 1));
-    if (!p && !q) return npos;
+    const char* q =
+        first == firstUp
+            ? nullptr
+            : static_cast<const char*>(std::memchr(hay.data() + i, firstUp, last - i + 1));
+    if (!p && !q)
+      return npos;
     const char* c = !p ? q : (!q ? p : std::min(p, q));
     i = static_cast<size_t>(c - hay.data());
-    if (EqualsNoCase(hay.substr(i + 1, needle.size() - 1), needle.substr(1))) return i;
+    if (EqualsNoCase(hay.substr(i + 1, needle.size() - 1), needle.substr(1)))
+      return i;
     ++i;
   }
   return npos;
 }
 
-size_t RFind(std::string_view hay, std::string_view needle) { return hay.rfind(needle); }
+size_t RFind(std::string_view hay, std::string_view needle) {
+  return hay.rfind(needle);
+}
 
 int64_t InStr(std::string_view hay, std::string_view needle, int64_t start) {
-  if (start < 1) start = 1;
+  if (start < 1)
+    start = 1;
   size_t r = Find(hay, needle, static_cast<size_t>(start - 1));
   return r == npos ? 0 : static_cast<int64_t>(r) + 1;
 }
 
 int64_t InStrNoCase(std::string_view hay, std::string_view needle, int64_t start) {
-  if (start < 1) start = 1;
+  if (start < 1)
+    start = 1;
   size_t r = FindNoCase(hay, needle, static_cast<size_t>(start - 1));
   return r == npos ? 0 : static_cast<int64_t>(r) + 1;
 }
 
 std::string_view Mid(std::string_view s, int64_t start, int64_t length) {
-  if (start < 1) start = 1;
+  if (start < 1)
+    start = 1;
   const auto size = static_cast<int64_t>(s.size());
-  if (start > size) return {};
+  if (start > size)
+    return {};
   int64_t avail = size - (start - 1);
-  if (length < 0 || length > avail) length = avail;
+  if (length < 0 || length > avail)
+    length = avail;
   return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
 }
 
 std::string_view Left(std::string_view s, int64_t n) {
-  if (n <= 0) return {};
+  if (n <= 0)
+    return {};
   return s.substr(0, std::min<size_t>(static_cast<size_t>(n), s.size()));
 }
 
 std::string_view Right(std::string_view s, int64_t n) {
-  if (n <= 0) return {};
+  if (n <= 0)
+    return {};
   size_t k = std::min<size_t>(static_cast<size_t>(n), s.size());
   return s.substr(s.size() - k);
 }
 
 std::string_view TrimLeft(std::string_view s) {
   size_t i = 0;
-  while (i < s.size() && IsSpace(s[i])) ++i;
+  while (i < s.size() && IsSpace(s[i]))
+    ++i;
   return s.substr(i);
 }
 
 std::string_view TrimRight(std::string_view s) {
   size_t n = s.size();
-  while (n > 0 && IsSpace(s[n - 1])) --n;
+  while (n > 0 && IsSpace(s[n - 1]))
+    --n;
   return s.substr(0, n);
 }
 
-std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string_view Trim(std::string_view s) {
+  return TrimRight(TrimLeft(s));
+}
 
 std::vector<std::string_view> Split(std::string_view s, std::string_view sep) {
   std::vector<std::string_view> out;
@@ -141,10 +169,13 @@ std::vector<std::string_view> SplitWords(std::string_view s) {
   std::vector<std::string_view> out;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && IsSpace(s[i])) ++i;
+    while (i < s.size() && IsSpace(s[i]))
+      ++i;
     size_t b = i;
-    while (i < s.size() && !IsSpace(s[i])) ++i;
-    if (i > b) out.push_back(s.substr(b, i - b));
+    while (i < s.size() && !IsSpace(s[i]))
+      ++i;
+    if (i > b)
+      out.push_back(s.substr(b, i - b));
   }
   return out;
 }
@@ -153,7 +184,8 @@ std::string_view Field(std::string_view s, char sep, size_t n) {
   size_t pos = 0;
   for (size_t k = 0; k < n; ++k) {
     size_t next = s.find(sep, pos);
-    if (next == std::string_view::npos) return {};
+    if (next == std::string_view::npos)
+      return {};
     pos = next + 1;
   }
   size_t end = s.find(sep, pos);
@@ -194,18 +226,23 @@ double LeadingDouble(std::string_view s) {
     ++i;
   }
   double v = 0;
-  for (; i < s.size() && IsDigit(s[i]); ++i) v = v * 10 + (s[i] - '0');
+  for (; i < s.size() && IsDigit(s[i]); ++i)
+    v = v * 10 + (s[i] - '0');
   if (i < s.size() && s[i] == '.') {
     double scale = 0.1;
-    for (++i; i < s.size() && IsDigit(s[i]); ++i, scale /= 10) v += (s[i] - '0') * scale;
+    for (++i; i < s.size() && IsDigit(s[i]); ++i, scale /= 10)
+      v += (s[i] - '0') * scale;
   }
   return neg ? -v : v;
 }
 
 int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -213,7 +250,8 @@ uint64_t LeadingHex(std::string_view s) {
   uint64_t v = 0;
   for (char c : s) {
     int d = HexDigitValue(c);
-    if (d < 0) break;
+    if (d < 0)
+      break;
     v = (v << 4) | static_cast<uint64_t>(d);
   }
   return v;
@@ -221,12 +259,14 @@ uint64_t LeadingHex(std::string_view s) {
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
   std::string out;
-  if (from.empty()) return std::string(s);
+  if (from.empty())
+    return std::string(s);
   out.reserve(s.size());
   size_t pos = 0;
   while (true) {
     size_t next = s.find(from, pos);
-    if (next == std::string_view::npos) break;
+    if (next == std::string_view::npos)
+      break;
     out.append(s.substr(pos, next - pos));
     out.append(to);
     pos = next + from.size();
@@ -252,4 +292,4 @@ size_t Searcher::FindIn(std::string_view hay, size_t from) const {
   return noCase_ ? FindNoCase(hay, folded_, from) : Find(hay, needle_, from);
 }
 
-}  // namespace sorvane
+} // namespace sorvane

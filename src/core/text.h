@@ -48,7 +48,9 @@ std::string_view Right(std::string_view s, int64_t n);
 inline bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 inline bool IsHexDigit(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -74,7 +76,7 @@ int64_t LeadingNumber(std::string_view s);
 double LeadingDouble(std::string_view s);
 // Hex digits read from the start until the first non-hex character (0 for none).
 uint64_t LeadingHex(std::string_view s);
-int HexDigitValue(char c);  // -1 when not a hex digit
+int HexDigitValue(char c); // -1 when not a hex digit
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 
@@ -96,16 +98,16 @@ struct TextHash {
 
 // Searcher for one fixed needle, built once and reused on many lines.
 class Searcher {
- public:
+public:
   explicit Searcher(std::string_view needle, bool noCase = false);
   size_t FindIn(std::string_view hay, size_t from = 0) const;
   bool In(std::string_view hay) const { return FindIn(hay) != npos; }
   const std::string& needle() const { return needle_; }
 
- private:
+private:
   std::string needle_;
-  std::string folded_;  // lower-cased needle when noCase
+  std::string folded_; // lower-cased needle when noCase
   bool noCase_;
 };
 
-}  // namespace sorvane
+} // namespace sorvane

@@ -33,14 +33,17 @@ void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  if ((a % b != 0) && ((a < 0) != (b < 0)))
+    --q;
   return q;
 }
 
 // Keeps the arithmetic far from overflow on absurd trace values.
-int64_t Clamp(int64_t v, int64_t lim) { return v > lim ? lim : (v < -lim ? -lim : v); }
+int64_t Clamp(int64_t v, int64_t lim) {
+  return v > lim ? lim : (v < -lim ? -lim : v);
+}
 
-}  // namespace
+} // namespace
 
 int64_t CivilToSeconds1904(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
                            int64_t second) {
@@ -77,37 +80,54 @@ void Put2(char* p, int64_t v) {
   p[1] = static_cast<char>('0' + v % 10);
 }
 
-}  // namespace
+} // namespace
 
-std::string FormatTimestamp(const CivilTime& t, int64_t msec) {
-  if (t.month >= 0 && t.month < 100 && t.day >= 0 && t.day < 100 && t.year >= 0 &&
-      t.year < 10000 && t.hour >= 0 && t.hour < 100 && t.minute >= 0 && t.minute < 100 &&
-      t.second >= 0 && t.second < 100 && msec >= 0 && msec < 1000) {
-    char buf[23] = {'0', '0', '/', '0', '0', '/', '0', '0', '0', '0', ' ', '0',
-                    '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0'};
+namespace {
+
+size_t FormatFields(const CivilTime& t, int64_t msec, char* buf) {
+  if (t.month >= 0 && t.month < 100 && t.day >= 0 && t.day < 100 && t.year >= 0 && t.year < 10000 &&
+      t.hour >= 0 && t.hour < 100 && t.minute >= 0 && t.minute < 100 && t.second >= 0 &&
+      t.second < 100 && msec >= 0 && msec < 1000) {
     Put2(buf, t.month);
+    buf[2] = '/';
     Put2(buf + 3, t.day);
+    buf[5] = '/';
     Put2(buf + 6, t.year / 100);
     Put2(buf + 8, t.year % 100);
+    buf[10] = ' ';
     Put2(buf + 11, t.hour);
+    buf[13] = ':';
     Put2(buf + 14, t.minute);
+    buf[16] = ':';
     Put2(buf + 17, t.second);
+    buf[19] = '.';
     buf[20] = static_cast<char>('0' + msec / 100);
     Put2(buf + 21, msec % 100);
-    return std::string(buf, sizeof buf);
+    return 23;
   }
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%02lld/%02lld/%04lld %02lld:%02lld:%02lld.%03lld",
-                static_cast<long long>(t.month), static_cast<long long>(t.day),
-                static_cast<long long>(t.year), static_cast<long long>(t.hour),
-                static_cast<long long>(t.minute), static_cast<long long>(t.second),
-                static_cast<long long>(msec));
-  return buf;
+  int n = std::snprintf(buf, 96, "%02lld/%02lld/%04lld %02lld:%02lld:%02lld.%03lld",
+                        static_cast<long long>(t.month), static_cast<long long>(t.day),
+                        static_cast<long long>(t.year), static_cast<long long>(t.hour),
+                        static_cast<long long>(t.minute), static_cast<long long>(t.second),
+                        static_cast<long long>(msec));
+  return n < 0 ? 0 : (n < 96 ? static_cast<size_t>(n) : 95);
+}
+
+} // namespace
+
+std::string FormatTimestamp(const CivilTime& t, int64_t msec) {
+  char buf[96];
+  return std::string(buf, FormatFields(t, msec, buf));
+}
+
+size_t FormatTimestampTo(int64_t msec1904, char* buf) {
+  int64_t secs = FloorDiv(msec1904, 1000);
+  return FormatFields(SecondsToCivil1904(secs), msec1904 - secs * 1000, buf);
 }
 
 std::string FormatTimestamp(int64_t msec1904) {
-  int64_t secs = FloorDiv(msec1904, 1000);
-  return FormatTimestamp(SecondsToCivil1904(secs), msec1904 - secs * 1000);
+  char buf[96];
+  return std::string(buf, FormatTimestampTo(msec1904, buf));
 }
 
 CivilTime CurrentLocalCivil() {
@@ -128,4 +148,4 @@ CivilTime CurrentLocalCivil() {
   return t;
 }
 
-}  // namespace sorvane
+} // namespace sorvane

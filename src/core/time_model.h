@@ -2,6 +2,7 @@
 // of a wall clock (no time-zone or daylight-saving rule applied).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,8 @@ CivilTime SecondsToCivil1904(int64_t seconds);
 
 // "MM/DD/YYYY HH:MM:SS.mmm" of a millisecond count on the 1904 scale.
 std::string FormatTimestamp(int64_t msec1904);
+// The same into a caller's buffer of at least 96 bytes; returns the length.
+size_t FormatTimestampTo(int64_t msec1904, char* buf);
 // The same from calendar fields as given and a millisecond value.
 std::string FormatTimestamp(const CivilTime& t, int64_t msec);
 
@@ -39,4 +42,4 @@ std::string FormatTimestamp(const CivilTime& t, int64_t msec);
 // leave out the year.
 CivilTime CurrentLocalCivil();
 
-}  // namespace sorvane
+} // namespace sorvane

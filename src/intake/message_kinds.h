@@ -32,4 +32,4 @@ struct containsMessageType {
   bool containsSkinnyMessage = false;
 };
 
-}  // namespace sorvane
+} // namespace sorvane

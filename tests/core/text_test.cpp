@@ -33,7 +33,8 @@ TEST(Text, ClampedCuts) {
       {"abcdef", 6, 10, "f"},  {"abcdef", 7, 1, ""},     {"", 1, 1, ""},
       {"abc", -5, 2, "ab"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Mid(c.s, c.start, c.len), c.want) << c.s << c.start;
+  for (const auto& c : cases)
+    EXPECT_EQ(Mid(c.s, c.start, c.len), c.want) << c.s << c.start;
   EXPECT_EQ(Left("abc", 5), "abc");
   EXPECT_EQ(Left("abc", -1), "");
   EXPECT_EQ(Right("abc", 2), "bc");
@@ -44,9 +45,11 @@ TEST(Text, LeadingNumbers) {
   struct Case {
     std::string_view s;
     int64_t want;
-  } cases[] = {{"", 0},      {"abc", 0},    {"007", 7},   {"  42x", 42}, {"-12", -12},
-               {"+3", 3},    {"12.9", 12},  {"-0", 0},    {"99999999999999999999999", INT64_MAX}};
-  for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.s), c.want) << c.s;
+  } cases[] = {{"", 0},       {"abc", 0},   {"007", 7},
+               {"  42x", 42}, {"-12", -12}, {"+3", 3},
+               {"12.9", 12},  {"-0", 0},    {"99999999999999999999999", INT64_MAX}};
+  for (const auto& c : cases)
+    EXPECT_EQ(LeadingNumber(c.s), c.want) << c.s;
   EXPECT_EQ(LeadingHex("0aFz"), 0xAFu);
   EXPECT_EQ(LeadingHex("zz"), 0u);
   EXPECT_DOUBLE_EQ(LeadingDouble("12.5s"), 12.5);

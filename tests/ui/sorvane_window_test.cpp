@@ -5,7 +5,7 @@
 class SorvaneWindowTest : public QObject {
   Q_OBJECT
 
- private slots:
+private slots:
   void opensTitled() {
     sorvane::SorvaneWindow w;
     w.show();

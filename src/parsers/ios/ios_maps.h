@@ -4,13 +4,13 @@
 namespace sorvane {
 
 class IosCorrelationIdToSipCallIdMap {
- public:
+public:
   void Clear() {}
 };
 
 class IosTempCdrData {
- public:
+public:
   void Clear() {}
 };
 
-}  // namespace sorvane
+} // namespace sorvane

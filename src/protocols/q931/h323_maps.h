@@ -4,18 +4,18 @@
 namespace sorvane {
 
 class H245PidIpPortMap {
- public:
+public:
   void Clear() {}
 };
 
 class H245IpPortH225MessageMap {
- public:
+public:
   void Clear() {}
 };
 
 class H225ConferenceIdToCallRefMap {
- public:
+public:
   void Clear() {}
 };
 
-}  // namespace sorvane
+} // namespace sorvane

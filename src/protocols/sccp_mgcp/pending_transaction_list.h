@@ -5,4 +5,4 @@ namespace sorvane {
 
 class PendingTransactionList {};
 
-}  // namespace sorvane
+} // namespace sorvane

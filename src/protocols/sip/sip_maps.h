@@ -4,19 +4,19 @@
 namespace sorvane {
 
 class SipAnalysisIdToCallIdMap {
- public:
+public:
   void Clear() {}
 };
 
 class SipCiscoGuidToCallIdMap {
- public:
+public:
   void Clear() {}
 };
 
 class SipSessionMapData {
- public:
+public:
   void Clear() {}
   void CorrelateSessionData() {}
 };
 
-}  // namespace sorvane
+} // namespace sorvane

@@ -7,7 +7,8 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv)
   setApplicationName("Sorvane");
   setApplicationVersion("15.0.3");
   setQuitOnLastWindowClosed(true);
-  for (const QString& arg : arguments()) app_->cliArgs.push_back(arg.toStdString());
+  for (const QString& arg : arguments())
+    app_->cliArgs.push_back(arg.toStdString());
 }
 
 SorvaneApplication::~SorvaneApplication() = default;
@@ -16,4 +17,4 @@ SorvaneApplication* SorvaneApplication::instance() {
   return qobject_cast<SorvaneApplication*>(QCoreApplication::instance());
 }
 
-}  // namespace sorvane
+} // namespace sorvane

@@ -12,15 +12,15 @@ namespace sorvane {
 class SorvaneApplication : public QApplication {
   Q_OBJECT
 
- public:
+public:
   SorvaneApplication(int& argc, char** argv);
   ~SorvaneApplication() override;
 
   App& app() { return *app_; }
   static SorvaneApplication* instance();
 
- private:
+private:
   std::unique_ptr<App> app_;
 };
 
-}  // namespace sorvane
+} // namespace sorvane

@@ -7,4 +7,4 @@ SorvaneWindow::SorvaneWindow(QWidget* parent) : QMainWindow(parent) {
   resize(1200, 800);
 }
 
-}  // namespace sorvane
+} // namespace sorvane

@@ -8,8 +8,8 @@ namespace sorvane {
 class SorvaneWindow : public QMainWindow {
   Q_OBJECT
 
- public:
+public:
   explicit SorvaneWindow(QWidget* parent = nullptr);
 };
 
-}  // namespace sorvane
+} // namespace sorvane

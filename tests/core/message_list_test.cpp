@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "app/app.h"
+#include "core/message_list.h"
+
+using namespace sorvane;
+
+namespace {
+
+class TestMessage : public Message {
+public:
+  TestMessage(std::string name, int64_t local, int64_t gmt, int64_t type = 0)
+      : name_(std::move(name)) {
+    epochMsecTimestamp = local;
+    epochMsecTimestampGmt = gmt;
+    msgType = type;
+  }
+  std::string GetMsgName() const override { return name_; }
+
+private:
+  std::string name_;
+};
+
+MessagePtr Msg(std::string name, int64_t t = 0) {
+  return std::make_shared<TestMessage>(std::move(name), t, t);
+}
+
+std::string Names(MessageList& list) {
+  std::string out;
+  list.ResetSearchPosition();
+  while (auto m = list.GetNextMessage())
+    out += m->GetMsgName();
+  return out;
+}
+
+} // namespace
+
+TEST(MessageList, EmptyList) {
+  MessageList list;
+  int64_t index = 99;
+  EXPECT_EQ(list.GetNextMessage(), nullptr);
+  EXPECT_EQ(list.GetPreviousMessage(), nullptr);
+  EXPECT_EQ(list.GetNextMessageAndIndex(index), nullptr);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(list.GetCurrentMessage(), nullptr);
+  EXPECT_EQ(list.GetIndexForCurrentMessage(), 0);
+  EXPECT_EQ(list.GetMessageN(1), nullptr);
+  EXPECT_EQ(list.GetMessageN(0), nullptr);
+  list.RemoveCurrentMessage();
+  EXPECT_EQ(list.GetNumMessages(), 0);
+  list.AddMessage(nullptr);
+  EXPECT_EQ(list.GetNumMessages(), 0);
+}
+
+TEST(MessageList, WalkingBothWays) {
+  MessageList list;
+  for (auto n : {"A", "B", "C"})
+    list.AddMessage(Msg(n));
+  list.ResetSearchPosition();
+  std::string fwd;
+  for (int i = 0; i < 4; ++i) {
+    auto m = list.GetNextMessage();
+    fwd += m ? m->GetMsgName() : "-";
+  }
+  EXPECT_EQ(fwd, "ABC-");
+  EXPECT_EQ(list.GetNextMessage()->GetMsgName(), "A"); // starts again at the head
+  list.ResetSearchPosition();
+  std::string back;
+  for (int i = 0; i < 5; ++i) {
+    auto m = list.GetPreviousMessage();
+    back += m ? m->GetMsgName() : "-";
+  }
+  EXPECT_EQ(back, "CBA-C");
+}
+
+TEST(MessageList, PositionsAndIndexes) {
+  MessageList list;
+  auto m = Msg("M");
+  list.AddMessageWithIndex(m, 42);
+  EXPECT_EQ(list.GetMessageN(1), m);
+  EXPECT_EQ(list.GetMessageIndexN(1), 42);
+  EXPECT_EQ(list.GetMessageNumByIndex(42), 1);
+  EXPECT_EQ(list.GetMessageByIndex(42), m);
+  EXPECT_EQ(list.GetMessageNumByIndex(1), 0);
+  EXPECT_EQ(list.GetMessageByIndex(1), nullptr);
+  EXPECT_EQ(list.GetMessageByIndex(0), nullptr);
+  EXPECT_EQ(list.GetMessageIndexN(2), 0);
+
+  MessageList dup;
+  dup.AddMessageWithIndex(Msg("a"), 7);
+  dup.AddMessageWithIndex(Msg("b"), 7);
+  EXPECT_EQ(dup.GetMessageNumByIndex(7), 2); // the later append wins
+
+  MessageList plain;
+  for (int i = 0; i < 10; ++i)
+    plain.AddMessage(Msg("x"));
+  EXPECT_EQ(plain.GetMessageIndexN(10), 10);
+  EXPECT_EQ(plain.GetMessageNumByIndex(10), 10);
+  EXPECT_EQ(plain.GetMessageNumByIndex(11), 0);
+}
+
+TEST(MessageList, CopyKeepsIndexes) {
+  MessageList source;
+  source.AddMessageWithIndex(Msg("a"), 5);
+  source.AddMessageWithIndex(Msg("b"), 9);
+  source.AddMessageWithIndex(Msg("c"), 12);
+  source.GetNextMessage();
+  MessageList copy;
+  copy.AddMessage(Msg("old"));
+  copy.CopyFromMessageList(&source);
+  EXPECT_EQ(copy.GetNumMessages(), 3);
+  EXPECT_EQ(copy.GetMessageIndexN(1), 5);
+  EXPECT_EQ(copy.GetMessageIndexN(3), 12);
+  EXPECT_EQ(copy.GetMessageNumByIndex(9), 2);
+  EXPECT_EQ(source.GetCurrentMessage(), nullptr);
+  EXPECT_EQ(Names(copy), "abc");
+  copy.CopyFromMessageList(nullptr);
+  EXPECT_EQ(copy.GetNumMessages(), 0);
+}
+
+TEST(MessageList, RemovingWhileWalking) {
+  struct Case {
+    int standOn; // 1-based position of the cursor when removing
+    const char* left;
+    const char* current; // "" = unset
+    const char* next;    // "" = none
+  } cases[] = {
+      {2, "AC", "A", "C"},
+      {1, "BC", "", "B"},
+      {3, "AB", "B", ""},
+  };
+  for (const auto& c : cases) {
+    MessageList list;
+    for (auto n : {"A", "B", "C"})
+      list.AddMessage(Msg(n));
+    list.ResetSearchPosition();
+    for (int i = 0; i < c.standOn; ++i)
+      list.GetNextMessage();
+    list.RemoveCurrentMessage();
+    EXPECT_EQ(list.GetNumMessages(), 2);
+    auto cur = list.GetCurrentMessage();
+    EXPECT_EQ(cur ? cur->GetMsgName() : "", c.current) << c.standOn;
+    auto next = list.GetNextMessage();
+    EXPECT_EQ(next ? next->GetMsgName() : "", c.next) << c.standOn;
+    EXPECT_EQ(Names(list), c.left);
+    // No stale lookups: positions and indexes follow the removal.
+    EXPECT_EQ(list.GetMessageN(3), nullptr);
+    EXPECT_EQ(list.GetMessageN(2)->GetMsgName(), std::string(1, c.left[1]));
+    EXPECT_EQ(list.GetMessageNumByIndex(3), c.standOn == 3 ? 0 : 2);
+    EXPECT_EQ(list.GetMessageByIndex(c.standOn), nullptr); // the removed index is gone
+  }
+  MessageList one;
+  one.AddMessage(Msg("A"));
+  one.GetNextMessage();
+  one.RemoveCurrentMessage();
+  EXPECT_EQ(one.GetNumMessages(), 0);
+  EXPECT_EQ(one.GetMessageByIndex(1), nullptr);
+  one.AddMessage(Msg("Z"));
+  EXPECT_EQ(one.GetMessageIndexN(1), 1);
+}
+
+TEST(MessageList, ClearTwiceAndRefill) {
+  MessageList list;
+  list.AddMessage(Msg("a"));
+  list.ClearList();
+  list.ClearList();
+  EXPECT_EQ(list.GetNumMessages(), 0);
+  list.AddMessage(Msg("b"));
+  EXPECT_EQ(list.GetMessageIndexN(1), 1);
+  EXPECT_EQ(list.GetMessageN(1)->GetMsgName(), "b");
+}
+
+TEST(StableSort, MatchesStdStableSortOnManyTies) {
+  std::mt19937 rng(7);
+  for (int n : {0, 1, 2, 11, 12, 13, 100, 1000, 5000}) {
+    std::vector<std::pair<int, int>> items;
+    for (int i = 0; i < n; ++i)
+      items.push_back({static_cast<int>(rng() % 7), i});
+    auto expected = items;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
+    SortLibrary::StableSort(items, [](auto& a, auto& b) {
+      return a.first == b.first ? 0 : (a.first < b.first ? -1 : 1);
+    });
+    EXPECT_EQ(items, expected) << n;
+  }
+  std::vector<int> v = {3, 2, 1};
+  SortLibrary::StableSort(
+      v, [](int a, int b) { return a - b; }, 2, 1); // last below first
+  EXPECT_EQ(v, (std::vector<int>{3, 2, 1}));
+}
+
+TEST(StableSort, ComparatorResults) {
+  auto early = Msg("e", 1), late = Msg("l", 2);
+  MessageComparator c;
+  EXPECT_EQ(c.Compare(late, early), 1);
+  EXPECT_EQ(c.Compare(early, late), -1);
+  EXPECT_EQ(c.Compare(early, early), 0);
+}
+
+TEST(MessageList, SortByLocalOrGmtTime) {
+  App app;
+  MessageList list(&app);
+  // Two traces: local 10:00 at UTC+1 and local 09:30 at UTC+0.
+  list.AddMessage(std::make_shared<TestMessage>("east", 1000 * 3600 * 10, 1000 * 3600 * 9));
+  list.AddMessage(
+      std::make_shared<TestMessage>("west", 1000 * 3600 * 9 + 1800000, 1000 * 3600 * 9 + 1800000));
+  list.AddMessage(std::make_shared<TestMessage>("tie", 1000 * 3600 * 10, 1000 * 3600 * 9));
+  list.SortByTimestamp(); // SortWithTimezone defaults to true: GMT order
+  EXPECT_EQ(Names(list), "easttiewest");
+  app.prefs.SetBoolean("SortWithTimezone", false);
+  list.SortByTimestamp();
+  EXPECT_EQ(Names(list), "westeasttie");
+  EXPECT_EQ(list.GetMessageIndexN(3), 3);
+  EXPECT_EQ(list.GetCurrentMessage(), nullptr);
+
+  MessageList empty(&app);
+  empty.SortByTimestamp();
+  EXPECT_EQ(empty.GetNumMessages(), 0);
+}
+
+TEST(PickLists, FedByAddMessage) {
+  App app;
+  auto list = app.NewMessageList();
+  auto a = std::make_shared<TestMessage>("INVITE", 0, 0, kMsgTypeSIP);
+  a->SetIpAddress("10.0.0.1");
+  a->SetNodeId("node1");
+  list->AddMessage(a);
+  auto b = std::make_shared<TestMessage>("", 0, 0, kMsgTypeMGCP);
+  list->AddMessage(b);
+  EXPECT_EQ(app.msgDeviceIpList.GetList(), (std::vector<std::string>{"10.0.0.1", "node1"}));
+  EXPECT_EQ(app.msgNodeIdList.GetList(), (std::vector<std::string>{"node1", ""}));
+  EXPECT_EQ(app.msgMessageNameList.GetList(), (std::vector<std::string>{"INVITE"}));
+  // Re-adding (a sort, a second load) adds nothing new; letter case counts as one.
+  auto c = std::make_shared<TestMessage>("invite", 0, 0, kMsgTypeSIP);
+  list->AddMessage(c);
+  list->SortByTimestamp();
+  EXPECT_EQ(app.msgMessageNameList.Count(), 1u);
+  EXPECT_EQ(app.msgDeviceIpList.Count(), 2u);
+}
+
+TEST(StringList, SetOfTexts) {
+  StringList s;
+  s.Add("A");
+  s.Add("b");
+  s.Add("a");
+  s.Add("");
+  auto list = s.GetList();
+  EXPECT_EQ(list, (std::vector<std::string>{"a", "b", ""}));
+  list.push_back("zz");
+  EXPECT_EQ(s.Count(), 3u); // GetList is a copy
+}

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include "core/debug_log.h"
+#include "core/message.h"
+#include "core/time_model.h"
+
+using namespace sorvane;
+
+namespace {
+
+// Exposes the protected time setters, as a message class's constructor would use them.
+class TimedMessage : public Message {
+public:
+  using Message::SetCsfTimestamp;
+  using Message::SetCuspLogTimestamp;
+  using Message::SetCuspTimestamp;
+  using Message::SetIosEventTimestamp;
+  using Message::SetIosTimestamp;
+  using Message::SetPcapTimestamp;
+  using Message::SetSdlTimestamp;
+  using Message::SetSynergyLiteTimestamp;
+  using Message::SetTimestamp;
+  using Message::SetVcsTimestamp;
+  using Message::SetWebExTimestamp;
+};
+
+int64_t Ms(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s, int64_t ms) {
+  return CivilToSeconds1904(y, mo, d, h, mi, s) * 1000 + ms;
+}
+
+int64_t ThisYear() {
+  return CurrentLocalCivil().year;
+}
+
+std::string Year4(int64_t y) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%04lld", static_cast<long long>(y));
+  return b;
+}
+
+} // namespace
+
+TEST(TimeModel, EpochAndRollOver) {
+  EXPECT_EQ(CivilToSeconds1904(1904, 1, 1, 0, 0, 0), 0);
+  EXPECT_EQ(CivilToSeconds1904(1970, 1, 1, 0, 0, 0), kSeconds1904To1970);
+  // Out-of-range fields roll over into the next larger field.
+  EXPECT_EQ(CivilToSeconds1904(2020, 13, 1, 0, 0, 0), CivilToSeconds1904(2021, 1, 1, 0, 0, 0));
+  EXPECT_EQ(CivilToSeconds1904(2020, 0, 1, 0, 0, 0), CivilToSeconds1904(2019, 12, 1, 0, 0, 0));
+  EXPECT_EQ(CivilToSeconds1904(2020, 3, 0, 0, 0, 0), CivilToSeconds1904(2020, 2, 29, 0, 0, 0));
+  EXPECT_EQ(CivilToSeconds1904(2021, 4, 31, 0, 0, 0), CivilToSeconds1904(2021, 5, 1, 0, 0, 0));
+  EXPECT_EQ(CivilToSeconds1904(2020, 1, 1, 25, 61, 61), CivilToSeconds1904(2020, 1, 2, 2, 2, 1));
+  EXPECT_EQ(CivilToSeconds1904(2020, 1, 1, -1, 0, 0), CivilToSeconds1904(2019, 12, 31, 23, 0, 0));
+  EXPECT_EQ(FormatTimestamp(Ms(2010, 10, 5, 14, 30, 15, 123)), "10/05/2010 14:30:15.123");
+  EXPECT_EQ(FormatTimestamp(-1), "12/31/1903 23:59:59.999");
+  // All-zero fields still give a time, without a crash.
+  EXPECT_EQ(FormatTimestamp(CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000),
+            "11/30/-001 00:00:00.000");
+}
+
+TEST(MessageTimes, UnifiedCmSdiLines) {
+  struct Case {
+    const char* line;
+    const char* text;
+    int64_t local;
+  } cases[] = {
+      {"10/05/2010 14:30:15.123 CCM|SIPTcp - x", "10/05/2010 14:30:15.123",
+       Ms(2010, 10, 5, 14, 30, 15, 123)},
+      // No "C" before the "|": the word stays in the time part, which is then too long.
+      {"10/05/2010 14:30:15.123 XYZ|Foo", "10/05/2010 14:30:15.123 XYZ",
+       Ms(2010, 10, 5, 0, 0, 0, 0)},
+      // A "C" after the first "|" is ignored.
+      {"10/05/2010 14:30:15.123 |C", "10/05/2010 14:30:15.123", Ms(2010, 10, 5, 14, 30, 15, 123)},
+      // Two blanks make the time part 13 characters.
+      {"10/05/2010  14:30:15.123 CCM|x", "10/05/2010  14:30:15.123", Ms(2010, 10, 5, 0, 0, 0, 0)},
+      // No "|": empty head, all-zero fields.
+      {"10/05/2010 14:30:15.123 CCM", "", Ms(0, 0, 0, 0, 0, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    TimedMessage m;
+    m.SetTimestamp(c.line);
+    EXPECT_EQ(m.GetTimestamp(), c.text) << c.line;
+    EXPECT_EQ(m.GetEpochTimestamp(), c.local) << c.line;
+    EXPECT_EQ(m.GetEpochTimestampGMT(), c.local) << c.line;
+    EXPECT_TRUE(m.usingGlobalGmtOffset);
+  }
+}
+
+TEST(MessageTimes, UnifiedCmSdlLinesAndOffsets) {
+  TimedMessage m;
+  m.SetSdlTimestamp("000123| 10:00:00.000 |AppInfo |x", "03/07/2016", -18000, false);
+  EXPECT_EQ(m.GetTimestamp(), "03/07/2016 10:00:00.000");
+  EXPECT_EQ(m.GetEpochTimestamp(), Ms(2016, 3, 7, 10, 0, 0, 0));
+  EXPECT_EQ(m.GetEpochTimestampGMT(), m.GetEpochTimestamp() + 5 * 3600 * 1000);
+  EXPECT_FALSE(m.usingGlobalGmtOffset);
+
+  TimedMessage z;
+  z.SetSdlTimestamp("1|10:00:00.000|x", "03/07/2016", 0, true);
+  EXPECT_EQ(z.GetEpochTimestampGMT(), z.GetEpochTimestamp());
+  EXPECT_TRUE(z.usingGlobalGmtOffset);
+
+  TimedMessage noBar;
+  noBar.SetSdlTimestamp("no bar here", "03/07/2016", 0, true);
+  EXPECT_EQ(noBar.GetTimestamp(), "03/07/2016 ");
+
+  // A new offset always starts from the unchanged local time.
+  m.SetNewGmtOffset(3600);
+  m.SetNewGmtOffset(3600);
+  EXPECT_EQ(m.GetEpochTimestampGMT(), m.GetEpochTimestamp() - 3600 * 1000);
+  EXPECT_EQ(m.GetTimestamp(), "03/07/2016 10:00:00.000");
+}
+
+TEST(MessageTimes, MonthToDigit) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"Jan", "1"}, {"OCT", "10"}, {"dec", "12"}, {"2020Sep", "9"},
+               {"Sept", ""}, {"", ""},      {"xx", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Message::MonthToDigit(c.in), c.out) << c.in;
+}
+
+TEST(MessageTimes, CsfAndCusp) {
+  const int64_t year = ThisYear();
+  struct Case {
+    int setter; // 0 CSF, 1 CUSP log, 2 CUSP TX/RX
+    const char* text;
+    std::string stamp;
+  } cases[] = {
+      {0, "2016-03-07 10:20:30.456 DEBUG [0x1] - [platform_print_sip_msg]",
+       "03/07/2016 10:20:30.456"},
+      {0, "03-07 10:20:30.456 x", "03/07/" + Year4(year) + " 10:20:30.456"},
+      // Six fraction digits match neither pattern: zero fields in the current year.
+      {0, "2016-03-07 10:20:30.456789 INFO", "11/30/" + Year4(year - 1) + " 00:00:00.000"},
+      {1,
+       "Request received at 07 Mar 2016 10:20:30,456 on the Remote IP 10.1.2.3 on port 5060 "
+       "from the Local IP 10.1.2.4 on port 5060",
+       "03/07/2016 10:20:30.456"},
+      {2, "2016-03-07 10:20:30.456789 foo TX INVITE", "03/07/2016 10:20:30.456"},
+  };
+  for (const auto& c : cases) {
+    TimedMessage m;
+    if (c.setter == 0)
+      m.SetCsfTimestamp(c.text);
+    if (c.setter == 1)
+      m.SetCuspLogTimestamp(c.text);
+    if (c.setter == 2)
+      m.SetCuspTimestamp(c.text);
+    EXPECT_EQ(m.GetTimestamp(), c.stamp) << c.text;
+    EXPECT_EQ(m.GetEpochTimestamp(), m.GetEpochTimestampGMT());
+  }
+}
+
+TEST(MessageTimes, IosTextAndEvents) {
+  const std::string y = Year4(ThisYear());
+  struct Case {
+    const char* text;
+    std::string stamp;
+  } cases[] = {
+      {"*Mar  1 00:01:02.345: ISDN Se0:15 Q931: RX", "03/01/" + y + " 00:01:02.345"},
+      {"Mar 1 2016 10:20:30.456: x", "03/01/2016 10:20:30.456"},
+      {"Mar 1 2016 10:20:30: x", "03/01/2016 10:20:30.000"},
+      {"Mar 1 10:20:30: x", "03/01/" + y + " 10:20:30.000"},
+      {"Mar 1 10:20:30.456789: x", "03/01/" + y + " 10:20:30.456"},
+  };
+  for (const auto& c : cases) {
+    TimedMessage m;
+    m.SetIosTimestamp(c.text);
+    EXPECT_EQ(m.GetTimestamp(), c.stamp) << c.text;
+  }
+  TimedMessage e;
+  e.SetIosEventTimestamp(0);
+  EXPECT_EQ(e.GetEpochTimestamp(), 2'082'844'800'000);
+  EXPECT_EQ(e.GetTimestamp(), "01/01/1970 00:00:00.000");
+  e.SetIosEventTimestamp(1'000'000'000'123ull);
+  EXPECT_EQ(e.GetTimestamp(), "09/09/2001 01:46:40.123");
+  EXPECT_EQ(e.GetEpochTimestampGMT(), 1'000'000'000'123 + 2'082'844'800'000);
+}
+
+TEST(MessageTimes, CaptureRecords) {
+  struct Case {
+    uint32_t s, u;
+    const char* stamp;
+    int64_t ms;
+  } cases[] = {
+      {1'600'000'000u, 123'999u, "09/13/2020 12:26:40.123", 3'682'844'800'123},
+      {0, 0, "01/01/1970 00:00:00.000", 2'082'844'800'000},
+      // Seconds are unsigned: a capture after 2038 does not wrap to 1901.
+      {2'200'000'000u, 999'999u, "09/18/2039 23:06:40.999",
+       (2'200'000'000ll + 2'082'844'800) * 1000 + 999},
+  };
+  for (const auto& c : cases) {
+    TimedMessage m;
+    m.SetPcapTimestamp(c.s, c.u);
+    EXPECT_EQ(m.GetTimestamp(), c.stamp);
+    EXPECT_EQ(m.GetEpochTimestamp(), c.ms);
+    EXPECT_EQ(m.GetEpochTimestampGMT(), c.ms);
+  }
+}
+
+TEST(MessageTimes, SynergyLite) {
+  DebugLog log;
+  TimedMessage m;
+  m.SetSynergyLiteTimestamp("JAVA-sipio-x Mar  7 10:20:30.456789 SIP", &log);
+  EXPECT_EQ(m.GetTimestamp(), "03/07/" + Year4(ThisYear()) + " 10:20:30.456");
+  EXPECT_EQ(log.Count(), 0u);
+
+  TimedMessage n;
+  const int64_t before = CivilToSeconds1904(CurrentLocalCivil()) * 1000;
+  n.SetSynergyLiteTimestamp("Mar  7 10:20:30.456 too short", &log);
+  const int64_t after = CivilToSeconds1904(CurrentLocalCivil()) * 1000;
+  ASSERT_EQ(log.Count(), 1u);
+  EXPECT_EQ(log.Rows()[0],
+            "Error with reged match setting date for Synergy Lite in SetSynergyLiteTimestamp");
+  EXPECT_GE(n.GetEpochTimestamp(), before);
+  EXPECT_LE(n.GetEpochTimestamp(), after);
+}
+
+TEST(MessageTimes, VcsCarriesItsOwnOffset) {
+  TimedMessage m;
+  m.SetVcsTimestamp(
+      "2019-05-03T10:16:23-04:00 host tvcs: UTCTime=\"2019-05-03 14:16:23,373\" Module=x");
+  EXPECT_EQ(m.GetEpochTimestampGMT(), Ms(2019, 5, 3, 14, 16, 23, 373));
+  EXPECT_EQ(m.GetEpochTimestamp(), m.GetEpochTimestampGMT() - 14'400'000);
+  EXPECT_EQ(m.GetTimestamp(), "05/03/2019 10:16:23.373");
+  EXPECT_FALSE(m.usingGlobalGmtOffset);
+
+  TimedMessage frac;
+  frac.SetVcsTimestamp("2019-05-03T10:16:23.373-04:00 UTCTime=\"2019-05-03 14:16:23,373\"");
+  EXPECT_EQ(frac.GetEpochTimestamp(), frac.GetEpochTimestampGMT());
+
+  TimedMessage neg;
+  neg.SetVcsTimestamp("2019-05-03T22:40:00-03:30 UTCTime=\"2019-05-03 02:10:00,000\"");
+  EXPECT_EQ(neg.GetTimestamp(), "05/02/2019 22:40:00.000");
+
+  TimedMessage none;
+  none.SetVcsTimestamp("no time here");
+  EXPECT_EQ(none.GetEpochTimestamp(), none.GetEpochTimestampGMT());
+  EXPECT_FALSE(none.usingGlobalGmtOffset);
+}
+
+TEST(MessageTimes, WebEx) {
+  TimedMessage m;
+  m.SetWebExTimestamp("[20190503-141623.373 tid] INFO Send message ==>");
+  EXPECT_EQ(m.GetTimestamp(), "05/03/2019 14:16:23.373");
+  TimedMessage d;
+  d.SetWebExTimestamp("[20190503-141623.373 tid] DEBUG Send message ==>");
+  EXPECT_EQ(d.GetEpochTimestamp(), CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
+}
+
+TEST(MessageRecord, FreshMessageAndSetters) {
+  Message m;
+  EXPECT_EQ(m.GetTimestamp(), "");
+  EXPECT_EQ(m.GetEpochTimestamp(), 0);
+  EXPECT_EQ(m.GetLineNumber(), 0);
+  EXPECT_TRUE(m.usingGlobalGmtOffset);
+  EXPECT_EQ(m.Decode(true), "");
+  EXPECT_EQ(m.GetMsgName(), "");
+  EXPECT_EQ(m.GetDirectionText(), "");
+  m.SetNodeId("X");
+  m.SetNodeId("");
+  EXPECT_EQ(m.GetNodeId(), "X");
+  m.SetNodeId("Y");
+  EXPECT_EQ(m.GetNodeId(), "Y");
+  m.SetIpAddress("1.2.3.4");
+  m.SetIpAddress("");
+  EXPECT_EQ(m.GetIPAddress(), "");
+  m.SetCorrelationTag("t");
+  EXPECT_EQ(m.GetCorrelationTag(), "t");
+  m.SetCorrelationTag("");
+  EXPECT_EQ(m.GetCorrelationTag(), "");
+  m.SetFileName("a.txt");
+  m.SetSourceFilePath("/x/b.txt");
+  EXPECT_EQ(m.GetFileName(), "a.txt");
+  EXPECT_EQ(m.GetSourceFilePath(), "/x/b.txt");
+}
