@@ -277,6 +277,8 @@ void Message::SetIosTimestamp(std::string_view text) {
 }
 
 void Message::SetIosEventTimestamp(uint64_t msecSince1970) {
+  // Already UTC: a later change of the default offset must not move it.
+  usingGlobalGmtOffset = false;
   epochMsecTimestamp = epochMsecTimestampGmt =
       static_cast<int64_t>(msecSince1970 + static_cast<uint64_t>(kMsec1904To1970));
   timeStampDerived = true;
@@ -287,6 +289,7 @@ void Message::SetPcapTimestamp(uint32_t seconds, uint32_t microseconds) {
   const int64_t ms = microseconds / 1000;
   const int64_t secs = static_cast<int64_t>(seconds) + kSeconds1904To1970;
   epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + ms;
+  usingGlobalGmtOffset = false;  // capture times are UTC already
   if (ms < 1000) {
     timeStampDerived = true;
     timeStampText.clear();

@@ -174,6 +174,7 @@ TEST(MessageTimes, IosTextAndEvents) {
   e.SetIosEventTimestamp(1'000'000'000'123ull);
   EXPECT_EQ(e.GetTimestamp(), "09/09/2001 01:46:40.123");
   EXPECT_EQ(e.GetEpochTimestampGMT(), 1'000'000'000'123 + 2'082'844'800'000);
+  EXPECT_FALSE(e.usingGlobalGmtOffset);
 }
 
 TEST(MessageTimes, CaptureRecords) {
@@ -194,6 +195,7 @@ TEST(MessageTimes, CaptureRecords) {
     EXPECT_EQ(m.GetTimestamp(), c.stamp);
     EXPECT_EQ(m.GetEpochTimestamp(), c.ms);
     EXPECT_EQ(m.GetEpochTimestampGMT(), c.ms);
+    EXPECT_FALSE(m.usingGlobalGmtOffset);  // UTC already: not re-offset later
   }
 }
 
