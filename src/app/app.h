@@ -54,6 +54,14 @@ public:
   static void createHexArray(std::string_view hex, std::vector<int64_t>& out);
   static std::string CallRefValueToString(int64_t value);
 
+  // --- Unified CM line helpers ---
+  // Device address of a trace line: its "<IP::" tag, else the second "^" part
+  // of its last "|" field; empty when none.
+  static std::string FindIpAddr(std::string_view line);
+  // Device name of a trace line: its "<DEV::" tag (any case), else the third
+  // "^" part of its last "|" field; empty when none.
+  static std::string FindDeviceName(std::string_view line);
+
   // --- parse state ---
   std::shared_ptr<MessageList> msgList;
   std::shared_ptr<MessageList> h225msgList;

@@ -1,8 +1,40 @@
-// MGCP requests waiting for their response.
+// The MGCP commands of a load that still wait for their response, keyed by
+// peer address and transaction id together.
 #pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/text.h"
 
 namespace sorvane {
 
-class PendingTransactionList {};
+class MGCPMessage;
+
+class PendingTransactionList {
+public:
+  // Stores the command under its address and transaction id; a command stored
+  // earlier under the same pair is replaced.
+  void AddTransaction(const std::shared_ptr<MGCPMessage>& command);
+  // The command stored under the pair, or none (the miss goes to DebugMsgBox).
+  std::shared_ptr<MGCPMessage> FindTransaction(std::string_view ipAddress,
+                                               std::string_view transactionId) const;
+  void RemoveTransaction(std::string_view ipAddress, std::string_view transactionId);
+
+  // A command is stored; a response finds its command, is marked a keepalive
+  // when that command is one, and takes the command out of the list.
+  void PairMessage(const std::shared_ptr<MGCPMessage>& message);
+
+  size_t Count() const { return pendingTransactions.size(); }
+
+private:
+  // The address and the id joined so that no two pairs give the same key.
+  static std::string MakeKey(std::string_view ipAddress, std::string_view transactionId);
+
+  std::unordered_map<std::string, std::shared_ptr<MGCPMessage>, NoCaseHash, NoCaseEqual>
+      pendingTransactions;
+};
 
 } // namespace sorvane

@@ -1,0 +1,45 @@
+// One message of the MGCP PRI/BRI backhaul link: the six fields of its
+// "BhHdr: " header and the name of its type. Nothing beyond the header is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/message.h"
+
+namespace sorvane {
+
+class MGCPBackhaulMessage : public Message {
+public:
+  // In an SDL trace `addressText` is the peer address itself; otherwise the
+  // address stands in it between "<IP::" and ">". `date`, `gmtOffsetSeconds`
+  // and `useGlobalOffset` serve SDL traces only.
+  MGCPBackhaulMessage(std::string_view text, std::string_view addressText, std::string_view date,
+                      bool isSdl, int64_t gmtOffsetSeconds, bool useGlobalOffset);
+
+  std::string Decode(bool withFileName) override;
+  std::string GetMsgName() const override { return std::string(GetMessageTypeString()); }
+
+  // Decimal, zero-padded to four digits at least.
+  std::string GetChannelID() const;
+  const std::string& GetDirection() const { return direction; }
+  std::string_view GetMessageTypeString() const;
+
+  int64_t GetProtocolID() const { return ProtocolID; }
+  int64_t GetMessageCategory() const { return MessageCategory; }
+  int64_t GetMessageType() const { return MessageType; }
+  int64_t GetVersion() const { return Version; }
+  int64_t GetLength() const { return Length; }
+
+private:
+  int64_t ChannelID = 0;
+  std::string direction;
+  int64_t Length = 0;
+  int64_t MessageCategory = 0;
+  int64_t MessageType = 0;
+  int64_t ProtocolID = 0;
+  int64_t Version = 0;
+};
+
+} // namespace sorvane

@@ -1,0 +1,56 @@
+// One MGCP message between Unified CM and a gateway: the trace line that says
+// received/sent and the peer, then the command or response line and its
+// parameter lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/message.h"
+
+namespace sorvane {
+
+class MGCPMessage : public Message {
+public:
+  // `date`, `gmtOffsetSeconds` and `useGlobalOffset` serve SDL traces only.
+  MGCPMessage(std::string_view text, std::string_view date, bool isSdl, int64_t gmtOffsetSeconds,
+              bool useGlobalOffset);
+
+  std::string Decode(bool withFileName) override;
+  std::string GetMsgName() const override { return GetDecodedMessageName(); }
+
+  // The long name of a verb ("CreateConnection (CRCX)"), any other name unchanged.
+  static std::string DecodeMessageName(std::string_view name);
+  std::string GetDecodedMessageName() const { return DecodeMessageName(messageName); }
+  const std::string& GetDirection() const { return direction; }
+  // "name@domain" when both parts are known, else empty.
+  std::string GetEndpointID() const;
+  // The bare verb or response code.
+  const std::string& GetMessageName() const { return messageName; }
+  std::string GetTransactionIdText() const { return std::to_string(transactionID); }
+  int64_t GetTransactionID() const { return transactionID; }
+  const std::string& GetResponseText() const { return responseText; }
+  int64_t GetNumParameterLines() const { return numParameterLines; }
+  // The lines after the command line, views into the message text.
+  std::vector<std::string_view> GetParameterLines() const;
+  bool isCommand() const;
+  bool IsKeepalive() const { return isKeepAliveValue; }
+  // Recomputes the keepalive flag from the text.
+  void SetIsKeepalive();
+  void SetIsKeepAliveValue(bool value) { isKeepAliveValue = value; }
+
+private:
+  std::string direction;
+  std::string endpointIdDomain;
+  std::string endpointIdName;
+  bool isKeepAliveValue = false;
+  std::string messageName;
+  int64_t numParameterLines = 0;
+  size_t parameterStart = 0; // offset of the first parameter line in msgText
+  std::string responseText;
+  int64_t transactionID = 0;
+};
+
+} // namespace sorvane

@@ -1,0 +1,355 @@
+#include "protocols/sccp_mgcp/skinny_message.h"
+
+#include <array>
+#include <unordered_set>
+#include <vector>
+
+#include "app/app.h"
+#include "core/text.h"
+#include "protocols/sccp_mgcp/line_end.h"
+
+namespace sorvane {
+
+namespace {
+
+using NameSet = std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual>;
+
+// Tokens that are never an SCCP message name.
+constexpr std::array<std::string_view, 8> kNotNames = {
+    "TX", "dual-mode", "DualModeInitReq;", "a", "device", "is", "SdlListenRsp", "Listen",
+};
+
+// Names of lines that are not listed as SCCP messages.
+constexpr std::array<std::string_view, 28> kRejectedNames = {
+    "Error,",
+    "0-th",
+    "wait_register_StationRegister",
+    "dn_discovery_DbNoMoreDns",
+    "Send",
+    "Create",
+    "StationOpenReceiveChannelAckID:",
+    "StationRegisterMessageID:",
+    "StationConnectionStatisticsResID:",
+    "StationOffHookMessageID:",
+    "DStopInd:",
+    "CcSetupRes",
+    "CcSetupRes:",
+    "registrationProfile_discovery_DbStationRegistrationProfileRes",
+    "stopDevice",
+    "ForwardStat--",
+    "StationDeviceToUserDataResponseMessageVersion1ID",
+    "StationDeviceToUserDataResponseMessageVersion1ID:",
+    "StationRegisterAvailableLines:",
+    "StationCloseReq",
+    "DND",
+    "StationCapabilitiesResMessageID:",
+    "ApplicationID:",
+    "playRinger",
+    "start_StationConnectionStatisticsRes",
+    "star_StationConnectionStatisticsRes",
+    "DBUG",
+    "",
+};
+
+struct Rename {
+  std::string_view from;
+  std::string_view to;
+};
+constexpr std::array<Rename, 5> kRenames = {{
+    {"StopTone.", "StopTone"},
+    {"Keep", "KeepAliveTimeout"},
+    {"OffHook.", "OffHook"},
+    {"StationSubscribeDtmfPayloadResMessage", "StationSubscribeDtmfPayloadResponse"},
+    {"star_StationConnectionStatisticsRes:", "ConnectionStatisticsResponse"},
+}};
+
+// Call-reference markers, tested in this order on each token.
+constexpr std::array<std::string_view, 5> kCallRefMarkers = {
+    "callReference=", "reference=", "conferenceID=", "CI=", "callIdentifier=",
+};
+
+template <size_t N> NameSet MakeSet(const std::array<std::string_view, N>& names) {
+  return NameSet(names.begin(), names.end());
+}
+
+// The n-th (0-based) "|" field; false when the line has fewer fields.
+bool FindField(std::string_view line, size_t n, std::string_view& out) {
+  size_t pos = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t bar = line.find('|', pos);
+    if (bar == npos)
+      return false;
+    pos = bar + 1;
+  }
+  const size_t end = line.find('|', pos);
+  out = line.substr(pos, end == npos ? npos : end - pos);
+  return true;
+}
+
+// Splits at every single blank; consecutive blanks give empty tokens.
+void SplitTokens(std::string_view field, std::vector<std::string_view>& out) {
+  size_t pos = 0;
+  while (true) {
+    const size_t blank = field.find(' ', pos);
+    if (blank == npos) {
+      out.push_back(field.substr(pos));
+      return;
+    }
+    out.push_back(field.substr(pos, blank - pos));
+    pos = blank + 1;
+  }
+}
+
+// The leading number of a text in the "(0000000)" form: seven digits at least.
+std::string WriteAsHandle(std::string_view text) {
+  const int64_t value = LeadingNumber(text);
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const std::string digits = std::to_string(magnitude);
+  std::string out;
+  out.reserve(digits.size() + 10);
+  out.push_back('(');
+  if (value < 0)
+    out.push_back('-');
+  if (digits.size() < 7)
+    out.append(7 - digits.size(), '0');
+  out.append(digits);
+  out.push_back(')');
+  return out;
+}
+
+// The number after the `count`-th `sep` (the first searched at or after
+// `from`) up to the next "]", written as a handle; the end of the text stands
+// in for a missing "]". False when a separator is missing.
+bool HandleAfterSeparators(std::string_view text, size_t from, char sep, int count,
+                           std::string& handle) {
+  size_t pos = from;
+  for (int k = 0; k < count; ++k) {
+    pos = text.find(sep, pos);
+    if (pos == npos)
+      return false;
+    ++pos;
+  }
+  const size_t end = text.find(']', pos);
+  handle = WriteAsHandle(text.substr(pos, end == npos ? npos : end - pos));
+  return true;
+}
+
+// The text from `start` up to the first `stop` at or after `stopFrom`, or to
+// the end of the text when there is none.
+std::string_view CutUntil(std::string_view text, size_t start, char stop, size_t stopFrom) {
+  if (start >= text.size())
+    return {};
+  const size_t end = text.find(stop, stopFrom);
+  if (end == npos)
+    return text.substr(start);
+  return end > start ? text.substr(start, end - start) : std::string_view();
+}
+
+} // namespace
+
+SkinnyMessage::SkinnyMessage(std::string_view line, std::string_view date, bool isSdl,
+                             std::string_view knownIp, std::string_view knownDeviceName,
+                             int64_t gmtOffsetSeconds, bool useGlobalOffset)
+    : Message(std::string(line)) {
+  msgType = kMsgTypeSCCP;
+  okToAddMessage = true;
+  if (isSdl)
+    SetSdlTimestamp(line, date, gmtOffsetSeconds, useGlobalOffset);
+  else
+    SetTimestamp(line);
+
+  std::string_view field;
+  if (!FindField(line, isSdl ? 3 : 1, field))
+    return;
+  std::vector<std::string_view> tokens;
+  tokens.reserve(16);
+  SplitTokens(field, tokens);
+  const size_t count = tokens.size();
+
+  auto scanForName = [&](size_t from) {
+    for (size_t j = from; j < count; ++j) {
+      if (IsValidSCCPMsgName(tokens[j])) {
+        SetMessageName(tokens[j]);
+        return;
+      }
+    }
+    okToAddMessage = false;
+  };
+
+  if (line.find("InboundStim - KeepAliveMessage") != npos) {
+    SetMessageName("Keepalive");
+    const size_t p = line.find("TCPHandle=");
+    if (p != npos) {
+      if (line.find("TCPHandle=0x") != npos)
+        tcpHandle.assign(CutUntil(line, p + 12, ',', p));
+      else
+        tcpHandle.assign(line.substr(std::min(p + 10, line.size()), 9));
+    } else if (const size_t q = line.find("Device Controller="); q != npos) {
+      HandleAfterSeparators(line, q + 20, ',', 2, tcpHandle);
+    }
+    direction = "In";
+    if (const size_t a = line.find("IPAddr="); a != npos)
+      ipAddress.assign(CutUntil(line, a + 7, ',', a + 7));
+  }
+
+  if (line.find("StationInit:") != npos) {
+    direction = "In";
+    if (!knownIp.empty())
+      ipAddress.assign(knownIp);
+    else
+      ipAddress = App::FindIpAddr(line);
+    if (!knownDeviceName.empty())
+      deviceName.assign(knownDeviceName);
+    else
+      deviceName = App::FindDeviceName(line);
+
+    size_t i = 1;
+    while (i < count && IsBlank(tokens[i]))
+      ++i;
+    if (i < count) {
+      if (EqualsNoCase(tokens[i], "TCPPid")) {
+        if (const size_t q = line.find("Device Controller=["); q != npos)
+          HandleAfterSeparators(line, q + 18, ',', 2, tcpHandle);
+      } else if (EqualsNoCase(tokens[i], "TCPPid=[")) {
+        if (i + 1 < count) {
+          ++i;
+          HandleAfterSeparators(tokens[i], 0, '.', 3, tcpHandle);
+        }
+      } else {
+        tcpHandle.assign(tokens[i]);
+      }
+      if (i + 1 < count) {
+        i += (EqualsNoCase(tokens[i + 1], "InboundStim") && i + 3 < count) ? 3 : 1;
+        scanForName(i);
+      }
+    }
+  }
+
+  if (line.find("StationD:") != npos) {
+    direction = "Out";
+    size_t i = 1;
+    while (i < count && IsBlank(tokens[i]))
+      ++i;
+    if (i < count)
+      tcpHandle.assign(tokens[i++]);
+    scanForName(i);
+  }
+
+  for (const std::string_view token : tokens) {
+    if (token.find('=') == npos)
+      continue;
+    for (const std::string_view marker : kCallRefMarkers) {
+      if (token.find(marker) == npos)
+        continue;
+      std::string_view value = token.substr(marker.size());
+      if (const size_t dot = value.find('.'); dot != npos)
+        value = value.substr(0, dot);
+      callReference.assign(value);
+      break;
+    }
+  }
+}
+
+void SkinnyMessage::AddTypeValuesToPickLists(App& app) const {
+  app.msgTcpHandleList.Add(tcpHandle);
+}
+
+bool SkinnyMessage::IsKeepalive() const {
+  return EqualsNoCase(messageName, "Keepalive");
+}
+bool SkinnyMessage::IsKeepaliveAck() const {
+  return EqualsNoCase(messageName, "KeepAliveAck");
+}
+bool SkinnyMessage::IsKeepaliveTimeout() const {
+  return EqualsNoCase(messageName, "KeepAliveTimeout");
+}
+
+bool SkinnyMessage::IsValidSCCPMsgName(std::string_view token) {
+  if (token.empty())
+    return false;
+  switch (token.front()) {
+  case '(':
+  case '=':
+  case '[':
+  case '-':
+    return false;
+  case 'S':
+    if (StartsWith(token, "Sending"))
+      return false;
+    break;
+  case 'T':
+    if (StartsWith(token, "TCPPid"))
+      return false;
+    break;
+  default:
+    break;
+  }
+  static const NameSet notNames = MakeSet(kNotNames);
+  return notNames.find(token) == notNames.end();
+}
+
+void SkinnyMessage::SetMessageName(std::string_view input) {
+  std::string_view name = input;
+  if (const size_t dot = name.find('.'); dot != npos && dot + 1 == name.size())
+    name.remove_suffix(1);
+  if (EqualsNoCase(name, "tartMediaTransmission"))
+    name = "StartMediaTransmission";
+  if (name.find("alarmSeverity=") != npos)
+    name = "StationAlarm";
+  if (StartsWith(name, "Broken"))
+    name = "Socket Broken";
+  if (StartsWith(name, "restart0_"))
+    name.remove_prefix(9);
+  name = Trim(name);
+
+  static const NameSet rejected = MakeSet(kRejectedNames);
+  if (rejected.find(name) != rejected.end()) {
+    okToAddMessage = false;
+  } else {
+    for (const Rename& r : kRenames) {
+      if (EqualsNoCase(name, r.from)) {
+        name = r.to;
+        break;
+      }
+    }
+  }
+
+  if (StartsWith(name, "StationRegisterMessageId"))
+    name = "Register";
+  if (StartsWith(name, "SoftkeySets["))
+    okToAddMessage = false;
+  if (name.size() == 15 && EqualsNoCase(name.substr(0, 3), "SEP"))
+    okToAddMessage = false;
+  if (StartsWith(name, "star_MediaExchangeAgenaOpenLogicalChannel"))
+    okToAddMessage = false;
+
+  std::string stored(name); // `input` may view the current name
+  messageName = std::move(stored);
+}
+
+std::string SkinnyMessage::Decode(bool withFileName) {
+  const std::string_view text = msgText;
+  std::string_view body = text;
+  if (const size_t app = FindNoCase(text, "|AppInfo  |"); app != npos) {
+    body = text.substr(app + 11);
+  } else if (const size_t a = text.find('|'); a != npos) {
+    if (const size_t b = text.find('|', a + 1); b != npos)
+      body = text.substr(0, b);
+  }
+  const std::string timestamp = GetTimestamp();
+  std::string out;
+  out.reserve(body.size() + deviceName.size() + ipAddress.size() + timestamp.size() + 64 +
+              (withFileName ? GetFileName().size() + 24 : 0));
+  out.append(EqualsNoCase(direction, "In") ? "Inbound SCCP message from "
+                                           : "Outbound SCCP message to ");
+  out.append(GetDeviceName()).append(" (").append(GetIPAddress()).append(") at ");
+  out.append(timestamp);
+  out.append(kDecodeLineEnd).append(kDecodeLineEnd).append(body).append(kDecodeLineEnd);
+  if (withFileName) {
+    out.append(kDecodeLineEnd).append("Source Filename: ").append(GetFileName());
+  }
+  return out;
+}
+
+} // namespace sorvane

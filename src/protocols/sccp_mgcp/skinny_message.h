@@ -1,0 +1,53 @@
+// One SCCP (Skinny) message as a Unified CM SDI or SDL trace line reports it:
+// name, direction, TCP handle, call reference, device address and name are
+// picked out of the line's text; nothing binary is decoded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/message.h"
+
+namespace sorvane {
+
+class SkinnyMessage : public Message {
+public:
+  // `knownIp` and `knownDeviceName` serve "StationInit:" lines; empty ones are
+  // looked up in the line. `date`, `gmtOffsetSeconds` and `useGlobalOffset`
+  // serve SDL lines only.
+  SkinnyMessage(std::string_view line, std::string_view date, bool isSdl, std::string_view knownIp,
+                std::string_view knownDeviceName, int64_t gmtOffsetSeconds, bool useGlobalOffset);
+
+  std::string Decode(bool withFileName) override;
+  std::string GetDirectionText() const override { return direction; }
+  std::string GetMsgName() const override { return messageName; }
+  // Adds the TCP handle (also an empty one) to the TCP-handle pick list.
+  void AddTypeValuesToPickLists(App& app) const override;
+
+  const std::string& GetCallReference() const { return callReference; }
+  const std::string& getDirection() const { return direction; }
+  const std::string& GetMessageName() const { return messageName; }
+  const std::string& GetTcpHandle() const { return tcpHandle; }
+  void SetTcpHandle(std::string_view handle) { tcpHandle.assign(handle); }
+  void SetIPAddress(std::string_view ip) { SetIpAddress(ip); }
+
+  bool okToAdd() const { return okToAddMessage; }
+  bool IsKeepalive() const;
+  bool IsKeepaliveAck() const;
+  bool IsKeepaliveTimeout() const;
+
+  static bool IsBlank(std::string_view token) { return token.empty(); }
+  static bool IsValidSCCPMsgName(std::string_view token);
+  // Normalises the name and stores it; a listed or malformed name clears okToAdd.
+  void SetMessageName(std::string_view name);
+
+private:
+  std::string callReference;
+  std::string direction;
+  std::string messageName;
+  bool okToAddMessage = false;
+  std::string tcpHandle;
+};
+
+} // namespace sorvane
