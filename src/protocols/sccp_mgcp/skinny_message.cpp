@@ -1,6 +1,7 @@
 #include "protocols/sccp_mgcp/skinny_message.h"
 
 #include <array>
+#include <memory_resource>
 #include <unordered_set>
 #include <vector>
 
@@ -12,7 +13,29 @@ namespace sorvane {
 
 namespace {
 
-using NameSet = std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual>;
+// Names compared without letter case. A mask of the names' lengths answers
+// most misses before any hashing.
+class NameSet {
+public:
+  template <size_t N> explicit NameSet(const std::array<std::string_view, N>& names) {
+    for (std::string_view n : names) {
+      set_.insert(n);
+      if (n.size() < 64)
+        lengths_ |= uint64_t{1} << n.size();
+      else
+        hasLong_ = true;
+    }
+  }
+  bool Contains(std::string_view name) const {
+    const bool lengthKnown = name.size() < 64 ? ((lengths_ >> name.size()) & 1) != 0 : hasLong_;
+    return lengthKnown && set_.find(name) != set_.end();
+  }
+
+private:
+  std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> set_;
+  uint64_t lengths_ = 0;
+  bool hasLong_ = false;
+};
 
 // Tokens that are never an SCCP message name.
 constexpr std::array<std::string_view, 8> kNotNames = {
@@ -68,8 +91,15 @@ constexpr std::array<std::string_view, 5> kCallRefMarkers = {
     "callReference=", "reference=", "conferenceID=", "CI=", "callIdentifier=",
 };
 
-template <size_t N> NameSet MakeSet(const std::array<std::string_view, N>& names) {
-  return NameSet(names.begin(), names.end());
+// Whether the token holds the marker, which ends in "=": only the token's
+// equals signs are tried as the marker's end.
+bool HasMarker(std::string_view token, std::string_view marker) {
+  for (size_t eq = token.find('='); eq != npos; eq = token.find('=', eq + 1)) {
+    if (eq + 1 >= marker.size() &&
+        token.compare(eq + 1 - marker.size(), marker.size(), marker) == 0)
+      return true;
+  }
+  return false;
 }
 
 // The n-th (0-based) "|" field; false when the line has fewer fields.
@@ -87,17 +117,16 @@ bool FindField(std::string_view line, size_t n, std::string_view& out) {
 }
 
 // Splits at every single blank; consecutive blanks give empty tokens.
-void SplitTokens(std::string_view field, std::vector<std::string_view>& out) {
-  size_t pos = 0;
-  while (true) {
-    const size_t blank = field.find(' ', pos);
-    if (blank == npos) {
-      out.push_back(field.substr(pos));
-      return;
+void SplitTokens(std::string_view field, std::pmr::vector<std::string_view>& out) {
+  // Tokens are short: a plain byte loop beats a library search per token.
+  size_t start = 0;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == ' ') {
+      out.push_back(field.substr(start, i - start));
+      start = i + 1;
     }
-    out.push_back(field.substr(pos, blank - pos));
-    pos = blank + 1;
   }
+  out.push_back(field.substr(start));
 }
 
 // The leading number of a text in the "(0000000)" form: seven digits at least.
@@ -162,8 +191,11 @@ SkinnyMessage::SkinnyMessage(std::string_view line, std::string_view date, bool 
   std::string_view field;
   if (!FindField(line, isSdl ? 3 : 1, field))
     return;
-  std::vector<std::string_view> tokens;
-  tokens.reserve(16);
+  // Tokens live on the stack unless the field has very many.
+  std::array<std::byte, 64 * sizeof(std::string_view)> buffer;
+  std::pmr::monotonic_buffer_resource arena(buffer.data(), buffer.size());
+  std::pmr::vector<std::string_view> tokens(&arena);
+  tokens.reserve(48);
   SplitTokens(field, tokens);
   const size_t count = tokens.size();
 
@@ -176,6 +208,16 @@ SkinnyMessage::SkinnyMessage(std::string_view line, std::string_view date, bool 
     }
     okToAddMessage = false;
   };
+
+  // One pass finds both station markers.
+  bool stationInit = false;
+  bool stationD = false;
+  for (size_t st = line.find("Station"); st != npos && !(stationInit && stationD);
+       st = line.find("Station", st + 7)) {
+    const std::string_view after = line.substr(st + 7);
+    stationInit = stationInit || StartsWith(after, "Init:");
+    stationD = stationD || StartsWith(after, "D:");
+  }
 
   if (line.find("InboundStim - KeepAliveMessage") != npos) {
     SetMessageName("Keepalive");
@@ -193,7 +235,7 @@ SkinnyMessage::SkinnyMessage(std::string_view line, std::string_view date, bool 
       ipAddress.assign(CutUntil(line, a + 7, ',', a + 7));
   }
 
-  if (line.find("StationInit:") != npos) {
+  if (stationInit) {
     direction = "In";
     if (!knownIp.empty())
       ipAddress.assign(knownIp);
@@ -226,7 +268,7 @@ SkinnyMessage::SkinnyMessage(std::string_view line, std::string_view date, bool 
     }
   }
 
-  if (line.find("StationD:") != npos) {
+  if (stationD) {
     direction = "Out";
     size_t i = 1;
     while (i < count && IsBlank(tokens[i]))
@@ -240,7 +282,7 @@ SkinnyMessage::SkinnyMessage(std::string_view line, std::string_view date, bool 
     if (token.find('=') == npos)
       continue;
     for (const std::string_view marker : kCallRefMarkers) {
-      if (token.find(marker) == npos)
+      if (!HasMarker(token, marker))
         continue;
       std::string_view value = token.substr(marker.size());
       if (const size_t dot = value.find('.'); dot != npos)
@@ -285,8 +327,8 @@ bool SkinnyMessage::IsValidSCCPMsgName(std::string_view token) {
   default:
     break;
   }
-  static const NameSet notNames = MakeSet(kNotNames);
-  return notNames.find(token) == notNames.end();
+  static const NameSet notNames(kNotNames);
+  return !notNames.Contains(token);
 }
 
 void SkinnyMessage::SetMessageName(std::string_view input) {
@@ -303,8 +345,8 @@ void SkinnyMessage::SetMessageName(std::string_view input) {
     name.remove_prefix(9);
   name = Trim(name);
 
-  static const NameSet rejected = MakeSet(kRejectedNames);
-  if (rejected.find(name) != rejected.end()) {
+  static const NameSet rejected(kRejectedNames);
+  if (rejected.Contains(name)) {
     okToAddMessage = false;
   } else {
     for (const Rename& r : kRenames) {

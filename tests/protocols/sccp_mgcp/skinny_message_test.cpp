@@ -168,6 +168,17 @@ TEST(SkinnyMessage, CallReferenceIsTheLastMarkedToken) {
   }
 }
 
+TEST(SkinnyMessage, LongMessageFields) {
+  std::string line = "x|StationD: (0000009)";
+  for (int i = 0; i < 200; ++i)
+    line.append(" -");
+  line.append(" DisplayNotify callReference=77|y");
+  const SkinnyMessage m = Sdi(line);
+  EXPECT_EQ(m.GetMessageName(), "DisplayNotify");
+  EXPECT_EQ(m.GetCallReference(), "77");
+  EXPECT_TRUE(m.okToAdd());
+}
+
 TEST(SkinnyMessage, ValidNames) {
   for (std::string_view t : {"(0000123)", "-", "TCPPid=[", "SendingX", "", "listen", "LISTEN", "A",
                              "a", "=x", "[1", "tx", "Is"})
