@@ -1,0 +1,40 @@
+#include "protocols/q931/call_reference.h"
+
+#include "app/app.h"
+#include "core/text.h"
+
+namespace sorvane {
+
+CallReference::CallReference(std::string_view frameHex) {
+  length_ = static_cast<int64_t>(LeadingHex(Mid(frameHex, 3, 2)));
+  value_ = static_cast<int64_t>(LeadingHex(Mid(frameHex, 5, 2 * length_)));
+}
+
+int64_t CallReference::GetValueNoMSB() const {
+  if (length_ == 1)
+    return value_ >= 0x80 ? value_ - 0x80 : value_;
+  return value_ >= 0x8000 ? value_ - 0x8000 : value_;
+}
+
+std::string CallReference::CallRefString() const {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  auto u = static_cast<uint64_t>(value_);
+  do {
+    digits.insert(digits.begin(), kDigits[u & 0xF]);
+    u >>= 4;
+  } while (u);
+  const int64_t fill = 2 * length_ - static_cast<int64_t>(digits.size());
+  std::string out = "0x";
+  if (fill >= 1 && fill <= 3) {
+    out.append(static_cast<size_t>(fill), '0');
+  } else if (fill != 0) {
+    std::string report = "Alert! Invalid CallRef Size passed to CallRefString. value =";
+    report.append(digits).append(" padDigits = ").append(std::to_string(fill));
+    App::DebugMsgBox(report);
+  }
+  out.append(digits);
+  return out;
+}
+
+} // namespace sorvane

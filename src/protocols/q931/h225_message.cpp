@@ -1,0 +1,139 @@
+#include "protocols/q931/h225_message.h"
+
+#include <vector>
+
+#include "app/app.h"
+#include "core/regex.h"
+#include "core/text.h"
+
+namespace sorvane {
+
+namespace {
+
+struct NamePair {
+  std::string_view display;
+  std::string_view stored;
+};
+
+static constexpr NamePair kMessageNames[] = {
+    {"Alerting", "ALERTING"},
+    {"Call Proceeding", "CALL_PROC"},
+    {"Connect", "CONNECT"},
+    {"Connect Ack", "CONNECT_ACK"},
+    {"Progress", "PROGRESS"},
+    {"Setup", "SETUP"},
+    {"Setup Ack", "SETUP_ACK"},
+    {"Resume", "RESUME"},
+    {"Resume Ack", "RESUME_ACK"},
+    {"Resume Reject", "RESUME_REJ"},
+    {"Suspend", "SUSPEND"},
+    {"Suspend Ack", "SUSPEND_ACK"},
+    {"Suspend Reject", "SUSPEND_REJ"},
+    {"User Information", "USER_INFO"},
+    {"Disconnect", "DISCONNECT"},
+    {"Release", "RELEASE"},
+    {"Release Complete", "RELEASE_COMP"},
+    {"Restart", "RESTART"},
+    {"Restart Ack", "RESTART_ACK"},
+    {"Information", "INFORMATION"},
+    {"Facility", "FACILITY"},
+    {"Notify", "NOTIFY"},
+    {"Status", "STATUS"},
+    {"Status Enquiry", "STATUS_ENQ"},
+};
+
+// First capture of `re` in `text`, when the pattern matched with one.
+bool Capture(const Regex& re, std::string_view text, Match& m) {
+  return re.Search(text, m) && m.GroupCount() > 1;
+}
+
+} // namespace
+
+H225Message::H225Message(std::string_view block) {
+  static const Regex host(R"( (.*) tvcs: UTCTime=)");
+  static const Regex ras(R"(value RasMessage ::= (.*) :)");
+  static const Regex type(R"(Message Type: (.*))");
+  static const Regex ref(R"(Call reference value: 0x(.*))");
+  static const Regex address(R"re((Src|Dst)-ip="(\d*.\d*.\d*.\d*)"  (Src|Dst)-port="(\d*)")re");
+  msgType = kMsgTypeH225;
+  hasCause = false;
+  bool complete = true;
+  std::string name;
+  std::vector<std::string_view> lines = Split(block, "\n");
+  for (std::string_view& line : lines)
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+  Match m;
+  if (lines.size() >= 3) {
+    SetVcsTimestamp(lines[0]);
+    if (Capture(host, lines[0], m))
+      SetNodeId(m.Group(1));
+    if (lines[1].find("Sending") != npos) {
+      direction = false;
+    } else if (lines[1].find("Received") != npos) {
+      direction = true;
+    } else {
+      complete = false;
+    }
+    if (lines[1].find("RAS PDU") != npos) {
+      protocol = "RAS";
+      if (Capture(ras, lines[2], m))
+        name.assign(m.Group(1));
+    } else if (lines[1].find("H.225 PDU") != npos) {
+      protocol = "H225";
+      if (lines[2].find("Q931") != npos && lines.size() >= 6) {
+        if (Capture(type, lines[4], m))
+          name.assign(m.Group(1));
+        if (lines.size() > 6 && Capture(ref, lines[6], m)) {
+          std::string frame = "0802";
+          frame.append(m.Group(1));
+          callRef.emplace(frame);
+        }
+      }
+    } else {
+      complete = false;
+    }
+    if (!complete)
+      return;
+  }
+  if (Capture(address, block, m))
+    ipAddress.assign(m.Group(2));
+  const std::string found = protocol;
+  SetProtocol(found);
+  SetDirection(direction);
+  SetMessageType(name);
+  messageText.assign(block);
+}
+
+void H225Message::AddTypeValuesToPickLists(App& app) const {
+  app.msgCallRefList.Add(GetCallRefText());
+}
+
+std::string H225Message::GetCallRefText() const {
+  return callRef ? callRef->CallRefString() : std::string("NONE");
+}
+
+int64_t H225Message::SetCallRef(std::string_view frameHex) {
+  callRef.emplace(frameHex);
+  return callRef->GetLength();
+}
+
+void H225Message::SetMessageType(std::string_view name) {
+  for (const NamePair& row : kMessageNames) {
+    if (EqualsNoCase(row.display, name)) {
+      messageType.assign(row.stored);
+      return;
+    }
+  }
+  messageType.assign(name);
+}
+
+void H225Message::SetProtocol(std::string_view text) {
+  if (EqualsNoCase(text, "RAS") || EqualsNoCase(text, "H225")) {
+    protocol.assign(text);
+  } else {
+    protocol = "Unknown";
+  }
+}
+
+} // namespace sorvane

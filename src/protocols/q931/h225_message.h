@@ -1,0 +1,69 @@
+// One H.323 signalling message (RAS or H.225) of a VCS/Expressway diagnostic
+// log. It answers the same getters as Q931Message so that lists, filters and
+// diagrams treat both alike; its decode is the block text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/message.h"
+#include "protocols/q931/call_reference.h"
+
+namespace sorvane {
+
+class App;
+
+class H225Message : public Message {
+public:
+  H225Message() { msgType = kMsgTypeH225; }
+  // The entry's lines: the entry line (host and UTCTime), the "PDU:" line
+  // (Sending/Received, RAS PDU/H.225 PDU), then the rendered PDU.
+  explicit H225Message(std::string_view block);
+
+  std::string Decode(bool) override { return messageText; }
+  std::string GetDirectionText() const override { return direction ? "In" : "Out"; }
+  std::string GetMsgName() const override { return messageType; }
+  void AddTypeValuesToPickLists(App& app) const override;
+
+  std::string DecodeMessageType(int64_t) const { return messageType; }
+  const std::string& GetMessageTypeText() const { return messageType; }
+
+  const std::optional<CallReference>& GetCallRef() const { return callRef; }
+  // "0x" and hex digits, or "NONE".
+  std::string GetCallRefText() const;
+  int64_t GetCallRefValueNoMSB() const { return callRef ? callRef->GetValueNoMSB() : 0; }
+  int64_t GetCause() const { return causeCode; }
+  const std::string& GetFrameString() const { return frameString; }
+  const std::string& GetH225ConferenceId() const { return h225ConferenceId; }
+  bool GetHasCause() const { return hasCause; }
+  int64_t GetMessageSize() const { return messageSize; }
+  int64_t GetPD() const { return protocolDiscriminator; }
+  const std::string& GetProtocol() const { return protocol; }
+  const std::string& GetUuieData() const { return uuieData; }
+
+  // Frame hex as for Q931Message::SetCallRef; returns the length in octets.
+  int64_t SetCallRef(std::string_view frameHex);
+  void SetDirection(bool inbound) { direction = inbound; }
+  // Display names ("Setup Ack") become the Q.931 names ("SETUP_ACK").
+  void SetMessageType(std::string_view name);
+  // "RAS" or "H225", else "Unknown".
+  void SetProtocol(std::string_view text);
+
+private:
+  std::optional<CallReference> callRef;
+  int64_t causeCode = 0;
+  bool direction = false;
+  std::string frameString;
+  std::string h225ConferenceId;
+  bool hasCause = false;
+  int64_t messageSize = 0;
+  std::string messageText;
+  std::string messageType;
+  std::string protocol;
+  int64_t protocolDiscriminator = 0;
+  std::string uuieData;
+};
+
+} // namespace sorvane

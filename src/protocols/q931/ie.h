@@ -1,0 +1,82 @@
+// One Q.931 information element cut out of a frame: identifier, content
+// octets and the one-line text of the decode report.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+class App;
+
+class IE {
+public:
+  // `frame` holds the frame's octets (octet 1 at frame[0]); the element's
+  // identifier is octet `pos` (1-based). The user-user element (0x7E) reads a
+  // two-octet length only when `twoOctetUserUserLength` is set (H.225 frames).
+  // Lengths running past the frame are cut to the octets that exist.
+  IE(std::span<const uint8_t> frame, int64_t pos, bool twoOctetUserUserLength);
+
+  // The element's line of the decode report (no line end). `app` answers the
+  // Facility decode; without one, Facility elements are shown undecoded.
+  std::string decode(App* app) const;
+
+  int64_t getIdentifier() const { return identifier_; }
+  int64_t GetIEDataSize() const { return static_cast<int64_t>(data_.size()); }
+  // Content octet i (1-based); 0 outside 1..size.
+  int64_t GetData(int64_t i) const;
+  bool IsSingleByte() const { return singleByte_; }
+  // Octets the element occupies in the frame.
+  int64_t GetSize() const;
+  // The cause value octet (bit 8 included) of a Cause element, else 0.
+  int64_t getCause() const;
+
+  // Content octets first..last: hex after one "0x", printable runs quoted
+  // when `asText` is set.
+  std::string showData(int64_t first, int64_t last, bool asText) const;
+
+  static std::string ieType(int64_t identifier);
+
+  // Field tables of the bearer capability and number elements.
+  static std::string_view bcCoding(int64_t octet);
+  static std::string_view bcInfoTransferCap(int64_t octet);
+  static std::string_view bcTransferMode(int64_t octet);
+  static std::string_view bcTransferRate(int64_t octet);
+  static std::string_view bcUserL1Protocol(int64_t octet);
+  static std::string_view decodeNumType(int64_t octet);
+  static std::string_view decodeNumPlan(int64_t octet);
+  static std::string_view decodePresentation(int64_t octet);
+  static std::string_view decodeScreening(int64_t octet);
+  static std::string decodeShift(int64_t value);
+  static std::string_view decodeCongestion(int64_t value);
+
+  // Element decoders: the text after "<name> i = ".
+  std::string decodeBearerCap() const;
+  std::string decodeCalledPartyNumber() const;
+  std::string decodeCallingPartyNumber() const;
+  std::string decodeConnectedNumber() const;
+  std::string decodeRedirectingNumber() const;
+  std::string decodeCause() const;
+  std::string decodeChannel() const;
+  std::string decodeCallState() const;
+  std::string decodeChangeStatus() const;
+  std::string decodeProgress() const;
+  std::string decodeNotificationInd() const;
+  std::string decodeFacility(App* app) const;
+
+private:
+  // Index of the cause value octet: 3 when octet 3a is present, else 2.
+  int64_t CauseOctetIndex() const;
+  std::string HexRun() const;
+  std::string NumberWithPlan(bool withPresentation) const;
+
+  std::vector<uint8_t> data_;
+  int64_t identifier_ = 0;
+  bool singleByte_ = false;
+  bool twoOctetLength_ = false;
+};
+
+} // namespace sorvane

@@ -1,0 +1,279 @@
+#include "protocols/q931/q931_message.h"
+
+#include <charconv>
+#include <vector>
+
+#include "app/app.h"
+#include "core/regex.h"
+#include "core/text.h"
+#include "protocols/q931/line_end.h"
+
+namespace sorvane {
+
+namespace {
+
+struct TypeName {
+  int64_t code;
+  std::string_view name;
+};
+
+static constexpr TypeName kMessageTypes[] = {
+    {0x01, "ALERTING"},        {0x02, "CALL_PROC"},      {0x03, "PROGRESS"},
+    {0x05, "SETUP"},           {0x07, "CONNECT"},        {0x0D, "SETUP_ACK"},
+    {0x0F, "CONNECT_ACK"},     {0x20, "USER_INFO"},      {0x21, "SUSPEND_REJ"},
+    {0x22, "RESUME_REJ"},      {0x25, "SUSPEND"},        {0x26, "RESUME"},
+    {0x2D, "SUSPEND_ACK"},     {0x2E, "RESUME_ACK"},     {0x45, "DISCONNECT"},
+    {0x46, "RESTART"},         {0x4D, "RELEASE"},        {0x4E, "RESTART_ACK"},
+    {0x5A, "RELEASE_COMP"},    {0x60, "SEGMENT"},        {0x62, "FACILITY"},
+    {0x64, "1TR6 STATUS ACK"}, {0x67, "1TR6 INFO ACK"},  {0x6E, "NOTIFY"},
+    {0x75, "STATUS_ENQ"},      {0x77, "1TR6 CLOSE_ACK"}, {0x79, "CONG_CONT"},
+    {0x7B, "INFORMATION"},     {0x7D, "STATUS"},
+};
+
+static constexpr TypeName kMaintenanceTypes[] = {
+    {0x07, "SERVICE ACK"},
+    {0x0F, "SERVICE"},
+};
+
+std::string HexNoZeros(int64_t v) {
+  char buf[20];
+  auto res = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(v), 16);
+  std::string out(buf, res.ptr);
+  for (char& c : out)
+    c = ToUpperAscii(c);
+  return out;
+}
+
+// The frame's octets: whole hex pairs, each read as far as it is hex.
+std::vector<uint8_t> FrameOctets(std::string_view hex) {
+  std::vector<uint8_t> octets(hex.size() / 2);
+  for (size_t i = 0; i < octets.size(); ++i)
+    octets[i] = static_cast<uint8_t>(LeadingHex(hex.substr(2 * i, 2)));
+  return octets;
+}
+
+} // namespace
+
+Q931Message::Q931Message() {
+  msgType = kMsgTypeQ931;
+}
+
+Q931Message::Q931Message(std::string_view text, bool inbound, std::string_view protocolText,
+                         std::string_view address, std::string_view date, bool sdl,
+                         int64_t gmtOffset, bool useGlobalGmtOffset, App* app)
+    : app_(app) {
+  msgType = kMsgTypeQ931;
+  direction = inbound;
+  messageIEList.emplace();
+  if (sdl) {
+    SetSdlTimestamp(text, date, gmtOffset, useGlobalGmtOffset);
+  } else {
+    SetTimestamp(text);
+  }
+  ipAddress.assign(address);
+  SetProtocol(protocolText);
+  hasCause = false;
+  frameString = CreateFrameString(text);
+  if (frameString.size() % 2 != 0)
+    App::DebugMsgBox("Odd Number of Bytes in frameString for Q931Message");
+  messageSize = static_cast<int64_t>(frameString.size() / 2);
+  const std::vector<uint8_t> octets = FrameOctets(frameString);
+  protocolDiscriminator = octets.empty() ? 0 : octets[0];
+  if (protocolDiscriminator != 0x08 && protocolDiscriminator != 0x03 &&
+      protocolDiscriminator != 0x43)
+    return;
+  const int64_t length = SetCallRef(frameString);
+  SetMessageType(frameString, length);
+  const bool h225 = EqualsNoCase(protocol, "H225");
+  for (int64_t index = length + 4; index <= messageSize;) {
+    IE ie(octets, index, h225);
+    if (ie.getIdentifier() == 0x08) {
+      hasCause = true;
+      causeCode = ie.getCause();
+    }
+    index += ie.GetSize();
+    messageIEList->AddIE(std::move(ie));
+  }
+}
+
+Q931Message::Q931Message(std::string_view iosLine, std::string_view) {
+  static const Regex line(R"( ISDN (.*) Q931: (TX|RX) (->|<-) (.*) pd = (\d)  callref = 0x(.*))");
+  static const Regex cause(R"(Cause i = 0x(..)(..) - )");
+  msgType = kMsgTypeQ931;
+  SetIosTimestamp(iosLine);
+  std::string cache(iosLine);
+  cache.push_back('\n');
+  SetDecodeCache(std::move(cache));
+  Match m;
+  if (!line.Search(iosLine, m))
+    return;
+  SetProtocol("Q931");
+  hasCause = false;
+  ipAddress.assign(m.Group(1));
+  if (EqualsNoCase(m.Group(2), "TX"))
+    direction = false;
+  if (EqualsNoCase(m.Group(2), "RX"))
+    direction = true;
+  SetMessageType(m.Group(4));
+  protocolDiscriminator = LeadingNumber(m.Group(5));
+  // The reference is as long as it is written: "0x81" is a one-octet BRI
+  // reference, "0x8001" a two-octet PRI one.
+  const std::string_view ref = m.Group(6);
+  size_t digits = 0;
+  while (digits < ref.size() && digits < 16 && IsHexDigit(ref[digits]))
+    ++digits;
+  callRef.emplace(static_cast<int64_t>(LeadingHex(ref.substr(0, digits))),
+                  static_cast<int64_t>((digits + 1) / 2));
+  Match c;
+  if (cause.Search(iosLine, c)) {
+    causeCode = static_cast<int64_t>(LeadingHex(c.Group(2)));
+    hasCause = true;
+  }
+}
+
+std::string Q931Message::CreateFrameString(std::string_view text) {
+  const size_t eq = text.find('=');
+  std::string_view rest = eq == npos ? text : text.substr(eq + 1);
+  const size_t clid = rest.find("|<CLID::");
+  if (clid != npos)
+    rest = rest.substr(0, clid);
+  std::string out;
+  out.reserve(rest.size());
+  for (char c : rest)
+    if (c != ' ')
+      out.push_back(c);
+  return out;
+}
+
+int64_t Q931Message::SetCallRef(std::string_view frameHex) {
+  callRef.emplace(frameHex);
+  return callRef->GetLength();
+}
+
+void Q931Message::SetMessageType(std::string_view frameHex, int64_t callRefLength) {
+  messageType = static_cast<int64_t>(LeadingHex(Mid(frameHex, 2 * callRefLength + 5, 2)));
+}
+
+void Q931Message::SetMessageType(std::string_view name) {
+  messageType = DecodeMessageTextToType(name);
+}
+
+void Q931Message::SetProtocol(std::string_view text) {
+  if (EqualsNoCase(text, "H225") || EqualsNoCase(text, "Q931")) {
+    protocol.assign(text);
+  } else {
+    protocol = "Unknown";
+  }
+}
+
+std::string Q931Message::GetCallRefText() const {
+  return callRef ? callRef->CallRefString() : std::string("NONE");
+}
+
+int64_t Q931Message::GetCallRefValueNoMSB() const {
+  return callRef ? callRef->GetValueNoMSB() : 0;
+}
+
+void Q931Message::AddTypeValuesToPickLists(App& app) const {
+  app.msgCallRefList.Add(GetCallRefText());
+}
+
+std::string Q931Message::GetMessageTypeText(int64_t pd, int64_t type) {
+  if (pd == 0x08)
+    return DecodeMessageType(type);
+  if (pd == 0x03 || pd == 0x43)
+    return DecodeMaintMessageType(type);
+  return "UNKNOWN PD";
+}
+
+std::string Q931Message::DecodeMessageType(int64_t type) {
+  for (const TypeName& row : kMessageTypes)
+    if (row.code == type)
+      return std::string(row.name);
+  return "UNKNOWN";
+}
+
+std::string Q931Message::DecodeMaintMessageType(int64_t type) {
+  for (const TypeName& row : kMaintenanceTypes)
+    if (row.code == type)
+      return std::string(row.name);
+  return "UNKNOWN";
+}
+
+int64_t Q931Message::DecodeMessageTextToType(std::string_view name) {
+  for (const TypeName& row : kMessageTypes)
+    if (EqualsNoCase(row.name, name))
+      return row.code;
+  return 0;
+}
+
+void Q931Message::AddUuieData(std::string_view text) {
+  if (!uuieData.empty())
+    uuieData.append(kLineEnd).append(kLineEnd);
+  uuieData.append(text);
+  static constexpr std::string_view kMarker = "conferenceID '";
+  const size_t at = uuieData.find(kMarker);
+  if (at == npos)
+    return;
+  const size_t s = at + kMarker.size();
+  const size_t end = uuieData.find("'H", s);
+  if (end != npos && end > s)
+    h225ConferenceId = uuieData.substr(s, end - s);
+}
+
+std::string Q931Message::formatEntireMessage(std::string_view frameHex) {
+  const size_t n = frameHex.size() / 2;
+  std::string out = "Entire Message: ";
+  out.reserve(out.size() + 3 * n + (n / 16 + 1) * 10);
+  out.append(kLineEnd);
+  int64_t h = 0;
+  int64_t l = 16;
+  out.append(HexNoZeros(h)).append(HexNoZeros(l)).append(":  ");
+  for (size_t k = 1; k <= n; ++k) {
+    if (++l > 255) {
+      ++h;
+      l = 16;
+    }
+    out.append(App::formatHex(static_cast<int64_t>(LeadingHex(frameHex.substr(2 * k - 2, 2)))));
+    out.push_back(' ');
+    if (k % 16 == 0) {
+      out.append(kLineEnd).append(HexNoZeros(h)).append(HexNoZeros(l)).append(":  ");
+    }
+  }
+  return out;
+}
+
+std::string Q931Message::Decode(bool withSourceFile) {
+  if (DecodeCache().empty()) {
+    const bool in = GetDirectionText() == "In";
+    const std::string typeText = GetMessageTypeText();
+    std::string out;
+    out.reserve(256 + 4 * frameString.size());
+    out.append(in ? "Inbound " : "Outbound ").append(protocol).push_back(' ');
+    out.append(typeText).append(in ? " message from " : " message to ");
+    out.append(GetIPAddress()).append(" at timestamp ").append(GetTimestamp());
+    out.append(kLineEnd).append(kLineEnd);
+    out.append(typeText).append(", pd = ").append(std::to_string(protocolDiscriminator));
+    out.append(", callref = ").append(GetCallRefText());
+    out.append(", Message Size = ").append(std::to_string(messageSize)).append(" bytes");
+    out.append(kLineEnd).append(kLineEnd);
+    if (messageIEList && messageIEList->GetNumIE() > 0) {
+      for (const IE& ie : messageIEList->Elements())
+        out.append(ie.decode(app_)).append(kLineEnd);
+      out.append(kLineEnd);
+    }
+    if (!uuieData.empty()) {
+      out.append("UUIE ASN.1 Decode:").append(kLineEnd).append(kLineEnd);
+      out.append(uuieData).append(kLineEnd).append(kLineEnd);
+    }
+    out.append(formatEntireMessage(frameString)).append(kLineEnd);
+    SetDecodeCache(std::move(out));
+  }
+  if (!withSourceFile)
+    return DecodeCache();
+  std::string report = DecodeCache();
+  report.append(kLineEnd).append("Source Filename: ").append(GetFileName());
+  return report;
+}
+
+} // namespace sorvane

@@ -1,0 +1,91 @@
+// One Q.931 call-control message (ISDN or H.225 call signalling), built from
+// the hex frame of a Unified CM trace line or from one IOS Q.931 debug line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/message.h"
+#include "protocols/q931/call_reference.h"
+#include "protocols/q931/ie_list.h"
+
+namespace sorvane {
+
+class App;
+
+class Q931Message : public Message {
+public:
+  // An empty message (type code 1), used only to name message types.
+  Q931Message();
+  // A message from a Unified CM SDI or SDL trace: `text` carries the frame as
+  // hex octets after its first "=". `app` answers the Facility decode.
+  Q931Message(std::string_view text, bool inbound, std::string_view protocol,
+              std::string_view address, std::string_view date, bool sdl, int64_t gmtOffset,
+              bool useGlobalGmtOffset, App* app = nullptr);
+  // A message from one IOS Q.931 debug line (or block); `unused` is not read.
+  Q931Message(std::string_view iosLine, std::string_view unused);
+
+  std::string Decode(bool withSourceFile) override;
+  std::string GetDirectionText() const override { return direction ? "In" : "Out"; }
+  std::string GetMsgName() const override { return GetMessageTypeText(); }
+  void AddTypeValuesToPickLists(App& app) const override;
+
+  // The frame's hex digits: the text after its first "=", up to "|<CLID::",
+  // without blanks.
+  static std::string CreateFrameString(std::string_view text);
+  // "Entire Message: " and the frame as a labelled hex dump.
+  static std::string formatEntireMessage(std::string_view frameHex);
+
+  // Message-type names.
+  static std::string GetMessageTypeText(int64_t pd, int64_t type);
+  static std::string DecodeMessageType(int64_t type);
+  static std::string DecodeMaintMessageType(int64_t type);
+  static int64_t DecodeMessageTextToType(std::string_view name);
+  std::string GetMessageTypeText() const {
+    return GetMessageTypeText(protocolDiscriminator, messageType);
+  }
+
+  // Attaches H.225 user information; the first conference id found is kept.
+  void AddUuieData(std::string_view text);
+
+  int64_t SetCallRef(std::string_view frameHex);
+  void SetMessageType(std::string_view frameHex, int64_t callRefLength);
+  void SetMessageType(std::string_view name);
+  void SetProtocol(std::string_view text);
+  void SetDirection(bool inbound) { direction = inbound; }
+
+  const std::optional<CallReference>& GetCallRef() const { return callRef; }
+  // "0x" and hex digits, or "NONE".
+  std::string GetCallRefText() const;
+  int64_t GetCallRefValueNoMSB() const;
+  int64_t GetCause() const { return causeCode; }
+  bool GetHasCause() const { return hasCause; }
+  const std::string& GetFrameString() const { return frameString; }
+  const std::string& GetH225ConferenceId() const { return h225ConferenceId; }
+  // Absent (nullptr) for a message built from an IOS line.
+  const IEList* GetIEList() const { return messageIEList ? &*messageIEList : nullptr; }
+  int64_t GetMessageSize() const { return messageSize; }
+  int64_t GetMessageType() const { return messageType; }
+  int64_t GetPD() const { return protocolDiscriminator; }
+  const std::string& GetProtocol() const { return protocol; }
+  const std::string& GetUuieData() const { return uuieData; }
+
+private:
+  App* app_ = nullptr;
+  std::optional<CallReference> callRef;
+  int64_t causeCode = 0;
+  bool direction = false;
+  std::string frameString;
+  std::string h225ConferenceId;
+  bool hasCause = false;
+  std::optional<IEList> messageIEList;
+  int64_t messageSize = 0;
+  int64_t messageType = 0;
+  std::string protocol;
+  int64_t protocolDiscriminator = 0;
+  std::string uuieData;
+};
+
+} // namespace sorvane

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "protocols/q931/h225_asn_message.h"
+#include "protocols/q931/h225_message.h"
+#include "protocols/q931/h245_message.h"
+#include "protocols/q931/h323_maps.h"
+#include "protocols/q931/q931_message.h"
+
+namespace sorvane {
+namespace {
+
+TEST(H245MessageTest, TtPidLines) {
+  struct Case {
+    const char* text;
+    const char* pid;
+    const char* direction;
+    const char* name;
+  } cases[] = {
+      {"05/12/2026 13:45:10.250 |H245ASN - TtPid=(38478) -Outgoing #425886", "(38478)", "Out", ""},
+      {"05/12/2026 13:45:10.250 |H245ASN - TtPid=(1,100,73,1) -Incoming #1 value "
+       "MultimediaSystemControlMessage ::= request : terminalCapabilitySet : {",
+       "(1,100,73,1)", "In", "terminalCapabilitySet"},
+      {"05/12/2026 13:45:10.250 |H245ASN - TtPid=(7) -outgoing value X ::= response : "
+       "openLogicalChannelAck : {",
+       "(7)", "Out", "openLogicalChannelAck"},
+      {"05/12/2026 13:45:10.250 |H245ASN - TtPid=(7) xxIncomingxx -Incoming", "(7)", "In", ""},
+      {"05/12/2026 13:45:10.250 |H245ASN - TtPid=(7) -Sideways value X ::= command : a : b", "(7)",
+       "Unknown", "a"},
+      {"05/12/2026 13:45:10.250 |H245ASN - TtPid=(7) -Outgoing ::= request :  : x", "(7)", "Out",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    H245Message m(c.text, "", "", false, 0, true);
+    EXPECT_EQ(m.getMsgType(), kMsgTypeH245);
+    EXPECT_EQ(m.GetPid(), c.pid);
+    EXPECT_EQ(m.GetDirectionText(), c.direction);
+    EXPECT_EQ(m.GetMsgName(), c.name);
+    EXPECT_EQ(m.GetIPAddress(), "notfound");
+    EXPECT_EQ(m.GetTimestamp(), "05/12/2026 13:45:10.250");
+    EXPECT_EQ(m.Decode(true), c.text);
+    EXPECT_EQ(m.GetCallRefText(), "unknown");
+    EXPECT_EQ(m.GetCallRefValueNoMSB(), 0);
+  }
+}
+
+TEST(H245MessageTest, MissingMarkerOrParenthesisAndFallbackTime) {
+  H245Message none("no marker here", "05/12/2026 13:45:10.250 |x", "", false, 0, true);
+  EXPECT_EQ(none.getMsgType(), kMsgTypeH245);
+  EXPECT_EQ(none.GetDirectionText(), "");
+  EXPECT_EQ(none.GetTimestamp(), "");
+  EXPECT_EQ(none.GetIPAddress(), "");
+
+  H245Message open("H245ASN - TtPid=(38478 -Outgoing", "05/12/2026 13:45:10.250 |prev", "", false,
+                   0, true);
+  EXPECT_EQ(open.GetPid(), "");
+  EXPECT_EQ(open.GetDirectionText(), "");
+  EXPECT_EQ(open.GetIPAddress(), "notfound");
+  EXPECT_EQ(open.GetTimestamp(), "05/12/2026 13:45:10.250"); // from the fallback line
+
+  H245Message sdl("H245ASN - TtPid=(9) -Incoming", "12345|13:45:10.250|AppInfo", "05/12/2026", true,
+                  3600, false);
+  EXPECT_EQ(sdl.GetTimestamp(), "05/12/2026 13:45:10.250");
+  EXPECT_EQ(sdl.GetEpochTimestamp() - sdl.GetEpochTimestampGMT(), 3600 * 1000);
+
+  sdl.SetCallRef(CallReference(0x8003, 2));
+  EXPECT_EQ(sdl.GetCallRefText(), "0x8003");
+  EXPECT_EQ(sdl.GetCallRefValueNoMSB(), 3);
+}
+
+constexpr const char* kVcsHead =
+    "2026-05-12T13:45:10.250+00:00 vcs01 tvcs: UTCTime=\"2026-05-12 13:45:10,250\" "
+    "Module=\"network.h323\" Level=\"DEBUG\":  Dst-ip=\"10.0.0.5\"  Dst-port=\"1720\"";
+
+TEST(H245MessageTest, VcsEntryHasTypeTimeAndDirection) {
+  const std::string entry = std::string(kVcsHead) +
+                            "\r\nSending H.245 PDU:\r\n value MultimediaSystemControlMessage ::= "
+                            "request : terminalCapabilitySet : {\r\n }";
+  H245Message m{std::string_view(entry)};
+  EXPECT_EQ(m.getMsgType(), kMsgTypeH245);
+  EXPECT_EQ(m.GetTimestamp(), "05/12/2026 13:45:10.250");
+  EXPECT_GT(m.GetEpochTimestamp(), 0);
+  EXPECT_EQ(m.GetDirectionText(), "Out");
+  EXPECT_EQ(m.GetNodeId(), "vcs01");
+  EXPECT_EQ(m.GetIPAddress(), "10.0.0.5");
+  EXPECT_EQ(m.GetMsgName(), "terminalCapabilitySet");
+  EXPECT_EQ(m.Decode(false), entry);
+}
+
+TEST(H225MessageTest, VcsBlocks) {
+  auto block = [](const std::string& line1, const std::string& line2, const std::string& type,
+                  const std::string& ref) {
+    std::string b = std::string(kVcsHead) + "\r\n" + line1 + "\r\n" + line2 + "\r\n";
+    b += "  Protocol discriminator: 8\r\n  Message Type: " + type + "\r\n";
+    b += "  Call reference length: 2\r\n  Call reference value: 0x" + ref + "\r\n  rest";
+    return b;
+  };
+  struct Case {
+    std::string text;
+    const char* protocol;
+    const char* direction;
+    const char* name;
+    const char* callRef;
+    bool hasText;
+  } cases[] = {
+      {block("Received H.225 PDU:", "  Q931 message:", "Setup", "8012"), "H225", "In", "SETUP",
+       "0x8012", true},
+      {block("Sending H.225 PDU:", "  Q931 message:", "Setup Ack", "0012"), "H225", "Out",
+       "SETUP_ACK", "0x0012", true},
+      {block("Sending H.225 PDU:", "  Q931 message:", "Congestion Control", "0012"), "H225", "Out",
+       "Congestion Control", "0x0012", true},
+      {block("Sending H.225 PDU:", "  no frame", "Setup", "0012"), "H225", "Out", "", "NONE", true},
+      {std::string(kVcsHead) + "\r\nSending RAS PDU:\r\nvalue RasMessage ::= registrationRequest "
+                               ": {\r\n}",
+       "RAS", "Out", "registrationRequest", "NONE", true},
+      {block("Forwarded H.225 PDU:", "  Q931 message:", "Setup", "8012"), "H225", "Out", "",
+       "0x8012", false},
+      {block("Sending something", "  Q931 message:", "Setup", "8012"), "", "Out", "", "NONE",
+       false},
+      {"one line only Src-ip=\"10.0.0.7\"  Src-port=\"1719\"", "Unknown", "Out", "", "NONE", true},
+  };
+  App app;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    H225Message m(c.text);
+    EXPECT_EQ(m.getMsgType(), kMsgTypeH225);
+    EXPECT_EQ(m.GetProtocol(), c.protocol);
+    EXPECT_EQ(m.GetDirectionText(), c.direction);
+    EXPECT_EQ(m.GetMsgName(), c.name);
+    EXPECT_EQ(m.GetCallRefText(), c.callRef);
+    EXPECT_EQ(m.Decode(false), c.hasText ? c.text : "");
+    m.AddTypeValuesToPickLists(app);
+  }
+  H225Message full(cases[0].text);
+  EXPECT_EQ(full.GetNodeId(), "vcs01");
+  EXPECT_EQ(full.GetIPAddress(), "10.0.0.5");
+  EXPECT_EQ(full.GetTimestamp(), "05/12/2026 13:45:10.250");
+  EXPECT_EQ(full.GetCallRefValueNoMSB(), 0x12);
+  EXPECT_TRUE(app.msgCallRefList.Contains("0x8012"));
+  EXPECT_TRUE(app.msgCallRefList.Contains("NONE"));
+  H225Message oneLine(cases[7].text);
+  EXPECT_EQ(oneLine.GetIPAddress(), "10.0.0.7");
+}
+
+TEST(H225ASNMessageTest, UserInformationDumps) {
+  const std::string dump =
+      "value H323-UserInformation ::= { h323-uu-pdu { h323-message-body setup : { "
+      "nonStandardIdentifier h221NonStandard } } }";
+  H225ASNMessage m(dump, "05/12/2026 13:45:10.250 |x", "h323-userinformation", "", false, 0, true);
+  EXPECT_EQ(m.getMsgType(), kMsgTypeH225ASN);
+  EXPECT_EQ(m.GetMessageName(), "setup");
+  EXPECT_TRUE(m.GetContainsNonStandard());
+  EXPECT_EQ(m.GetMessageType(), "h323-userinformation");
+  EXPECT_EQ(m.GetIPAddress(), "notfound");
+  EXPECT_EQ(m.GetTimestamp(), "05/12/2026 13:45:10.250");
+  EXPECT_EQ(m.GetDirectionText(), "");
+  EXPECT_EQ(m.GetCallRefText(), "unknown");
+  EXPECT_EQ(m.Decode(true), dump);
+
+  H225ASNMessage caps("H323-MESSAGE-BODY alerting : {", "", "H323-UserInformation", "", false, 0,
+                      true);
+  EXPECT_EQ(caps.GetMessageName(), "alerting");
+  H225ASNMessage tail("h323-message-body connect", "", "H323-UserInformation", "", false, 0, true);
+  EXPECT_EQ(tail.GetMessageName(), "connect");
+  H225ASNMessage other(dump, "", "RasMessage", "", false, 0, true);
+  EXPECT_EQ(other.GetMessageName(), "");
+  EXPECT_FALSE(other.GetContainsNonStandard());
+}
+
+TEST(H323MapsTest, AssignLookupAndClear) {
+  H245PidIpPortMap pids;
+  pids.AssignIpPortToH245Pid("38478", "10.0.0.1", "1720");
+  pids.AssignIpPortToH245Pid("38478", "10.0.0.2", "1721");
+  ASSERT_NE(pids.GetH245TransportGivenPid("38478"), nullptr);
+  EXPECT_EQ(pids.GetH245TransportGivenPid("38478")->ipAddr, "10.0.0.2");
+  EXPECT_EQ(pids.GetH245TransportGivenPid("38478")->port, "1721");
+  EXPECT_EQ(pids.GetH245TransportGivenPid("1"), nullptr);
+  pids.Clear();
+  EXPECT_EQ(pids.GetH245TransportGivenPid("38478"), nullptr);
+
+  H245IpPortH225MessageMap messages;
+  auto q931 = std::make_shared<Q931Message>();
+  messages.AssignH225MessageToIpPort("10.0.0.1", "1720", q931);
+  EXPECT_EQ(messages.GetH225MessageGivenIpPort("10.0.0.1", "1720"), q931);
+  EXPECT_EQ(messages.GetH225MessageGivenIpPort("10.0.0.1", "01720"), nullptr);
+  messages.Clear();
+  messages.Clear();
+  EXPECT_EQ(messages.GetH225MessageGivenIpPort("10.0.0.1", "1720"), nullptr);
+
+  H225ConferenceIdToCallRefMap conf;
+  conf.AssignCallRefToConfId("ABCD", 5);
+  EXPECT_EQ(conf.GetCallRefGivenH225ConfId("ABCD"), 5);
+  EXPECT_EQ(conf.GetCallRefGivenH225ConfId("FFFF"), 0);
+  conf.Clear();
+  EXPECT_EQ(conf.GetCallRefGivenH225ConfId("ABCD"), 0);
+
+  App app; // the maps App holds are these
+  app.h245pidToTransportMap.AssignIpPortToH245Pid("1", "a", "b");
+  EXPECT_NE(app.h245pidToTransportMap.GetH245TransportGivenPid("1"), nullptr);
+}
+
+} // namespace
+} // namespace sorvane

@@ -1,0 +1,328 @@
+#include "protocols/q931/q931_message.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+
+namespace sorvane {
+namespace {
+
+constexpr const char* kStamp = "05/12/2026 13:45:10.250 |";
+
+// A Unified CM SDI line carrying the given octets.
+std::string SdiLine(const std::string& octets) {
+  return std::string(kStamp) + "IsdnMsgData2= " + octets + "|<CLID::StandAloneCluster>";
+}
+
+std::unique_ptr<Q931Message> Frame(const std::string& octets, const char* protocol = "Q931",
+                                   bool inbound = true) {
+  return std::make_unique<Q931Message>(SdiLine(octets), inbound, protocol, "10.1.1.1", "", false, 0,
+                                       true);
+}
+
+std::vector<int64_t> Ids(const Q931Message& m) {
+  std::vector<int64_t> ids;
+  for (const IE& ie : m.GetIEList()->Elements())
+    ids.push_back(ie.getIdentifier());
+  return ids;
+}
+
+TEST(Q931MessageTest, FrameConstructor) {
+  struct Case {
+    const char* octets;
+    const char* protocol;
+    int64_t pd, size, type;
+    const char* callRef;
+    int64_t noMsb;
+    std::vector<int64_t> ids;
+    bool hasCause;
+    int64_t cause;
+    const char* name;
+  } cases[] = {
+      {"08 02 80 01 5A 08 02 80 90",
+       "Q931",
+       8,
+       9,
+       0x5A,
+       "0x8001",
+       1,
+       {0x08},
+       true,
+       0x90,
+       "RELEASE_COMP"},
+      {"08 02 00 01 05 04 03 80 90 A2 A1",
+       "Q931",
+       8,
+       11,
+       0x05,
+       "0x0001",
+       1,
+       {0x04, 0xA1},
+       false,
+       0,
+       "SETUP"},
+      // User-user with a two-octet length in H.225, then Display.
+      {"08 02 00 01 05 7E 00 02 05 00 28 01 41",
+       "H225",
+       8,
+       13,
+       0x05,
+       "0x0001",
+       1,
+       {0x7E, 0x28},
+       false,
+       0,
+       "SETUP"},
+      // The same octets in an ISDN frame: one-octet length (0x00), then 0x02 ...
+      {"08 02 00 01 05 7E 00 02 05 00 28 01 41",
+       "Q931",
+       8,
+       13,
+       0x05,
+       "0x0001",
+       1,
+       {0x7E, 0x02},
+       false,
+       0,
+       "SETUP"},
+      {"09 02 80 01 5A 08 02 80 90", "Q931", 9, 9, 0, "NONE", 0, {}, false, 0, "UNKNOWN PD"},
+      {"08 02 80 01 4D 08 02 80 90 08 02 80 91",
+       "Q931",
+       8,
+       13,
+       0x4D,
+       "0x8001",
+       1,
+       {0x08, 0x08},
+       true,
+       0x91,
+       "RELEASE"},
+      // Recommendation octet: the cause value is the octet after it.
+      {"08 02 80 01 45 08 03 00 80 90",
+       "Q931",
+       8,
+       10,
+       0x45,
+       "0x8001",
+       1,
+       {0x08},
+       true,
+       0x90,
+       "DISCONNECT"},
+      {"43 01 81 0F", "Q931", 0x43, 4, 0x0F, "0x81", 1, {}, false, 0, "SERVICE"},
+      {"08", "Q931", 8, 1, 0, "0x0", 0, {}, false, 0, "UNKNOWN"},
+      {"", "Q931", 0, 0, 0, "NONE", 0, {}, false, 0, "UNKNOWN PD"},
+      // A lying length: the element keeps what is there and ends the walk.
+      {"08 02 80 01 5A 28 10 41 42",
+       "Q931",
+       8,
+       9,
+       0x5A,
+       "0x8001",
+       1,
+       {0x28},
+       false,
+       0,
+       "RELEASE_COMP"},
+      // A call-reference length past the frame.
+      {"08 0F 80", "Q931", 8, 3, 0, "0x80", 0x80, {}, false, 0, "UNKNOWN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.octets);
+    const auto m = Frame(c.octets, c.protocol);
+    EXPECT_EQ(m->getMsgType(), kMsgTypeQ931);
+    EXPECT_EQ(m->GetPD(), c.pd);
+    EXPECT_EQ(m->GetMessageSize(), c.size);
+    EXPECT_EQ(m->GetMessageType(), c.type);
+    EXPECT_EQ(m->GetCallRefText(), c.callRef);
+    EXPECT_EQ(m->GetCallRefValueNoMSB(), c.noMsb);
+    ASSERT_NE(m->GetIEList(), nullptr);
+    EXPECT_EQ(Ids(*m), c.ids);
+    EXPECT_EQ(m->GetHasCause(), c.hasCause);
+    if (c.hasCause) {
+      EXPECT_EQ(m->GetCause(), c.cause);
+    }
+    EXPECT_EQ(m->GetMsgName(), c.name);
+    EXPECT_EQ(m->GetIPAddress(), "10.1.1.1");
+    EXPECT_EQ(m->GetTimestamp(), "05/12/2026 13:45:10.250");
+  }
+}
+
+TEST(Q931MessageTest, FrameStringAndProtocol) {
+  EXPECT_EQ(Q931Message::CreateFrameString("x= 08 02\t80 01|<CLID::a>"), "0802\t8001");
+  EXPECT_EQ(Q931Message::CreateFrameString("08 02 80 01"), "08028001");
+  EXPECT_EQ(Q931Message::CreateFrameString("a=b=08 02"), "b=0802");
+
+  const auto odd =
+      std::make_unique<Q931Message>("t= 08 02 80 0", true, "q931", "", "", false, 0, true);
+  EXPECT_EQ(odd->GetMessageSize(), 3);
+  EXPECT_EQ(odd->GetProtocol(), "q931");
+  EXPECT_EQ(Frame("08 00 05", "SIP")->GetProtocol(), "Unknown");
+}
+
+TEST(Q931MessageTest, MessageTypeNames) {
+  EXPECT_EQ(Q931Message::GetMessageTypeText(0x43, 0x0F), "SERVICE");
+  EXPECT_EQ(Q931Message::GetMessageTypeText(0x03, 0x07), "SERVICE ACK");
+  EXPECT_EQ(Q931Message::GetMessageTypeText(0x03, 0x05), "UNKNOWN");
+  EXPECT_EQ(Q931Message::GetMessageTypeText(0x09, 0x05), "UNKNOWN PD");
+  EXPECT_EQ(Q931Message::GetMessageTypeText(0x08, 0x05), "SETUP");
+  EXPECT_EQ(Q931Message::GetMessageTypeText(0x08, 0x64), "1TR6 STATUS ACK");
+  EXPECT_EQ(Q931Message::GetMessageTypeText(0x08, 0x44), "UNKNOWN");
+  EXPECT_EQ(Q931Message::DecodeMessageTextToType("release_comp"), 0x5A);
+  EXPECT_EQ(Q931Message::DecodeMessageTextToType("SERVICE"), 0);
+  EXPECT_EQ(Q931Message::DecodeMessageTextToType("STATUS_ENQ"), 0x75);
+}
+
+TEST(Q931MessageTest, DecodeReleaseCompleteWithCause) {
+  const auto m = Frame("08 02 80 01 5A 08 02 80 90");
+  m->SetFileName("ccm00000001.txt");
+  const std::string expected =
+      "Inbound Q931 RELEASE_COMP message from 10.1.1.1 at timestamp 05/12/2026 13:45:10.250\r\n"
+      "\r\n"
+      "RELEASE_COMP, pd = 8, callref = 0x8001, Message Size = 9 bytes\r\n"
+      "\r\n"
+      "Cause i = 0x8090 - Normal call clearing \r\n"
+      "\r\n"
+      "Entire Message: \r\n"
+      "010:  08 02 80 01 5A 08 02 80 90 \r\n";
+  EXPECT_EQ(m->Decode(false), expected);
+  EXPECT_EQ(m->Decode(true), expected + "\r\nSource Filename: ccm00000001.txt");
+  EXPECT_EQ(m->Decode(true), expected + "\r\nSource Filename: ccm00000001.txt");
+  EXPECT_EQ(m->Decode(false), expected);
+}
+
+TEST(Q931MessageTest, DecodeOutboundWithoutElementsAndWithUuie) {
+  const auto m = Frame("09 01", "H225", false);
+  m->AddUuieData("value H323-UserInformation ::= { }");
+  const std::string expected =
+      "Outbound H225 UNKNOWN PD message to 10.1.1.1 at timestamp 05/12/2026 13:45:10.250\r\n"
+      "\r\n"
+      "UNKNOWN PD, pd = 9, callref = NONE, Message Size = 2 bytes\r\n"
+      "\r\n"
+      "UUIE ASN.1 Decode:\r\n\r\nvalue H323-UserInformation ::= { }\r\n\r\n"
+      "Entire Message: \r\n"
+      "010:  09 01 \r\n";
+  EXPECT_EQ(m->Decode(false), expected);
+  m->AddUuieData("later"); // the report stays as first built
+  EXPECT_EQ(m->Decode(false), expected);
+}
+
+TEST(Q931MessageTest, DecodeAsksTheHelperThroughTheApp) {
+  class Helper : public QsigDecoder {
+  public:
+    std::string RunQsigtoolDecode(std::string_view) override {
+      ++calls;
+      return "\r\n    Facility Ie Data: \r\n";
+    }
+    int calls = 0;
+  } helper;
+  App app;
+  app.qsigDecoder = &helper;
+  app.qsigtoolAvailable = true;
+  Q931Message m(SdiLine("08 02 80 01 62 1C 03 91 A1 00"), true, "Q931", "10.1.1.1", "", false, 0,
+                true, &app);
+  const std::string report = m.Decode(false);
+  EXPECT_NE(report.find("Facility i = \r\n         Protocol Profile = ROSE (0x91)\r\n\r\n\r\n"
+                        "    Facility Ie Data: \r\n\r\n"),
+            std::string::npos)
+      << report;
+  m.Decode(true);
+  EXPECT_EQ(helper.calls, 1); // later decodes come from the cache
+}
+
+TEST(Q931MessageTest, EntireMessageLabels) {
+  auto octets = [](int n) {
+    std::string hex;
+    for (int i = 0; i < n; ++i)
+      hex += "AB";
+    return hex;
+  };
+  EXPECT_EQ(Q931Message::formatEntireMessage(""), "Entire Message: \r\n010:  ");
+  const std::string line16 = "AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB ";
+  EXPECT_EQ(Q931Message::formatEntireMessage(octets(16)),
+            "Entire Message: \r\n010:  " + line16 + "\r\n020:  ");
+  EXPECT_EQ(Q931Message::formatEntireMessage(octets(17)),
+            "Entire Message: \r\n010:  " + line16 + "\r\n020:  AB ");
+  const std::string big = Q931Message::formatEntireMessage(octets(241));
+  EXPECT_NE(big.find("\r\n0F0:  "), std::string::npos);
+  EXPECT_EQ(big.substr(big.size() - 11), "\r\n110:  AB ");
+}
+
+TEST(Q931MessageTest, AddUuieDataKeepsTheFirstConferenceId) {
+  const auto m = Frame("08 02 00 01 05", "H225");
+  m->AddUuieData("conferenceID '0123456789ABCDEF0123456789ABCDEF'H,");
+  m->AddUuieData("conferenceID 'FFFF'H");
+  EXPECT_EQ(m->GetH225ConferenceId(), "0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_EQ(m->GetUuieData(),
+            "conferenceID '0123456789ABCDEF0123456789ABCDEF'H,\r\n\r\nconferenceID 'FFFF'H");
+  const auto empty = Frame("08 02 00 01 05", "H225");
+  empty->AddUuieData("conferenceID ''H");
+  EXPECT_EQ(empty->GetH225ConferenceId(), "");
+}
+
+TEST(Q931MessageTest, IosLines) {
+  struct Case {
+    const char* line;
+    const char* direction;
+    const char* name;
+    int64_t pd;
+    const char* callRef;
+    int64_t noMsb;
+    bool hasCause;
+    int64_t cause;
+    const char* address;
+  } cases[] = {
+      {"Mar  1 00:12:34.567: ISDN Se0/0/0:23 Q931: RX <- RELEASE_COMP pd = 8  callref = 0x8001\n"
+       "        Cause i = 0x8090 - Normal call clearing",
+       "In", "RELEASE_COMP", 8, "0x8001", 1, true, 0x90, "Se0/0/0:23"},
+      {"Mar  1 00:12:34.000: ISDN Se0/0/0:23 Q931: TX -> SETUP pd = 8  callref = 0x0001", "Out",
+       "SETUP", 8, "0x0001", 1, false, 0, "Se0/0/0:23"},
+      // One-octet BRI references: both directions of the call share value 1.
+      {"Mar  1 00:12:35.000: ISDN BR0/0/0 Q931: TX -> SETUP pd = 8  callref = 0x01", "Out", "SETUP",
+       8, "0x01", 1, false, 0, "BR0/0/0"},
+      {"Mar  1 00:12:35.100: ISDN BR0/0/0 Q931: RX <- ALERTING pd = 8  callref = 0x81", "In",
+       "ALERTING", 8, "0x81", 1, false, 0, "BR0/0/0"},
+      {"Mar  1 00:12:36.000: ISDN Se0/0/0:23 Q931: RX <- SERVICE pd = 3  callref = 0x0000", "In",
+       "UNKNOWN", 3, "0x0000", 0, false, 0, "Se0/0/0:23"},
+      {"Mar  1 00:12:37.000: something else entirely", "Out", "UNKNOWN PD", 0, "NONE", 0, false, 0,
+       ""},
+  };
+  App app;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Q931Message m(c.line, "unknown");
+    EXPECT_EQ(m.GetDirectionText(), c.direction);
+    EXPECT_EQ(m.GetMsgName(), c.name);
+    EXPECT_EQ(m.GetPD(), c.pd);
+    EXPECT_EQ(m.GetCallRefText(), c.callRef);
+    EXPECT_EQ(m.GetCallRefValueNoMSB(), c.noMsb);
+    EXPECT_EQ(m.GetHasCause(), c.hasCause);
+    if (c.hasCause) {
+      EXPECT_EQ(m.GetCause(), c.cause);
+    }
+    EXPECT_EQ(m.GetIPAddress(), c.address);
+    EXPECT_EQ(m.GetIEList(), nullptr);
+    EXPECT_EQ(m.Decode(false), std::string(c.line) + "\n");
+    EXPECT_FALSE(m.GetTimestamp().empty());
+    m.AddTypeValuesToPickLists(app);
+  }
+  EXPECT_TRUE(app.msgCallRefList.Contains("NONE"));
+  EXPECT_TRUE(app.msgCallRefList.Contains("0x81"));
+}
+
+TEST(Q931MessageTest, AddMessageFeedsTheCallReferencePickList) {
+  App app;
+  auto list = app.NewMessageList();
+  list->AddMessage(std::shared_ptr<Message>(Frame("08 02 80 01 5A").release()));
+  list->AddMessage(std::shared_ptr<Message>(Frame("09").release()));
+  EXPECT_TRUE(app.msgCallRefList.Contains("0x8001"));
+  EXPECT_TRUE(app.msgCallRefList.Contains("NONE"));
+  EXPECT_TRUE(app.msgMessageNameList.Contains("RELEASE_COMP"));
+}
+
+} // namespace
+} // namespace sorvane
