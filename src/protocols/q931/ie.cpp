@@ -75,10 +75,16 @@ static constexpr CodeText kBcCoding[] = {
     {0xE0, "Network defined standard"},
 };
 
+// clang-format off
 static constexpr CodeText kBcInfoTransferCap[] = {
-    {0x80, "Speech"},       {0x88, "UDI"},    {0x89, "RDI"},
-    {0x90, "3.1kHz audio"}, {0x91, "UDI-TA"}, {0x98, "Video"},
+    {0x80, "Speech"},
+    {0x88, "UDI"},
+    {0x89, "RDI"},
+    {0x90, "3.1kHz audio"},
+    {0x91, "UDI-TA"},
+    {0x98, "Video"},
 };
+// clang-format on
 
 static constexpr CodeText kBcTransferMode[] = {
     {0x80, "Circuit mode"},
@@ -107,15 +113,27 @@ static constexpr CodeText kBcUserL1Protocol[] = {
     {0x29, "X.31"},
 };
 
+// clang-format off
 static constexpr CodeText kNumType[] = {
-    {0x00, "Type: Unknown"},          {0x10, "Type: International"}, {0x20, "Type: National"},
-    {0x30, "Type: Network specific"}, {0x40, "Type: Subscriber"},    {0x60, "Type: Abbreviated"},
+    {0x00, "Type: Unknown"},
+    {0x10, "Type: International"},
+    {0x20, "Type: National"},
+    {0x30, "Type: Network specific"},
+    {0x40, "Type: Subscriber"},
+    {0x60, "Type: Abbreviated"},
 };
+// clang-format on
 
+// clang-format off
 static constexpr CodeText kNumPlan[] = {
-    {0, "Plan: Unknown"}, {1, "Plan: ISDN"},     {3, "Plan: Data"},
-    {4, "Plan: Telex"},   {8, "Plan: National"}, {9, "Plan: Private"},
+    {0, "Plan: Unknown"},
+    {1, "Plan: ISDN"},
+    {3, "Plan: Data"},
+    {4, "Plan: Telex"},
+    {8, "Plan: National"},
+    {9, "Plan: Private"},
 };
+// clang-format on
 
 static constexpr CodeText kPresentation[] = {
     {0x80, "Presentation Allowed"},
