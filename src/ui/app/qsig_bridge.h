@@ -1,0 +1,51 @@
+// The main program's side of the qsigtool line protocol: one hex line
+// written to the running helper, its framed answer read back until the next
+// prompt, and the dump between the frame lines returned.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/app.h"
+
+class QProcess;
+
+namespace sorvane {
+
+class QsigBridge : public QsigDecoder {
+public:
+  // How long one request waits for the helper's answer, in milliseconds.
+  static constexpr int kReplyWaitMs = 2000;
+  // What a request that got no complete answer returns; never cached.
+  static constexpr std::string_view kTimedOutText = "\n    decode timed out\n";
+
+  // `helper` runs qsigtool and has written its first prompt, which the
+  // start-up has read. The bridge does not own it.
+  explicit QsigBridge(QProcess* helper, int replyWaitMs = kReplyWaitMs)
+      : helper_(helper), replyWaitMs_(replyWaitMs) {}
+
+  std::string RunQsigtoolDecode(std::string_view hexLine) override;
+
+  // False once the helper failed to answer after its one restart.
+  bool available() const { return available_; }
+
+  // The text between the first BEGIN frame line and the last END frame line
+  // that a prompt follows; empty when the reply has no such frames.
+  static std::string FramedDump(std::string_view reply);
+
+private:
+  void DiscardPendingOutput();
+  // Reads into `reply` until it holds the prompt or the wait ends.
+  bool ReadUntilPrompt(std::string& reply);
+  // Kills and starts the helper again and reads its first prompt.
+  bool Restart();
+
+  QProcess* helper_;
+  int replyWaitMs_;
+  bool available_ = true;
+  bool restarted_ = false;
+  std::unordered_map<std::string, std::string> decodes_;
+};
+
+} // namespace sorvane

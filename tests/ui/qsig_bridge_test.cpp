@@ -1,0 +1,199 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/app.h"
+#include "ui/app/qsig_bridge.h"
+
+using sorvane::QsigBridge;
+
+namespace {
+
+// A stand-in helper: a shell script that speaks the line protocol, with
+// `onLine` run for every line read (the line is in $line).
+QString WriteStub(const QTemporaryDir& dir, const QString& name, const QString& onLine) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return {};
+  const QString script =
+      QStringLiteral("#!/bin/sh\n"
+                     "DIR='%1'\n"
+                     "answer() {\n"
+                     "  printf '===== BEGIN DECODE =====\\n%s\\n===== END DECODE =====\\n"
+                     "Enter Hex String>' \"$1\"\n"
+                     "}\n"
+                     "printf 'Enter Hex String>'\n"
+                     "while IFS= read -r line; do\n"
+                     "  [ \"$line\" = quit ] && exit 0\n"
+                     "  echo \"$line\" >> \"$DIR/requests\"\n"
+                     "%2\n"
+                     "done\n")
+          .arg(dir.path(), onLine);
+  file.write(script.toUtf8());
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return path;
+}
+
+// Starts the helper and reads its first prompt, as the start-up does.
+std::unique_ptr<QProcess> StartHelper(const QString& program) {
+  auto process = std::make_unique<QProcess>();
+  process->setProgram(program);
+  process->start();
+  if (!process->waitForStarted(5000))
+    return nullptr;
+  QByteArray seen;
+  QElapsedTimer timer;
+  timer.start();
+  while (!seen.contains("Enter Hex String>") && timer.elapsed() < 5000) {
+    process->waitForReadyRead(100);
+    seen += process->readAllStandardOutput();
+  }
+  if (!seen.contains("Enter Hex String>"))
+    return nullptr;
+  return process;
+}
+
+void Stop(QProcess* process) {
+  process->kill();
+  process->waitForFinished(2000);
+}
+
+QStringList Requests(const QTemporaryDir& dir) {
+  QFile file(dir.filePath("requests"));
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class QsigBridgeTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void decodesWithTheRealHelper() {
+    auto helper = StartHelper(QStringLiteral(SORVANE_BINARY_DIR "/qsigtool"));
+    QVERIFY(helper);
+    QsigBridge bridge(helper.get());
+    QCOMPARE(bridge.RunQsigtoolDecode("1C0C91A109020105020100800141"),
+             std::string("\n"
+                         "    Facility Ie Data: \n"
+                         "        RoseAPDU InvokePDU: Len: 09\n"
+                         "            invokeId: 5\n"
+                         "\n"
+                         "            callingName:\n"
+                         "                namePresentationAllowedSimple: 80, Len: 01\n"
+                         "                    \"A\"\n"
+                         "\n"
+                         "\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode(""), std::string("\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode(std::string(8190, '0')), std::string("\n"));
+    Stop(helper.get());
+  }
+
+  void decodesEachHexLineOnce() {
+    QTemporaryDir dir;
+    auto helper = StartHelper(WriteStub(dir, "echo.sh", "answer \"$line\""));
+    QVERIFY(helper);
+    QsigBridge bridge(helper.get());
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), std::string("\n1C02910A\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), std::string("\n1C029F0B\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), std::string("\n1C02910A\n"));
+    QCOMPARE(Requests(dir), QStringList({"1C02910A", "1C029F0B"}));
+    Stop(helper.get());
+  }
+
+  void unavailableHelperIsNotAsked() {
+    QTemporaryDir dir;
+    auto helper = StartHelper(WriteStub(dir, "echo.sh", "answer \"$line\""));
+    QVERIFY(helper);
+    QsigBridge bridge(helper.get());
+    sorvane::App app;
+    app.qsigDecoder = &bridge;
+    app.qsigtoolAvailable = false;
+    QCOMPARE(app.RunQsigtoolDecode("1C02910A"), std::string());
+    app.qsigtoolAvailable = true;
+    QCOMPARE(app.RunQsigtoolDecode("1C02910A"), std::string("\n1C02910A\n"));
+    QCOMPARE(Requests(dir), QStringList({"1C02910A"}));
+    Stop(helper.get());
+  }
+
+  void replyWithoutFramesIsEmpty() {
+    QCOMPARE(QsigBridge::FramedDump("junk\nEnter Hex String>"), std::string());
+    QCOMPARE(QsigBridge::FramedDump("===== END DECODE =====\n===== BEGIN DECODE =====\n"
+                                    "Enter Hex String>"),
+             std::string());
+    QCOMPARE(QsigBridge::FramedDump("===== BEGIN DECODE =====\nx\n===== END DECODE =====\n"),
+             std::string());
+    QCOMPARE(QsigBridge::FramedDump("===== BEGIN DECODE =====\nx\n===== END DECODE =====\n"
+                                    "Enter Hex String>"),
+             std::string("\nx\n"));
+  }
+
+  void silentHelperTimesOutAndIsRestartedOnce() {
+    QTemporaryDir dir;
+    auto helper = StartHelper(WriteStub(dir, "silent.sh", ":"));
+    QVERIFY(helper);
+    QsigBridge bridge(helper.get());
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), std::string(QsigBridge::kTimedOutText));
+    const qint64 first = timer.elapsed();
+    QVERIFY2(first >= 1900 && first < 3500, QByteArray::number(first));
+    QVERIFY(bridge.available()); // restarted, prompt seen again
+
+    // The timed-out element was not cached: it is asked again, and the
+    // restarted helper's second silence leaves it unavailable.
+    timer.restart();
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), std::string(QsigBridge::kTimedOutText));
+    QVERIFY(timer.elapsed() >= 1900);
+    QVERIFY(!bridge.available());
+
+    timer.restart();
+    QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), std::string());
+    QVERIFY(timer.elapsed() < 500);
+    QCOMPARE(Requests(dir), QStringList({"1C02910A", "1C02910A"}));
+    Stop(helper.get());
+  }
+
+  void lateAnswerDoesNotReachTheNextRequest() {
+    QTemporaryDir dir;
+    // Only the first request ever made is answered late (after the wait).
+    auto helper = StartHelper(WriteStub(dir, "late.sh",
+                                        "  if [ ! -e \"$DIR/late\" ]; then touch \"$DIR/late\"; "
+                                        "sleep 3; fi\n"
+                                        "  answer \"$line\""));
+    QVERIFY(helper);
+    QsigBridge bridge(helper.get());
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), std::string(QsigBridge::kTimedOutText));
+    QThread::msleep(1500); // the late answer would be waiting by now
+    QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), std::string("\n1C029F0B\n"));
+    QVERIFY(bridge.available());
+    Stop(helper.get());
+  }
+
+  void strayOutputIsDiscardedBeforeTheNextRequest() {
+    QTemporaryDir dir;
+    // After each answer the stub writes a second, stray answer a little later.
+    auto helper = StartHelper(WriteStub(dir, "stray.sh",
+                                        "  answer \"$line\"\n"
+                                        "  (sleep 0.2; answer stray) &"));
+    QVERIFY(helper);
+    QsigBridge bridge(helper.get());
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), std::string("\n1C02910A\n"));
+    QThread::msleep(600);
+    QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), std::string("\n1C029F0B\n"));
+    Stop(helper.get());
+  }
+};
+
+QTEST_MAIN(QsigBridgeTest)
+#include "qsig_bridge_test.moc"
