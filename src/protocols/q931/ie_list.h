@@ -17,13 +17,17 @@ public:
     elements_.clear();
     cursor_ = kAtEnd;
   }
-  // Puts the cursor on the first element.
-  void ResetSearchPosition() { cursor_ = 0; }
-  // The element under the cursor, then advances; nullptr at the end.
+  // Puts the cursor on the first element (none when the list is empty).
+  void ResetSearchPosition() { cursor_ = elements_.empty() ? kAtEnd : 0; }
+  // The element under the cursor, then advances; nullptr once past the end,
+  // even when elements are added later.
   const IE* GetNext() {
     if (cursor_ >= elements_.size())
       return nullptr;
-    return &elements_[cursor_++];
+    const IE* ie = &elements_[cursor_++];
+    if (cursor_ == elements_.size())
+      cursor_ = kAtEnd;
+    return ie;
   }
   int64_t GetNumIE() const { return static_cast<int64_t>(elements_.size()); }
   const std::vector<IE>& Elements() const { return elements_; }

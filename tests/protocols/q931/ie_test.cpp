@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "protocols/q931/ie_list.h"
 
 namespace sorvane {
 namespace {
@@ -312,6 +313,37 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
   EXPECT_EQ(helper.lines.size(), 2u);
   EXPECT_EQ(Make(0x1C, {}).decodeFacility(&app), "No IE Data (Size is 0)\r\n");
   EXPECT_EQ(Make(0x1C, {}).decode(&app), "Facility i = No IE Data (Size is 0)\r\n");
+}
+
+} // namespace
+} // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+TEST(IEListTest, CursorIsSetOnlyByReset) {
+  IEList list;
+  list.ResetSearchPosition();
+  EXPECT_EQ(list.GetNext(), nullptr);
+  const std::vector<uint8_t> frame = {0xA1, 0x96};
+  list.AddIE(IE(frame, 1, false));
+  list.AddIE(IE(frame, 2, false));
+  EXPECT_EQ(list.GetNext(), nullptr); // adding does not move the cursor
+  list.ResetSearchPosition();
+  const IE* first = list.GetNext();
+  const IE* second = list.GetNext();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->getIdentifier(), 0xA1);
+  EXPECT_EQ(second->getIdentifier(), 0x90);
+  EXPECT_EQ(list.GetNext(), nullptr);
+  EXPECT_EQ(list.GetNext(), nullptr);
+  list.ClearList();
+  EXPECT_EQ(list.GetNumIE(), 0);
+  list.AddIE(IE(frame, 2, false));
+  list.ResetSearchPosition();
+  ASSERT_NE(list.GetNext(), nullptr);
+  EXPECT_EQ(list.GetNext(), nullptr);
 }
 
 } // namespace
