@@ -78,7 +78,7 @@ Q931Message::Q931Message(std::string_view text, bool inbound, std::string_view p
     App::DebugMsgBox("Odd Number of Bytes in frameString for Q931Message");
   messageSize = static_cast<int64_t>(frameString.size() / 2);
   const std::vector<uint8_t> octets = FrameOctets(frameString);
-  protocolDiscriminator = octets.empty() ? 0 : octets[0];
+  protocolDiscriminator = static_cast<int64_t>(LeadingHex(Mid(frameString, 1, 2)));
   if (protocolDiscriminator != 0x08 && protocolDiscriminator != 0x03 &&
       protocolDiscriminator != 0x43)
     return;

@@ -115,6 +115,7 @@ TEST(Q931MessageTest, FrameConstructor) {
        "DISCONNECT"},
       {"43 01 81 0F", "Q931", 0x43, 4, 0x0F, "0x81", 1, {}, false, 0, "SERVICE"},
       {"08", "Q931", 8, 1, 0, "0x0", 0, {}, false, 0, "UNKNOWN"},
+      {"8", "Q931", 8, 0, 0, "0x0", 0, {}, false, 0, "UNKNOWN"},
       {"", "Q931", 0, 0, 0, "NONE", 0, {}, false, 0, "UNKNOWN PD"},
       // A lying length: the element keeps what is there and ends the walk.
       {"08 02 80 01 5A 28 10 41 42",
