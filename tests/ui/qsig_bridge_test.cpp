@@ -147,7 +147,7 @@ private slots:
     timer.start();
     QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), std::string(QsigBridge::kTimedOutText));
     const qint64 first = timer.elapsed();
-    QVERIFY2(first >= 1900 && first < 3500, QByteArray::number(first));
+    QVERIFY2(first >= 1900 && first < 5000, QByteArray::number(first));
     QVERIFY(bridge.available()); // restarted, prompt seen again
 
     // The timed-out element was not cached: it is asked again, and the

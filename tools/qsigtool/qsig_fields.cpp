@@ -37,6 +37,7 @@ static constexpr const char* kBasicService[] = {
     "speech",
     "unrestrictedDigitalInformation",
     "audio3100Hz",
+    // 4 to 31
     "N/A",
     "N/A",
     "N/A",
@@ -44,7 +45,6 @@ static constexpr const char* kBasicService[] = {
     "N/A",
     "N/A",
     "N/A",
-    "N/A", // 4 to 11
     "N/A",
     "N/A",
     "N/A",
@@ -52,7 +52,6 @@ static constexpr const char* kBasicService[] = {
     "N/A",
     "N/A",
     "N/A",
-    "N/A", // 12 to 19
     "N/A",
     "N/A",
     "N/A",
@@ -60,11 +59,13 @@ static constexpr const char* kBasicService[] = {
     "N/A",
     "N/A",
     "N/A",
-    "N/A", // 20 to 27
     "N/A",
     "N/A",
     "N/A",
-    "N/A", // 28 to 31
+    "N/A",
+    "N/A",
+    "N/A",
+    "N/A",
     "telephony",
     "telex",
     "telefaxGroup4Class1",

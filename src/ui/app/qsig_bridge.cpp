@@ -1,6 +1,6 @@
 #include "ui/app/qsig_bridge.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QProcess>
 
 namespace sorvane {
@@ -34,11 +34,9 @@ void QsigBridge::DiscardPendingOutput() {
     helper_->readAllStandardOutput();
 }
 
-bool QsigBridge::ReadUntilPrompt(std::string& reply) {
-  QElapsedTimer timer;
-  timer.start();
+bool QsigBridge::ReadUntilPrompt(std::string& reply, const QDeadlineTimer& deadline) {
   while (reply.find(kPrompt) == std::string::npos) {
-    const qint64 left = replyWaitMs_ - timer.elapsed();
+    const qint64 left = deadline.remainingTime();
     if (left <= 0)
       return false;
     const bool ready = helper_->waitForReadyRead(static_cast<int>(left));
@@ -57,7 +55,7 @@ bool QsigBridge::Restart() {
   if (!helper_->waitForStarted(replyWaitMs_))
     return false;
   std::string firstPrompt;
-  return ReadUntilPrompt(firstPrompt);
+  return ReadUntilPrompt(firstPrompt, QDeadlineTimer(replyWaitMs_));
 }
 
 std::string QsigBridge::RunQsigtoolDecode(std::string_view hexLine) {
@@ -71,11 +69,12 @@ std::string QsigBridge::RunQsigtoolDecode(std::string_view hexLine) {
   DiscardPendingOutput();
   QByteArray line(hexLine.data(), static_cast<qsizetype>(hexLine.size()));
   line.append('\n');
+  const QDeadlineTimer deadline(replyWaitMs_);
   helper_->write(line);
-  helper_->waitForBytesWritten(replyWaitMs_);
+  helper_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
 
   std::string reply;
-  if (!ReadUntilPrompt(reply)) {
+  if (!ReadUntilPrompt(reply, deadline)) {
     // A helper that does not answer is started again once; after that it is
     // left alone, so that later elements do not each wait for it.
     available_ = !restarted_ && Restart();

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 
+class QDeadlineTimer;
 class QProcess;
 
 namespace sorvane {
@@ -36,8 +37,8 @@ public:
 
 private:
   void DiscardPendingOutput();
-  // Reads into `reply` until it holds the prompt or the wait ends.
-  bool ReadUntilPrompt(std::string& reply);
+  // Reads into `reply` until it holds the prompt or the deadline passes.
+  bool ReadUntilPrompt(std::string& reply, const QDeadlineTimer& deadline);
   // Kills and starts the helper again and reads its first prompt.
   bool Restart();
 

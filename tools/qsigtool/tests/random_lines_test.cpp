@@ -146,41 +146,28 @@ TEST(RandomLinesTest, EveryLineIsAnsweredAndEndsWithThePrompt) {
   constexpr int kChunks = 100;
   constexpr int kLinesPerChunk = 1000;
   for (int chunk = 0; chunk < kChunks; ++chunk) {
-    std::vector<std::string> lines;
     std::string input;
+    // What the loop must write: the first prompt, then per line its frames
+    // around the dump and the next prompt.
+    std::string expected = prompt;
     for (int i = 0; i < kLinesPerChunk; ++i) {
-      lines.push_back(maker.Next());
-      input.append(lines.back()).append("\n");
-
-      // The same octets held in a buffer of exactly their size, so that a
+      const std::string line = maker.Next();
+      input.append(line).append("\n");
+      expected.append(kBeginFrame);
+      // The dump made from a buffer of exactly the line's octets, so that a
       // read past them is caught.
       OctetBuffer buffer{};
-      const uint64_t count = parseHexLine(lines.back(), buffer);
+      const uint64_t count = parseHexLine(line, buffer);
       if (count >= 1 && count <= kMaxDecodedOctets) {
         std::vector<uint8_t> exact(buffer.begin(), buffer.begin() + static_cast<long>(count));
-        std::string out;
-        decodeFacilityIe(exact.data(), static_cast<int64_t>(count), out);
-        ASSERT_EQ(out, DecodeHexLine(lines.back())) << lines.back();
+        decodeFacilityIe(exact.data(), static_cast<int64_t>(count), expected);
       }
+      expected.append(kEndFrame).append(prompt);
     }
     std::istringstream in(input);
     std::ostringstream out;
     ASSERT_EQ(RunInteractive(in, out), 0);
-    const std::string text = out.str();
-
-    // prompt, then per line: BEGIN ... END, prompt.
-    size_t pos = 0;
-    ASSERT_EQ(text.compare(pos, prompt.size(), prompt), 0);
-    pos += prompt.size();
-    for (const std::string& line : lines) {
-      ASSERT_EQ(text.compare(pos, kBeginFrame.size(), kBeginFrame), 0) << line;
-      const size_t end = text.find(kEndFrame, pos);
-      ASSERT_NE(end, std::string::npos) << line;
-      pos = end + kEndFrame.size();
-      ASSERT_EQ(text.compare(pos, prompt.size(), prompt), 0) << line;
-      pos += prompt.size();
-    }
-    EXPECT_EQ(pos, text.size());
+    ASSERT_EQ(out.str(), expected) << "chunk " << chunk;
   }
 }
 
