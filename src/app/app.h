@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +19,7 @@
 #include "core/debug_log.h"
 #include "core/message_list.h"
 #include "core/string_list.h"
+#include "intake/array_iterator.h"
 #include "intake/message_kinds.h"
 #include "parsers/ios/ios_maps.h"
 #include "protocols/q931/h323_maps.h"
@@ -32,6 +35,9 @@ public:
   virtual ~QsigDecoder() = default;
   virtual std::string RunQsigtoolDecode(std::string_view hexLine) = 0;
 };
+
+class LoadHost;
+struct FolderLoadOptions;
 
 class App {
 public:
@@ -106,6 +112,21 @@ public:
                                             : std::string();
   }
   std::vector<std::string> cliArgs;
+
+  // --- trace intake (src/intake) ---
+  // Reads the file and decides its kind (-1 unreadable, 0 unknown); the
+  // lines, at the first line, for every file read as text.
+  std::optional<arrayIterator> DetermineFileType(const std::filesystem::path& file, int64_t& kind);
+  // Runs the reader of `kind` on the file; gives the kind back.
+  int64_t ParseFile(const SourceFileRef& file, const messagesToRead& switches, arrayIterator* lines,
+                    int64_t kind);
+  // One load of the files: replacing the current one, or added to it.
+  void ParseFiles(const std::vector<std::filesystem::path>& files, bool clearFirst);
+  // The load of a chosen folder with the selection dialog's choices.
+  void DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoadOptions& options);
+  // The windows' side of a load (none: loads run without windows).
+  LoadHost* loadHost = nullptr;
+  bool loadInProgress = false;
 
   Preferences prefs;
   DebugLog debugLog;

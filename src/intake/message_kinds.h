@@ -27,7 +27,7 @@ struct containsMessageType {
   bool containsH245Message = false;
   bool containsMGCPBHMessage = false;
   bool containsMGCPMessage = false;
-  bool containsQ931Message = false;  // also raised for H.225 (VCS) messages
+  bool containsQ931Message = false; // also raised for H.225 (VCS) messages
   bool containsSIPMessage = false;
   bool containsSkinnyMessage = false;
 };

@@ -1,0 +1,89 @@
+#include "intake/trace_reader_registry.h"
+
+#include <vector>
+
+namespace sorvane {
+
+namespace {
+
+// One row per kind. Kinds whose reader is not written yet have nullptr; the
+// load counts their lines and logs them.
+constexpr TraceReaderEntry kTraceReaders[] = {
+    {1, "Unified CM SDI trace, releases before 8", true, nullptr}, // ParseSdiTraceFile
+    {2, "Unified CM 8 SDI trace", true, nullptr},                  // ParseSdiTraceFile
+    {3, "Unified CM 9 or later SDL trace", true, nullptr},         // ParseSdlTraceFile
+    {4, "IOS gateway debug log", true, nullptr},                   // ParseIosTraceFile
+    {5, "IOS binary SIP event trace", false, nullptr},             // ParseIosBinaryEventTrace
+    {6, "VCS / Expressway diagnostic log", true, nullptr},         // ParseVcsTraceFile
+    {7, "WebEx Tahoe server log", true, nullptr},                  // ParseWebExTahoeTraceFile
+    {8, "CUSP SIP log", true, nullptr},                            // ParseCuspTraceFile
+    {10, "libpcap capture, little-endian", false, nullptr},        // ParsePcap(file, true)
+    {11, "libpcap capture, big-endian", false, nullptr},           // ParsePcap(file, false)
+    {12, "CSF client SIP log", true, nullptr},                     // ParseCsfTraceFile
+    {13, "TPS protocol XML log", true, nullptr},                   // ParseTpsProtocolLog
+    {14, "Tropo log", true, nullptr},                              // ParseTropoTraceFile
+    {15, "Synergy Lite phone SIP log", true, nullptr},             // ParseSynergyLiteTraceFile
+    {16, "Camelot log", true, nullptr},                            // ParseCamelotTraceFile
+    {17, "CUSP log", true, nullptr},                               // ParseCuspLogTraceFile
+    {18, "Webex cloud-proxy log", true, nullptr},                  // ParseWebexCpLog
+    // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
+    {19, "MPP phone SIP log", true, nullptr},
+    {21, "Webex App / Webex Calling log", true, nullptr}, // ParseWebexAppWxCalling
+    {22, "calling-environment file", false, nullptr},     // ParseCallingEnvironment
+    {24, "BroadWorks / WxCAS log", true, nullptr},        // ParseBroadworkLog
+};
+
+constexpr PostLoadStep kPostLoadSteps[] = {
+    {"MatchH225Messages", nullptr},
+    {"FindIosCalls", nullptr},
+};
+
+struct Override {
+  int64_t kind;
+  TraceReader reader;
+};
+std::vector<Override>& Overrides() {
+  static std::vector<Override> overrides;
+  return overrides;
+}
+
+} // namespace
+
+std::optional<TraceReaderEntry> FindTraceReader(int64_t kind) {
+  for (const TraceReaderEntry& e : kTraceReaders) {
+    if (e.kind != kind)
+      continue;
+    TraceReaderEntry entry = e;
+    for (const Override& o : Overrides()) {
+      if (o.kind == kind)
+        entry.reader = o.reader;
+    }
+    return entry;
+  }
+  return std::nullopt;
+}
+
+ScopedTraceReader::ScopedTraceReader(int64_t kind, TraceReader reader) : kind_(kind) {
+  Overrides().push_back({kind, reader});
+}
+
+ScopedTraceReader::~ScopedTraceReader() {
+  auto& list = Overrides();
+  for (auto it = list.end(); it != list.begin();) {
+    --it;
+    if (it->kind == kind_) {
+      list.erase(it);
+      break;
+    }
+  }
+}
+
+std::span<const TraceReaderEntry> TraceReaders() {
+  return kTraceReaders;
+}
+
+std::span<const PostLoadStep> PostLoadSteps() {
+  return kPostLoadSteps;
+}
+
+} // namespace sorvane
