@@ -31,7 +31,7 @@ namespace sorvane {
 // Decodes one Facility element (a line of hex digits) with the qsigtool
 // helper. The application installs one while the helper runs.
 class QsigDecoder {
-public:
+ public:
   virtual ~QsigDecoder() = default;
   virtual std::string RunQsigtoolDecode(std::string_view hexLine) = 0;
 };
@@ -40,7 +40,7 @@ class LoadHost;
 struct FolderLoadOptions;
 
 class App {
-public:
+ public:
   App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -116,10 +116,11 @@ public:
   // --- trace intake (src/intake) ---
   // Reads the file and decides its kind (-1 unreadable, 0 unknown); the
   // lines, at the first line, for every file read as text.
-  std::optional<arrayIterator> DetermineFileType(const std::filesystem::path& file, int64_t& kind);
+  std::optional<arrayIterator> DetermineFileType(const std::filesystem::path& file,
+                                                 int64_t& kind);
   // Runs the reader of `kind` on the file; gives the kind back.
-  int64_t ParseFile(const SourceFileRef& file, const messagesToRead& switches, arrayIterator* lines,
-                    int64_t kind);
+  int64_t ParseFile(const SourceFileRef& file, const messagesToRead& switches,
+                    arrayIterator* lines, int64_t kind);
   // One load of the files: replacing the current one, or added to it.
   void ParseFiles(const std::vector<std::filesystem::path>& files, bool clearFirst);
   // The load of a chosen folder with the selection dialog's choices.
@@ -138,6 +139,6 @@ public:
 namespace Globals {
 // True when `text` begins with `prefix`, letter case ignored.
 bool StrBeginsWith(std::string_view text, std::string_view prefix);
-} // namespace Globals
+}  // namespace Globals
 
-} // namespace sorvane
+}  // namespace sorvane
