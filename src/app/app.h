@@ -45,6 +45,23 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
+  // --- version record ---
+  static constexpr int64_t MajorVersion = 15;
+  static constexpr int64_t MinorVersion = 0;
+  static constexpr int64_t BugVersion = 3;
+  static constexpr int64_t NonReleaseVersion = 10;
+  static constexpr std::string_view ShortVersion = "15.0.3";
+
+  // --- preferences ---
+  // The start-up's preference steps: a fresh store loaded from the folder
+  // "Sorvane" under `appDataFolder`, every key that is missing or cannot be
+  // read given its default in memory (nothing is saved). A file that cannot
+  // be read is logged and left as it was; the program runs on the defaults.
+  void LoadPreferences(const std::filesystem::path& appDataFolder);
+  // "hours:minutes" to seconds east of Greenwich; the minutes take the sign
+  // of the hours ("-03:30" is -12600). Fewer than two parts give 0.
+  static int64_t FindUtcOffsetSeconds(std::string_view text);
+
   // --- diagnostics ---
   // Appends the text as one row of the debug log, unchanged.
   void LogDebug(std::string_view text) { debugLog.Append(text); }

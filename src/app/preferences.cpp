@@ -1,6 +1,85 @@
 #include "app/preferences.h"
 
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
 namespace sorvane {
+
+namespace {
+
+std::string ReadWholeFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec))
+    throw PreferencesReadError("Cannot read " + file.string() + ": it is a folder");
+  std::ifstream in(file, std::ios::binary);
+  if (!in.is_open())
+    throw PreferencesReadError("Cannot open " + file.string());
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad())
+    throw PreferencesReadError("Cannot read " + file.string());
+  return text;
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
+
+} // namespace
+
+bool Preferences::Load(const std::filesystem::path& appDataFolder) {
+  file_.clear();
+  const std::filesystem::path folder = appDataFolder / appName_;
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+      throw PreferencesReadError("Cannot create " + folder.string() + ": " + ec.message());
+  }
+  const std::filesystem::path file = folder / (appName_ + ".pref");
+  if (!std::filesystem::exists(file, ec)) {
+    file_ = file;
+    return false;
+  }
+  const std::string text = ReadWholeFile(file);
+  file_ = file;
+  if (IsBlank(text)) {
+    data_ = nlohmann::ordered_json::object();
+    return true;
+  }
+  auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+  // Only an object can hold the named values; anything else counts as damaged.
+  if (parsed.is_discarded() || !parsed.is_object())
+    return false;
+  data_ = std::move(parsed);
+  return true;
+}
+
+bool Preferences::Save() const {
+  if (file_.empty())
+    return false;
+  std::filesystem::path temp = file_;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out.is_open())
+      return false;
+    out << data_.dump(2) << '\n';
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, file_, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
 
 const nlohmann::ordered_json& Preferences::Get(std::string_view key) const {
   auto it = data_.find(std::string(key));
@@ -12,14 +91,14 @@ const nlohmann::ordered_json& Preferences::Get(std::string_view key) const {
 bool Preferences::GetBoolean(std::string_view key) const {
   const auto& v = Get(key);
   if (!v.is_boolean())
-    throw PreferenceNotFoundException(std::string(key));
+    throw PreferenceTypeException(std::string(key), "boolean");
   return v.get<bool>();
 }
 
 std::string Preferences::GetString(std::string_view key) const {
   const auto& v = Get(key);
   if (!v.is_string())
-    throw PreferenceNotFoundException(std::string(key));
+    throw PreferenceTypeException(std::string(key), "text");
   return v.get<std::string>();
 }
 

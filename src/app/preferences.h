@@ -1,9 +1,12 @@
-// The preferences store: one JSON object of named values, read where the
-// values are used. Missing keys raise PreferenceNotFoundException.
+// The preferences store: one JSON object of named values kept in the file
+// "<name>/<name>.pref" under the user's application-data folder. Values are
+// read where they are used; missing keys raise PreferenceNotFoundException.
+// Keys the program does not know are kept and written back.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,23 +16,57 @@ namespace sorvane {
 class PreferenceNotFoundException : public std::runtime_error {
 public:
   explicit PreferenceNotFoundException(const std::string& key)
-      : std::runtime_error("Preference not found: " + key) {}
+      : std::runtime_error("Preference value '" + key + "' does not exist.") {}
+};
+
+// A stored value of another JSON type than the one asked for.
+class PreferenceTypeException : public std::runtime_error {
+public:
+  PreferenceTypeException(const std::string& key, const char* wanted)
+      : std::runtime_error("Preference value '" + key + "' is not a " + wanted + ".") {}
+};
+
+// An existing preferences file that could not be read, or a folder that could
+// not be created.
+class PreferencesReadError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
 };
 
 class Preferences {
 public:
+  explicit Preferences(std::string appName = "Sorvane") : appName_(std::move(appName)) {}
+
+  // Reads "<appName>/<appName>.pref" under `appDataFolder`, creating the
+  // folder when missing. True when the file existed and held a JSON object
+  // (an empty or blank file counts as an empty object); False when there is
+  // no file or its text is not a JSON object, the content staying as it was.
+  // Throws PreferencesReadError when the folder cannot be created or an
+  // existing file cannot be read; the store then has no file, so Save leaves
+  // that file alone.
+  bool Load(const std::filesystem::path& appDataFolder);
+  // Writes the whole object, indented, replacing the file in one step.
+  // False when Load has not set a file or the write failed.
+  bool Save() const;
+
+  const nlohmann::ordered_json& Get(std::string_view key) const;
+  void Set(std::string_view key, nlohmann::ordered_json value) {
+    data_[std::string(key)] = std::move(value);
+  }
   bool Has(std::string_view key) const { return data_.contains(std::string(key)); }
   bool GetBoolean(std::string_view key) const;
   std::string GetString(std::string_view key) const;
-  void SetBoolean(std::string_view key, bool value) { data_[std::string(key)] = value; }
-  void SetString(std::string_view key, std::string_view value) {
-    data_[std::string(key)] = std::string(value);
-  }
+  void SetBoolean(std::string_view key, bool value) { Set(key, value); }
+  void SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+
   const nlohmann::ordered_json& Data() const { return data_; }
   nlohmann::ordered_json& Data() { return data_; }
+  // The preferences file; empty until Load has run (or after a failed read).
+  const std::filesystem::path& File() const { return file_; }
 
 private:
-  const nlohmann::ordered_json& Get(std::string_view key) const;
+  std::string appName_;
+  std::filesystem::path file_;
   nlohmann::ordered_json data_ = nlohmann::ordered_json::object();
 };
 
