@@ -1,20 +1,178 @@
 #include "ui/app/sorvane_application.h"
 
+#include <QAction>
+#include <QDesktopServices>
+#include <QStandardPaths>
+
+#include <filesystem>
+
+#include "app/product_info.h"
+#include "ui/app/preferences_window.h"
+#include "ui/app/qsigtool_process.h"
+#include "ui/aux/about_window.h"
+#include "ui/aux/debug_log_window.h"
+#include "ui/aux/eula_window.h"
+#include "updater/updater_engine.h"
+
 namespace sorvane {
+
+namespace {
+
+struct MenuActionInfo {
+  const char* name;
+  const char* caption;
+  bool enabled;
+};
+
+// Check for Updates and Connect to Server are enabled once their windows exist.
+static constexpr MenuActionInfo kMenuActions[] = {
+    {"About", "About Sorvane", true},
+    {"CheckForUpdates", "Check for Updates", false},
+    {"ConnectToServer", "Connect to Server", false},
+    {"PreferencesMenu", "Preferences...", true},
+    {"ShowDebugLog", "Show Debug Log", true},
+    {"SorvaneWebsiteMenu", "Sorvane Website", true},
+};
+
+QUrl WebsiteUrl() {
+  return QUrl(
+      QString::fromUtf8(kProductWebsite.data(), static_cast<qsizetype>(kProductWebsite.size())));
+}
+
+} // namespace
 
 SorvaneApplication::SorvaneApplication(int& argc, char** argv)
     : QApplication(argc, argv), app_(std::make_unique<App>()) {
   setApplicationName("Sorvane");
   setApplicationVersion("15.0.3");
   setQuitOnLastWindowClosed(true);
-  for (const QString& arg : arguments())
-    app_->cliArgs.push_back(arg.toStdString());
+  qsigtool_ = new QsigtoolProcess(*app_, this);
+  appDataFolder_ = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  qsigtoolPath_ = QsigtoolProcess::DefaultPath();
+  runDialog_ = [](QDialog& dialog) { return dialog.exec(); };
+  openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  CreateMenuActions();
+  connect(this, &QCoreApplication::aboutToQuit, this, [this] { EventClose(); });
 }
 
-SorvaneApplication::~SorvaneApplication() = default;
+SorvaneApplication::~SorvaneApplication() {
+  EventClose();
+  debugLogWindow_.reset();
+  delete qsigtool_;
+  qsigtool_ = nullptr;
+}
 
 SorvaneApplication* SorvaneApplication::instance() {
   return qobject_cast<SorvaneApplication*>(QCoreApplication::instance());
+}
+
+bool SorvaneApplication::EventOpen() {
+  return EventOpen(&EulaWindow::ShowModal);
+}
+
+bool SorvaneApplication::EventOpen(const AgreementPrompt& agreement) {
+  closed_ = false;
+  app_->LoadPreferences(std::filesystem::path(appDataFolder_.toStdU16String()));
+
+  bool accepted = false;
+  try {
+    accepted = app_->prefs.GetBoolean("EulaAccepted");
+  } catch (const std::exception&) {
+  }
+  if (!accepted && !agreement(app_->prefs))
+    return false;
+
+  UpdaterEngine::Init(kUpdateFeedUrl, kProductName);
+  qsigtool_->Start(qsigtoolPath_);
+
+  app_->cliArgs.clear();
+  for (const QString& arg : arguments())
+    app_->cliArgs.push_back(arg.toStdString());
+  return true;
+}
+
+void SorvaneApplication::EventClose() {
+  if (closed_ || !qsigtool_)
+    return;
+  closed_ = true;
+  qsigtool_->Quit();
+}
+
+QProcess* SorvaneApplication::cmd_shell() const {
+  return qsigtool_ ? qsigtool_->process() : nullptr;
+}
+
+void SorvaneApplication::CreateMenuActions() {
+  for (const MenuActionInfo& info : kMenuActions) {
+    auto* action = new QAction(info.caption, this);
+    action->setObjectName(info.name);
+    action->setEnabled(info.enabled);
+    action->setMenuRole(QAction::NoRole);
+    const QString name = info.name;
+    connect(action, &QAction::triggered, this, [this, name] {
+      if (name == "About")
+        _About_Action();
+      else if (name == "CheckForUpdates")
+        _CheckForUpdates_Action();
+      else if (name == "ConnectToServer")
+        _ConnectToServer_Action();
+      else if (name == "PreferencesMenu")
+        _PreferencesMenu_Action();
+      else if (name == "ShowDebugLog")
+        _ShowDebugLog_Action();
+      else if (name == "SorvaneWebsiteMenu")
+        _SorvaneWebsiteMenu_Action();
+    });
+  }
+  MenuAction("About")->setMenuRole(QAction::AboutRole);
+  MenuAction("PreferencesMenu")->setMenuRole(QAction::PreferencesRole);
+}
+
+QAction* SorvaneApplication::MenuAction(const QString& name) const {
+  return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+}
+
+bool SorvaneApplication::_About_Action() {
+  AboutWindow window;
+  window.SetUrlOpener(openUrl_);
+  runDialog_(window);
+  return false;
+}
+
+bool SorvaneApplication::_CheckForUpdates_Action() {
+  UpdaterEngine::CheckForUpdates();
+  return true;
+}
+
+bool SorvaneApplication::_ConnectToServer_Action() {
+  // The server-connection window does not exist yet.
+  return false;
+}
+
+bool SorvaneApplication::_PreferencesMenu_Action() {
+  PreferencesWindow window(*app_);
+  connect(&window, &PreferencesWindow::messageListRetimed, this,
+          &SorvaneApplication::messageListRetimed);
+  runDialog_(window);
+  return true;
+}
+
+bool SorvaneApplication::_ShowDebugLog_Action() {
+  DebugLogWindow* window = DebugLogDefaultInstance();
+  if (!window->isVisible())
+    window->show();
+  return true;
+}
+
+bool SorvaneApplication::_SorvaneWebsiteMenu_Action() {
+  openUrl_(WebsiteUrl());
+  return true;
+}
+
+DebugLogWindow* SorvaneApplication::DebugLogDefaultInstance() {
+  if (!debugLogWindow_)
+    debugLogWindow_ = std::make_unique<DebugLogWindow>(app_->debugLog);
+  return debugLogWindow_.get();
 }
 
 } // namespace sorvane

@@ -1,0 +1,97 @@
+#include "ui/aux/debug_log_window.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include "core/debug_log.h"
+#include "ui/aux/debug_log_model.h"
+
+namespace sorvane {
+
+DebugLogWindow::DebugLogWindow(DebugLog& log, QWidget* parent)
+    : QMainWindow(parent), log_(log), model_(new DebugLogModel(log, this)) {
+  setWindowTitle("Debug Logs");
+  resize(1108, 444);
+  setMinimumSize(64, 64);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+
+  QMenu* file = menuBar()->addMenu("File");
+  QAction* close = file->addAction("Close");
+  close->setShortcut(QKeySequence::Close);
+  connect(close, &QAction::triggered, this, [this] { _FileClose_Action(); });
+  QMenu* edit = menuBar()->addMenu("Edit");
+  edit->addAction("Copy")->setEnabled(false);
+  edit->addAction("Select All")->setEnabled(false);
+
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(20, 14, 20, 10);
+  column->setSpacing(10);
+  list_ = new QListView(central);
+  list_->setObjectName("DebugLogList");
+  list_->setModel(model_);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setUniformItemSizes(true);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  column->addWidget(list_, 1);
+
+  auto* buttons = new QHBoxLayout();
+  saveButton_ = new QPushButton("Save Log", central);
+  saveButton_->setObjectName("SaveLogButton");
+  memoryButton_ = new QPushButton("Open Memory Debug Window", central);
+  memoryButton_->setObjectName("MemoryDebugButton");
+  memoryButton_->setEnabled(false); // enabled once the memory window exists
+  buttons->addWidget(saveButton_);
+  buttons->addWidget(memoryButton_);
+  buttons->addStretch(1);
+  column->addLayout(buttons);
+  setCentralWidget(central);
+  connect(saveButton_, &QPushButton::clicked, this, [this] { SaveLogButton_Action(); });
+
+  chooseFile_ = [](QWidget* p, const QString& name) {
+    return QFileDialog::getSaveFileName(p, "Save Log", name, "Text files (*.txt *.log)");
+  };
+  reportError_ = [](QWidget* p, const QString& text) { QMessageBox::warning(p, "Save Log", text); };
+}
+
+DebugLogWindow::~DebugLogWindow() = default;
+
+bool DebugLogWindow::WriteLog(const DebugLog& log, const QString& path, QString* error) {
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) {
+    if (error)
+      *error = out.errorString();
+    return false;
+  }
+  // The count is read again before every row.
+  for (size_t i = 0; i < log.Count(); ++i) {
+    const std::string& row = log.Rows()[i];
+    out.write(row.data(), static_cast<qint64>(row.size()));
+    out.write("\r\n", 2);
+  }
+  if (!out.commit()) {
+    if (error)
+      *error = out.errorString();
+    return false;
+  }
+  return true;
+}
+
+void DebugLogWindow::SaveLogButton_Action() {
+  const QString path = chooseFile_(this, QStringLiteral("sorvane-log.txt"));
+  if (path.isEmpty())
+    return;
+  QString error;
+  if (!WriteLog(log_, path, &error))
+    reportError_(this, "Error writing " + path + " Error: " + error);
+}
+
+} // namespace sorvane

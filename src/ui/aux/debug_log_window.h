@@ -1,0 +1,54 @@
+// The debug-log window: every diagnostic row of the run, saved on demand.
+// Created hidden; closing it only hides it.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QListView;
+class QPushButton;
+
+namespace sorvane {
+
+class DebugLog;
+class DebugLogModel;
+
+class DebugLogWindow : public QMainWindow {
+  Q_OBJECT
+
+public:
+  // Asks for the file to save to; an empty answer cancels.
+  using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
+  using ErrorReporter = std::function<void(QWidget* parent, const QString& text)>;
+
+  explicit DebugLogWindow(DebugLog& log, QWidget* parent = nullptr);
+  ~DebugLogWindow() override;
+
+  void SetSaveFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
+  void SetErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
+
+  // Writes every row followed by CR LF, replacing the file. False with the
+  // reason in `error` when it cannot be written.
+  static bool WriteLog(const DebugLog& log, const QString& path, QString* error);
+
+  void SaveLogButton_Action();
+  void _FileClose_Action() { hide(); }
+
+  DebugLogModel* model() const { return model_; }
+  QListView* DebugLogList() const { return list_; }
+  QPushButton* SaveLogButton() const { return saveButton_; }
+  QPushButton* MemoryDebugButton() const { return memoryButton_; }
+
+private:
+  DebugLog& log_;
+  DebugLogModel* model_ = nullptr;
+  QListView* list_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QPushButton* memoryButton_ = nullptr;
+  SaveFileChooser chooseFile_;
+  ErrorReporter reportError_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,130 @@
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ui/app/preferences_window.h"
+#include "ui/app/sorvane_application.h"
+#include "ui/aux/about_window.h"
+#include "ui/aux/debug_log_window.h"
+#include "updater/updater_engine.h"
+
+using sorvane::SorvaneApplication;
+
+namespace {
+
+QString WriteHelper(const QTemporaryDir& dir, const QByteArray& body) {
+  const QString path = dir.filePath("qsigtool");
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write("#!/bin/sh\n" + body);
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return path;
+}
+
+const QByteArray kPromptingHelper =
+    "printf 'Enter Hex String>'\nwhile read line; do [ \"$line\" = quit ] && exit 0; "
+    "printf 'Enter Hex String>'; done\n";
+
+} // namespace
+
+// Runs inside the one SorvaneApplication of this program (see main below).
+class SorvaneApplicationTest : public QObject {
+  Q_OBJECT
+
+private:
+  SorvaneApplication& application() { return *SorvaneApplication::instance(); }
+
+  // A fresh application-data folder and a prompting helper for each case.
+  void Prepare(QTemporaryDir& dir) {
+    application().EventClose();
+    application().SetAppDataFolder(dir.path());
+    application().SetQsigtoolPath(WriteHelper(dir, kPromptingHelper));
+    sorvane::UpdaterEngine::Init("", "");
+  }
+
+private slots:
+  void agreementRunsBeforeTheRestAndAcceptIsKept() {
+    QTemporaryDir dir;
+    Prepare(dir);
+    int shown = 0;
+    const bool opened = application().EventOpen([&](sorvane::Preferences& prefs) {
+      ++shown;
+      // Start-up waits here: no updater, no helper yet.
+      if (!sorvane::UpdaterEngine::FeedUrl().empty() || application().cmd_shell())
+        return false;
+      prefs.SetBoolean("EulaAccepted", true);
+      return prefs.Save();
+    });
+    QVERIFY(opened);
+    QCOMPARE(shown, 1);
+    QVERIFY(sorvane::UpdaterEngine::FeedUrl().ends_with("/updates/appcast.xml"));
+    QCOMPARE(sorvane::UpdaterEngine::AppName(), std::string("Sorvane"));
+    QVERIFY(application().app().qsigtoolAvailable);
+    QVERIFY(application().cmd_shell()->state() == QProcess::Running);
+    QCOMPARE(application().app().cliArgs.front(),
+             QCoreApplication::arguments().front().toStdString());
+    QVERIFY(QFile::exists(dir.filePath("Sorvane/Sorvane.pref")));
+
+    // Accepted once: the next start shows no agreement.
+    application().EventClose();
+    QCOMPARE(application().cmd_shell()->state(), QProcess::NotRunning);
+    QVERIFY(application().EventOpen([&](sorvane::Preferences&) {
+      ++shown;
+      return false;
+    }));
+    QCOMPARE(shown, 1);
+    application().EventClose();
+  }
+
+  void declineEndsStartup() {
+    QTemporaryDir dir;
+    Prepare(dir);
+    QProcess* before = application().cmd_shell();
+    QVERIFY(!application().EventOpen([](sorvane::Preferences&) { return false; }));
+    QVERIFY(sorvane::UpdaterEngine::FeedUrl().empty());
+    QCOMPARE(application().cmd_shell(), before); // no helper started
+    QVERIFY(!QFile::exists(dir.filePath("Sorvane/Sorvane.pref")));
+    QVERIFY(!application().app().prefs.GetBoolean("EulaAccepted"));
+  }
+
+  void showDebugLogTwice() {
+    auto* window = application().DebugLogDefaultInstance();
+    QVERIFY(!window->isVisible());
+    QVERIFY(application()._ShowDebugLog_Action());
+    QVERIFY(window->isVisible());
+    QVERIFY(application()._ShowDebugLog_Action());
+    QCOMPARE(application().DebugLogDefaultInstance(), window);
+    window->close(); // only hides
+    QVERIFY(!window->isVisible());
+    QCOMPARE(application().DebugLogDefaultInstance(), window);
+  }
+
+  void menuActionsOpenTheirWindows() {
+    QStringList ran;
+    application().SetDialogRunner([&](QDialog& d) {
+      ran << d.windowTitle();
+      return int(QDialog::Rejected);
+    });
+    QUrl opened;
+    application().SetUrlOpener([&](const QUrl& u) { opened = u; });
+    QVERIFY(!application()._About_Action());
+    QVERIFY(application()._PreferencesMenu_Action());
+    QCOMPARE(ran, QStringList({"About Sorvane", "Sorvane Preferences"}));
+    application().MenuAction("SorvaneWebsiteMenu")->trigger();
+    QVERIFY(opened.isValid());
+    QVERIFY(!application().MenuAction("CheckForUpdates")->isEnabled());
+    QVERIFY(!application().MenuAction("ConnectToServer")->isEnabled());
+    QCOMPARE(application().MenuAction("ShowDebugLog")->text(), QString("Show Debug Log"));
+  }
+};
+
+int main(int argc, char** argv) {
+  SorvaneApplication application(argc, argv);
+  SorvaneApplicationTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "sorvane_application_test.moc"
