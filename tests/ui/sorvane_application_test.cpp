@@ -64,6 +64,7 @@ private slots:
     QCOMPARE(sorvane::UpdaterEngine::AppName(), std::string("Sorvane"));
     QVERIFY(application().app().qsigtoolAvailable);
     QVERIFY(application().cmd_shell()->state() == QProcess::Running);
+    QVERIFY(application().app().qsigDecoder != nullptr);
     QCOMPARE(application().app().cliArgs.front(),
              QCoreApplication::arguments().front().toStdString());
     QVERIFY(QFile::exists(dir.filePath("Sorvane/Sorvane.pref")));

@@ -8,6 +8,7 @@
 
 #include "app/product_info.h"
 #include "ui/app/preferences_window.h"
+#include "ui/app/qsig_bridge.h"
 #include "ui/app/qsigtool_process.h"
 #include "ui/aux/about_window.h"
 #include "ui/aux/debug_log_window.h"
@@ -57,6 +58,8 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv)
 
 SorvaneApplication::~SorvaneApplication() {
   EventClose();
+  app_->qsigDecoder = nullptr;
+  qsigBridge_.reset();
   debugLogWindow_.reset();
   delete qsigtool_;
   qsigtool_ = nullptr;
@@ -83,7 +86,13 @@ bool SorvaneApplication::EventOpen(const AgreementPrompt& agreement) {
     return false;
 
   UpdaterEngine::Init(kUpdateFeedUrl, kProductName);
+  app_->qsigDecoder = nullptr;
+  qsigBridge_.reset();
   qsigtool_->Start(qsigtoolPath_);
+  if (app_->qsigtoolAvailable) {
+    qsigBridge_ = std::make_unique<QsigBridge>(qsigtool_->process());
+    app_->qsigDecoder = qsigBridge_.get();
+  }
 
   app_->cliArgs.clear();
   for (const QString& arg : arguments())

@@ -19,6 +19,7 @@ class QProcess;
 namespace sorvane {
 
 class DebugLogWindow;
+class QsigBridge;
 class QsigtoolProcess;
 
 class SorvaneApplication : public QApplication {
@@ -84,6 +85,7 @@ private:
 
   std::unique_ptr<App> app_;
   QsigtoolProcess* qsigtool_ = nullptr;
+  std::unique_ptr<QsigBridge> qsigBridge_;
   std::unique_ptr<DebugLogWindow> debugLogWindow_;
   QString appDataFolder_;
   QString qsigtoolPath_;
