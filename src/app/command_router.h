@@ -1,0 +1,47 @@
+// Menu commands by item name. The application binds its handlers once; each
+// window binds its own under its own key. A chosen item runs the handler of
+// the window in front when it has one for that name, else the application's.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sorvane {
+
+class CommandRouter {
+public:
+  // True when the command was handled.
+  using Handler = std::function<bool()>;
+  // Identifies the window that bound a handler; null stands for the application.
+  using Owner = const void*;
+
+  // The one router of the program.
+  static CommandRouter& Shared();
+
+  void Bind(Owner owner, std::string_view name, Handler handler);
+  void BindApplication(std::string_view name, Handler handler) {
+    Bind(nullptr, name, std::move(handler));
+  }
+  // Drops every handler of a window (when it is destroyed).
+  void UnbindAll(Owner owner);
+
+  bool HasHandler(Owner activeWindow, std::string_view name) const;
+  // Runs the handler for `name`: the active window's first, then the
+  // application's. False when none is bound or the handler declined.
+  bool Dispatch(Owner activeWindow, std::string_view name) const;
+
+private:
+  const Handler* Find(Owner owner, std::string_view name) const;
+
+  struct Binding {
+    Owner owner;
+    std::string name;
+    Handler handler;
+  };
+  std::vector<Binding> bindings_;
+};
+
+} // namespace sorvane
