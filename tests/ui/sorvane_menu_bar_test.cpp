@@ -1,0 +1,198 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <set>
+
+#include "app/command_router.h"
+#include "ui/main/sorvane_menu_bar.h"
+
+using namespace sorvane;
+
+class SorvaneMenuBarTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void noDuplicateShortcutInAnyBar();
+  void mainBarCaptionsAndRoles();
+  void pasteLoadsEverywhereButInTheSearchBox();
+  void filterShortcutsFollowTheSearchFocus();
+  void unservedItemsAreDisabledAndWindowHandlersWinOverTheApplication();
+};
+
+namespace {
+
+struct Frame {
+  QMainWindow window;
+  QLineEdit* search = nullptr;
+  QPlainTextEdit* pane = nullptr;
+  SorvaneMenuBar* bar = nullptr;
+
+  Frame(MenuBarKind kind, CommandRouter& router) {
+    auto* central = new QWidget(&window);
+    auto* layout = new QVBoxLayout(central);
+    search = new QLineEdit(central);
+    pane = new QPlainTextEdit(central);
+    pane->setReadOnly(true);
+    layout->addWidget(search);
+    layout->addWidget(pane);
+    window.setCentralWidget(central);
+    bar = new SorvaneMenuBar(kind, &window, router);
+    window.setMenuBar(bar);
+    bar->WatchSearchBox(search);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+  }
+};
+
+} // namespace
+
+void SorvaneMenuBarTest::noDuplicateShortcutInAnyBar() {
+  CommandRouter router;
+  for (MenuBarKind kind : {MenuBarKind::kMenuBar1, MenuBarKind::kMenuBar2,
+                           MenuBarKind::kMenuBarOnlyCopy, MenuBarKind::kMenuBarOnlyCopyPaste}) {
+    QMainWindow window;
+    SorvaneMenuBar bar(kind, &window, router);
+    if (kind == MenuBarKind::kMenuBar2)
+      continue; // not a bar of its own: the main bar's search-focus state, checked below
+    for (bool focus : {false, true}) {
+      bar.SetSearchFocus(focus);
+      std::set<QString> seen;
+      for (QAction* action : bar.findChildren<QAction*>()) {
+        if (action->shortcut().isEmpty())
+          continue;
+        const QString key = action->shortcut().toString();
+        QVERIFY2(seen.insert(key).second, qPrintable(key + " twice in " + bar.objectName()));
+      }
+    }
+  }
+}
+
+void SorvaneMenuBarTest::mainBarCaptionsAndRoles() {
+  CommandRouter router;
+  QMainWindow window;
+  SorvaneMenuBar bar(MenuBarKind::kMenuBar1, &window, router);
+  QStringList menus;
+  for (QAction* action : bar.actions())
+    menus << action->text();
+  QCOMPARE(menus, QStringList({"&File", "&Edit", "Filter", "Calls", "Help"}));
+  QCOMPARE(bar.Item("FileOpenFolder")->shortcut(), QKeySequence("Ctrl+Shift+O"));
+  QCOMPARE(bar.Item("FileQuit")->menuRole(), QAction::QuitRole);
+  QCOMPARE(bar.Item("PreferencesMenu")->menuRole(), QAction::PreferencesRole);
+  QCOMPARE(bar.Item("About")->text(), QString("About Sorvane"));
+  QCOMPARE(bar.Item("ByNodeId")->shortcut(), QKeySequence("Ctrl+Shift+N"));
+  QCOMPARE(bar.Item("BySipFromTag")->shortcut(), QKeySequence("Ctrl+Shift+F"));
+  QVERIFY(bar.Item("UntitledSeparator3")->isSeparator());
+  auto* submenu = bar.findChild<QMenu*>("AllProtocols");
+  QVERIFY(submenu);
+  QCOMPARE(submenu->title(), QString("Add To Filter from Selected Message"));
+  QCOMPARE(submenu->actions().size(), 16);
+}
+
+void SorvaneMenuBarTest::pasteLoadsEverywhereButInTheSearchBox() {
+  CommandRouter router;
+  int loads = 0;
+  router.BindApplication("EditPaste2", [&] {
+    ++loads;
+    return true;
+  });
+  Frame f(MenuBarKind::kMenuBar1, router);
+  QApplication::clipboard()->setText("12:00:01 trace text");
+
+  f.pane->setFocus();
+  QTRY_VERIFY(f.pane->hasFocus());
+  QVERIFY(!f.bar->searchFocus());
+  QTest::keyClick(f.pane, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(loads, 1);
+  QVERIFY(f.search->text().isEmpty());
+
+  f.search->setFocus();
+  QTRY_VERIFY(f.bar->searchFocus());
+  QTest::keyClick(f.search, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(loads, 1);
+  QCOMPARE(f.search->text(), QString("12:00:01 trace text"));
+  // Edit > Paste chosen from the menu also edits the search box.
+  f.search->clear();
+  f.bar->Item("EditPaste2")->trigger();
+  QCOMPARE(loads, 1);
+  QCOMPARE(f.search->text(), QString("12:00:01 trace text"));
+
+  // Focus back out: the bar returns to loading.
+  f.pane->setFocus();
+  QTRY_VERIFY(!f.bar->searchFocus());
+  f.bar->Item("EditPaste2")->trigger();
+  QCOMPARE(loads, 2);
+}
+
+void SorvaneMenuBarTest::filterShortcutsFollowTheSearchFocus() {
+  CommandRouter router;
+  QStringList ran;
+  Frame f(MenuBarKind::kMenuBar1, router);
+  for (const char* name : {"ByCallRef", "ByCorrelationTag", "BySipSessionIdLocal"})
+    router.Bind(&f.window, name, [&ran, name] {
+      ran << name;
+      return true;
+    });
+  f.bar->RefreshEnabled();
+
+  f.pane->setFocus();
+  QTRY_VERIFY(f.pane->hasFocus());
+  QTest::keyClick(f.pane, Qt::Key_E, Qt::ControlModifier);
+  QTest::keyClick(f.pane, Qt::Key_L, Qt::ControlModifier);
+  f.search->setFocus();
+  QTRY_VERIFY(f.bar->searchFocus());
+  QTest::keyClick(f.search, Qt::Key_E, Qt::ControlModifier);
+  QTest::keyClick(f.search, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(ran, QStringList({"ByCallRef", "BySipSessionIdLocal", "ByCorrelationTag", "ByCallRef"}));
+  // Repeated focus changes swap back and forth on the one bar.
+  f.pane->setFocus();
+  QTRY_VERIFY(!f.bar->searchFocus());
+  QCOMPARE(f.bar->Item("ByCallRef")->shortcut(), QKeySequence("Ctrl+E"));
+  QCOMPARE(f.window.menuBar(), f.bar);
+}
+
+void SorvaneMenuBarTest::unservedItemsAreDisabledAndWindowHandlersWinOverTheApplication() {
+  CommandRouter router;
+  QMainWindow other;
+  SorvaneMenuBar copyBar(MenuBarKind::kMenuBarOnlyCopy, &other, router);
+  // Nothing bound FileClose for this window: present but disabled.
+  QVERIFY(!copyBar.Item("FileClose")->isEnabled());
+  QVERIFY(copyBar.Item("EditCopy")->isEnabled());
+  int closes = 0;
+  router.Bind(&other, "FileClose", [&] {
+    ++closes;
+    return true;
+  });
+  copyBar.RefreshEnabled();
+  QVERIFY(copyBar.Item("FileClose")->isEnabled());
+  copyBar.Item("FileClose")->trigger();
+  QCOMPARE(closes, 1);
+
+  QMainWindow main;
+  SorvaneMenuBar bar(MenuBarKind::kMenuBar1, &main, router);
+  QVERIFY(!bar.Item("FileAppendOpen")->isEnabled());
+  router.BindApplication("FileAppendOpen", [] { return true; });
+  bar.RefreshEnabled();
+  // Built without automatic enabling: only the window's rule enables it.
+  QVERIFY(!bar.Item("FileAppendOpen")->isEnabled());
+  bool loaded = false;
+  bar.SetEnablingRule([&](std::string_view name) -> std::optional<bool> {
+    if (name == "FileAppendOpen")
+      return loaded;
+    return std::nullopt;
+  });
+  loaded = true;
+  bar.RefreshEnabled();
+  QVERIFY(bar.Item("FileAppendOpen")->isEnabled());
+  QVERIFY(!bar.Item("ShowCallListMenu")->isEnabled());
+}
+
+QTEST_MAIN(SorvaneMenuBarTest)
+#include "sorvane_menu_bar_test.moc"
