@@ -84,6 +84,21 @@ private slots:
     helperProcess.Quit(); // nothing is written to an unavailable helper
   }
 
+  // The helper this build makes answers the prompt and ends on "quit".
+  void builtHelper() {
+    const QString helper = QStringLiteral(SORVANE_BINARY_DIR "/qsigtool");
+    if (!QFile::exists(helper))
+      QSKIP("qsigtool not built");
+    sorvane::App app;
+    sorvane::QsigtoolProcess helperProcess(app);
+    helperProcess.Start(helper);
+    QVERIFY(app.qsigtoolAvailable);
+    QProcess* process = helperProcess.process();
+    helperProcess.Quit();
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+  }
+
   void missingHelper() {
     QTemporaryDir dir;
     sorvane::App app;

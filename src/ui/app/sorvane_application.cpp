@@ -35,6 +35,16 @@ static constexpr MenuActionInfo kMenuActions[] = {
     {"SorvaneWebsiteMenu", "Sorvane Website", true},
 };
 
+// The roaming application-data folder on Windows, the data home elsewhere.
+QString UserAppDataFolder() {
+#ifdef Q_OS_WIN
+  const QString roaming = qEnvironmentVariable("APPDATA");
+  if (!roaming.isEmpty())
+    return roaming;
+#endif
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
 QUrl WebsiteUrl() {
   return QUrl(
       QString::fromUtf8(kProductWebsite.data(), static_cast<qsizetype>(kProductWebsite.size())));
@@ -48,7 +58,7 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv)
   setApplicationVersion("15.0.3");
   setQuitOnLastWindowClosed(true);
   qsigtool_ = new QsigtoolProcess(*app_, this);
-  appDataFolder_ = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  appDataFolder_ = UserAppDataFolder();
   qsigtoolPath_ = QsigtoolProcess::DefaultPath();
   runDialog_ = [](QDialog& dialog) { return dialog.exec(); };
   openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
