@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
+#include "protocols/q931/line_end.h"
+
 namespace sorvane {
 
 namespace {
@@ -10,6 +12,21 @@ namespace {
 constexpr std::string_view kPrompt = "Enter Hex String>";
 constexpr std::string_view kBeginFrame = "===== BEGIN DECODE =====";
 constexpr std::string_view kEndFrame = "===== END DECODE =====";
+
+// The helper ends its lines with the platform's text line end; the decode
+// report around the dump uses its own.
+std::string WithReportLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+      out.append(kLineEnd);
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
 
 } // namespace
 
@@ -79,9 +96,9 @@ std::string QsigBridge::RunQsigtoolDecode(std::string_view hexLine) {
     // left alone, so that later elements do not each wait for it.
     available_ = !restarted_ && Restart();
     restarted_ = true;
-    return std::string(kTimedOutText);
+    return WithReportLineEnds(kTimedOutText);
   }
-  std::string dump = FramedDump(reply);
+  std::string dump = WithReportLineEnds(FramedDump(reply));
   decodes_.emplace(key, dump);
   return dump;
 }

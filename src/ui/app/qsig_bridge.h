@@ -1,6 +1,7 @@
 // The main program's side of the qsigtool line protocol: one hex line
 // written to the running helper, its framed answer read back until the next
-// prompt, and the dump between the frame lines returned.
+// prompt, and the dump between the frame lines returned with the decode
+// report's line ends.
 #pragma once
 
 #include <string>
@@ -18,7 +19,8 @@ class QsigBridge : public QsigDecoder {
 public:
   // How long one request waits for the helper's answer, in milliseconds.
   static constexpr int kReplyWaitMs = 2000;
-  // What a request that got no complete answer returns; never cached.
+  // What a request that got no complete answer returns (with the decode
+  // report's line ends); never cached.
   static constexpr std::string_view kTimedOutText = "\n    decode timed out\n";
 
   // `helper` runs qsigtool and has written its first prompt, which the
