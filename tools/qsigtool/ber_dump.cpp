@@ -101,7 +101,7 @@ void BerDump::DumpHeader(std::string_view label, int depth, const BerElement& e)
   Indent(depth + 1);
 }
 
-void BerDump::DumpEnd(int, int64_t written) {
+void BerDump::DumpEnd(int64_t written) {
   out_.append(written % 16 == 15 ? "\n" : "\n\n");
 }
 
@@ -116,7 +116,7 @@ int64_t BerDump::dumpElementHex(std::string_view label, int depth, int64_t pos) 
       Indent(depth + 1);
     }
   }
-  DumpEnd(depth, e.available);
+  DumpEnd(e.available);
   return e.size();
 }
 
@@ -148,7 +148,7 @@ int64_t BerDump::dumpElementText(std::string_view label, int depth, int64_t pos)
   }
   if (quoted)
     out_.push_back('"');
-  DumpEnd(depth, e.available);
+  DumpEnd(e.available);
   return e.size();
 }
 

@@ -39,14 +39,11 @@ public:
   BerDump(const uint8_t* octets, int64_t count, std::string& out)
       : octets_(octets), count_(count), out_(out) {}
 
-  int64_t count() const { return count_; }
   // The octet at a position, 0 past the line's data.
   uint8_t Octet(int64_t pos) const { return pos >= 0 && pos < count_ ? octets_[pos] : 0; }
 
   BerLength readBerLength(int64_t pos) const;
   BerElement Element(int64_t pos) const;
-  // The first element inside a wrapper's content.
-  BerElement Inner(const BerElement& e) const { return Element(e.content); }
   // Content octets as a big-endian number (last four count), signed 32-bit.
   int32_t Value(const BerElement& e) const;
 
@@ -68,7 +65,7 @@ public:
 private:
   uint32_t IndefiniteLength(int64_t contentPos) const;
   void DumpHeader(std::string_view label, int depth, const BerElement& e);
-  void DumpEnd(int depth, int64_t written);
+  void DumpEnd(int64_t written);
 
   const uint8_t* octets_;
   int64_t count_;
