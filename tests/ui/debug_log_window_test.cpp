@@ -5,8 +5,10 @@
 #include <QtTest>
 
 #include "app/app.h"
+#include "app/command_router.h"
 #include "ui/aux/debug_log_model.h"
 #include "ui/aux/debug_log_window.h"
+#include "ui/main/sorvane_menu_bar.h"
 
 class DebugLogWindowTest : public QObject {
   Q_OBJECT
@@ -75,6 +77,10 @@ private slots:
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.close();
+    QVERIFY(!window.isVisible());
+    window.show();
+    QVERIFY(sorvane::SorvaneMenuBar::RunCommand(&window, sorvane::CommandRouter::Shared(),
+                                                "FileClose"));
     QVERIFY(!window.isVisible());
     app.LogDebug("while hidden");
     window.show();

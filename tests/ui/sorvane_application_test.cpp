@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/command_router.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/aux/about_window.h"
@@ -116,6 +117,8 @@ private slots:
     QCOMPARE(ran, QStringList({"About Sorvane", "Sorvane Preferences"}));
     application().MenuAction("SorvaneWebsiteMenu")->trigger();
     QVERIFY(opened.isValid());
+    QVERIFY(sorvane::CommandRouter::Shared().Dispatch(nullptr, "ShowDebugLog"));
+    QVERIFY(!sorvane::CommandRouter::Shared().HasHandler(nullptr, "CheckForUpdates"));
     QVERIFY(!application().MenuAction("CheckForUpdates")->isEnabled());
     QVERIFY(!application().MenuAction("ConnectToServer")->isEnabled());
     QCOMPARE(application().MenuAction("ShowDebugLog")->text(), QString("Show Debug Log"));

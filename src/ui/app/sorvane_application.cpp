@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/command_router.h"
 #include "app/product_info.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/qsig_bridge.h"
@@ -143,6 +144,13 @@ void SorvaneApplication::CreateMenuActions() {
         _SorvaneWebsiteMenu_Action();
     });
   }
+  // The menu bars run these by item name. Check for Updates and Connect to
+  // Server stay unbound (disabled) until their windows exist.
+  CommandRouter& router = CommandRouter::Shared();
+  router.BindApplication("About", [this] { return _About_Action(); });
+  router.BindApplication("PreferencesMenu", [this] { return _PreferencesMenu_Action(); });
+  router.BindApplication("ShowDebugLog", [this] { return _ShowDebugLog_Action(); });
+  router.BindApplication("SorvaneWebsiteMenu", [this] { return _SorvaneWebsiteMenu_Action(); });
   MenuAction("About")->setMenuRole(QAction::AboutRole);
   MenuAction("PreferencesMenu")->setMenuRole(QAction::PreferencesRole);
 }

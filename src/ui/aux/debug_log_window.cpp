@@ -1,17 +1,17 @@
 #include "ui/aux/debug_log_window.h"
 
-#include <QAction>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListView>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include "app/command_router.h"
 #include "core/debug_log.h"
 #include "ui/aux/debug_log_model.h"
+#include "ui/main/sorvane_menu_bar.h"
 
 namespace sorvane {
 
@@ -22,13 +22,11 @@ DebugLogWindow::DebugLogWindow(DebugLog& log, QWidget* parent)
   setMinimumSize(64, 64);
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
-  QMenu* file = menuBar()->addMenu("File");
-  QAction* close = file->addAction("Close");
-  close->setShortcut(QKeySequence::Close);
-  connect(close, &QAction::triggered, this, [this] { _FileClose_Action(); });
-  QMenu* edit = menuBar()->addMenu("Edit");
-  edit->addAction("Copy")->setEnabled(false);
-  edit->addAction("Select All")->setEnabled(false);
+  SorvaneMenuBar::Install(MenuBarKind::kMenuBarOnlyCopy, this);
+  CommandRouter::Shared().Bind(static_cast<const QWidget*>(this), "FileClose", [this] {
+    _FileClose_Action();
+    return true;
+  });
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -62,7 +60,9 @@ DebugLogWindow::DebugLogWindow(DebugLog& log, QWidget* parent)
   reportError_ = [](QWidget* p, const QString& text) { QMessageBox::warning(p, "Save Log", text); };
 }
 
-DebugLogWindow::~DebugLogWindow() = default;
+DebugLogWindow::~DebugLogWindow() {
+  CommandRouter::Shared().UnbindAll(static_cast<const QWidget*>(this));
+}
 
 bool DebugLogWindow::WriteLog(const DebugLog& log, const QString& path, QString* error) {
   QSaveFile out(path);
