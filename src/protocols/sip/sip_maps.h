@@ -1,22 +1,29 @@
 // SIP Call-ID stores and the session store, held by App and cleared per load.
 #pragma once
 
+#include <string_view>
+
+#include "protocols/sip/call_id_list_map.h"
+#include "protocols/sip/sip_session_map_data.h"
+
 namespace sorvane {
 
-class SipAnalysisIdToCallIdMap {
+// Analysis id (from the Cisco-Guid header) to Call-IDs.
+class SipAnalysisIdToCallIdMap : public CallIdListMap {
 public:
-  void Clear() {}
+  void AssignCallIdToAnalysisId(std::string_view key, std::string_view callId) {
+    Assign(key, callId);
+  }
+  const UniqueTextList& GetCallIdGivenAnalysisId(std::string_view key) const { return Get(key); }
 };
 
-class SipCiscoGuidToCallIdMap {
+// Cisco-Guid header value to Call-IDs.
+class SipCiscoGuidToCallIdMap : public CallIdListMap {
 public:
-  void Clear() {}
-};
-
-class SipSessionMapData {
-public:
-  void Clear() {}
-  void CorrelateSessionData() {}
+  void AssignCallIdToCiscoGuid(std::string_view key, std::string_view callId) {
+    Assign(key, callId);
+  }
+  const UniqueTextList& GetCallIdGivenCiscoGuid(std::string_view key) const { return Get(key); }
 };
 
 } // namespace sorvane

@@ -1,0 +1,27 @@
+// An identifier (Cisco GUID, analysis id, ...) to the SIP Call-IDs seen with
+// it, each once, in the order first linked. Keys ignore letter case.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/text.h"
+#include "protocols/sip/unique_text_list.h"
+
+namespace sorvane {
+
+class CallIdListMap {
+public:
+  using Map = std::unordered_map<std::string, UniqueTextList, NoCaseHash, NoCaseEqual>;
+
+  // Links `callId` to `key`; a Call-ID already in the key's list is ignored.
+  void Assign(std::string_view key, std::string_view callId);
+  // The Call-IDs linked to `key`; an empty list for an absent key.
+  const UniqueTextList& Get(std::string_view key) const;
+  void Clear() { theMap.clear(); }
+
+  Map theMap;
+};
+
+} // namespace sorvane
