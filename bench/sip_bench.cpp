@@ -1,0 +1,100 @@
+// SIP message construction and session correlation.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/app.h"
+#include "core/regex.h"
+#include "protocols/sip/sip_message.h"
+#include "protocols/sip/sip_session_map_data.h"
+
+using namespace sorvane;
+
+namespace {
+
+const char kInvite[] =
+    "INVITE sip:1000@10.0.0.2:5060 SIP/2.0\n"
+    "Via: SIP/2.0/UDP 10.0.0.1:5060;branch=z9hG4bK1\n"
+    "From: \"Alice\" <sip:2000@10.0.0.1>;tag=abc123\n"
+    "To: <sip:1000@10.0.0.2>\n"
+    "Call-ID: call-1@10.0.0.1\n"
+    "CSeq: 101 INVITE\n"
+    "Cisco-Guid: 12-34-56-78\n"
+    "Session-ID: 0123456789abcdef0123456789abcdef;remote=fedcba9876543210fedcba9876543210\n"
+    "Content-Type: application/sdp\n"
+    "Content-Length: 0\n";
+
+// A CUSP entry line that nearly matches: its last address has no dots.
+std::string NearMatchingCuspText(int repeats) {
+  std::string line = "Request received at 02 Jan 2024 10:00:00,123 on ";
+  for (int i = 0; i < repeats; ++i)
+    line.append("1.2.3.4 on port 5 ");
+  line.append("from the Local IP x on port 5\n");
+  return line + kInvite;
+}
+
+std::string Id(int n) {
+  char buf[33];
+  std::snprintf(buf, sizeof buf, "%032x", n);
+  return buf;
+}
+
+} // namespace
+
+static void BM_UnifiedCmInvite(benchmark::State& state) {
+  App app;
+  const std::string text =
+      std::string("10/02/2024 10:00:00.123 CCM|Incoming SIP TCP message from 10.1.2.3 on port "
+                  "5060 index 1\n[1,NET]\n") +
+      kInvite;
+  for (auto _ : state) {
+    SIPMessage m(app, text, "", false, 0, nullptr, true, nullptr, "");
+    benchmark::DoNotOptimize(m.GetCallId());
+  }
+}
+BENCHMARK(BM_UnifiedCmInvite);
+
+static void BM_PreSplitInvite(benchmark::State& state) {
+  App app;
+  for (auto _ : state) {
+    SIPMessage m(app, kInvite, "10.0.0.1", "5060", "10.0.0.2", "5060", 1000, "RX");
+    benchmark::DoNotOptimize(m.GetCallId());
+  }
+}
+BENCHMARK(BM_PreSplitInvite);
+
+// The whole constructor on a near-matching CUSP entry line of the given length.
+static void BM_CuspNearMatchConstructor(benchmark::State& state) {
+  App app;
+  const std::string text = NearMatchingCuspText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    SIPMessage m(app, text, "", false, 0, nullptr, true, nullptr, "");
+    benchmark::DoNotOptimize(m.GetCallId());
+  }
+  state.counters["line_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_CuspNearMatchConstructor)->Arg(10)->Arg(400)->Arg(4000);
+
+// For comparison: the entry pattern alone on the same text (ends on the
+// backtracking limit).
+static void BM_CuspNearMatchPlainPattern(benchmark::State& state) {
+  static const Regex entry(
+      R"((Request|Response) (received|sent) at.*(\d\d) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) (\d\d\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d).*(on|to the Remote IP) (.*\..*\..*\..*) on port (.*) from the (Local|Remote) IP (.*\..*\..*\..*) on port (.*))");
+  const std::string text = NearMatchingCuspText(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(entry.Search(text));
+}
+BENCHMARK(BM_CuspNearMatchPlainPattern)->Arg(10)->Arg(400)->Arg(4000);
+
+static void BM_CorrelateChain(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    SipSessionMapData store;
+    for (int i = 0; i < n; ++i)
+      store.AddSessionData(Id(i + 1), Id(i + 2), "call" + std::to_string(i));
+    store.CorrelateSessionData();
+    benchmark::DoNotOptimize(store.FindSessionDataForCallId("call0"));
+  }
+}
+BENCHMARK(BM_CorrelateChain)->Arg(100000)->Unit(benchmark::kMillisecond);

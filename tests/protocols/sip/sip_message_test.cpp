@@ -1,0 +1,537 @@
+#include "protocols/sip/sip_message.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "core/regex.h"
+#include "core/time_model.h"
+#include "parsers/ios/ios_trace_buffer_element.h"
+#include "protocols/sip/pcap_header_data.h"
+
+using namespace sorvane;
+
+namespace {
+
+// The SIP lines every wrapper below carries.
+const std::vector<std::string> kBody = {
+    "INVITE sip:1000@10.0.0.2:5060 SIP/2.0",
+    "Via: SIP/2.0/UDP 10.0.0.1:5060;branch=z9hG4bK1",
+    "From: \"Alice\" <sip:2000@10.0.0.1>;tag=abc123",
+    "To: <sip:1000@10.0.0.2>",
+    "Call-ID: call-1@10.0.0.1",
+    "CSeq: 101 INVITE",
+    "Content-Length: 0",
+};
+
+std::string Body(std::string_view prefix = "", std::string_view suffix = "",
+                 std::string_view eol = "\n") {
+  std::string out;
+  for (const std::string& l : kBody)
+    out.append(prefix).append(l).append(suffix).append(eol);
+  return out;
+}
+
+std::string Md5(std::string_view data) {
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(data.data(), data.size(), d, &n, EVP_md5(), nullptr);
+  return std::string(reinterpret_cast<const char*>(d), n);
+}
+
+std::string BodyHash() {
+  std::string joined;
+  for (const std::string& l : kBody)
+    joined.append(l);
+  return Md5(joined);
+}
+
+struct FlavourCase {
+  const char* name;
+  std::string text;
+  std::string deviceIp;
+  const IosTraceBufferElement* ios;
+  const PcapHeaderData* pcap;
+  const char* direction;
+  const char* ipAddress;
+  const char* nodeId;
+  const char* port;
+};
+
+} // namespace
+
+// Every trace style around the same SIP request: direction and addresses come
+// from the wrapper, the start line is found behind it, and the hash covers the
+// SIP lines only, so it is the same for all wrappers.
+TEST(SipMessageFlavours, WrapperGivesDirectionAddressesAndStartLine) {
+  const IosTraceBufferElement sentRecord{1, 1'700'000'000'123};
+  PcapHeaderData pcap;
+  pcap.srcIp = "10.0.0.1";
+  pcap.dstIp = "10.0.0.2";
+  pcap.srcPort = 5060;
+  pcap.dstPort = 5062;
+  pcap.protocol = "UDP";
+  pcap.timestamp = 1'700'000'000;
+  pcap.timestamp_usec = 456'000;
+
+  const std::vector<FlavourCase> cases = {
+      {"ios event", Body(), "", &sentRecord, nullptr, "Out", "10.0.0.2", "10.0.0.1", ""},
+      {"capture", Body(), "", nullptr, &pcap, "Out", "10.0.0.2", "10.0.0.1", ""},
+      {"ios debug",
+       "Jan  2 10:00:00.123: //-1/xxxx/SIP/Msg/ccsipDisplayMsg:\n"
+       "Received: SIP UDP message from 10.1.1.1:5060 to 10.2.2.2:5060\n" +
+           Body(),
+       "", nullptr, nullptr, "In", "10.1.1.1", "10.2.2.2", ""},
+      {"jabber",
+       "2024-01-02 10:00:00,123 DEBUG [0x1] [platform_print_sip_msg] sipio-sent---> \n" +
+           Body("csf.sip-call-control: "),
+       "10.9.9.9", nullptr, nullptr, "Out", "10.9.9.9", "10.0.0.1", ""},
+      {"synergy lite", "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- from peer^M\n" + Body("", "^M"),
+       "", nullptr, nullptr, "In", "10.0.0.1", "10.0.0.2", ""},
+      {"mpp phone",
+       "Jan 02 10:00:00.123456 voice- =====> Send (TLS) [10.3.3.3]:5061 SIP MSG::  " +
+           Body("", "^M").substr(0, Body("", "^M").find('\n')) + "\n" +
+           Body("", "^M").substr(Body("", "^M").find('\n') + 1),
+       "10.7.7.7", nullptr, nullptr, "Out", "10.3.3.3", "10.7.7.7", ""},
+      {"vcs",
+       "2024-01-02T10:00:00.123+01:00 vcs tvcs: UTCTime=\"2024-01-02 09:00:00,123\" "
+       "Module=\"network.sip\" Level=\"DEBUG\": Action=\"Received\" Local-ip=\"10.5.5.5\" "
+       "Local-port=\"5060\" Src-ip=\"10.8.8.8\" Src-port=\"5070\" Msg-Hash=\"1\"\n"
+       "SIPMSG:\n" +
+           Body(),
+       "", nullptr, nullptr, "In", "10.8.8.8", "10.5.5.5", "5070"},
+      {"cusp received",
+       "Request received at 02 Jan 2024 10:00:00,123 on 10.0.0.5 on port 5060 from the Remote "
+       "IP 10.0.0.6 on port 5070\n" +
+           Body(),
+       "", nullptr, nullptr, "In", "10.0.0.6", "10.0.0.5", ""},
+      {"webex tahoe", "[20240102-100000.123 t1] INFO Send message ==> 10.6.6.6:5060\n" + Body(), "",
+       nullptr, nullptr, "Out", "10.6.6.6", "10.0.0.1", ""},
+      {"cusp trace", "2024-01-02 10:00:00.123\tTX\t\n" + Body(), "", nullptr, nullptr, "Out",
+       "10.0.0.2", "10.0.0.1", ""},
+      {"unified cm tcp",
+       "01/02/2024 10:00:00.123 CCM|//SIP/SIPHandler/ccbId=0/scbId=0/SIP_PROCESS_ENQUEUE: "
+       "Outgoing SIP TCP message to 10.4.4.4 on port 5061 index 7\n[1,NET]\n" +
+           Body(),
+       "", nullptr, nullptr, "Out", "10.4.4.4", "", "5061"},
+      {"unified cm udp",
+       "01/02/2024 10:00:00.123 CCM|Incoming SIP UDP message size 500 from 10.4.4.5:[5062]:\n" +
+           Body(),
+       "", nullptr, nullptr, "In", "10.4.4.5", "", "5062"},
+  };
+  for (const FlavourCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    SIPMessage m(app, c.text, "", false, 0, c.ios, true, c.pcap, c.deviceIp);
+    EXPECT_EQ(m.getMsgType(), kMsgTypeSIP);
+    EXPECT_EQ(m.direction, c.direction);
+    EXPECT_EQ(m.GetIPAddress(), c.ipAddress);
+    EXPECT_EQ(m.GetNodeId(), c.nodeId);
+    EXPECT_EQ(m.GetPortNumber(), c.port);
+    EXPECT_EQ(m.GetMessageName(), "INVITE");
+    EXPECT_TRUE(m.isRequest);
+    EXPECT_EQ(m.GetCallId(), "call-1@10.0.0.1");
+    EXPECT_EQ(m.GetDeviceTag(), "abc123");
+    EXPECT_EQ(m.GetCSeq(), "CSeq: 101 INVITE");
+    EXPECT_EQ(m.GetMsgHash(), BodyHash());
+  }
+}
+
+TEST(SipMessageFlavours, WrapperDetails) {
+  App app;
+  // IOS event record: the record's time, also for an empty text; is_sent 0 is "In".
+  const IosTraceBufferElement received{0, 1000};
+  SIPMessage empty(app, "", "", false, 0, &received, true, nullptr, "");
+  EXPECT_EQ(empty.GetEpochTimestamp(), kMsec1904To1970 + 1000);
+
+  SIPMessage ev(app, Body(), "", false, 0, &received, true, nullptr, "");
+  EXPECT_EQ(ev.direction, "In");
+
+  // Capture: heading in the text, the packet's time.
+  PcapHeaderData pcap{"10.0.0.1", "10.0.0.2", 5060, 5062, "UDP", 10, 2000};
+  SIPMessage cap(app, Body(), pcap);
+  EXPECT_EQ(
+      cap.GetMsgText().rfind("UDP SIP Message from 10.0.0.1:5060 to 10.0.0.2:5062\n\nINVITE", 0),
+      0u);
+  EXPECT_EQ(cap.GetEpochTimestamp(), (kSeconds1904To1970 + 10) * 1000 + 2);
+
+  // IOS debug: the address line logs one row.
+  App logApp;
+  SIPMessage ios(logApp,
+                 "Jan  2 10:00:00.123: ccsipDisplayMsg:\nReceived: SIP UDP message from "
+                 "10.1.1.1:5060 to 10.2.2.2:5060\n" +
+                     Body(),
+                 "", false, 0, nullptr, true, nullptr, "");
+  ASSERT_EQ(logApp.debugLog.Count(), 1u);
+  EXPECT_EQ(logApp.debugLog.Rows()[0],
+            "Setting ipAddress to 10.1.1.1 and remoteIpAddr to 10.2.2.2");
+  // A "Sent:" line without addresses: direction only.
+  SIPMessage sent(app, "Jan  2 10:00:00.123: ccsipDisplayMsg:\nSent:\n" + Body(), "", false, 0,
+                  nullptr, true, nullptr, "");
+  EXPECT_EQ(sent.direction, "Out");
+
+  // Jabber: the line prefix is cut in the text as well.
+  SIPMessage jab(app,
+                 "2024-01-02 10:00:00,123 DEBUG [platform_print_sip_msg] sipio-recv<--- \n" +
+                     Body("csf.sip-call-control: "),
+                 "", false, 0, nullptr, true, nullptr, "");
+  EXPECT_EQ(jab.GetMsgText().find("csf.sip-call-control"), std::string::npos);
+  EXPECT_NE(jab.GetMsgText().find("\nINVITE sip:1000@10.0.0.2:5060 SIP/2.0\n"), std::string::npos);
+
+  // Synergy Lite: the last line is left out of the text, "^M" endings removed.
+  SIPMessage syn(app, "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") + "tail",
+                 "", false, 0, nullptr, true, nullptr, "");
+  EXPECT_EQ(syn.GetMsgText().find("tail"), std::string::npos);
+  EXPECT_EQ(syn.GetMsgText().find("^M"), std::string::npos);
+
+  // The VCS flavour does not trim: an indented header is not read.
+  SIPMessage vcs(app,
+                 "x Module=\"network.sip\" Dst-ip=\"10.8.8.8\" Dst-port=\"5070\"\nSIPMSG:\n"
+                 "INVITE sip:1@10.0.0.2 SIP/2.0\n Call-ID: indented\n",
+                 "", false, 0, nullptr, true, nullptr, "");
+  EXPECT_EQ(vcs.direction, "Out");
+  EXPECT_EQ(vcs.GetCallId(), "");
+
+  // CUSP trace: a first line with both RX and TX is "In".
+  SIPMessage cusp(app, "2024-01-02 10:00:00.123  RX  TX\n" + Body(), "", false, 0, nullptr, true,
+                  nullptr, "");
+  EXPECT_EQ(cusp.direction, "In");
+
+  // A bare SIP text: no direction, no addresses; time lines, no extra line end.
+  SIPMessage bare(app, Body(), "", false, 0, nullptr, true, nullptr, "");
+  EXPECT_EQ(bare.direction, "");
+  EXPECT_EQ(bare.GetIPAddress(), "");
+  EXPECT_EQ(bare.GetMsgText(), Body());
+}
+
+TEST(SipMessageFlavours, TwoLineMessageHasNoStartLine) {
+  App app;
+  SIPMessage m(app, "SIP/2.0 200 OK\nCall-ID: x", "", false, 0, nullptr, true, nullptr, "");
+  EXPECT_EQ(m.GetMessageName(), "");
+  EXPECT_FALSE(m.isRequest);
+  EXPECT_EQ(m.GetCallId(), "x");
+  EXPECT_EQ(m.GetMsgHash(), Md5("SIP/2.0 200 OKCall-ID: x"));
+}
+
+// A long line that nearly matches the CUSP entry (the last address has no
+// dots) is refused by the linear check: the backtracking pattern never runs
+// into its limit.
+TEST(SipMessageFlavours, NearMatchingCuspLineIsRefusedWithoutBacktracking) {
+  std::string line = "Request received at 02 Jan 2024 10:00:00,123 on ";
+  for (int i = 0; i < 400; ++i)
+    line.append("1.2.3.4 on port 5 ");
+  line.append("from the Local IP x on port 5");
+  const uint64_t before = Regex::LimitHits();
+  App app;
+  SIPMessage m(app, line + "\n" + Body(), "", false, 0, nullptr, true, nullptr, "");
+  EXPECT_EQ(Regex::LimitHits(), before);
+  EXPECT_EQ(m.direction, "");
+  EXPECT_EQ(m.GetMessageName(), "INVITE");
+
+  // The same entry with a dotted last address is read.
+  SIPMessage ok(app,
+                "Response sent at 02 Jan 2024 10:00:00,123 to the Remote IP 10.0.0.6 on port 5070 "
+                "from the Local IP 10.0.0.5 on port 5060\nSIP/2.0 200 OK\nCSeq: 1 INVITE\n",
+                "", false, 0, nullptr, true, nullptr, "");
+  EXPECT_EQ(ok.direction, "Out");
+  EXPECT_EQ(ok.GetIPAddress(), "10.0.0.6");
+  EXPECT_EQ(ok.GetNodeId(), "10.0.0.5");
+  EXPECT_EQ(ok.GetEpochTimestamp(), CivilToSeconds1904(2024, 1, 2, 10, 0, 0) * 1000 + 123);
+}
+
+namespace {
+
+struct HeaderCase {
+  const char* name;
+  const char* text; // a bare message (Unified CM flavour with no wrapper line)
+  const char* messageName;
+  bool isRequest;
+  const char* callId;
+  const char* fromTag;
+  const char* toTag;
+  const char* fromUser;
+  const char* toUser;
+  const char* via;
+  const char* cseq; // number and method
+  const char* analysisId;
+};
+
+} // namespace
+
+TEST(SipMessageHeaders, StartLineAndHeaderFields) {
+  const HeaderCase cases[] = {
+      {"request",
+       "x\nINVITE sip:1@h SIP/2.0\nFrom: <sip:a@h1>;tag=f1\nTo: <sip:b@h2>\n"
+       "Via: SIP/2.0/TCP 10.0.0.9:5060;branch=1\nVia: SIP/2.0/UDP 10.0.0.8\n"
+       "Call-ID: c1\nCSeq: 102 INVITE\n",
+       "INVITE", true, "c1", "f1", "", "a", "b", "10.0.0.9", "102 INVITE", ""},
+      {"response", "x\nSIP/2.0 180 Ringing\nTo: <sip:b@h2>;TAG=xyz\nFrom: <sip:a@h1>;TAG=abc\n",
+       "180 Ringing", false, "", "", "xyz", "a", "b", "", " ", ""},
+      {"compact",
+       "x\nBYE sip:1@h SIP/2.0\nf: <sip:a@h1>;tag=t1;x=1\nt: <sip:b@h2>\nv: SIP/2.0/UDP "
+       "10.1.1.1:5060\ni:abc\n",
+       "BYE", true, "abc", "t1", "", "a", "b", "10.1.1.1", " ", ""},
+      {"refer-to is not to",
+       "x\nREFER sip:1@h SIP/2.0\nRefer-To: <sip:r@h9>;tag=no\n"
+       "To: <sip:b@h2>;tag=yes\nt: //x\n",
+       "REFER", true, "", "", "yes", "", "b", "", " ", ""},
+      {"tag ends at >", "x\nACK sip:1@h SIP/2.0\nFrom: <sip:a@h1;tag=t2>\n", "ACK", true, "", "t2",
+       "", "a", "", "", " ", ""},
+      {"cisco guid", "x\nINVITE sip:1@h SIP/2.0\nCall-ID: g1\nCisco-Guid: 12-34-56-78@host\n",
+       "INVITE", true, "g1", "", "", "", "", "", " ", "0000000C00000022000000380000004E"},
+      {"cseq two blanks", "x\nOPTIONS sip:h SIP/2.0\nCSeq: 102  OPTIONS\ni: two  \n", "OPTIONS",
+       true, "two", "", "", "", "", "", " ", ""},
+      {"no blank in start line", "x\nGARBAGE\nCall-ID:  lead\n", "", true, " lead", "", "", "", "",
+       "", " ", ""},
+  };
+  for (const HeaderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    SIPMessage m(app, c.text, "", false, 0, nullptr, true, nullptr, "");
+    EXPECT_EQ(m.GetMessageName(), c.messageName);
+    EXPECT_EQ(m.GetMsgName(), c.messageName);
+    EXPECT_EQ(m.isRequest, c.isRequest);
+    EXPECT_EQ(m.GetCallId(), c.callId);
+    EXPECT_EQ(m.GetDeviceTag(), c.fromTag);
+    EXPECT_EQ(m.GetToTag(), c.toTag);
+    EXPECT_EQ(m.fromHeaderUser, c.fromUser);
+    EXPECT_EQ(m.toHeaderUser, c.toUser);
+    EXPECT_EQ(m.GetViaHeaderIp(), c.via);
+    EXPECT_EQ(m.GetCSeqNumAndMethod(), c.cseq);
+    EXPECT_EQ(m.GetAnalysisCallId(), c.analysisId);
+  }
+}
+
+TEST(SipMessageHeaders, IdentifiersAreRegistered) {
+  App app;
+  SIPMessage m(
+      app,
+      "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c1\nCisco-Guid: 12-34-56-78\n"
+      "Session-ID: 0123456789abcdef0123456789ABCDEF;remote=fedcba9876543210fedcba9876543210\n"
+      "Content-Type: application/x-cisco-remotecc-request+xml\n<x><callid>rc1</callid></x>\n",
+      "", false, 0, nullptr, true, nullptr, "");
+  EXPECT_EQ(m.CiscoGuid, "12-34-56-78");
+  EXPECT_EQ(m.RemoteCcCallId, "rc1");
+  EXPECT_EQ(m.GetSessionIdLocal(), "0123456789abcdef0123456789ABCDEF");
+  EXPECT_EQ(m.GetSessionIdRemote(), "fedcba9876543210fedcba9876543210");
+  EXPECT_EQ(app.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("12-34-56-78").Items(),
+            std::vector<std::string>{"c1"});
+  EXPECT_EQ(app.sipAnalysisIdToCallId.GetCallIdGivenAnalysisId("0000000c00000022000000380000004e")
+                .Items(),
+            std::vector<std::string>{"c1"});
+  EXPECT_TRUE(
+      app.sipSessionData.SessionIdToSessionIDMap.HasKey("0123456789ABCDEF0123456789abcdef"));
+  // The universal constructor does not link the remote-call-control Call-ID.
+  EXPECT_EQ(app.sipSessionData.CallIdToCallIdMap.Count(), 0u);
+
+  // Three Cisco-Guid groups: registered under the full text, no analysis id.
+  SIPMessage three(app, "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c2\nCisco-Guid: 1-2-3\n", "", false, 0,
+                   nullptr, true, nullptr, "");
+  EXPECT_EQ(three.GetAnalysisCallId(), "");
+  EXPECT_EQ(app.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("1-2-3").Count(), 1u);
+
+  // Only the first Content-Type counts; a local-only Session-ID registers nothing.
+  SIPMessage sdp(app,
+                 "x\nINVITE sip:1@h SIP/2.0\nContent-Type: application/sdp\n"
+                 "Content-Type: application/x-cisco-remotecc-request+xml\n<callid>no</callid>\n"
+                 "Session-ID: 0123456789abcdef0123456789abcdef\n",
+                 "", false, 0, nullptr, true, nullptr, "");
+  EXPECT_EQ(sdp.ContentType, "application/sdp");
+  EXPECT_EQ(sdp.RemoteCcCallId, "");
+  EXPECT_EQ(sdp.GetSessionIdLocal(), "");
+}
+
+TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
+  App app;
+  SIPMessage m(app, Body(), "", false, 0, nullptr, true, nullptr, "");
+  const std::string local = std::to_string(m.GetEpochTimestamp());
+  m.SetNewGmtOffset(3600);
+  const std::string gmt = std::to_string(m.GetEpochTimestamp() - 3'600'000);
+  EXPECT_EQ(m.Decode(false), Body() + "\n\nTimestamp: " + local + "\nUTC Timestamp:" + gmt);
+  EXPECT_EQ(m.Decode(true), m.Decode(false) + "\nSource Filename: ");
+  m.SetFileName("a.txt");
+  EXPECT_TRUE(m.Decode(true).ends_with("\nSource Filename: a.txt"));
+
+  // Rule A completion adds one line end before the time lines.
+  const IosTraceBufferElement rec{1, 5};
+  SIPMessage ios(app, Body(), "", false, 0, &rec, true, nullptr, "");
+  EXPECT_EQ(ios.Decode(false).rfind(Body() + "\n\n\nTimestamp: ", 0), 0u);
+}
+
+TEST(SipMessageDecode, PickListsAndRedactedSdp) {
+  App app;
+  SIPMessage m(app,
+               "x\nINVITE sip:1@h SIP/2.0\nSession-ID: "
+               "00000000000000000000000000000000;remote=0123456789abcdef0123456789abcdef\n"
+               "****redacted from logs****\n****REDACTED FROM LOGS****\n",
+               "", false, 0, nullptr, true, nullptr, "");
+  m.AddTypeValuesToPickLists(app);
+  EXPECT_EQ(app.msgFromTagList.GetList(), std::vector<std::string>{""});
+  EXPECT_EQ(app.msgCallIdList.GetList(), std::vector<std::string>{""});
+  EXPECT_EQ(app.msgSessionIdList.GetList(),
+            std::vector<std::string>{"0123456789abcdef0123456789abcdef"});
+
+  m.ReplaceRedactedSDP("v=0");
+  EXPECT_NE(m.GetMsgText().find("\r\nv=0\n****REDACTED FROM LOGS****"), std::string::npos);
+}
+
+TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
+  const std::string request =
+      "INVITE sip:1@10.2.2.2 SIP/2.0\r\n  Refer-To: <sip:x@10.9.9.9>\r\nTo: <sip:b@10.2.2.2>\r\n"
+      "Via: SIP/2.0/UDP 10.1.1.1:5060\r\ni:abc\r\ni: real\r\nSession-ID:"
+      "0123456789abcdef0123456789abcdef;remote=fedcba9876543210fedcba9876543210\r\n"
+      "Cisco-Guid:1-2-3-4\r\nContent-Type:application/x-cisco-remotecc-request+xml\r\n"
+      "<callid>other</callid>\r\n";
+  struct Case {
+    const char* rxTx;
+    const char* src;
+    const char* dst;
+    const char* direction;
+    const char* ip;
+    const char* node;
+  } cases[] = {
+      {"TX", "10.0.0.1", "10.0.0.2", "Out", "10.0.0.2", "10.0.0.1"},
+      {"rx", "10.0.0.1", "10.0.0.2", "In", "10.0.0.1", "10.0.0.2"},
+      {"rx", "10.0.0.1", "", "In", "10.0.0.1", "10.2.2.2"}, // request: the To host
+      {"xx", "10.0.0.1", "10.0.0.2", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rxTx) + c.dst);
+    App app;
+    SIPMessage m(app, request, c.src, "5060", c.dst, "5060", 1000, c.rxTx);
+    EXPECT_EQ(m.direction, c.direction);
+    EXPECT_EQ(m.GetIPAddress(), c.ip);
+    EXPECT_EQ(m.GetNodeId(), c.node);
+    EXPECT_EQ(m.GetMessageName(), "INVITE");
+    EXPECT_EQ(m.toHeaderUser, "b");
+    EXPECT_EQ(m.GetCallId(), "real");
+    EXPECT_EQ(m.GetAnalysisCallId(), "00000001000000020000000300000004");
+    EXPECT_EQ(m.GetSessionIdRemote(), "fedcba9876543210fedcba9876543210");
+    EXPECT_EQ(m.RemoteCcCallId, "other");
+    EXPECT_FALSE(m.usingGlobalGmtOffset);
+    EXPECT_EQ(m.GetEpochTimestamp(), kMsec1904To1970 + 1000);
+    EXPECT_EQ(m.GetEpochTimestampGMT(), kMsec1904To1970 + 1000);
+    const CallIdToCallIdNode* link = app.sipSessionData.CallIdToCallIdMap.Find("REAL");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->RelatedCallIds.Items(), std::vector<std::string>{"other"});
+  }
+  App app;
+  SIPMessage response(app, "SIP/2.0 200 OK\nVia: SIP/2.0/TCP 10.3.3.3:5060\nTo: <sip:b@10.2.2.2>",
+                      "10.0.0.1", "", "", "", 0, "RX");
+  EXPECT_FALSE(response.isRequest);
+  EXPECT_EQ(response.GetNodeId(), "10.3.3.3");
+  EXPECT_EQ(response.GetMsgHash(),
+            Md5("SIP/2.0 200 OKVia: SIP/2.0/TCP 10.3.3.3:5060To: <sip:b@10.2.2.2>"));
+}
+
+TEST(SipTextUtilities, HeaderAddressesAndUserParts) {
+  struct Case {
+    const char* line;
+    const char* host;
+    const char* user;
+  } cases[] = {
+      {"INVITE sip:1000@10.1.1.1:5060 SIP/2.0", "10.1.1.1", "1000"},
+      {"From: \"Smith, John\" <sip:2000@10.2.2.2>;tag=1", "10.2.2.2", "2000"},
+      {"Via: SIP/2.0/UDP 10.3.3.3:5060;branch=x", "10.3.3.3", ""},
+      {"Via: SIP/2.0/TLS 10.4.4.4:5061;branch=x", "10.4.4.4", ""},
+      {"From: <sips:u@10.5.5.5:5061>;tag=1", "10.5.5.5", ""},
+      {"To: <SIP:Bob@host.example>", "host.example", "Bob"},
+      {"To: <sip:host.only>", "host.only", ""},
+      {"To: <tel:+1234> x", "", ""}, // nothing to anchor on: no address
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(SIPMessage::ExtractHeaderIpAddress(c.line), c.host);
+    EXPECT_EQ(SIPMessage::ExtractUriUserPart(c.line), c.user);
+  }
+}
+
+TEST(SipTextUtilities, CleaningAndPadding) {
+  EXPECT_EQ(SIPMessage::StripLf("a\r\r\nb\r\r\n"), "a\r\nb\r\n");
+  EXPECT_EQ(SIPMessage::StripLf("\r\r\r"), "\r\r");
+  EXPECT_EQ(SIPMessage::StripLf("\r\r\r\r"), "\r\r");
+  EXPECT_EQ(SIPMessage::StripLf("plain\n"), "plain\n");
+  EXPECT_EQ(SIPMessage::StrPadZero("1A2B", 8), "00001A2B");
+  EXPECT_EQ(SIPMessage::StrPadZero("123456789", 8), "123456789");
+  EXPECT_EQ(SIPMessage::StrPadZero("", 3), "000");
+  const std::vector<std::string_view> in = {" a ", "  ", "b"};
+  EXPECT_EQ(SIPMessage::ArrayTrim(in), (std::vector<std::string_view>{"a", "", "b"}));
+  EXPECT_TRUE(SIPMessage::ArrayTrim({}).empty());
+
+  // Doubled carriage returns collapse before line ends are normalised.
+  App app;
+  SIPMessage m(app, "x\r\r\nINVITE sip:a@b SIP/2.0\r\r\nCall-ID: z\r", "", false, 0, nullptr, true,
+               nullptr, "");
+  EXPECT_EQ(m.GetMsgText(), "x\nINVITE sip:a@b SIP/2.0\nCall-ID: z\n");
+  EXPECT_EQ(m.GetCallId(), "z");
+}
+
+TEST(SipMessageFlavours, NearMatchingCuspLineDefeatsThePlainPattern) {
+  static const Regex entry(
+      R"((Request|Response) (received|sent) at.*(\d\d) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) (\d\d\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d).*(on|to the Remote IP) (.*\..*\..*\..*) on port (.*) from the (Local|Remote) IP (.*\..*\..*\..*) on port (.*))");
+  std::string line = "Request received at 02 Jan 2024 10:00:00,123 on ";
+  for (int i = 0; i < 400; ++i)
+    line.append("1.2.3.4 on port 5 ");
+  line.append("from the Local IP x on port 5");
+  const uint64_t before = Regex::LimitHits();
+  EXPECT_FALSE(entry.Search(line));
+  EXPECT_GT(Regex::LimitHits(), before);
+}
+
+// The linear check in front of the CUSP entry pattern must accept exactly the
+// lines the pattern matches: random lines built from the pattern's pieces.
+TEST(SipMessageFlavours, CuspEntryCheckAgreesWithThePattern) {
+  static const Regex entry(
+      R"((Request|Response) (received|sent) at.*(\d\d) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) (\d\d\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d).*(on|to the Remote IP) (.*\..*\..*\..*) on port (.*) from the (Local|Remote) IP (.*\..*\..*\..*) on port (.*))");
+  // The entry's pieces in order, each sometimes dropped, with noise between.
+  static const char* const kSkeleton[] = {"02 Jan 2024 10:00:00,123 ",
+                                          "on ",
+                                          "@ADDR",
+                                          " on port ",
+                                          "5060",
+                                          " from the ",
+                                          "Local IP ",
+                                          "@ADDR",
+                                          " on port ",
+                                          "5070"};
+  static const char* const kNoise[] = {
+      "on ", "to the Remote IP ", ".", " on port ", " from the Remote IP ", "x", "sent at ", "12"};
+  static const char* const kAddresses[] = {"10.0.0.1", "1.2.3", "a.b.c.d.e", "1..2.", "x"};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  int matched = 0;
+  for (int n = 0; n < 3000; ++n) {
+    std::string line = "Request received at ";
+    for (const char* piece : kSkeleton) {
+      if (next() % 100 < 30)
+        line.append(kNoise[next() % std::size(kNoise)]);
+      if (next() % 100 < 8)
+        continue;
+      if (piece[0] == '@')
+        line.append(kAddresses[next() % std::size(kAddresses)]);
+      else
+        line.append(piece);
+    }
+    Match want;
+    const bool expected = entry.Search(line, want);
+    App app;
+    SIPMessage m(app, line + "\nINVITE sip:a@b SIP/2.0\n", "", false, 0, nullptr, true, nullptr,
+                 "");
+    SCOPED_TRACE(line);
+    ASSERT_EQ(m.direction == "In", expected);
+    if (expected) {
+      ++matched;
+      EXPECT_EQ(m.GetNodeId(), want.Group(11));
+      EXPECT_EQ(m.GetIPAddress(), want.Group(14));
+    }
+  }
+  EXPECT_GT(matched, 300);
+  EXPECT_LT(matched, 2700);
+}

@@ -1,0 +1,198 @@
+#include "protocols/sip/sip_session_map_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "protocols/sip/sip_message.h"
+
+using namespace sorvane;
+
+using Texts = std::vector<std::string>;
+
+namespace {
+
+const std::string kU1(32, '1');
+const std::string kU2(32, '2');
+const std::string kU3(32, '3');
+const std::string kU4(32, '4');
+const std::string kZero(32, '0');
+
+std::string Id(int n) {
+  char buf[33];
+  std::snprintf(buf, sizeof buf, "%032x", n);
+  return buf;
+}
+
+Texts CallIdsOf(const SipSessionMapData& store, std::string_view callId) {
+  const SessionData* g = store.FindSessionDataForCallId(callId);
+  return g ? g->CallIds.Items() : Texts{};
+}
+
+Texts SessionIdsOf(const SipSessionMapData& store, std::string_view callId) {
+  const SessionData* g = store.FindSessionDataForCallId(callId);
+  return g ? g->SessionIds.Items() : Texts{};
+}
+
+} // namespace
+
+TEST(SipSessionStore, LinksAreSymmetricUniqueAndIgnoreCase) {
+  SipSessionMapData store;
+  store.AddSessionData(kU1, kU2, "c1");
+  store.AddSessionData(kU1, kU2, "c1"); // again: nothing changes
+  store.AddSessionData(std::string(32, 'A'), std::string(32, 'a'), "C1");
+
+  const SessionIdToSessionIDNode* n1 = store.SessionIdToSessionIDMap.Find(kU1);
+  ASSERT_NE(n1, nullptr);
+  EXPECT_EQ(n1->RelatedSessionIDs.Items(), Texts{kU2});
+  EXPECT_EQ(store.SessionIdToSessionIDMap.Find(kU2)->RelatedSessionIDs.Items(), Texts{kU1});
+  // Local equal to remote: the identifier lists itself once.
+  const SessionIdToSessionIDNode* self = store.SessionIdToSessionIDMap.Find(std::string(32, 'a'));
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(self->UUID, std::string(32, 'A'));
+  EXPECT_EQ(self->RelatedSessionIDs.Items(), Texts{std::string(32, 'a')});
+
+  EXPECT_EQ(store.SessionIdToCallIdMap.Find(kU1)->RelatedCallIds.Items(), Texts{"c1"});
+  EXPECT_EQ(store.CallIdToSessionIdMap.Find("C1")->RelatedSessionIds.Items(),
+            (Texts{kU1, kU2, std::string(32, 'A')}));
+}
+
+TEST(SipSessionStore, UnusableIdentifiersAndEmptyCallIds) {
+  SipSessionMapData store;
+  store.AddSessionData(kU1, kZero, "c1"); // remote unusable: only the local link
+  EXPECT_EQ(store.SessionIdToSessionIDMap.Count(), 0u);
+  EXPECT_EQ(store.SessionIdToCallIdMap.Find(kU1)->RelatedCallIds.Items(), Texts{"c1"});
+  EXPECT_FALSE(store.SessionIdToCallIdMap.HasKey(kZero));
+
+  // An empty Call-ID is never linked, but the identifiers still are.
+  store.AddSessionData(kU2, kU3, "");
+  EXPECT_FALSE(store.CallIdToSessionIdMap.HasKey(""));
+  EXPECT_TRUE(store.SessionIdToCallIdMap.Find(kU2)->RelatedCallIds.Empty());
+  EXPECT_TRUE(store.SessionIdToSessionIDMap.HasKey(kU3));
+
+  // The Call-ID pair form: nothing for an empty side, one entry per Call-ID.
+  store.AddSessionData(std::string_view("a"), std::string_view(""));
+  store.AddSessionData(std::string_view(""), std::string_view("b"));
+  EXPECT_EQ(store.CallIdToCallIdMap.Count(), 0u);
+  store.AddSessionData(std::string_view("a"), std::string_view("b"));
+  store.AddSessionData(std::string_view("A"), std::string_view("B"));
+  EXPECT_EQ(store.CallIdToCallIdMap.Find("a")->RelatedCallIds.Items(), Texts{"b"});
+  EXPECT_EQ(store.CallIdToCallIdMap.Find("b")->RelatedCallIds.Items(), Texts{"a"});
+
+  store.CorrelateSessionData();
+  EXPECT_EQ(store.FindSessionDataForCallId(""), nullptr);
+}
+
+TEST(SipSessionCorrelation, GroupsFollowLinkedIdentifiers) {
+  SipSessionMapData store;
+  store.AddSessionData(kU1, kU2, "leg1");
+  store.AddSessionData(kU2, kU3, "leg2");
+  store.AddSessionData(kU3, kZero, "leg3");
+  store.AddSessionData(kU4, kZero, "lone1"); // never linked to another identifier
+  store.AddSessionData(kU4, "", "lone2");
+  store.CorrelateSessionData();
+
+  EXPECT_EQ(SessionIdsOf(store, "leg1"), (Texts{kU1, kU2, kU3}));
+  EXPECT_EQ(CallIdsOf(store, "leg1"), (Texts{"leg1", "leg2", "leg3"}));
+  EXPECT_EQ(store.FindSessionDataForCallId("LEG3"), store.FindSessionDataForCallId("leg1"));
+  EXPECT_EQ(store.SessionIdSessionDataMap.size(), 3u);
+
+  // Pass 2: the identifier alone with all its Call-IDs.
+  EXPECT_EQ(SessionIdsOf(store, "lone2"), Texts{kU4});
+  EXPECT_EQ(CallIdsOf(store, "lone1"), (Texts{"lone1", "lone2"}));
+  EXPECT_EQ(store.FindSessionDataForCallId("unknown"), nullptr);
+}
+
+TEST(SipSessionCorrelation, ClearKeepsGroupsUntilTheNextCorrelation) {
+  SipSessionMapData store;
+  store.AddSessionData(kU1, kU2, "c1");
+  store.CorrelateSessionData();
+  store.Clear();
+  EXPECT_EQ(store.SessionIdToSessionIDMap.Count(), 0u);
+  EXPECT_NE(store.FindSessionDataForCallId("c1"), nullptr);
+  store.CorrelateSessionData();
+  EXPECT_EQ(store.FindSessionDataForCallId("c1"), nullptr);
+  EXPECT_TRUE(store.SessionIdSessionDataMap.empty());
+}
+
+TEST(SipSessionCorrelation, AppendedLinksMergeEarlierGroups) {
+  SipSessionMapData store;
+  store.AddSessionData(kU1, kU2, "a");
+  store.AddSessionData(kU3, kU4, "b");
+  store.CorrelateSessionData();
+  EXPECT_NE(store.FindSessionDataForCallId("a"), store.FindSessionDataForCallId("b"));
+  store.AddSessionData(kU2, kU3, "c");
+  store.CorrelateSessionData();
+  EXPECT_EQ(SessionIdsOf(store, "b"), (Texts{kU1, kU2, kU3, kU4}));
+  EXPECT_EQ(CallIdsOf(store, "a"), (Texts{"a", "c", "b"}));
+}
+
+// Depth-first pre-order: a deeper branch is finished before the next sibling.
+TEST(SipSessionCorrelation, WalkOrderIsDepthFirst) {
+  SipSessionMapData store;
+  store.AddSessionData(Id(1), Id(2), "x");
+  store.AddSessionData(Id(1), Id(3), "x");
+  store.AddSessionData(Id(2), Id(4), "x");
+  store.AddSessionData(Id(4), Id(3), "x");
+  SessionData g;
+  store.FindSessionRelationships(g, Id(1));
+  EXPECT_EQ(g.SessionIds.Items(), (Texts{Id(1), Id(2), Id(4), Id(3)}));
+}
+
+TEST(SipSessionCorrelation, LongChainNeedsNoDeepStack) {
+  constexpr int kChain = 100'000;
+  SipSessionMapData store;
+  for (int i = 0; i < kChain; ++i)
+    store.AddSessionData(Id(i + 1), Id(i + 2), "call" + std::to_string(i));
+  store.CorrelateSessionData();
+  const SessionData* g = store.FindSessionDataForCallId("call0");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->SessionIds.Count(), static_cast<size_t>(kChain + 1));
+  EXPECT_EQ(g->CallIds.Count(), static_cast<size_t>(kChain));
+  EXPECT_EQ(g->SessionIds[0], Id(1));
+  EXPECT_EQ(g->SessionIds[kChain], Id(kChain + 1));
+  EXPECT_EQ(store.FindSessionDataForCallId("call99999"), g);
+}
+
+// The same links give the same groups, in the same order, on every run.
+TEST(SipSessionCorrelation, GroupsAreRepeatable) {
+  auto build = [](SipSessionMapData& store) {
+    uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const int a = 1 + static_cast<int>((seed >> 16) % 400);
+      seed = seed * 1103515245u + 12345u;
+      const int b = 1 + static_cast<int>((seed >> 16) % 400);
+      store.AddSessionData(Id(a), i % 3 ? Id(b) : kZero, "c" + std::to_string(i % 700));
+    }
+    store.CorrelateSessionData();
+  };
+  SipSessionMapData one, two;
+  build(one);
+  build(two);
+  for (int i = 0; i < 700; ++i) {
+    const std::string c = "c" + std::to_string(i);
+    SCOPED_TRACE(c);
+    EXPECT_EQ(SessionIdsOf(one, c), SessionIdsOf(two, c));
+    EXPECT_EQ(CallIdsOf(one, c), CallIdsOf(two, c));
+  }
+}
+
+// The messages feed the store; App holds the store they fill.
+TEST(SipSessionCorrelation, MessagesRegisterTheirSessionIds) {
+  App app;
+  const std::string a = "0123456789abcdef0123456789abcdef";
+  const std::string b = "fedcba9876543210fedcba9876543210";
+  SIPMessage m1(app,
+                "x\nINVITE sip:a@b SIP/2.0\nCall-ID: leg-a\nSession-ID: " + a + ";remote=" + kZero +
+                    "\n",
+                "", false, 0, nullptr, true, nullptr, "");
+  SIPMessage m2(app, "x\nSIP/2.0 200 OK\nCall-ID: leg-b\nSession-ID: " + b + ";remote=" + a + "\n",
+                "", false, 0, nullptr, true, nullptr, "");
+  app.sipSessionData.CorrelateSessionData();
+  EXPECT_EQ(CallIdsOf(app.sipSessionData, "leg-a"), (Texts{"leg-b", "leg-a"}));
+}
