@@ -22,6 +22,9 @@ public:
   OrderedTextMap() = default;
   OrderedTextMap(const OrderedTextMap&) = delete;
   OrderedTextMap& operator=(const OrderedTextMap&) = delete;
+  // Moving keeps the nodes where they are, so the index stays valid.
+  OrderedTextMap(OrderedTextMap&&) noexcept = default;
+  OrderedTextMap& operator=(OrderedTextMap&&) noexcept = default;
 
   const Node* Find(std::string_view key) const {
     const auto it = index_.find(key);
@@ -87,6 +90,8 @@ public:
   SipSessionMapData() = default;
   SipSessionMapData(const SipSessionMapData&) = delete;
   SipSessionMapData& operator=(const SipSessionMapData&) = delete;
+  SipSessionMapData(SipSessionMapData&&) noexcept = default;
+  SipSessionMapData& operator=(SipSessionMapData&&) noexcept = default;
 
   // Empties the four link maps; the groups of the last correlation stay.
   void Clear();

@@ -196,3 +196,17 @@ TEST(SipSessionCorrelation, MessagesRegisterTheirSessionIds) {
   app.sipSessionData.CorrelateSessionData();
   EXPECT_EQ(CallIdsOf(app.sipSessionData, "leg-a"), (Texts{"leg-b", "leg-a"}));
 }
+
+// A load keeps the previous store aside by swapping it out and back.
+TEST(SipSessionStore, SwappedStoreKeepsItsLinks) {
+  SipSessionMapData a, b;
+  for (int i = 1; i <= 50; ++i) a.AddSessionData(Id(i), Id(i + 1), "c" + std::to_string(i));
+  std::swap(a, b);
+  EXPECT_EQ(a.SessionIdToSessionIDMap.Count(), 0u);
+  ASSERT_NE(b.SessionIdToSessionIDMap.Find(Id(7)), nullptr);
+  EXPECT_EQ(b.SessionIdToSessionIDMap.Find(Id(7))->RelatedSessionIDs.Items(),
+            (Texts{Id(6), Id(8)}));
+  b.AddSessionData(Id(7), Id(60), "x");
+  b.CorrelateSessionData();
+  EXPECT_EQ(SessionIdsOf(b, "x").size(), 52u);
+}
