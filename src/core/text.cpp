@@ -68,20 +68,24 @@ size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from) {
   const char first = ToLowerAscii(needle[0]);
   const char firstUp = ToUpperAscii(needle[0]);
   const size_t last = hay.size() - needle.size();
-  for (size_t i = from; i <= last;) {
-    // Jump to the next byte that can start a match.
-    const char* p = static_cast<const char*>(std::memchr(hay.data() + i, first, last - i + 1));
-    const char* q =
-        first == firstUp
-            ? nullptr
-            : static_cast<const char*>(std::memchr(hay.data() + i, firstUp, last - i + 1));
-    if (!p && !q)
-      return npos;
-    const char* c = !p ? q : (!q ? p : std::min(p, q));
-    i = static_cast<size_t>(c - hay.data());
+  // Next place of each case of the first byte; a place is sought again only
+  // once the scan has passed it, so a case that is rare costs one search.
+  auto next = [&](char c, size_t at) {
+    const void* p = std::memchr(hay.data() + at, c, last - at + 1);
+    return p ? static_cast<size_t>(static_cast<const char*>(p) - hay.data()) : npos;
+  };
+  size_t lower = next(first, from);
+  size_t upper = first == firstUp ? npos : next(firstUp, from);
+  while (lower != npos || upper != npos) {
+    const size_t i = std::min(lower, upper);
     if (EqualsNoCase(hay.substr(i + 1, needle.size() - 1), needle.substr(1)))
       return i;
-    ++i;
+    if (i == last)
+      return npos;
+    if (lower == i)
+      lower = next(first, i + 1);
+    if (upper == i)
+      upper = next(firstUp, i + 1);
   }
   return npos;
 }

@@ -10,6 +10,11 @@ TEST(Text, CaseInsensitiveSearches) {
   EXPECT_EQ(FindNoCase("abcABC", "abc", 1), 3u);
   EXPECT_EQ(FindNoCase("", ""), 0u);
   EXPECT_EQ(FindNoCase("abc", "c", 5), npos);
+  // Both cases of the first letter, one of them rare or absent.
+  EXPECT_EQ(FindNoCase("xoxoxON", "on"), 5u);
+  EXPECT_EQ(FindNoCase("ooooo", "on"), npos);
+  EXPECT_EQ(FindNoCase("OoOoOn", "on"), 4u);
+  EXPECT_EQ(FindNoCase("oOoN", "on", 2), 2u);
   EXPECT_TRUE(StartsWithNoCase("CALL-ID: abc", "Call-ID:"));
   EXPECT_FALSE(StartsWithNoCase("Call", "Call-ID:"));
   EXPECT_TRUE(EndsWithNoCase("trace.TXT", ".txt"));
