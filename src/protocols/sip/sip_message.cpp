@@ -135,7 +135,7 @@ size_t DotsThenPort(std::string_view line, size_t from) {
 }
 
 // True exactly when the entry pattern has a match inside this one line. Each
-// piece of the pattern is sought at its earliest place after the previous
+// part of the pattern is sought at its earliest place after the previous
 // one, which decides a match in linear steps; the pattern itself then runs
 // only on a line where it will match.
 bool CuspEntryCanMatch(std::string_view line) {
@@ -820,9 +820,9 @@ std::string SIPMessage::ExtractHeaderIpAddress(std::string_view line) {
   if (!candidate.empty())
     return std::string(candidate);
 
-  // Plain searches: the piece after "@", after the blank that follows
+  // Plain searches: the text after "@", after the blank that follows
   // "SIP/2.0", or after "<sip:".
-  size_t p = kept.find('@'); // 0-based; the piece starts after it
+  size_t p = kept.find('@'); // 0-based; the host starts after it
   if (p == npos) {
     const size_t v = kept.find("SIP/2.0");
     if (v != npos) {
@@ -833,7 +833,7 @@ std::string SIPMessage::ExtractHeaderIpAddress(std::string_view line) {
         p += 4;
     }
   }
-  // Nothing to anchor the piece on: no address.
+  // Nothing to anchor the host on: no address.
   if (p == npos)
     return {};
   const size_t s = p + 1;
@@ -842,11 +842,11 @@ std::string SIPMessage::ExtractHeaderIpAddress(std::string_view line) {
     e = std::min(kept.find('>', s), kept.find(';', s));
   if (e == npos)
     return {};
-  std::string_view piece = kept.substr(s, e - s);
-  const size_t colon = piece.find(':');
+  std::string_view host = kept.substr(s, e - s);
+  const size_t colon = host.find(':');
   if (colon != npos)
-    piece = piece.substr(0, colon);
-  return std::string(piece);
+    host = host.substr(0, colon);
+  return std::string(host);
 }
 
 std::string SIPMessage::ExtractUriUserPart(std::string_view line) {

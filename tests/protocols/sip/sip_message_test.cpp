@@ -483,11 +483,11 @@ TEST(SipMessageFlavours, NearMatchingCuspLineDefeatsThePlainPattern) {
 }
 
 // The linear check in front of the CUSP entry pattern must accept exactly the
-// lines the pattern matches: random lines built from the pattern's pieces.
+// lines the pattern matches: random lines built from the pattern's parts.
 TEST(SipMessageFlavours, CuspEntryCheckAgreesWithThePattern) {
   static const Regex entry(
       R"((Request|Response) (received|sent) at.*(\d\d) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) (\d\d\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d).*(on|to the Remote IP) (.*\..*\..*\..*) on port (.*) from the (Local|Remote) IP (.*\..*\..*\..*) on port (.*))");
-  // The entry's pieces in order, each sometimes dropped, with noise between.
+  // The entry's parts in order, each sometimes dropped, with noise between.
   static const char* const kSkeleton[] = {"02 Jan 2024 10:00:00,123 ",
                                           "on ",
                                           "@ADDR",
@@ -509,15 +509,15 @@ TEST(SipMessageFlavours, CuspEntryCheckAgreesWithThePattern) {
   int matched = 0;
   for (int n = 0; n < 3000; ++n) {
     std::string line = "Request received at ";
-    for (const char* piece : kSkeleton) {
+    for (const char* part : kSkeleton) {
       if (next() % 100 < 30)
         line.append(kNoise[next() % std::size(kNoise)]);
       if (next() % 100 < 8)
         continue;
-      if (piece[0] == '@')
+      if (part[0] == '@')
         line.append(kAddresses[next() % std::size(kAddresses)]);
       else
-        line.append(piece);
+        line.append(part);
     }
     Match want;
     const bool expected = entry.Search(line, want);

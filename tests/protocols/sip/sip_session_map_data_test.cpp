@@ -200,7 +200,8 @@ TEST(SipSessionCorrelation, MessagesRegisterTheirSessionIds) {
 // A load keeps the previous store aside by swapping it out and back.
 TEST(SipSessionStore, SwappedStoreKeepsItsLinks) {
   SipSessionMapData a, b;
-  for (int i = 1; i <= 50; ++i) a.AddSessionData(Id(i), Id(i + 1), "c" + std::to_string(i));
+  for (int i = 1; i <= 50; ++i)
+    a.AddSessionData(Id(i), Id(i + 1), "c" + std::to_string(i));
   std::swap(a, b);
   EXPECT_EQ(a.SessionIdToSessionIDMap.Count(), 0u);
   ASSERT_NE(b.SessionIdToSessionIDMap.Find(Id(7)), nullptr);
