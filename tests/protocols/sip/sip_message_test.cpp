@@ -535,3 +535,71 @@ TEST(SipMessageFlavours, CuspEntryCheckAgreesWithThePattern) {
   EXPECT_GT(matched, 300);
   EXPECT_LT(matched, 2700);
 }
+
+// Untrusted bytes: random mixes of wrapper markers, header names and bytes
+// never crash or hang any constructor.
+TEST(SipMessageFlavours, RandomTextsNeverFail) {
+  static const char* const kParts[] = {"ccsipDisplayMsg",
+                                       "[platform_print_sip_msg]",
+                                       "JAVA-sipio-",
+                                       "voice- =====> Send",
+                                       "Module=\"network.sip\" ",
+                                       "Request received at ",
+                                       "Send message ==> ",
+                                       "\tRX",
+                                       "sipio-recv",
+                                       "SIP MSG::  ",
+                                       "(TLS) [",
+                                       "]:",
+                                       "SIP/2.0",
+                                       " ",
+                                       "\n",
+                                       "\r",
+                                       "\r\r",
+                                       "From:",
+                                       "t:",
+                                       "Via:",
+                                       "i:",
+                                       "Call-ID:",
+                                       "Cisco-Guid: ",
+                                       "-",
+                                       "@",
+                                       "CSeq:",
+                                       "Session-ID: ",
+                                       ";remote=",
+                                       "Content-Type: application/x-cisco-remotecc-request+xml",
+                                       "<callid>",
+                                       "</callid>",
+                                       "tag=",
+                                       "<sip:",
+                                       ">",
+                                       ";",
+                                       ",",
+                                       "\"",
+                                       "^M",
+                                       "1.2.3.4"};
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  const IosTraceBufferElement rec{1, 5};
+  const PcapHeaderData pcap{"a", "b", 1, 2, "TCP", 3, 4};
+  for (int n = 0; n < 1500; ++n) {
+    std::string text;
+    const int count = static_cast<int>(next() % 30);
+    for (int i = 0; i < count; ++i) {
+      if (next() % 4 == 0)
+        text.push_back(static_cast<char>(next() & 0xff));
+      else
+        text.append(kParts[next() % std::size(kParts)]);
+    }
+    App app;
+    SIPMessage universal(app, text, "", n % 2 == 0, 0, n % 7 == 0 ? &rec : nullptr, true,
+                         n % 11 == 0 ? &pcap : nullptr, n % 3 ? "10.0.0.1" : "");
+    SIPMessage preSplit(app, text, "1", "2", "", "4", n, n % 2 ? "RX" : "tx");
+    EXPECT_EQ(universal.getMsgType(), kMsgTypeSIP);
+    EXPECT_FALSE(preSplit.Decode(true).empty());
+    app.sipSessionData.CorrelateSessionData();
+  }
+}
