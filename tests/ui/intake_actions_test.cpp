@@ -1,0 +1,152 @@
+#include <QtTest>
+
+#include <deque>
+
+#include "app/app.h"
+#include "intake/load_host.h"
+#include "intake/trace_reader_registry.h"
+#include "ui/intake/intake_actions.h"
+
+using namespace sorvane;
+
+namespace {
+
+class FakeDialogs : public IntakeDialogs {
+public:
+  std::optional<std::filesystem::path> ChooseTraceFile() override { return file; }
+  std::optional<FolderLoadOptions> ChooseFolderOptions() override { return options; }
+  std::optional<std::filesystem::path> ChooseFolder() override {
+    ++foldersAsked;
+    return folder;
+  }
+  PasteChoice AskPasteChoice() override {
+    ++questions;
+    return choice;
+  }
+  std::optional<QString> ClipboardText() override { return clipboard; }
+
+  std::optional<std::filesystem::path> file, folder;
+  std::optional<FolderLoadOptions> options;
+  std::optional<QString> clipboard;
+  PasteChoice choice = PasteChoice::Nothing;
+  int questions = 0;
+  int foldersAsked = 0;
+};
+
+class FakeTarget : public LoadTarget {
+public:
+  void ClearShownLoad() override {}
+  void SetLoadButtonsEnabled(bool) override {}
+  void SetNewMessageList(const std::shared_ptr<MessageList>& l,
+                         const std::shared_ptr<containsMessageType>&) override {
+    list = l;
+    ++handOvers;
+  }
+  void AddIpList(const std::vector<std::string>&) override {}
+  void UpdateFilterPickLists(const FilterPickLists&) override {}
+  void SetNewCallList(const std::shared_ptr<CallList>&) override {}
+  void SetLinesProcessedText(std::string_view t) override { lines = t; }
+  std::string GetLinesProcessedText() const override { return lines; }
+  std::shared_ptr<MessageList> GetAllMessagesMsgList() const override { return list; }
+
+  std::shared_ptr<MessageList> list;
+  std::string lines = "Lines Processed: 0";
+  int handOvers = 0;
+};
+
+void LineReader(App& app, arrayIterator& lines, const SourceFileRef& file, const messagesToRead&) {
+  while (!lines.eof()) {
+    const std::string_view line = lines.ReadLine();
+    ++app.linesProcessed;
+    if (line.empty())
+      continue;
+    auto m = std::make_shared<Message>(std::string(line));
+    m->SetSource(file);
+    app.msgList->AddMessage(m);
+  }
+}
+
+} // namespace
+
+class IntakeActionsTest : public QObject {
+  Q_OBJECT
+
+private:
+  struct Rig {
+    App app;
+    FakeTarget target;
+    FakeDialogs* dialogs = nullptr;
+    std::unique_ptr<IntakeActions> actions;
+    QStringList messages;
+    Rig() {
+      auto d = std::make_unique<FakeDialogs>();
+      dialogs = d.get();
+      actions = std::make_unique<IntakeActions>(app, nullptr, std::move(d));
+      actions->SetTarget(&target);
+      actions->Host().showMessage = [this](const QString& t) { messages << t; };
+    }
+  };
+
+private slots:
+  void cancelledOpenLeavesTheLoad() {
+    ScopedTraceReader reader(1, &LineReader);
+    Rig rig;
+    rig.dialogs->clipboard = QString("StationInit: 1");
+    QVERIFY(rig.actions->_EditPaste2_Action());
+    const auto list = rig.app.msgList;
+    QVERIFY(list);
+    QCOMPARE(list->GetNumMessages(), int64_t{1});
+
+    rig.dialogs->file.reset();
+    QVERIFY(!rig.actions->_FileOpen_Action(0));
+    rig.dialogs->options.reset();
+    QVERIFY(!rig.actions->_FileOpenFolder_Action());
+    QCOMPARE(rig.dialogs->foldersAsked, 0);
+    rig.dialogs->options = FolderLoadOptions{};
+    QVERIFY(!rig.actions->_FileOpenFolder_Action());
+    QCOMPARE(rig.dialogs->foldersAsked, 1);
+    QCOMPARE(rig.app.msgList, list);
+    QCOMPARE(list->GetNumMessages(), int64_t{1});
+    QCOMPARE(rig.target.handOvers, 1);
+  }
+
+  void pasteAsksOnlyOnceSomethingIsLoaded() {
+    ScopedTraceReader reader(1, &LineReader);
+    Rig rig;
+    // No text: nothing at all.
+    QVERIFY(rig.actions->_EditPaste2_Action());
+    QCOMPARE(rig.target.handOvers, 0);
+
+    // First paste: no question; the non-ASCII character is replaced.
+    rig.dialogs->clipboard = QString::fromUtf8("StationInit: caf\xC3\xA9");
+    QVERIFY(rig.actions->_EditPaste2_Action());
+    QCOMPARE(rig.dialogs->questions, 0);
+    QCOMPARE(rig.app.msgList->GetNumMessages(), int64_t{1});
+    QCOMPARE(rig.app.msgList->At(0)->GetMsgText(), std::string("StationInit: caf?"));
+    const QString folder = QString::fromStdString(rig.actions->Pastes().Folder().string());
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+
+    // Cancelled: nothing loaded, the file removed at once.
+    rig.dialogs->clipboard = QString("StationInit: second");
+    rig.dialogs->choice = PasteChoice::Nothing;
+    QVERIFY(rig.actions->_EditPaste2_Action());
+    QCOMPARE(rig.dialogs->questions, 1);
+    QCOMPARE(rig.app.msgList->GetNumMessages(), int64_t{1});
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+
+    // Append joins the shown list.
+    rig.dialogs->choice = PasteChoice::Append;
+    QVERIFY(rig.actions->_EditPaste2_Action());
+    QCOMPARE(rig.target.list->GetNumMessages(), int64_t{2});
+
+    rig.dialogs->choice = PasteChoice::ClearAndOpen;
+    QVERIFY(rig.actions->_EditPaste2_Action());
+    QCOMPARE(rig.target.list->GetNumMessages(), int64_t{1});
+
+    rig.actions.reset();
+    QVERIFY(!QDir(folder).exists());
+  }
+};
+
+QTEST_MAIN(IntakeActionsTest)
+#include "intake_actions_test.moc"

@@ -1,0 +1,83 @@
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include "ui/intake/messages_to_read_window.h"
+
+using sorvane::MessagesToReadWindow;
+
+class MessagesToReadWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  static QList<QCheckBox*> ProtocolBoxes(MessagesToReadWindow& w) {
+    return {w.readSCCPMessages, w.readQ931Messages,   w.readH245Messages,
+            w.readMGCPMessages, w.readMGCPBHMessages, w.readSIPMessages};
+  }
+
+private slots:
+  void acceptingTheDefaults() {
+    MessagesToReadWindow w;
+    QCOMPARE(w.windowTitle(), QString("Select Messages to Read"));
+    QCOMPARE(w.filesToRead->count(), 5);
+    w.show();
+    QTest::mouseClick(w.OKButton, Qt::LeftButton);
+    QVERIFY(w.ok);
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(w.readFiles, QString("CCM and SDL .txt files"));
+    QVERIFY(w.searchSubfolders);
+    const sorvane::FolderLoadOptions o = w.Options();
+    QVERIFY(o.switches.sccp && o.switches.q931 && o.switches.H245 && o.switches.MGCP &&
+            o.switches.MGCPBH && o.switches.SIP);
+  }
+
+  void okNeedsOneMessageType() {
+    for (int keep = 0; keep < 6; ++keep) {
+      MessagesToReadWindow w;
+      QStringList shown;
+      w.showMessage = [&shown](const QString& t) { shown << t; };
+      for (QCheckBox* box : ProtocolBoxes(w))
+        box->setChecked(false);
+      w.show();
+      QTest::mouseClick(w.OKButton, Qt::LeftButton);
+      QCOMPARE(shown, QStringList{"You must select at least one message type before proceeding."});
+      QVERIFY(!w.ok);
+      QVERIFY(w.isVisible());
+
+      ProtocolBoxes(w)[keep]->setChecked(true);
+      w.filesToRead->setCurrentIndex(4);
+      w.browseSubFolders->setChecked(false);
+      QTest::mouseClick(w.OKButton, Qt::LeftButton);
+      QVERIFY(w.ok);
+      QVERIFY(!w.isVisible());
+      QCOMPARE(shown.size(), 1);
+      const sorvane::FolderLoadOptions o = w.Options();
+      QCOMPARE(o.filterName, std::string("All Files"));
+      QVERIFY(!o.searchSubfolders);
+      const bool on[6] = {o.switches.sccp, o.switches.q931,   o.switches.H245,
+                          o.switches.MGCP, o.switches.MGCPBH, o.switches.SIP};
+      for (int i = 0; i < 6; ++i)
+        QCOMPARE(on[i], i == keep);
+    }
+  }
+
+  void cancelAndEscapeLeaveOkFalse() {
+    MessagesToReadWindow w;
+    w.show();
+    QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+    QVERIFY(!w.ok);
+    QVERIFY(!w.isVisible());
+
+    MessagesToReadWindow e;
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QTest::keyClick(&e, Qt::Key_Escape);
+    QVERIFY(!e.ok);
+    QVERIFY(!e.isVisible());
+  }
+};
+
+QTEST_MAIN(MessagesToReadWindowTest)
+#include "messages_to_read_window_test.moc"

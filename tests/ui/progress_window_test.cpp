@@ -1,0 +1,89 @@
+#include <QtTest>
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include "app/app.h"
+#include "intake/trace_reader_registry.h"
+#include "ui/intake/progress_window.h"
+#include "ui/intake/qt_load_host.h"
+
+using sorvane::ProgressWindow;
+
+namespace {
+
+struct Seen {
+  bool visible = false;
+  bool modal = false;
+  QString line1;
+  QString line2;
+};
+Seen seen;
+
+void LookingReader(sorvane::App& app, sorvane::arrayIterator& lines,
+                   const sorvane::SourceFileRef& file, const sorvane::messagesToRead&) {
+  ProgressWindow* w = ProgressWindow::DefaultInstance();
+  seen = {w->isVisible(), w->isModal(), w->TextLine1->text(), w->TextLine2->text()};
+  auto m = std::make_shared<sorvane::Message>(std::string(lines.ReadLine()));
+  m->SetSource(file);
+  app.msgList->AddMessage(m);
+}
+
+} // namespace
+
+class ProgressWindowTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void oneWindowUntilClosed() {
+    ProgressWindow* a = ProgressWindow::DefaultInstance();
+    QCOMPARE(ProgressWindow::DefaultInstance(), a);
+    QCOMPARE(a->windowTitle(), QString("Processing Files"));
+    QCOMPARE(a->TextLine1->text(), QString("Label:"));
+    QCOMPARE(a->TextLine11->text(), QString("Progress:"));
+    QCOMPARE(a->ProgressBar1->value(), 100);
+    QCOMPARE(a->size(), QSize(460, 149));
+    a->SetTextLine1("changed");
+    a->Show();
+    // Escape does not close it; only the load does.
+    QTest::keyClick(a, Qt::Key_Escape);
+    QVERIFY(a->isVisible());
+    a->Close();
+    QVERIFY(!a->isVisible());
+    ProgressWindow* b = ProgressWindow::DefaultInstance();
+    QCOMPARE(b->TextLine1->text(), QString("Label:"));
+    b->Close();
+  }
+
+  void aLoadShowsItModalAndClosesIt() {
+    const QString dir = QDir::tempPath() + "/sorvane-progress-test";
+    QDir().mkpath(dir);
+    QFile f(dir + "/trace.txt");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("StationInit: 1\n");
+    f.close();
+
+    sorvane::ScopedTraceReader reader(1, &LookingReader);
+    sorvane::App app;
+    sorvane::QtLoadHost host;
+    QStringList messages;
+    host.showMessage = [&messages](const QString& t) { messages << t; };
+    app.loadHost = &host;
+    app.ParseFiles({std::filesystem::path((dir + "/trace.txt").toStdString())}, true);
+    QVERIFY(seen.visible);
+    QVERIFY(seen.modal);
+    QCOMPARE(seen.line1, QString("Opening file 1 of 1"));
+    QCOMPARE(seen.line2, QString("Current File: trace.txt"));
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(app.msgList->GetNumMessages(), int64_t{1});
+    QCoreApplication::processEvents();
+    ProgressWindow* after = ProgressWindow::DefaultInstance();
+    QVERIFY(!after->isVisible());
+    QCOMPARE(after->TextLine1->text(), QString("Label:"));
+    after->Close();
+    QDir(dir).removeRecursively();
+  }
+};
+
+QTEST_MAIN(ProgressWindowTest)
+#include "progress_window_test.moc"
