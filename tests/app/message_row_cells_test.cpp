@@ -26,7 +26,7 @@ std::vector<std::string> Row(const Message& m) {
 TEST(MessageRowCells, CellsFollowTheMessageClass) {
   auto setup = Q931("08 02 00 01 05");
   setup->SetNodeId("node1");
-  auto noRef = Q931("08 00 05");
+  auto noRef = std::make_shared<Q931Message>();
   auto h245 = H245("(38478)");
   auto sccp = Sccp("node2", "(0000123)", "", "", "OffHookMessageID");
   auto keepalive = Sccp("node2", "(0000123)", "", "", "Keepalive");
