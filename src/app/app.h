@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/ip_addr_description_map.h"
 #include "app/preferences.h"
 #include "cdr/call_list.h"
 #include "cdr/cdr_data_struct.h"
@@ -145,6 +146,10 @@ class App {
   // The windows' side of a load (none: loads run without windows).
   LoadHost* loadHost = nullptr;
   bool loadInProgress = false;
+
+  // The main window's address descriptions (aliases). Kept here, for the
+  // life of the program, so that the readers reach it without a window.
+  IpAddrDescriptionMap deviceAliasList;
 
   Preferences prefs;
   DebugLog debugLog;

@@ -186,16 +186,16 @@ void MainWindowController::UpdateMessageIPAddresses() {
       LearntValues written{m};
       // A message's own values stay; the connection's fill the gaps.
       if (m->GetIPAddress().empty()) {
-        const std::string ip = tcpHandIPMap.GetIPAddrGivenTCPHandle(m->GetNodeId(),
-                                                                    sccp->GetTcpHandle());
+        const std::string ip =
+            tcpHandIPMap.GetIPAddrGivenTCPHandle(m->GetNodeId(), sccp->GetTcpHandle());
         if (ip != kIpNotFound && !ip.empty()) {
           m->SetIpAddress(ip);
           written.ipAddress = true;
         }
       }
       if (m->GetDeviceName().empty()) {
-        const std::string name = tcpHandDeviceNameMap.GetDeviceNameGivenTCPHandle(
-            m->GetNodeId(), sccp->GetTcpHandle());
+        const std::string name =
+            tcpHandDeviceNameMap.GetDeviceNameGivenTCPHandle(m->GetNodeId(), sccp->GetTcpHandle());
         if (name != kUnknownDeviceName && !name.empty()) {
           m->SetDeviceName(name);
           written.deviceName = true;

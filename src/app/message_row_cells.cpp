@@ -37,79 +37,116 @@ std::string TypeCell(const Message& m, int column) {
   case kMsgTypeQ931:
     if (const auto* q = As<Q931Message>(m)) {
       switch (column) {
-      case 3: return q->GetDirectionText();
-      case 4: return q->GetProtocol();
-      case 5: return q->GetMsgName();
-      case 7: return q->GetCallRefText();
-      default: return {};
+      case 3:
+        return q->GetDirectionText();
+      case 4:
+        return q->GetProtocol();
+      case 5:
+        return q->GetMsgName();
+      case 7:
+        return q->GetCallRefText();
+      default:
+        return {};
       }
     }
     break;
   case kMsgTypeH225:
     if (const auto* h = As<H225Message>(m)) {
       switch (column) {
-      case 3: return h->GetDirectionText();
-      case 4: return h->GetProtocol();
-      case 5: return h->GetMsgName();
-      case 7: return h->GetCallRefText();
-      default: return {};
+      case 3:
+        return h->GetDirectionText();
+      case 4:
+        return h->GetProtocol();
+      case 5:
+        return h->GetMsgName();
+      case 7:
+        return h->GetCallRefText();
+      default:
+        return {};
       }
     }
     break;
   case kMsgTypeSCCP:
     if (const auto* s = As<SkinnyMessage>(m)) {
       switch (column) {
-      case 3: return s->getDirection();
-      case 4: return "SCCP";
-      case 5: return s->GetMsgName();
-      case 6: return s->GetTcpHandle();
-      case 7: return s->GetCallReference();
-      default: return {};
+      case 3:
+        return s->getDirection();
+      case 4:
+        return "SCCP";
+      case 5:
+        return s->GetMsgName();
+      case 6:
+        return s->GetTcpHandle();
+      case 7:
+        return s->GetCallReference();
+      default:
+        return {};
       }
     }
     break;
   case kMsgTypeMGCPBackhaul:
     if (const auto* b = As<MGCPBackhaulMessage>(m)) {
       switch (column) {
-      case 3: return b->GetDirection();
-      case 4: return "MGCP BH";
-      case 5: return b->GetMsgName();
-      case 7: return b->GetChannelID();
-      default: return {};
+      case 3:
+        return b->GetDirection();
+      case 4:
+        return "MGCP BH";
+      case 5:
+        return b->GetMsgName();
+      case 7:
+        return b->GetChannelID();
+      default:
+        return {};
       }
     }
     break;
   case kMsgTypeMGCP:
     if (const auto* g = As<MGCPMessage>(m)) {
       switch (column) {
-      case 3: return g->GetDirection();
-      case 4: return "MGCP";
-      case 5: return g->GetMsgName();
-      default: return {};
+      case 3:
+        return g->GetDirection();
+      case 4:
+        return "MGCP";
+      case 5:
+        return g->GetMsgName();
+      default:
+        return {};
       }
     }
     break;
   case kMsgTypeSIP:
     if (const auto* s = As<SIPMessage>(m)) {
       switch (column) {
-      case 3: return s->GetDirectionText();
-      case 4: return "SIP";
-      case 5: return s->GetMsgName();
-      case 6: return s->GetDeviceTag();
-      case 7: return s->GetCallId();
-      default: return {};
+      case 3:
+        return s->GetDirectionText();
+      case 4:
+        return "SIP";
+      case 5:
+        return s->GetMsgName();
+      case 6:
+        return s->GetDeviceTag();
+      case 7:
+        return s->GetCallId();
+      default:
+        return {};
       }
     }
     break;
   case kMsgTypeH245:
     if (const auto* h = As<H245Message>(m)) {
       switch (column) {
-      case 3: return h->GetDirectionText();
-      case 4: return "H245";
-      case 5: return h->GetMsgName();
-      case 6: return h->GetPid();
-      case 7: return h->GetCallRefText();
-      default: return {};
+      case 3:
+        return h->GetDirectionText();
+      case 4:
+        return "H245";
+      case 5:
+        return h->GetMsgName();
+      case 6:
+        return h->GetPid();
+      case 7:
+        return h->GetCallRefText();
+      default:
+        return {};
       }
     }
     break;

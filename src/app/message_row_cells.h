@@ -15,8 +15,8 @@ class MessageRowCells {
 public:
   static constexpr int kColumnCount = 8;
   static constexpr std::array<std::string_view, kColumnCount> kHeadings = {
-      "Timestamp",    "Node/Interface",      "Remote Device", "Direction",
-      "Protocol",     "Message Name",        "TCP Handle/From Tag", "Call Ref / ID",
+      "Timestamp", "Node/Interface", "Remote Device",       "Direction",
+      "Protocol",  "Message Name",   "TCP Handle/From Tag", "Call Ref / ID",
   };
   // Proportional column widths (they add up to 9.55).
   static constexpr std::array<double, kColumnCount> kWidthShares = {1.7,   1.05, 1.05, 0.625,

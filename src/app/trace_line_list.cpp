@@ -40,8 +40,8 @@ TraceLineList::ReadResult TraceLineList::ReadFile(const std::filesystem::path& p
   return result;
 }
 
-std::shared_ptr<const TraceLineList> TraceLineList::FromText(std::string_view text,
-                                                             const CallingEnvironment& environment) {
+std::shared_ptr<const TraceLineList>
+TraceLineList::FromText(std::string_view text, const CallingEnvironment& environment) {
   std::shared_ptr<TraceLineList> lines(new TraceLineList(LineStore::FromText(text)));
   lines->UnmaskLines(environment);
   return lines;

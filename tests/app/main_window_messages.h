@@ -33,9 +33,8 @@ inline std::shared_ptr<SkinnyMessage> Sccp(const std::string& node, const std::s
 }
 
 inline std::shared_ptr<H245Message> H245(const std::string& pid) {
-  return std::make_shared<H245Message>("05/12/2026 13:45:10.250 |H245ASN - TtPid=" + pid +
-                                           " -Outgoing #1",
-                                       "", "", false, 0, true);
+  return std::make_shared<H245Message>(
+      "05/12/2026 13:45:10.250 |H245ASN - TtPid=" + pid + " -Outgoing #1", "", "", false, 0, true);
 }
 
 } // namespace sorvane::testing

@@ -36,8 +36,8 @@ TEST(MessageRowCells, CellsFollowTheMessageClass) {
   MGCPMessage mgcp("03/14/2011 10:21:33.123 CCM|MGCPHandler send MGCP msg to: 10.1.1.1\r\n"
                    "CRCX 00123 S0/SU0/DS1-0/1@gw.example.com MGCP 0.1",
                    "", false, 0, true);
-  H225ASNMessage dump("value H323-UserInformation ::= { }", "05/12/2026 13:45:10.250 |x",
-                      "Setup", "", false, 0, true);
+  H225ASNMessage dump("value H323-UserInformation ::= { }", "05/12/2026 13:45:10.250 |x", "Setup",
+                      "", false, 0, true);
 
   using V = std::vector<std::string>;
   EXPECT_EQ(Row(*setup), (V{"node1", "10.1.1.1", "In", "Q931", "SETUP", "", "0x0001"}));

@@ -29,8 +29,8 @@ TEST(TraceLineExplanations, RecognisedProcessesJoinInTableOrder) {
 
   EXPECT_EQ(E::ExplainMessage("MediaCoordinator only"),
             kBreak + "Trace line: " + kBreak + "MediaCoordinator only");
-  EXPECT_EQ(E::ExplainMessage("blaa"), kBreak + kBreak + kBreak + kBreak + kBreak + kBreak +
-                                           "Trace line: " + kBreak + "blaa");
+  EXPECT_EQ(E::ExplainMessage("blaa"),
+            kBreak + kBreak + kBreak + kBreak + kBreak + kBreak + "Trace line: " + kBreak + "blaa");
   EXPECT_TRUE(EndsWith(E::ExplainStationD(""), " " + kBreak));
   EXPECT_TRUE(EndsWith(E::ExplainStationInit(""), " " + kBreak));
 }
@@ -52,8 +52,7 @@ TEST(TraceLineExplanations, MgcpHandlerNamesTheGateway) {
        "address 10.2.2.2. " +
            closing},
       {"MGCPHandler send msg",
-       "In this case, this CallManager server sent an MGCP message to an MGCP gateway. " +
-           closing},
+       "In this case, this CallManager server sent an MGCP message to an MGCP gateway. " + closing},
       {"MGCPHandler idle", ""},
   };
   for (const Case& c : cases)

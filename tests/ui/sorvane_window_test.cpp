@@ -1,16 +1,233 @@
 #include <QtTest>
 
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "../app/main_window_messages.h"
+#include "app/app.h"
+#include "core/message_list.h"
+#include "ui/aux/my_trace_window.h"
+#include "ui/main/message_list_delegate.h"
+#include "ui/main/message_list_model.h"
 #include "ui/main/sorvane_window.h"
+
+using namespace sorvane;
+using namespace sorvane::testing;
+
+namespace {
+
+std::filesystem::path TempPath(const std::string& name) {
+  return std::filesystem::path(SORVANE_BINARY_DIR) / ("sorvane_window_" + name);
+}
+
+// Numbered lines, the message's own line "message line" at line 10.
+std::string TraceText(const char* eol) {
+  std::string text;
+  for (int i = 1; i <= 200; ++i)
+    text += (i == 10 ? std::string("message line") : "line " + std::to_string(i)) + eol;
+  return text;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes, bool gzip) {
+  if (gzip) {
+    gzFile gz = gzopen(path.c_str(), "wb");
+    gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
+    gzclose(gz);
+  } else {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+}
+
+// Pixels within a small distance of the colour (text edges are blended).
+int CountColourPixels(const QImage& image, const QRect& area, const QColor& colour) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+              std::abs(c.blue() - colour.blue()) <
+          60)
+        ++n;
+    }
+  return n;
+}
+
+QString Shown(const std::string& decode) {
+  return QString::fromStdString(decode).replace("\r\n", "\n");
+}
+
+QList<MyTraceWindow*> Viewers() {
+  QList<MyTraceWindow*> viewers;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* v = qobject_cast<MyTraceWindow*>(top); v && v->isVisible())
+      viewers << v;
+  return viewers;
+}
+
+} // namespace
 
 class SorvaneWindowTest : public QObject {
   Q_OBJECT
 
+  App app;
+
+  std::shared_ptr<Q931Message> MakeMessage(const std::string& octets, const std::string& file,
+                                           int64_t line) {
+    auto m = Q931(octets);
+    m->SetSourceFilePath(file);
+    m->SetFileName(std::filesystem::path(file).filename().string());
+    m->SetLineNumber(line);
+    return m;
+  }
+
 private slots:
-  void opensTitled() {
-    sorvane::SorvaneWindow w;
+  void opensEmptyWithTheHint() {
+    SorvaneWindow w(app);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), QString("Sorvane"));
+    QVERIFY(w.DragDropRect()->isVisible());
+    QCOMPARE(w.messagesDisplayedText()->text(), QString("Msgs Displayed: 0"));
+    QCOMPARE(w.messagesProcessedText()->text(), QString("Msgs Processed: 0"));
+    QCOMPARE(w.linesProcessedText()->text(), QString("Lines Processed: 0"));
+    for (int b = 0; b < MainWindowController::kProtocolCheckboxCount; ++b) {
+      QVERIFY(!w.ProtocolCheckbox(MainWindowController::ProtocolCheckbox(b))->isEnabled());
+      QVERIFY(!w.ProtocolCheckbox(MainWindowController::ProtocolCheckbox(b))->isChecked());
+    }
+    QCOMPARE(w.ListModel()->headerData(7, Qt::Horizontal).toString(), QString("Call Ref / ID"));
+  }
+
+  void takeOverFillsListCountsAndSwitches() {
+    SorvaneWindow w(app);
+    w.show();
+    auto list = std::make_shared<MessageList>();
+    list->AddMessage(MakeMessage("08 02 00 01 05", "a.txt", 1));
+    list->AddMessage(Sccp("node", "(1)", "", ""));
+    containsMessageType found;
+    found.containsSkinnyMessage = true;
+    w.SetNewMessageList(list, &found);
+    QVERIFY(!w.DragDropRect()->isVisible());
+    QCOMPARE(w.ListModel()->rowCount(), 2);
+    QCOMPARE(w.messagesDisplayedText()->text(), QString("Msgs Displayed: 2"));
+    QCOMPARE(w.messagesProcessedText()->text(), QString("Msgs Processed: 2"));
+    QCheckBox* sccp = w.ProtocolCheckbox(MainWindowController::kSkinnyMsgsCheckbox);
+    QVERIFY(sccp->isEnabled() && sccp->isChecked());
+    QVERIFY(!w.ProtocolCheckbox(MainWindowController::kQ931MsgsCheckbox)->isEnabled());
+    QCOMPARE(w.ListModel()->index(1, 2).data().toString(), QString("not found"));
+    QCOMPARE(w.SelectedRow(), -1);
+    // Heading clicks never reorder the rows.
+    QVERIFY(!w.ListBox1()->isSortingEnabled());
+  }
+
+  void decodePaneFollowsTheSelection() {
+    SorvaneWindow w(app);
+    auto list = std::make_shared<MessageList>();
+    auto first = MakeMessage("08 02 80 01 5A 08 02 80 91", "/traces/ccm0001.txt", 3);
+    auto second = MakeMessage("08 02 00 02 05", "/traces/ccm0002.txt", 4);
+    list->AddMessage(first);
+    list->AddMessage(second);
+    w.SetNewMessageList(list, nullptr);
+    QVERIFY(w.EditField1()->isReadOnly());
+    QVERIFY(QFontInfo(w.EditField1()->font()).fixedPitch());
+
+    w.ListBox1()->selectRow(0);
+    QCOMPARE(w.EditField1()->toPlainText(), Shown(first->Decode(true)));
+    QVERIFY(w.EditField1()->toPlainText().endsWith("Source Filename: ccm0001.txt"));
+    w.ListBox1()->selectRow(1);
+    QCOMPARE(w.EditField1()->toPlainText(), Shown(second->Decode(true)));
+    // No selection: the last decode stays.
+    w.ListBox1()->clearSelection();
+    QCOMPARE(w.EditField1()->toPlainText(), Shown(second->Decode(true)));
+  }
+
+  void selectedAbnormalRowIsRedOnBlue() {
+    SorvaneWindow w(app);
+    w.resize(1000, 687);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto list = std::make_shared<MessageList>();
+    list->AddMessage(MakeMessage("08 02 80 01 45 08 02 80 91", "a.txt", 1)); // user busy: red
+    list->AddMessage(MakeMessage("08 02 80 02 5A 08 02 80 90", "a.txt", 2)); // normal: black
+    list->AddMessage(MakeMessage("08 02 00 03 05", "a.txt", 3));
+    w.SetNewMessageList(list, nullptr);
+    w.ListBox1()->selectRow(0);
+    QApplication::processEvents();
+
+    const QImage image = w.ListBox1()->viewport()->grab().toImage();
+    const QRect row0 = w.ListBox1()
+                           ->visualRect(w.ListModel()->index(0, 0))
+                           .united(w.ListBox1()->visualRect(w.ListModel()->index(0, 7)));
+    const QRect row1 = w.ListBox1()->visualRect(w.ListModel()->index(1, 0));
+    const QRect row2 = w.ListBox1()->visualRect(w.ListModel()->index(2, 0));
+    QVERIFY(CountColourPixels(image, row0, MessageListDelegate::kSelectedRow) > 100);
+    QVERIFY(CountColourPixels(image, row0, MessageListDelegate::kAbnormalText) > 10);
+    QCOMPARE(CountColourPixels(image, row0, MessageListDelegate::kSelectedText), 0);
+    QVERIFY(CountColourPixels(image, row1, MessageListDelegate::kOddRow) > 100);
+    QVERIFY(CountColourPixels(image, row1, MessageListDelegate::kText) > 10);
+    QCOMPARE(CountColourPixels(image, row1, MessageListDelegate::kAbnormalText), 0);
+    QVERIFY(CountColourPixels(image, row2, MessageListDelegate::kEvenRow) > 100);
+  }
+
+  void doubleClickOpensTheSourceAtTheMessageLine_data() {
+    QTest::addColumn<QString>("eol");
+    QTest::addColumn<bool>("gzip");
+    QTest::newRow("plain") << "\n" << false;
+    QTest::newRow("crlf") << "\r\n" << false;
+    QTest::newRow("gzip") << "\r\n" << true;
+  }
+
+  void doubleClickOpensTheSourceAtTheMessageLine() {
+    QFETCH(QString, eol);
+    QFETCH(bool, gzip);
+    const auto path = TempPath(QTest::currentDataTag() + std::string(".txt"));
+    WriteFile(path, TraceText(eol.toStdString().c_str()), gzip);
+
+    SorvaneWindow w(app);
+    auto list = std::make_shared<MessageList>();
+    list->AddMessage(MakeMessage("08 02 00 01 05", path.string(), 10));
+    w.SetNewMessageList(list, nullptr);
+    w.ListBox1()->selectRow(0);
+    const QList<MyTraceWindow*> before = Viewers();
+    w.ListBox1_DoubleClick();
+    w.ListBox1_DoubleClick(); // every double click opens one more viewer
+    QList<MyTraceWindow*> opened = Viewers();
+    for (MyTraceWindow* old : before)
+      opened.removeAll(old);
+    QCOMPARE(opened.size(), 2);
+    MyTraceWindow* viewer = opened.back();
+    opened.front()->close();
+    QCOMPARE(viewer->windowTitle(), QString::fromStdString(path.filename().string()));
+    QCOMPARE(viewer->RowCount(), 201); // the line end at the end gives an empty last row
+    QCOMPARE(viewer->ListIndex(), 9);
+    QCOMPARE(viewer->RowText(9), QString("message line"));
+    QVERIFY(!viewer->RowText(0).contains('\r'));
+    QCOMPARE(viewer->TraceDataList()->rowAt(0), 9);
+    viewer->close();
+  }
+
+  void unreadableSourceGivesAMessageAndNoViewer() {
+    SorvaneWindow w(app);
+    QStringList messages;
+    w.SetMessageDialog([&](const QString& text) { messages << text; });
+    auto list = std::make_shared<MessageList>();
+    list->AddMessage(MakeMessage("08 02 00 01 05", TempPath("gone.txt").string(), 2));
+    w.SetNewMessageList(list, nullptr);
+    QVERIFY(w.OpenTraceViewer(*list->GetMessageN(1)) == nullptr);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].startsWith("Error reading sorvane_window_gone.txt Error: "));
+    // No row selected: a double click opens nothing.
+    w.ListBox1_DoubleClick();
+    QCOMPARE(messages.size(), 1);
   }
 };
 

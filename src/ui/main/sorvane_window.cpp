@@ -1,10 +1,371 @@
 #include "ui/main/sorvane_window.h"
 
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/ip_addr_description_map.h"
+#include "app/message_row_cells.h"
+#include "app/trace_line_list.h"
+#include "core/message_list.h"
+#include "ui/app/sorvane_application.h"
+#include "ui/aux/my_trace_window.h"
+#include "ui/main/message_list_delegate.h"
+#include "ui/main/message_list_model.h"
+
 namespace sorvane {
 
-SorvaneWindow::SorvaneWindow(QWidget* parent) : QMainWindow(parent) {
+namespace {
+
+SorvaneWindow* gDefaultInstance = nullptr;
+
+App* ApplicationApp() {
+  SorvaneApplication* application = SorvaneApplication::instance();
+  return application ? &application->app() : nullptr;
+}
+
+// The rounded grey panel that stands in the empty list.
+class DragDropPanel : public QWidget {
+public:
+  using QWidget::QWidget;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255), 1));
+    p.setBrush(QColor(191, 191, 191));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+  }
+};
+
+QFrame* Separator(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Sunken);
+  line->setFixedHeight(63);
+  return line;
+}
+
+constexpr struct {
+  MainWindowController::ProtocolCheckbox box;
+  const char* caption;
+  int row, column;
+} kProtocolBoxes[] = {
+    {MainWindowController::kSkinnyMsgsCheckbox, "SCCP", 0, 0},
+    {MainWindowController::kSIPMsgsCheckbox, "SIP", 1, 0},
+    {MainWindowController::kQ931MsgsCheckbox, "Q.931 / H.225", 2, 0},
+    {MainWindowController::kH245MsgsCheckbox, "H.245", 0, 1},
+    {MainWindowController::kMGCPCheckbox, "MGCP", 1, 1},
+    {MainWindowController::kMGCPBHCheckbox, "MGCP BH", 2, 1},
+};
+
+} // namespace
+
+SorvaneWindow::SorvaneWindow(QWidget* parent)
+    : QMainWindow(parent), ownApp_(ApplicationApp() ? nullptr : std::make_unique<App>()),
+      app_(ownApp_ ? *ownApp_ : *ApplicationApp()), controller_(app_, app_.deviceAliasList) {
+  BuildControls();
+}
+
+SorvaneWindow::SorvaneWindow(App& app, QWidget* parent)
+    : QMainWindow(parent), app_(app), controller_(app_, app_.deviceAliasList) {
+  BuildControls();
+}
+
+SorvaneWindow::~SorvaneWindow() {
+  if (gDefaultInstance == this)
+    gDefaultInstance = nullptr;
+}
+
+SorvaneWindow* SorvaneWindow::DefaultInstance() {
+  if (!gDefaultInstance)
+    new SorvaneWindow();
+  return gDefaultInstance;
+}
+
+void SorvaneWindow::BuildControls() {
+  if (!gDefaultInstance)
+    gDefaultInstance = this;
+  controller_.SetView(this);
   setWindowTitle("Sorvane");
-  resize(1200, 800);
+  setMinimumSize(1000, 687);
+  resize(1000, 687);
+
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(20, 9, 20, 10);
+  column->setSpacing(8);
+
+  splitter_ = new QSplitter(Qt::Vertical, central);
+  splitter_->setChildrenCollapsible(false);
+  splitter_->setHandleWidth(7);
+
+  ListBox1_ = new QTableView(splitter_);
+  model_ = new MessageListModel(this);
+  ListBox1_->setModel(model_);
+  ListBox1_->setItemDelegate(new MessageListDelegate(ListBox1_));
+  ListBox1_Open();
+  ListBox1_->viewport()->installEventFilter(this);
+
+  EditField1_ = new QPlainTextEdit(splitter_);
+  EditField1_->setReadOnly(true);
+  EditField1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  EditField1_->setTabChangesFocus(true);
+  EditField1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPointSize(10);
+  EditField1_->setFont(fixed);
+  QPalette pane = EditField1_->palette();
+  pane.setColor(QPalette::Base, Qt::white);
+  EditField1_->setPalette(pane);
+
+  splitter_->addWidget(ListBox1_);
+  splitter_->addWidget(EditField1_);
+  splitter_->setStretchFactor(0, 3);
+  splitter_->setStretchFactor(1, 2);
+  splitter_->setSizes({324, 245});
+  column->addWidget(splitter_, 1);
+
+  // The bottom strip: the counters, then the protocol switches.
+  auto* strip = new QHBoxLayout();
+  strip->setSpacing(12);
+  auto* counters = new QVBoxLayout();
+  counters->setSpacing(5);
+  linesProcessedText_ = new QLabel("Lines Processed: 0", central);
+  messagesProcessedText_ = new QLabel("Msgs Processed: 0", central);
+  messagesDisplayedText_ = new QLabel("Msgs Displayed: 0", central);
+  for (QLabel* label : {linesProcessedText_, messagesProcessedText_, messagesDisplayedText_}) {
+    label->setMinimumWidth(196);
+    counters->addWidget(label);
+  }
+  strip->addLayout(counters);
+  strip->addWidget(Separator(central));
+  auto* protocols = new QGridLayout();
+  protocols->setHorizontalSpacing(12);
+  protocols->setVerticalSpacing(5);
+  for (const auto& b : kProtocolBoxes) {
+    auto* box = new QCheckBox(b.caption, central);
+    box->setEnabled(false);
+    box->setChecked(false);
+    box->setMinimumWidth(b.column == 0 ? 122 : 87);
+    protocolBoxes_[b.box] = box;
+    protocols->addWidget(box, b.row, b.column);
+    const auto which = b.box;
+    connect(box, &QCheckBox::clicked, this, [this, which](bool ticked) {
+      controller_.SetProtocolTicked(which, ticked);
+      controller_.FilterList();
+    });
+  }
+  strip->addLayout(protocols);
+  strip->addWidget(Separator(central));
+  strip->addStretch(1);
+  column->addLayout(strip);
+  setCentralWidget(central);
+
+  // The drag-and-drop hint inside the list while nothing is shown.
+  DragDropRect_ = new DragDropPanel(ListBox1_->viewport());
+  auto* hint = new QVBoxLayout(DragDropRect_);
+  hint->setContentsMargins(16, 12, 16, 12);
+  DragDropLabel_ = new QLabel("Drag and Drop a File or Folder", DragDropRect_);
+  DragDropLabel2_ = new QLabel("or Paste text from the Clipboard to begin", DragDropRect_);
+  for (QLabel* label : {DragDropLabel_, DragDropLabel2_}) {
+    QFont f = label->font();
+    f.setPointSize(18);
+    label->setFont(f);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, QColor(75, 75, 75));
+    label->setPalette(p);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hint->addWidget(label);
+  }
+  DragDropRect_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  PlaceDragDropHint();
+
+  connect(ListBox1_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { ListBox1_Change(); });
+  connect(ListBox1_, &QTableView::doubleClicked, this, [this] { ListBox1_DoubleClick(); });
+}
+
+void SorvaneWindow::ListBox1_Open() {
+  ListBox1_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListBox1_->setSortingEnabled(false);
+  ListBox1_->setShowGrid(false);
+  ListBox1_->setWordWrap(false);
+  ListBox1_->setCornerButtonEnabled(false);
+  ListBox1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListBox1_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ListBox1_->setFocusPolicy(Qt::StrongFocus);
+  QHeaderView* rows = ListBox1_->verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  const int rowHeight = ListBox1_->fontMetrics().height() + 6;
+  rows->setMinimumSectionSize(rowHeight);
+  rows->setDefaultSectionSize(rowHeight);
+  QHeaderView* headings = ListBox1_->horizontalHeader();
+  headings->setSectionsClickable(false);
+  headings->setSortIndicatorShown(false);
+  headings->setHighlightSections(false);
+  headings->setSectionResizeMode(QHeaderView::Interactive);
+  headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  headings->setStretchLastSection(false);
+  ApplyColumnWidths();
+}
+
+void SorvaneWindow::ApplyColumnWidths() {
+  double total = 0;
+  for (double share : MessageRowCells::kWidthShares)
+    total += share;
+  const int width = ListBox1_->viewport()->width();
+  int used = 0;
+  for (int c = 0; c < MessageRowCells::kColumnCount; ++c) {
+    const bool last = c == MessageRowCells::kColumnCount - 1;
+    const int w = last ? std::max(20, width - used)
+                       : static_cast<int>(width * MessageRowCells::kWidthShares[c] / total);
+    ListBox1_->setColumnWidth(c, w);
+    used += w;
+  }
+}
+
+void SorvaneWindow::PlaceDragDropHint() {
+  const QSize area = ListBox1_->viewport()->size();
+  const QSize size(std::min(560, std::max(100, area.width() - 20)), 120);
+  DragDropRect_->setGeometry((area.width() - size.width()) / 2,
+                             std::max(0, (area.height() - size.height()) / 2), size.width(),
+                             size.height());
+}
+
+bool SorvaneWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBox1_->viewport() && event->type() == QEvent::Resize) {
+    ApplyColumnWidths();
+    PlaceDragDropHint();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void SorvaneWindow::SetNewMessageList(std::shared_ptr<MessageList> list,
+                                      const containsMessageType* found) {
+  controller_.SetNewMessageList(std::move(list), found);
+}
+
+std::shared_ptr<MessageList> SorvaneWindow::GetAllMessagesMsgList() const {
+  return controller_.GetAllMessagesMsgList();
+}
+
+const std::shared_ptr<MessageList>& SorvaneWindow::windowMsgList() const {
+  return controller_.GetWindowMsgList();
+}
+
+IpAddrDescriptionMap& SorvaneWindow::deviceAliasList() {
+  return app_.deviceAliasList;
+}
+
+void SorvaneWindow::ProtocolCheckboxesChanged() {
+  for (int i = 0; i < MainWindowController::kProtocolCheckboxCount; ++i) {
+    const auto box = MainWindowController::ProtocolCheckbox(i);
+    const MainWindowController::ProtocolSwitch& state = controller_.GetProtocolSwitch(box);
+    const QSignalBlocker blocker(protocolBoxes_[i]);
+    protocolBoxes_[i]->setEnabled(state.enabled);
+    protocolBoxes_[i]->setChecked(state.ticked);
+  }
+}
+
+void SorvaneWindow::SetMessagesProcessedText(std::string_view text) {
+  messagesProcessedText_->setText(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void SorvaneWindow::FillListBox() {
+  const std::shared_ptr<MessageList>& shown = controller_.GetWindowMsgList();
+  if (!shown) {
+    DragDropRect_->show();
+    return;
+  }
+  DragDropRect_->hide();
+  model_->SetMessageList(shown);
+  messagesDisplayedText_->setText("Msgs Displayed: " + QString::number(shown->GetNumMessages()));
+  ListBox1_->viewport()->update();
+}
+
+int SorvaneWindow::SelectedRow() const {
+  const QModelIndexList rows = ListBox1_->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void SorvaneWindow::ListBox1_Change() {
+  DecodeCurrentMessage();
+}
+
+void SorvaneWindow::DecodeCurrentMessage() {
+  const std::shared_ptr<MessageList>& shown = controller_.GetWindowMsgList();
+  if (!shown)
+    return;
+  const MessagePtr msg = shown->GetMessageN(SelectedRow() + 1);
+  if (!msg)
+    return;
+  const std::string text = msg->Decode(true);
+  EditField1_->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void SorvaneWindow::ListBox1_DoubleClick() {
+  const std::shared_ptr<MessageList>& shown = controller_.GetWindowMsgList();
+  if (!shown)
+    return;
+  const MessagePtr msg = shown->GetMessageN(SelectedRow() + 1);
+  if (msg)
+    OpenTraceViewer(*msg);
+}
+
+MyTraceWindow* SorvaneWindow::OpenTraceViewer(const Message& msg) {
+  const QString fileName = QString::fromStdString(msg.GetFileName());
+  const std::filesystem::path path(msg.GetSourceFilePath());
+  TraceLineList::ReadResult read = TraceLineList::ReadFile(path, app_.callingEnvironment);
+  const QString error = QString::fromStdString(read.error);
+  if (!read.opened) {
+    // A file that cannot be read is reported, not shown as an empty viewer.
+    ShowMessage("Error reading " + fileName +
+                " Error: " + (error.isEmpty() ? QString("the file cannot be opened") : error));
+    return nullptr;
+  }
+  if (!error.isEmpty())
+    ShowMessage("Error reading " + fileName + " Error: " + error);
+
+  auto* viewer = new MyTraceWindow();
+  viewer->SetNewMessageList(std::move(read.lines));
+  viewer->show();
+  viewer->raise();
+  viewer->activateWindow();
+  const int row = static_cast<int>(std::clamp<int64_t>(msg.GetLineNumber(), 0, INT_MAX)) - 1;
+  viewer->SetScrollPosition(row);
+  viewer->SetListIndex(row);
+  viewer->setWindowTitle(fileName);
+  return viewer;
+}
+
+void SorvaneWindow::ShowMessage(const QString& text) {
+  if (messageDialog_)
+    messageDialog_(text);
+  else
+    QMessageBox::warning(this, "Sorvane", text);
 }
 
 } // namespace sorvane

@@ -1,15 +1,109 @@
-// The main window.
+// The main window: the message list above the decode pane, the load
+// counters and the protocol switches. Its list logic lives in
+// MainWindowController; the window shows it and answers the list's events.
 #pragma once
 
 #include <QMainWindow>
 
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "app/main_window_controller.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QTableView;
+
 namespace sorvane {
 
-class SorvaneWindow : public QMainWindow {
+class App;
+class IpAddrDescriptionMap;
+class Message;
+class MessageList;
+class MessageListModel;
+class MyTraceWindow;
+struct containsMessageType;
+
+class SorvaneWindow : public QMainWindow, public MainWindowView {
   Q_OBJECT
 
 public:
+  // Shows a modal message with one OK button.
+  using MessageDialog = std::function<void(const QString& text)>;
+
+  // Uses the application's App, or one of its own outside the application.
   explicit SorvaneWindow(QWidget* parent = nullptr);
+  SorvaneWindow(App& app, QWidget* parent = nullptr);
+  ~SorvaneWindow() override;
+
+  // The open main window, created on first use.
+  static SorvaneWindow* DefaultInstance();
+
+  // --- taking over a message list ---
+  // The load's list and the protocols it found (none: switches unchanged).
+  void SetNewMessageList(std::shared_ptr<MessageList> list, const containsMessageType* found);
+  std::shared_ptr<MessageList> GetAllMessagesMsgList() const;
+  const std::shared_ptr<MessageList>& windowMsgList() const;
+  MainWindowController& Controller() { return controller_; }
+  IpAddrDescriptionMap& deviceAliasList();
+
+  // --- the list and the decode pane ---
+  void FillListBox() override;
+  void ListBox1_Change();
+  void DecodeCurrentMessage();
+  void ListBox1_DoubleClick();
+  // Opens a viewer on the message's source file at its first line; none
+  // (after a message dialog) when the file cannot be read.
+  MyTraceWindow* OpenTraceViewer(const Message& msg);
+  // The selected row, -1 when none.
+  int SelectedRow() const;
+  void SetMessageDialog(MessageDialog dialog) { messageDialog_ = std::move(dialog); }
+
+  // --- controls ---
+  QTableView* ListBox1() const { return ListBox1_; }
+  QPlainTextEdit* EditField1() const { return EditField1_; }
+  MessageListModel* ListModel() const { return model_; }
+  QLabel* linesProcessedText() const { return linesProcessedText_; }
+  QLabel* messagesProcessedText() const { return messagesProcessedText_; }
+  QLabel* messagesDisplayedText() const { return messagesDisplayedText_; }
+  QCheckBox* ProtocolCheckbox(MainWindowController::ProtocolCheckbox box) const {
+    return protocolBoxes_[box];
+  }
+  QWidget* DragDropRect() const { return DragDropRect_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // MainWindowView
+  void ProtocolCheckboxesChanged() override;
+  void SetMessagesProcessedText(std::string_view text) override;
+
+  void BuildControls();
+  void ListBox1_Open();
+  void ApplyColumnWidths();
+  void PlaceDragDropHint();
+  void ShowMessage(const QString& text);
+
+  std::unique_ptr<App> ownApp_;
+  App& app_;
+  MainWindowController controller_;
+  MessageDialog messageDialog_;
+
+  QSplitter* splitter_ = nullptr;
+  QTableView* ListBox1_ = nullptr;
+  MessageListModel* model_ = nullptr;
+  QPlainTextEdit* EditField1_ = nullptr;
+  QWidget* DragDropRect_ = nullptr;
+  QLabel* DragDropLabel_ = nullptr;
+  QLabel* DragDropLabel2_ = nullptr;
+  QLabel* linesProcessedText_ = nullptr;
+  QLabel* messagesProcessedText_ = nullptr;
+  QLabel* messagesDisplayedText_ = nullptr;
+  QCheckBox* protocolBoxes_[MainWindowController::kProtocolCheckboxCount] = {};
 };
 
 } // namespace sorvane
