@@ -7,7 +7,10 @@
 #include "protocols/sccp_mgcp/mgcp_backhaul_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
 #include "protocols/sccp_mgcp/skinny_message.h"
+#if __has_include("protocols/sip/sip_message.h")
 #include "protocols/sip/sip_message.h"
+#define SORVANE_HAS_SIP_MESSAGE 1
+#endif
 
 namespace sorvane {
 
@@ -16,7 +19,6 @@ namespace {
 // Cause 16, normal call clearing, with the extension bit.
 constexpr int64_t kNormalCallClearing = 0x90;
 
-// Columns 3 to 7 of a message of known class; false for a class without cells.
 template <typename T> const T* As(const Message& m) {
   return dynamic_cast<const T*>(&m);
 }
@@ -115,6 +117,7 @@ std::string TypeCell(const Message& m, int column) {
     }
     break;
   case kMsgTypeSIP:
+#ifdef SORVANE_HAS_SIP_MESSAGE
     if (const auto* s = As<SIPMessage>(m)) {
       switch (column) {
       case 3:
@@ -131,6 +134,7 @@ std::string TypeCell(const Message& m, int column) {
         return {};
       }
     }
+#endif
     break;
   case kMsgTypeH245:
     if (const auto* h = As<H245Message>(m)) {

@@ -15,6 +15,7 @@
 
 #include "../app/main_window_messages.h"
 #include "app/app.h"
+#include "app/ip_addr_description_map.h"
 #include "core/message_list.h"
 #include "ui/aux/my_trace_window.h"
 #include "ui/main/message_list_delegate.h"
@@ -213,6 +214,26 @@ private slots:
     QVERIFY(!viewer->RowText(0).contains('\r'));
     QCOMPARE(viewer->TraceDataList()->rowAt(0), 9);
     viewer->close();
+  }
+
+  void loadHandOverReachesTheWindow() {
+    SorvaneWindow w(app);
+    LoadTarget& target = w;
+    target.SetLinesProcessedText("Lines Processed: 42");
+    QCOMPARE(target.GetLinesProcessedText(), std::string("Lines Processed: 42"));
+    target.AddIpList({"10.7.7.7"});
+    QCOMPARE(w.deviceAliasList().GetAllItems().size(), size_t(1));
+    auto list = std::make_shared<MessageList>();
+    list->AddMessage(MakeMessage("08 02 00 01 05", "a.txt", 1));
+    auto found = std::make_shared<containsMessageType>();
+    found->containsQ931Message = true;
+    target.SetNewMessageList(list, found);
+    QCOMPARE(target.GetAllMessagesMsgList(), list);
+    QVERIFY(w.ProtocolCheckbox(MainWindowController::kQ931MsgsCheckbox)->isChecked());
+    w.ListBox1()->selectRow(0);
+    QVERIFY(!w.EditField1()->toPlainText().isEmpty());
+    target.ClearShownLoad();
+    QVERIFY(w.EditField1()->toPlainText().isEmpty());
   }
 
   void unreadableSourceGivesAMessageAndNoViewer() {

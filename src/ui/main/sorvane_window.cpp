@@ -202,6 +202,13 @@ void SorvaneWindow::BuildControls() {
   connect(ListBox1_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ListBox1_Change(); });
   connect(ListBox1_, &QTableView::doubleClicked, this, [this] { ListBox1_DoubleClick(); });
+
+  // A new time offset re-sorts the loaded list, which is taken over again.
+  if (SorvaneApplication* application = SorvaneApplication::instance())
+    connect(application, &SorvaneApplication::messageListRetimed, this,
+            [this](std::shared_ptr<MessageList> list) {
+              SetNewMessageList(std::move(list), static_cast<const containsMessageType*>(nullptr));
+            });
 }
 
 void SorvaneWindow::ListBox1_Open() {
@@ -265,6 +272,27 @@ bool SorvaneWindow::eventFilter(QObject* watched, QEvent* event) {
 void SorvaneWindow::SetNewMessageList(std::shared_ptr<MessageList> list,
                                       const containsMessageType* found) {
   controller_.SetNewMessageList(std::move(list), found);
+}
+
+void SorvaneWindow::SetNewMessageList(const std::shared_ptr<MessageList>& list,
+                                      const std::shared_ptr<containsMessageType>& found) {
+  controller_.SetNewMessageList(list, found.get());
+}
+
+void SorvaneWindow::ClearShownLoad() {
+  EditField1_->clear();
+}
+
+void SorvaneWindow::AddIpList(const std::vector<std::string>& addresses) {
+  app_.deviceAliasList.AddIpList(addresses);
+}
+
+void SorvaneWindow::SetLinesProcessedText(std::string_view text) {
+  linesProcessedText_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::string SorvaneWindow::GetLinesProcessedText() const {
+  return linesProcessedText_->text().toStdString();
 }
 
 std::shared_ptr<MessageList> SorvaneWindow::GetAllMessagesMsgList() const {

@@ -7,9 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/main_window_controller.h"
+#include "intake/load_host.h"
 
 class QCheckBox;
 class QLabel;
@@ -27,7 +30,7 @@ class MessageListModel;
 class MyTraceWindow;
 struct containsMessageType;
 
-class SorvaneWindow : public QMainWindow, public MainWindowView {
+class SorvaneWindow : public QMainWindow, public MainWindowView, public LoadTarget {
   Q_OBJECT
 
 public:
@@ -45,10 +48,22 @@ public:
   // --- taking over a message list ---
   // The load's list and the protocols it found (none: switches unchanged).
   void SetNewMessageList(std::shared_ptr<MessageList> list, const containsMessageType* found);
-  std::shared_ptr<MessageList> GetAllMessagesMsgList() const;
+  std::shared_ptr<MessageList> GetAllMessagesMsgList() const override;
   const std::shared_ptr<MessageList>& windowMsgList() const;
   MainWindowController& Controller() { return controller_; }
   IpAddrDescriptionMap& deviceAliasList();
+
+  // --- what a load hands over (the intake's side) ---
+  // Empties the decode pane.
+  void ClearShownLoad() override;
+  void SetLoadButtonsEnabled(bool) override {}
+  void SetNewMessageList(const std::shared_ptr<MessageList>& list,
+                         const std::shared_ptr<containsMessageType>& found) override;
+  void AddIpList(const std::vector<std::string>& addresses) override;
+  void UpdateFilterPickLists(const FilterPickLists&) override {}
+  void SetNewCallList(const std::shared_ptr<CallList>&) override {}
+  void SetLinesProcessedText(std::string_view text) override;
+  std::string GetLinesProcessedText() const override;
 
   // --- the list and the decode pane ---
   void FillListBox() override;
