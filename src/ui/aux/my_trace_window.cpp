@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -22,9 +21,12 @@
 
 #include <algorithm>
 
+#include "app/command_router.h"
+#include "app/menu_items.h"
 #include "app/trace_line_explanations.h"
 #include "ui/aux/trace_line_delegate.h"
 #include "ui/aux/trace_line_model.h"
+#include "ui/main/sorvane_menu_bar.h"
 
 namespace sorvane {
 
@@ -39,18 +41,25 @@ MyTraceWindow::MyTraceWindow(QWidget* parent) : QMainWindow(parent) {
   setMinimumSize(64, 64);
   resize(776, 632);
 
-  QMenu* fileMenu = menuBar()->addMenu("&File");
-  QAction* close = fileMenu->addAction("Close");
-  close->setShortcut(QKeySequence("Ctrl+W"));
-  connect(close, &QAction::triggered, this, [this] { _FileClose_Action(); });
-  QMenu* editMenu = menuBar()->addMenu("&Edit");
-  copyAction_ = editMenu->addAction("Copy");
-  copyAction_->setShortcut(QKeySequence::Copy);
-  copyAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  editMenu->addSeparator();
-  selectAllAction_ = editMenu->addAction("Select All");
-  selectAllAction_->setShortcut(QKeySequence::SelectAll);
-  selectAllAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  // The shared read-only menu bar; this viewer serves Close, Copy and Select All.
+  SorvaneMenuBar::Install(MenuBarKind::kMenuBarOnlyCopy, this);
+  CommandRouter& router = CommandRouter::Shared();
+  const QWidget* owner = this;
+  router.Bind(owner, "FileClose", [this] { return _FileClose_Action(); });
+  router.Bind(owner, "EditCopy", [this] {
+    if (FindEditBox_->hasFocus())
+      FindEditBox_->copy();
+    else
+      CopySelectedRows();
+    return true;
+  });
+  router.Bind(owner, "EditSelectAll", [this] {
+    if (FindEditBox_->hasFocus())
+      FindEditBox_->selectAll();
+    else
+      TraceDataList_->selectAll();
+    return true;
+  });
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -123,21 +132,11 @@ MyTraceWindow::MyTraceWindow(QWidget* parent) : QMainWindow(parent) {
   connect(KACheckBox_, &QCheckBox::clicked, this, [this] { KACheckBox_Action(); });
   connect(PreviousErrButton_, &QPushButton::clicked, this, [this] { PreviousErrButton_Action(); });
   connect(NextErrButton_, &QPushButton::clicked, this, [this] { NextErrButton_Action(); });
-  connect(copyAction_, &QAction::triggered, this, [this] {
-    if (FindEditBox_->hasFocus())
-      FindEditBox_->copy();
-    else
-      CopySelectedRows();
-  });
-  connect(selectAllAction_, &QAction::triggered, this, [this] {
-    if (FindEditBox_->hasFocus())
-      FindEditBox_->selectAll();
-    else
-      TraceDataList_->selectAll();
-  });
 }
 
-MyTraceWindow::~MyTraceWindow() = default;
+MyTraceWindow::~MyTraceWindow() {
+  CommandRouter::Shared().UnbindAll(static_cast<const QWidget*>(this));
+}
 
 void MyTraceWindow::SetNewMessageList(std::shared_ptr<const TraceLineList> lines) {
   model_->BeginChange();

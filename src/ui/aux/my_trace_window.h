@@ -83,8 +83,6 @@ private:
   QPushButton* NextErrButton_ = nullptr;
   QTableView* TraceDataList_ = nullptr;
   QTimer* SearchTimer_ = nullptr;
-  QAction* copyAction_ = nullptr;
-  QAction* selectAllAction_ = nullptr;
 
   // The find state: whether the text criterion is on, and its text.
   bool UseFilterText_ = false;
