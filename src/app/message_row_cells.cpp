@@ -7,10 +7,7 @@
 #include "protocols/sccp_mgcp/mgcp_backhaul_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
 #include "protocols/sccp_mgcp/skinny_message.h"
-#if __has_include("protocols/sip/sip_message.h")
 #include "protocols/sip/sip_message.h"
-#define SORVANE_HAS_SIP_MESSAGE 1
-#endif
 
 namespace sorvane {
 
@@ -117,7 +114,6 @@ std::string TypeCell(const Message& m, int column) {
     }
     break;
   case kMsgTypeSIP:
-#ifdef SORVANE_HAS_SIP_MESSAGE
     if (const auto* s = As<SIPMessage>(m)) {
       switch (column) {
       case 3:
@@ -134,7 +130,6 @@ std::string TypeCell(const Message& m, int column) {
         return {};
       }
     }
-#endif
     break;
   case kMsgTypeH245:
     if (const auto* h = As<H245Message>(m)) {

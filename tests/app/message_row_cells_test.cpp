@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "app/app.h"
 #include "main_window_messages.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/sccp_mgcp/mgcp_backhaul_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
+#include "protocols/sip/sip_message.h"
 
 using namespace sorvane;
 using namespace sorvane::testing;
@@ -39,6 +41,13 @@ TEST(MessageRowCells, CellsFollowTheMessageClass) {
   H225ASNMessage dump("value H323-UserInformation ::= { }", "05/12/2026 13:45:10.250 |x", "Setup",
                       "", false, 0, true);
 
+  App app;
+  SIPMessage sip(app,
+                 "INVITE sip:bob@example.com SIP/2.0\nVia: SIP/2.0/TCP 10.4.4.4:5060\n"
+                 "From: <sip:alice@example.com>;tag=abc123\nTo: <sip:bob@example.com>\n"
+                 "Call-ID: call-1@10.4.4.4\nCSeq: 1 INVITE\n\n",
+                 "10.4.4.4", "5060", "10.5.5.5", "5060", 0, "RX");
+
   using V = std::vector<std::string>;
   EXPECT_EQ(Row(*setup), (V{"node1", "10.1.1.1", "In", "Q931", "SETUP", "", "0x0001"}));
   EXPECT_EQ(Row(*noRef)[6], "NONE");
@@ -52,6 +61,11 @@ TEST(MessageRowCells, CellsFollowTheMessageClass) {
   EXPECT_EQ(Row(bh), (V{"", "10.3.3.3", "In", "MGCP BH", "REGISTER", "", "0007"}));
   EXPECT_EQ(Row(mgcp), (V{"", "10.1.1.1", "Out", "MGCP", "CreateConnection (CRCX)", "", ""}));
   EXPECT_EQ(Row(dump), V(7));
+  EXPECT_EQ(Row(sip)[2], sip.GetDirectionText());
+  EXPECT_EQ(Row(sip)[3], "SIP");
+  EXPECT_EQ(Row(sip)[4], "INVITE");
+  EXPECT_EQ(Row(sip)[5], "abc123");
+  EXPECT_EQ(Row(sip)[6], "call-1@10.4.4.4");
   EXPECT_EQ(MessageRowCells::CellText(dump, 0), dump.GetTimestamp());
   EXPECT_EQ(MessageRowCells::CellText(*setup, 0), "05/12/2026 13:45:10.250");
   EXPECT_EQ(MessageRowCells::CellText(*setup, 8), "");
