@@ -106,6 +106,11 @@ private slots:
       QVERIFY(!w.ProtocolCheckbox(MainWindowController::ProtocolCheckbox(b))->isChecked());
     }
     QCOMPARE(w.ListModel()->headerData(7, Qt::Horizontal).toString(), QString("Call Ref / ID"));
+    // The frame found the list side's controls by name and added its own.
+    QVERIFY(w.findChild<QWidget*>("SearchBox"));
+    QCOMPARE(w.findChildren<QCheckBox*>("SkinnyMsgsCheckbox").size(), 1);
+    QCOMPARE(w.findChildren<QLabel*>("messagesDisplayedText").size(), 1);
+    QCOMPARE(w.ListBox1()->x(), 20);
   }
 
   void takeOverFillsListCountsAndSwitches() {

@@ -3,15 +3,11 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,6 +22,8 @@
 #include "core/message_list.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/aux/my_trace_window.h"
+#include "ui/intake/intake_actions.h"
+#include "ui/main/main_window_frame.h"
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"
 
@@ -55,25 +53,17 @@ protected:
   }
 };
 
-QFrame* Separator(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::VLine);
-  line->setFrameShadow(QFrame::Sunken);
-  line->setFixedHeight(63);
-  return line;
-}
-
 constexpr struct {
   MainWindowController::ProtocolCheckbox box;
+  const char* name;
   const char* caption;
-  int row, column;
 } kProtocolBoxes[] = {
-    {MainWindowController::kSkinnyMsgsCheckbox, "SCCP", 0, 0},
-    {MainWindowController::kSIPMsgsCheckbox, "SIP", 1, 0},
-    {MainWindowController::kQ931MsgsCheckbox, "Q.931 / H.225", 2, 0},
-    {MainWindowController::kH245MsgsCheckbox, "H.245", 0, 1},
-    {MainWindowController::kMGCPCheckbox, "MGCP", 1, 1},
-    {MainWindowController::kMGCPBHCheckbox, "MGCP BH", 2, 1},
+    {MainWindowController::kSkinnyMsgsCheckbox, "SkinnyMsgsCheckbox", "SCCP"},
+    {MainWindowController::kQ931MsgsCheckbox, "Q931MsgsCheckbox", "Q.931 / H.225"},
+    {MainWindowController::kMGCPBHCheckbox, "MGCPBHCheckbox", "MGCP BH"},
+    {MainWindowController::kMGCPCheckbox, "MGCPCheckbox", "MGCP"},
+    {MainWindowController::kSIPMsgsCheckbox, "SIPMsgsCheckbox", "SIP"},
+    {MainWindowController::kH245MsgsCheckbox, "H245MsgsCheckbox", "H.245"},
 };
 
 } // namespace
@@ -104,31 +94,24 @@ void SorvaneWindow::BuildControls() {
   if (!gDefaultInstance)
     gDefaultInstance = this;
   controller_.SetView(this);
-  setWindowTitle("Sorvane");
-  setMinimumSize(1000, 687);
-  resize(1000, 687);
 
-  auto* central = new QWidget(this);
-  auto* column = new QVBoxLayout(central);
-  column->setContentsMargins(20, 9, 20, 10);
-  column->setSpacing(8);
-
-  splitter_ = new QSplitter(Qt::Vertical, central);
-  splitter_->setChildrenCollapsible(false);
-  splitter_->setHandleWidth(7);
-
-  ListBox1_ = new QTableView(splitter_);
+  // The list side's controls, by name; the frame places them and adds the rest.
+  auto* content = new QWidget(this);
+  ListBox1_ = new QTableView(content);
+  ListBox1_->setObjectName("ListBox1");
   model_ = new MessageListModel(this);
   ListBox1_->setModel(model_);
   ListBox1_->setItemDelegate(new MessageListDelegate(ListBox1_));
   ListBox1_Open();
   ListBox1_->viewport()->installEventFilter(this);
 
-  EditField1_ = new QPlainTextEdit(splitter_);
+  EditField1_ = new QPlainTextEdit(content);
+  EditField1_->setObjectName("EditField1");
   EditField1_->setReadOnly(true);
   EditField1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   EditField1_->setTabChangesFocus(true);
   EditField1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  EditField1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setPointSize(10);
   EditField1_->setFont(fixed);
@@ -136,55 +119,34 @@ void SorvaneWindow::BuildControls() {
   pane.setColor(QPalette::Base, Qt::white);
   EditField1_->setPalette(pane);
 
-  splitter_->addWidget(ListBox1_);
-  splitter_->addWidget(EditField1_);
-  splitter_->setStretchFactor(0, 3);
-  splitter_->setStretchFactor(1, 2);
-  splitter_->setSizes({324, 245});
-  column->addWidget(splitter_, 1);
-
-  // The bottom strip: the counters, then the protocol switches.
-  auto* strip = new QHBoxLayout();
-  strip->setSpacing(12);
-  auto* counters = new QVBoxLayout();
-  counters->setSpacing(5);
-  linesProcessedText_ = new QLabel("Lines Processed: 0", central);
-  messagesProcessedText_ = new QLabel("Msgs Processed: 0", central);
-  messagesDisplayedText_ = new QLabel("Msgs Displayed: 0", central);
-  for (QLabel* label : {linesProcessedText_, messagesProcessedText_, messagesDisplayedText_}) {
-    label->setMinimumWidth(196);
-    counters->addWidget(label);
-  }
-  strip->addLayout(counters);
-  strip->addWidget(Separator(central));
-  auto* protocols = new QGridLayout();
-  protocols->setHorizontalSpacing(12);
-  protocols->setVerticalSpacing(5);
+  linesProcessedText_ = new QLabel("Lines Processed: 0", content);
+  linesProcessedText_->setObjectName("linesProcessedText");
+  messagesProcessedText_ = new QLabel("Msgs Processed: 0", content);
+  messagesProcessedText_->setObjectName("messagesProcessedText");
+  messagesDisplayedText_ = new QLabel("Msgs Displayed: 0", content);
+  messagesDisplayedText_->setObjectName("messagesDisplayedText");
   for (const auto& b : kProtocolBoxes) {
-    auto* box = new QCheckBox(b.caption, central);
+    auto* box = new QCheckBox(b.caption, content);
+    box->setObjectName(b.name);
     box->setEnabled(false);
     box->setChecked(false);
-    box->setMinimumWidth(b.column == 0 ? 122 : 87);
     protocolBoxes_[b.box] = box;
-    protocols->addWidget(box, b.row, b.column);
     const auto which = b.box;
     connect(box, &QCheckBox::clicked, this, [this, which](bool ticked) {
       controller_.SetProtocolTicked(which, ticked);
       controller_.FilterList();
     });
   }
-  strip->addLayout(protocols);
-  strip->addWidget(Separator(central));
-  strip->addStretch(1);
-  column->addLayout(strip);
-  setCentralWidget(central);
 
   // The drag-and-drop hint inside the list while nothing is shown.
   DragDropRect_ = new DragDropPanel(ListBox1_->viewport());
+  DragDropRect_->setObjectName("DragDropRect");
   auto* hint = new QVBoxLayout(DragDropRect_);
   hint->setContentsMargins(16, 12, 16, 12);
   DragDropLabel_ = new QLabel("Drag and Drop a File or Folder", DragDropRect_);
+  DragDropLabel_->setObjectName("DragDropLabel");
   DragDropLabel2_ = new QLabel("or Paste text from the Clipboard to begin", DragDropRect_);
+  DragDropLabel2_->setObjectName("DragDropLabel2");
   for (QLabel* label : {DragDropLabel_, DragDropLabel2_}) {
     QFont f = label->font();
     f.setPointSize(18);
@@ -197,7 +159,7 @@ void SorvaneWindow::BuildControls() {
     hint->addWidget(label);
   }
   DragDropRect_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  PlaceDragDropHint();
+  setCentralWidget(content);
 
   connect(ListBox1_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ListBox1_Change(); });
@@ -209,6 +171,20 @@ void SorvaneWindow::BuildControls() {
             [this](std::shared_ptr<MessageList> list) {
               SetNewMessageList(std::move(list), static_cast<const containsMessageType*>(nullptr));
             });
+
+  // The loads of the File menu, Paste, drops and the command line end here.
+  intake_ = new IntakeActions(app_, this);
+  intake_->SetTarget(this);
+  MainWindowFrame::Hooks hooks;
+  hooks.allMessages = [this] { return controller_.GetAllMessagesMsgList(); };
+  hooks.unfilteredMessages = [this] { return controller_.GetUnfilteredMsgList(); };
+  hooks.shownMessages = [this] { return controller_.GetWindowMsgList().get(); };
+  hooks.load = [this](const std::vector<std::filesystem::path>& files, bool clearFirst) {
+    app_.ParseFiles(files, clearFirst);
+  };
+  frame_ = new MainWindowFrame(this, content, app_, std::move(hooks));
+  PlaceDragDropHint();
+  frame_->ProcessCliArgs();
 }
 
 void SorvaneWindow::ListBox1_Open() {

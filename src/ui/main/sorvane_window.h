@@ -17,7 +17,6 @@
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
-class QSplitter;
 class QTableView;
 
 namespace sorvane {
@@ -26,6 +25,8 @@ class App;
 class IpAddrDescriptionMap;
 class Message;
 class MessageList;
+class IntakeActions;
+class MainWindowFrame;
 class MessageListModel;
 class MyTraceWindow;
 struct containsMessageType;
@@ -88,6 +89,8 @@ public:
     return protocolBoxes_[box];
   }
   QWidget* DragDropRect() const { return DragDropRect_; }
+  MainWindowFrame* Frame() const { return frame_; }
+  IntakeActions* Intake() const { return intake_; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,8 +110,9 @@ private:
   App& app_;
   MainWindowController controller_;
   MessageDialog messageDialog_;
+  IntakeActions* intake_ = nullptr; // a child of the window
+  MainWindowFrame* frame_ = nullptr;
 
-  QSplitter* splitter_ = nullptr;
   QTableView* ListBox1_ = nullptr;
   MessageListModel* model_ = nullptr;
   QPlainTextEdit* EditField1_ = nullptr;
