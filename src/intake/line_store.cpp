@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <system_error>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace sorvane {
 
@@ -38,6 +43,27 @@ size_t GzipSizeHint(const std::filesystem::path& path, size_t compressedSize) {
 
 } // namespace
 
+namespace {
+
+// Large buffers are asked to be backed by huge pages: filling a buffer of
+// hundreds of megabytes page by page costs more than reading it.
+void AdviseLargePages(char* data, size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kPage = 4096;
+  if (size < (8u << 20))
+    return;
+  const auto begin = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kPage - 1);
+  if (end > begin)
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+} // namespace
+
 LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
                                           const std::function<void()>& pulse) {
   ReadResult result;
@@ -65,6 +91,7 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
     throw std::bad_alloc();
   }
   store->data_.reset(data);
+  AdviseLargePages(data, capacity);
   size_t size = 0;
 
   while (!gzeof(gz)) {
@@ -78,6 +105,7 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
       store->data_.release();
       store->data_.reset(bigger);
       capacity = grown;
+      AdviseLargePages(bigger, capacity);
     }
     const size_t want = std::min(capacity - size, kReadChunk);
     const int got = gzread(gz, store->data_.get() + size, static_cast<unsigned>(want));
