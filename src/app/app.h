@@ -85,6 +85,17 @@ class App {
   // Device name of a trace line: its "<DEV::" tag (any case), else the third
   // "^" part of its last "|" field; empty when none.
   static std::string FindDeviceName(std::string_view line);
+  // The helpers below are in src/parsers/cucm/sdi_line.cpp.
+  // "H225" when the text holds "H225" in any case, else "Q931".
+  static std::string_view FindProtocol(std::string_view text);
+  // True when the SDI line ends a multi-line message (its trailer of tags).
+  static bool FoundEndOfMessage(std::string_view line);
+  // Local milliseconds from 1904 of the time stamp that begins an SDI line.
+  static int64_t GetTimestamp(std::string_view line);
+  // The H.245 address that an H.225 dump announces after "h245Address ipAddress :".
+  static H245TransportIpPort ExtractH245Address(std::string_view dump);
+  // The Q.931 message name of an H.225 UUIE name ("setup" -> "SETUP"), else "UNKNOWN".
+  static std::string_view H225UuieNameToMessageName(std::string_view uuieName);
 
   // --- parse state ---
   std::shared_ptr<MessageList> msgList;

@@ -1,8 +1,10 @@
 // The per-call record of the whole system.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/text.h"
@@ -11,7 +13,29 @@ namespace sorvane {
 
 class CdrDataStruct {
 public:
+  CdrDataStruct() = default;
+  // A record from a Unified CM trace line that carries "CDR data ": the
+  // trace time of the line (SDI: its leading date and time; SDL: the line's
+  // second "|" field on `date`) and the CDR text. The version is not used.
+  CdrDataStruct(std::string_view line, std::string_view date, bool isSdl,
+                std::string_view version);
   virtual ~CdrDataStruct() = default;
+
+  // Finds the CDR text of a trace line and takes the line's trace time.
+  void ProcessCdrData(std::string_view line, std::string_view date, bool isSdl);
+  // Trace time of an SDI line, from the date and time at its start.
+  virtual void SetTimestamp(std::string_view line);
+  // Trace time of an SDL line: its second "|" field on the given MM/DD/YYYY date.
+  virtual void SetSdlTimestamp(std::string_view line, std::string_view date);
+
+  const std::string& GetTimestamp() const { return timeStamp; }
+  int64_t GetEpochTimestamp() const { return epochMsecTimestamp; }
+  const std::string& GetRawString() const { return rawString; }
+
+protected:
+  std::string rawString;
+  std::string timeStamp;
+  int64_t epochMsecTimestamp = 0;
 };
 
 using CdrPtr = std::shared_ptr<CdrDataStruct>;

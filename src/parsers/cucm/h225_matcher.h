@@ -1,0 +1,15 @@
+// The pairing of H.225 dumps with their Q.931 messages after a load.
+#pragma once
+
+namespace sorvane {
+
+class App;
+
+// Gives each H.225 Q.931 message of app.msgList the text of its UUIE dump
+// from app.h225msgList (same message name, inside the message's time
+// window), removes the dumps it uses, and records the announced H.245
+// address and the conference id in the H.323 maps. A message that already
+// holds UUIE data (an earlier load of an appending series) takes no other.
+void MatchH225Messages(App& app);
+
+} // namespace sorvane

@@ -1,0 +1,44 @@
+// Small pieces shared by the Unified CM trace readers: the line end of the
+// message texts they assemble, and clamped cuts between 1-based positions.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/text.h"
+
+namespace sorvane {
+
+// The line end placed between the lines of a multi-line message text.
+#ifdef _WIN32
+inline constexpr std::string_view kSdiLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kSdiLineEnd = "\n";
+#endif
+
+// The text from 1-based position `from` up to, not including, position `to`;
+// `to` of 0 (not found) runs to the end of the text, and an end before the
+// start gives the empty text.
+inline std::string_view CutUpTo(std::string_view s, int64_t from, int64_t to) {
+  if (from < 1)
+    from = 1;
+  if (to <= 0)
+    return Mid(s, from);
+  if (to <= from)
+    return {};
+  return Mid(s, from, to - from);
+}
+
+// The part of a line before its first "|"; the whole line when it has none.
+inline std::string_view BeforeFirstBar(std::string_view line) {
+  const size_t p = line.find('|');
+  return p == npos ? line : line.substr(0, p);
+}
+
+// The part of a line after its first "|"; the whole line when it has none.
+inline std::string_view AfterFirstBar(std::string_view line) {
+  const size_t p = line.find('|');
+  return p == npos ? line : line.substr(p + 1);
+}
+
+} // namespace sorvane

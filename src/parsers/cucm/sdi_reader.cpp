@@ -1,0 +1,731 @@
+#include "parsers/cucm/sdi_reader.h"
+
+#include <array>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "cdr/cdr_data_struct.h"
+#include "core/regex.h"
+#include "core/text.h"
+#include "intake/array_iterator.h"
+#include "intake/intake_log.h"
+#include "parsers/cucm/sdi_line.h"
+#include "protocols/q931/h225_asn_message.h"
+#include "protocols/q931/h245_message.h"
+#include "protocols/q931/h323_maps.h"
+#include "protocols/q931/q931_message.h"
+#include "protocols/sccp_mgcp/mgcp_backhaul_message.h"
+#include "protocols/sccp_mgcp/mgcp_message.h"
+#include "protocols/sccp_mgcp/pending_transaction_list.h"
+#include "protocols/sccp_mgcp/skinny_message.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+namespace {
+
+// The marker texts a line holds, found in one pass over its bytes.
+enum Marker : uint32_t {
+  kIsdnMsgData = 1u << 0,
+  kInMessage = 1u << 1,
+  kOutMessage = 1u << 2,
+  kMManId = 1u << 3,
+  kBhReceiving = 1u << 4,
+  kBhSending = 1u << 5,
+  kStationInit = 1u << 6,
+  kSipStationInit = 1u << 7,
+  kKeepAlive = 1u << 8,
+  kStationD = 1u << 9,
+  kSipStationD = 1u << 10,
+  kEbug = 1u << 11,
+  kInfo = 1u << 12,
+  kMgcpHandler = 1u << 13,
+  kSipMessage = 1u << 14,
+  kH245 = 1u << 15, // "H245" in any case: the H.245 rows look closer
+  kValueH323 = 1u << 16,
+  kCdr = 1u << 17,
+  kHeader = 1u << 18,
+  kNodeIdTag = 1u << 19,
+};
+
+inline bool At(std::string_view s, size_t i, std::string_view needle) {
+  return s.size() - i >= needle.size() && std::memcmp(s.data() + i, needle.data(), needle.size()) == 0;
+}
+
+constexpr std::array<bool, 256> MakeAnchors() {
+  std::array<bool, 256> a{};
+  for (char c : std::string_view("IOMSEivHh<"))
+    a[static_cast<unsigned char>(c)] = true;
+  return a;
+}
+
+// Most lines of a trace carry none of the markers: one look-up per byte, and
+// a comparison only where a marker could begin.
+uint32_t ScanMarkers(std::string_view line) {
+  static constexpr std::array<bool, 256> kAnchors = MakeAnchors();
+  uint32_t found = 0;
+  const size_t n = line.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (!kAnchors[c])
+      continue;
+    switch (c) {
+    case 'I':
+      if (At(line, i, "IsdnMsgData"))
+        found |= kIsdnMsgData;
+      else if (At(line, i, "In  Message -- "))
+        found |= kInMessage;
+      else if (At(line, i, "InboundStim - KeepAliveMessage"))
+        found |= kKeepAlive;
+      else if (At(line, i, "INFO"))
+        found |= kInfo;
+      break;
+    case 'O':
+      if (At(line, i, "Out Message -- "))
+        found |= kOutMessage;
+      break;
+    case 'M':
+      if (At(line, i, "MMan_Id"))
+        found |= kMManId;
+      else if (At(line, i, "MGCPBhHandler - Receiving "))
+        found |= kBhReceiving;
+      else if (At(line, i, "MGCPBhHandler - Sending "))
+        found |= kBhSending;
+      else if (At(line, i, "MGCPHandler received msg") || At(line, i, "MGCPHandler send msg"))
+        found |= kMgcpHandler;
+      break;
+    case 'S':
+      if (At(line, i, "StationInit:"))
+        found |= kStationInit;
+      else if (At(line, i, "StationD: "))
+        found |= kStationD;
+      else if (At(line, i, "SIPStationInit:"))
+        found |= kSipStationInit;
+      else if (At(line, i, "SIPStationD: "))
+        found |= kSipStationD;
+      break;
+    case 'E':
+      if (At(line, i, "EBUG"))
+        found |= kEbug;
+      else if (At(line, i, "EnvProcessCdr::outputCdrData"))
+        found |= kCdr;
+      break;
+    case 'i':
+      if (At(line, i, "ing SIP ") &&
+          (At(line, i + 8, "UDP message") || At(line, i + 8, "TCP message") ||
+           At(line, i + 8, "message")))
+        found |= kSipMessage;
+      break;
+    case 'v':
+      if (At(line, i, "value H323"))
+        found |= kValueH323;
+      break;
+    case 'H':
+      if (i > 0 && line[i - 1] == ' ' && At(line, i, "HDR|"))
+        found |= kHeader;
+      [[fallthrough]];
+    case 'h':
+      if (At(line, i + 1, "245"))
+        found |= kH245;
+      break;
+    case '<':
+      if (At(line, i, "<NID::"))
+        found |= kNodeIdTag;
+      break;
+    default:
+      break;
+    }
+  }
+  return found;
+}
+
+// One brace step: at most one "{" up and one "}" down per line.
+inline void BraceStep(std::string_view line, int64_t& depth) {
+  if (line.find('{') != npos)
+    ++depth;
+  if (line.find('}') != npos)
+    --depth;
+}
+
+// A line as the reader holds it: a view into the file's text, or its own
+// text once a branch has put the header date in front of it.
+class LineText {
+public:
+  std::string_view view() const { return owned_ ? std::string_view(buf_) : ext_; }
+  void Set(std::string_view v) {
+    ext_ = v;
+    owned_ = false;
+    prefixed_ = false;
+  }
+  // Puts the date and a blank in front (once); an empty date changes nothing.
+  void Prefix(std::string_view date) {
+    if (date.empty() || prefixed_)
+      return;
+    std::string text;
+    const std::string_view v = view();
+    text.reserve(date.size() + 1 + v.size());
+    text.append(date).append(" ").append(v);
+    buf_ = std::move(text);
+    owned_ = true;
+    prefixed_ = true;
+  }
+
+private:
+  std::string buf_;
+  std::string_view ext_;
+  bool owned_ = false;
+  bool prefixed_ = false;
+};
+
+struct QueuedLine {
+  std::string_view text;
+  int64_t number; // the line's own number in the file
+};
+
+class SdiReader {
+public:
+  SdiReader(App& app, arrayIterator& lines, const SourceFileRef& file,
+            const messagesToRead& switches)
+      : app_(app), lines_(lines), file_(file), switches_(switches) {}
+
+  void Run();
+
+private:
+  // --- reading ---
+  bool HasNext(bool useQueue) const { return !lines_.eof() || (useQueue && !queue_.empty()); }
+  std::string_view Next(bool useQueue, int64_t* number = nullptr);
+  void TakeNodeId(std::string_view line, size_t tag);
+
+  // --- the branches ---
+  void Dispatch();
+  void ReadHeader(std::string_view line);
+  void Q931Line(std::string_view line);
+  void GatewayAddress(std::string_view line);
+  void BackhaulMessage();
+  void SkinnyLine();
+  void MgcpMessage();
+  void SipMessage();
+  void H245Transport(std::string_view line);
+  void H245FastStart(std::string_view line);
+  void H245Dump();
+  void H225Dump();
+  void CdrLine();
+
+  void Register(const std::shared_ptr<Message>& msg, int64_t lineNumber);
+  void Malformed() { ++malformed_; }
+
+  App& app_;
+  arrayIterator& lines_;
+  const SourceFileRef& file_;
+  const messagesToRead& switches_;
+
+  std::deque<QueuedLine> queue_;
+  bool fromQueue_ = false;
+  int64_t lineCounter_ = 0;
+  int64_t currentNumber_ = 0; // number of the current line in the file
+  std::string headerDate_;
+  std::string nodeId_;
+  bool nodeIdKnown_ = false;
+  LineText current_;
+  LineText previous_;
+  std::string scratch_;
+  int64_t malformed_ = 0;
+};
+
+std::string_view SdiReader::Next(bool useQueue, int64_t* number) {
+  if (useQueue && !queue_.empty()) {
+    const QueuedLine q = queue_.front();
+    queue_.pop_front();
+    if (number)
+      *number = q.number;
+    return q.text;
+  }
+  ++lineCounter_;
+  ++app_.linesProcessed;
+  if (number)
+    *number = lineCounter_;
+  return lines_.ReadLine();
+}
+
+void SdiReader::TakeNodeId(std::string_view line, size_t tag) {
+  const size_t start = tag + 6;
+  const size_t end = line.find('>', start);
+  if (end == npos) {
+    Malformed();
+    return;
+  }
+  nodeId_.assign(line.substr(start, end - start));
+  nodeIdKnown_ = true;
+}
+
+void SdiReader::Register(const std::shared_ptr<Message>& msg, int64_t lineNumber) {
+  msg->SetSource(file_);
+  msg->SetLineNumber(lineNumber);
+  msg->SetNodeId(nodeId_);
+  app_.msgList->AddMessage(msg);
+}
+
+void SdiReader::Run() {
+  LogIntake(app_, " Start Reading Messages");
+  // The Q.931 state that one line leaves for the next starts afresh with each file.
+  app_.currentDirection = false;
+  app_.currentProtocol.clear();
+  app_.currentGwIP.clear();
+  app_.currentIsdnData.clear();
+
+  while (!lines_.eof() || !queue_.empty()) {
+    if (!queue_.empty()) {
+      const QueuedLine q = queue_.front();
+      queue_.pop_front();
+      current_.Set(q.text);
+      currentNumber_ = q.number;
+      fromQueue_ = true;
+    } else {
+      current_.Set(Next(false));
+      currentNumber_ = lineCounter_;
+      fromQueue_ = false;
+    }
+    try {
+      Dispatch();
+    } catch (const std::exception& e) {
+      Malformed();
+      std::string row = "Line ";
+      row.append(std::to_string(currentNumber_)).append(" skipped: ").append(e.what());
+      app_.LogDebug(row);
+    }
+    std::swap(previous_, current_);
+  }
+
+  if (malformed_ > 0) {
+    std::string row = " Skipped ";
+    row.append(std::to_string(malformed_)).append(" malformed lines in ");
+    row.append(file_ ? file_->name : std::string());
+    LogIntake(app_, row);
+  }
+  LogIntake(app_, " Done Parsing");
+}
+
+void SdiReader::Dispatch() {
+  const std::string_view line = current_.view();
+  const uint32_t m = ScanMarkers(line);
+  if (m == 0)
+    return;
+  if (m & kHeader)
+    ReadHeader(line);
+  if (!nodeIdKnown_ && (m & kNodeIdTag))
+    TakeNodeId(line, line.find("<NID::"));
+
+  if ((m & kIsdnMsgData) && switches_.q931)
+    return Q931Line(line);
+  if (m & kInMessage) {
+    app_.currentDirection = true;
+    app_.currentProtocol.assign(App::FindProtocol(line));
+    return;
+  }
+  if (m & kOutMessage) {
+    app_.currentDirection = false;
+    app_.currentProtocol.assign(App::FindProtocol(line));
+    return;
+  }
+  if (m & kMManId)
+    return GatewayAddress(line);
+  if ((m & (kBhReceiving | kBhSending)) && switches_.MGCPBH)
+    return BackhaulMessage();
+  if (switches_.sccp) {
+    if (((m & kStationInit) && !(m & kSipStationInit)) || (m & kKeepAlive) ||
+        ((m & kStationD) && !(m & (kSipStationD | kEbug | kInfo))))
+      return SkinnyLine();
+  }
+  if ((m & kMgcpHandler) && switches_.MGCP)
+    return MgcpMessage();
+  if ((m & kSipMessage) && switches_.SIP)
+    return SipMessage();
+  if (m & kH245) {
+    if (FindNoCase(line, "(H245Client session) ") != npos) {
+      return H245Transport(line);
+    }
+    const bool h245Interface = FindNoCase(line, "H245Interface") != npos;
+    if (h245Interface && FindNoCase(line, "waitTransportAddress") != npos)
+      return H245Transport(line);
+    if (h245Interface && FindNoCase(line, "fastStart_H245TransportAddress") != npos)
+      return H245FastStart(line);
+    if (switches_.H245 && line.find("H245ASN - TtPid") != npos)
+      return H245Dump();
+  }
+  if ((m & kValueH323) && switches_.q931 && line.find("::=") != npos)
+    return H225Dump();
+  if (m & kCdr)
+    return CdrLine();
+}
+
+void SdiReader::ReadHeader(std::string_view line) {
+  const size_t p = line.find(" HDR|");
+  const size_t start = p + 5;
+  const size_t q = line.find('|', start);
+  if (q == npos) {
+    Malformed();
+    return;
+  }
+  const std::string_view header = line.substr(start, q - start);
+  if (CountFields(header, ',') < 5)
+    return;
+  std::string_view date = Trim(Field(header, ',', 0));
+  if (date.find("CCM") != npos)
+    date = Left(date, static_cast<int64_t>(date.size()) - 3);
+  headerDate_.assign(date);
+  const std::string_view node = Trim(Field(header, ',', 2));
+  if (!node.empty()) {
+    nodeId_.assign(node);
+    nodeIdKnown_ = true;
+  }
+}
+
+// --- Q.931 and MGCP backhaul ---
+
+void SdiReader::Q931Line(std::string_view line) {
+  std::string& data = app_.currentIsdnData;
+  data.clear();
+  data.reserve(headerDate_.size() + 1 + line.size());
+  if (!headerDate_.empty())
+    data.append(headerDate_).append(" ");
+  data.append(line);
+  const size_t p1 = data.find('|');
+  if (p1 != npos) {
+    const size_t p2 = data.find('|', p1 + 1);
+    if (p2 != npos)
+      data.resize(p2);
+  }
+  auto msg = std::make_shared<Q931Message>(data, app_.currentDirection, app_.currentProtocol,
+                                           App::intelToDecimal(app_.currentGwIP), "", false, 0,
+                                           true, &app_);
+  Register(msg, currentNumber_);
+  app_.messageTypesFound->containsQ931Message = true;
+}
+
+void SdiReader::GatewayAddress(std::string_view line) {
+  const size_t p = line.find("IpAddr=");
+  if (p == npos) {
+    Malformed();
+    return;
+  }
+  const std::string_view rest = line.substr(p + 7);
+  app_.currentGwIP.assign(Trim(rest.substr(0, rest.find(' '))));
+}
+
+void SdiReader::BackhaulMessage() {
+  const int64_t number = currentNumber_;
+  const std::string_view address = HasNext(fromQueue_) ? Next(fromQueue_) : std::string_view();
+  current_.Prefix(headerDate_);
+  auto msg = std::make_shared<MGCPBackhaulMessage>(current_.view(), address, "", false, 0, true);
+  Register(msg, number);
+  app_.messageTypesFound->containsMGCPBHMessage = true;
+}
+
+// --- SCCP, MGCP and SIP ---
+
+void SdiReader::SkinnyLine() {
+  current_.Prefix(headerDate_);
+  auto msg = std::make_shared<SkinnyMessage>(current_.view(), "", false, "", "", 0, true);
+  if (!msg->okToAdd())
+    return;
+  Register(msg, currentNumber_);
+  app_.messageTypesFound->containsSkinnyMessage = true;
+}
+
+void SdiReader::MgcpMessage() {
+  const int64_t number = currentNumber_;
+  const bool useQueue = fromQueue_;
+  std::string text;
+  std::string_view line = current_.view();
+  text.reserve(headerDate_.size() + 1 + line.size() * 8);
+  if (!headerDate_.empty())
+    text.append(headerDate_).append(" ");
+  text.append(line);
+  while (HasNext(useQueue) && !StartsWith(line, "|")) {
+    line = Next(useQueue);
+    current_.Set(line);
+    if (!StartsWith(line, "|"))
+      text.append(kSdiLineEnd).append(line);
+  }
+  auto msg = std::make_shared<MGCPMessage>(text, "", false, 0, true);
+  PendingTransactionList& pending = *app_.pendingMGCPTransactions;
+  if (msg->isCommand()) {
+    pending.AddTransaction(msg);
+  } else {
+    const std::string ip = msg->GetIPAddress();
+    const std::string id = msg->GetTransactionIdText();
+    if (auto command = pending.FindTransaction(ip, id)) {
+      if (command->IsKeepalive())
+        msg->SetIsKeepAliveValue(true);
+      pending.RemoveTransaction(ip, id);
+    }
+  }
+  Register(msg, number);
+  app_.messageTypesFound->containsMGCPMessage = true;
+}
+
+void SdiReader::SipMessage() {
+  const int64_t number = currentNumber_;
+  const bool useQueue = fromQueue_;
+  std::string text;
+  std::string_view line = current_.view();
+  text.reserve(headerDate_.size() + 1 + line.size() * 16);
+  if (!headerDate_.empty())
+    text.append(headerDate_).append(" ");
+  text.append(line);
+  while (HasNext(useQueue) && !App::FoundEndOfMessage(line)) {
+    line = Next(useQueue);
+    current_.Set(line);
+    text.append(kSdiLineEnd);
+    if (App::FoundEndOfMessage(line))
+      text.append(BeforeFirstBar(line));
+    else
+      text.append(line);
+    if (!nodeIdKnown_) {
+      const size_t tag = line.find("<NID::");
+      if (tag != npos)
+        TakeNodeId(line, tag);
+    }
+  }
+  auto msg = std::make_shared<SIPMessage>(app_, text, "", false, 0, nullptr, true, nullptr, "");
+  msg->SetSource(file_);
+  msg->SetLineNumber(number);
+  msg->SetNodeId(nodeId_);
+  if (msg->GetMessageName().empty())
+    return;
+  app_.msgList->AddMessage(msg);
+  app_.messageTypesFound->containsSIPMessage = true;
+}
+
+// --- H.245 ---
+
+void SdiReader::H245Transport(std::string_view line) {
+  // Positions are 1-based here, 0 for "not found", as the cuts below count them.
+  const int64_t i = InStr(line, "H245Interface");
+  const int64_t o = InStr(line, "(", i + 13);
+  const int64_t c = o > 0 ? InStr(line, ")", o + 1) : 0;
+  const int64_t p = InStr(line, "ip = ", c > 0 ? c : 1);
+  if (o == 0 || c == 0 || p == 0) {
+    Malformed();
+    return;
+  }
+  const std::string_view pid = CutUpTo(line, o + 1, c);
+  std::string ip;
+  int64_t e = 0;
+  if (Mid(line, p + 5, 1) == "(") {
+    e = InStr(line, ")", p + 6);
+    ip.assign(CutUpTo(line, p + 6, e));
+  } else {
+    e = InStr(line, ",", p + 5);
+    ip = App::intelToDecimal(CutUpTo(line, p + 5, e));
+  }
+  // A line without "port = " records nothing.
+  const int64_t q = InStr(line, "port = ", e > 0 ? e : p + 5);
+  if (q == 0)
+    return;
+  const int64_t e1 = InStr(line, ",", q + 7);
+  const int64_t e2 = InStr(line, "|", q + 7);
+  const int64_t end = (e2 > 0 && (e1 == 0 || e2 < e1)) ? e2 : e1;
+  const std::string_view port = CutUpTo(line, q + 7, end);
+  if (!ip.empty() && !port.empty())
+    app_.h245pidToTransportMap.AssignIpPortToH245Pid(pid, ip, port);
+}
+
+void SdiReader::H245FastStart(std::string_view line) {
+  static const Regex kFastStart(
+      R"(H245Interface-\((.*)\)::fastStart_H245TransportAddress, Inbound FastStart: TaIp = (.*), TaPort = (.*)\|.*,100,.*,(.*)\.)");
+  Match m;
+  if (!kFastStart.Search(line, m))
+    return;
+  const std::string ip = App::intelToDecimal(m.Group(2));
+  const std::string_view port = m.Group(3);
+  if (!ip.empty() && !port.empty())
+    app_.h245pidToTransportMap.AssignIpPortToH245Pid(m.Group(4), ip, port);
+}
+
+void SdiReader::H245Dump() {
+  const int64_t number = currentNumber_;
+  const bool useQueue = fromQueue_;
+  std::string_view line = current_.view();
+  std::string text;
+  text.reserve(headerDate_.size() + 1 + line.size() * 16);
+  if (!headerDate_.empty())
+    text.append(headerDate_).append(" ");
+  text.append(line);
+  int64_t depth = 0;
+  bool continued = false;
+  BraceStep(line, depth);
+  while (HasNext(useQueue) && (!App::FoundEndOfMessage(line) || depth > 0)) {
+    line = Next(useQueue);
+    if (continued)
+      line = AfterFirstBar(line);
+    current_.Set(line);
+    BraceStep(line, depth);
+    if (App::FoundEndOfMessage(line)) {
+      text.append(kSdiLineEnd).append(BeforeFirstBar(line));
+      continued = depth > 0;
+    } else {
+      if (!continued)
+        text.append(kSdiLineEnd);
+      text.append(line);
+      continued = false;
+    }
+    if (!nodeIdKnown_) {
+      const size_t tag = line.find("<NID::");
+      if (tag != npos) {
+        TakeNodeId(line, tag);
+      } else {
+        const size_t host = line.find(" HostIPAddress: ");
+        if (host != npos) {
+          const size_t start = host + 16;
+          const size_t end = line.find(',', start);
+          nodeId_.assign(end == npos ? line.substr(start) : line.substr(start, end - start));
+          nodeIdKnown_ = true;
+        }
+      }
+    }
+  }
+  previous_.Prefix(headerDate_);
+  auto msg = std::make_shared<H245Message>(text, previous_.view(), "", false, 0, true);
+  Register(msg, number);
+  app_.messageTypesFound->containsH245Message = true;
+}
+
+// --- H.225 dumps and CDR lines ---
+
+void SdiReader::H225Dump() {
+  std::string_view line = current_.view();
+  const size_t v = line.find("value H323");
+  const std::string_view afterValue = line.substr(v + 6);
+  const std::string typeName(afterValue.substr(0, afterValue.find(' ')));
+  const int64_t number = currentNumber_;
+  const bool useQueue = fromQueue_;
+
+  std::string text;
+  std::string timestampLine;
+  int64_t depth = 0;
+  bool continued = false;
+  bool firstBrace = false;
+  int64_t startTime = 0;
+  int64_t currentTime = 0;
+  // Lines of other messages met while gathering; they go to the queue
+  // afterwards, so the gathering never takes back a line it set aside.
+  std::vector<QueuedLine> deferred;
+
+  if (line.find('{') != npos) {
+    depth = 1;
+    firstBrace = true;
+    if (line.find('}') != npos)
+      --depth;
+  }
+
+  auto stillOpen = [&](std::string_view cur) {
+    return !App::FoundEndOfMessage(cur) || depth > 0 || !firstBrace ||
+           cur.find("value H323") != npos;
+  };
+  auto timeOf = [&](std::string_view l) {
+    if (headerDate_.empty())
+      return App::GetTimestamp(l);
+    scratch_.clear();
+    scratch_.append(headerDate_).append(" ").append(l);
+    return App::GetTimestamp(scratch_);
+  };
+
+  while (currentTime < startTime + 3 && HasNext(useQueue) && stillOpen(line)) {
+    int64_t lineNumber = 0;
+    line = Next(useQueue, &lineNumber);
+    current_.Set(line);
+
+    if (!firstBrace) {
+      if (line.find('{') == npos) {
+        deferred.push_back({line, lineNumber});
+        continue;
+      }
+      timestampLine.clear();
+      if (!headerDate_.empty())
+        timestampLine.append(headerDate_).append(" ");
+      timestampLine.append(line);
+      startTime = currentTime = App::GetTimestamp(timestampLine);
+      ++depth;
+      firstBrace = true;
+      text.assign(AfterFirstBar(line)).append(kSdiLineEnd);
+      continue;
+    }
+
+    const uint32_t m = ScanMarkers(line);
+    if (m & (kIsdnMsgData | kInMessage | kOutMessage | kMManId)) {
+      deferred.push_back({line, lineNumber});
+      continue;
+    }
+    if (line.find("Ie - ") != npos)
+      continue;
+
+    std::string_view body = line;
+    if (continued) {
+      currentTime = timeOf(line);
+      body = AfterFirstBar(line);
+    }
+    const bool ends = App::FoundEndOfMessage(body);
+    if (!ends && continued && currentTime >= startTime + 3) {
+      // The next trace entry, too late to continue this dump: kept whole for the loop.
+      deferred.push_back({line, lineNumber});
+      continue;
+    }
+    BraceStep(body, depth);
+    if (ends) {
+      text.append(kSdiLineEnd).append(BeforeFirstBar(body));
+      continued = true;
+    } else if (continued) {
+      text.append(body);
+      continued = false;
+    } else {
+      text.append(kSdiLineEnd).append(body);
+    }
+    line = body;
+    current_.Set(body);
+    if (!nodeIdKnown_) {
+      const size_t tag = body.find("<NID::");
+      if (tag != npos)
+        TakeNodeId(body, tag);
+    }
+  }
+  for (const QueuedLine& q : deferred)
+    queue_.push_back(q);
+
+  auto msg = std::make_shared<H225ASNMessage>(text, timestampLine, typeName, "", false, 0, true);
+  msg->SetSource(file_);
+  msg->SetLineNumber(number);
+  msg->SetNodeId(nodeId_);
+  app_.h225msgList->AddMessage(msg);
+}
+
+void SdiReader::CdrLine() {
+  current_.Prefix(headerDate_);
+  app_.parseCallList->AddCall(std::make_shared<CdrDataStruct>(current_.view(), "", false, "8.0"));
+}
+
+} // namespace
+
+void ParseSdiTraceFile(App& app, arrayIterator& lines, const SourceFileRef& file,
+                       const messagesToRead& switches) {
+  if (!app.msgList)
+    app.msgList = app.NewMessageList();
+  if (!app.h225msgList)
+    app.h225msgList = app.NewMessageList();
+  if (!app.parseCallList)
+    app.parseCallList = std::make_shared<CallList>();
+  if (!app.pendingMGCPTransactions)
+    app.pendingMGCPTransactions = std::make_shared<PendingTransactionList>();
+  if (!app.messageTypesFound)
+    app.messageTypesFound = std::make_shared<containsMessageType>();
+  SdiReader(app, lines, file, switches).Run();
+}
+
+} // namespace sorvane
