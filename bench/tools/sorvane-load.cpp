@@ -1,0 +1,122 @@
+// Loads trace files and folders the way File > Open does (a clearing load,
+// no windows) and prints one JSON object with what the load found, its wall
+// time and the peak resident memory of the process:
+//
+//   {"files":[{"path":"...","kind":1}],"messages":N,"byType":{"Q931":N,...},
+//    "calls":N,"lines":N,"seconds":S,"peakRssMB":M}
+//
+// Scripts read this output; keep its keys and their order stable.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "core/message.h"
+#include "intake/folder_walk.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// Peak resident memory of this process so far, in MB.
+double PeakRssMb() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+    return 0;
+  return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+#else
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0)
+    return 0;
+#ifdef __APPLE__
+  return static_cast<double>(usage.ru_maxrss) / (1024.0 * 1024.0); // bytes
+#else
+  return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes
+#endif
+#endif
+}
+
+double Rounded(double v, double scale) {
+  return static_cast<double>(static_cast<int64_t>(v * scale + 0.5)) / scale;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  using namespace sorvane;
+  namespace fs = std::filesystem;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: sorvane-load FILE_OR_FOLDER...\n");
+    return 2;
+  }
+
+  std::vector<fs::path> files;
+  for (int i = 1; i < argc; ++i) {
+    const fs::path arg = argv[i];
+    std::error_code ec;
+    if (fs::is_directory(arg, ec)) {
+      for (fs::path& f : GenerateFileListRecurse(arg, kFolderFilterNames[4], true, 0))
+        files.push_back(std::move(f));
+    } else {
+      files.push_back(arg);
+    }
+  }
+
+  App app;
+  nlohmann::ordered_json out;
+  out["files"] = nlohmann::ordered_json::array();
+  // The kinds first, on their own, so that the timed load is the load alone.
+  for (const fs::path& f : files) {
+    int64_t kind = 0;
+    app.DetermineFileType(f, kind);
+    out["files"].push_back({{"path", f.string()}, {"kind", kind}});
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  app.ParseFiles(files, true);
+  const auto end = std::chrono::steady_clock::now();
+
+  struct TypeKey {
+    const char* name;
+    int64_t type;
+  };
+  static constexpr TypeKey kTypes[] = {
+      {"Q931", kMsgTypeQ931}, {"H225", kMsgTypeH225},           {"H245", kMsgTypeH245},
+      {"SCCP", kMsgTypeSCCP}, {"MGCP", kMsgTypeMGCP},           {"MGCPBackhaul", kMsgTypeMGCPBackhaul},
+      {"SIP", kMsgTypeSIP},
+  };
+  int64_t counts[16] = {};
+  int64_t messages = 0;
+  if (app.msgList) {
+    messages = app.msgList->GetNumMessages();
+    for (int64_t i = 0; i < messages; ++i) {
+      const MessagePtr& m = app.msgList->At(static_cast<size_t>(i));
+      const int64_t type = m ? m->getMsgType() : 0;
+      if (type >= 0 && type < 16)
+        ++counts[type];
+    }
+  }
+  out["messages"] = messages;
+  nlohmann::ordered_json byType = nlohmann::ordered_json::object();
+  for (const TypeKey& t : kTypes)
+    byType[t.name] = counts[t.type];
+  out["byType"] = byType;
+  out["calls"] = app.parseCallList ? app.parseCallList->GetNumCalls() : 0;
+  out["lines"] = app.linesProcessed;
+  out["seconds"] = Rounded(std::chrono::duration<double>(end - start).count(), 1000.0);
+  out["peakRssMB"] = Rounded(PeakRssMb(), 10.0);
+  std::printf("%s\n", out.dump().c_str());
+  return 0;
+}

@@ -1,0 +1,436 @@
+// Writes synthetic trace files for the load benchmarks and the samples.
+//
+//   sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N] OUTPUT
+//
+// An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
+// keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
+// with Q.931 frames, H.225 UUIE dumps, H.245 transport lines and dumps (some
+// split over two trace entries, some with an interleaved line), MGCP commands
+// and responses (keepalives among them) and CDR lines, with `--noise` ordinary
+// trace lines (default 6) after every message line, as real traces have.
+// Kind 1 lines begin with date and time; kind 2 files begin with a " HDR|"
+// header that gives the date, and their lines with the time only.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kTrailer =
+    "|<CLID::StandAloneCluster><NID::10.10.1.10><LVL::Detailed><MASK::0002>";
+
+class SdiWriter {
+public:
+  SdiWriter(std::FILE* out, int kind, int noise, uint64_t seed)
+      : out_(out), kind_(kind), noise_(noise), rng_(seed) {
+    buf_.reserve(kFlush + 64 * 1024);
+  }
+
+  void Header() {
+    if (kind_ == 2)
+      Raw("00000001 HDR|12/17/2026,1,CUCM-PUB,10.10.1.10,Detailed|");
+  }
+
+  // One call of a randomly chosen kind, with the noise around it.
+  void Call() {
+    ++call_;
+    switch (call_ % 8) {
+    case 0:
+    case 1:
+    case 2:
+      SipCall();
+      break;
+    case 3:
+      SccpCall();
+      break;
+    case 4:
+      PriCall();
+      break;
+    case 5:
+      H323Call();
+      break;
+    case 6:
+      MgcpExchange();
+      break;
+    default:
+      SipCall();
+      SccpKeepalive();
+      break;
+    }
+    Cdr();
+  }
+
+  uint64_t Written() const { return written_ + buf_.size(); }
+
+  void Flush() {
+    std::fwrite(buf_.data(), 1, buf_.size(), out_);
+    written_ += buf_.size();
+    buf_.clear();
+  }
+
+private:
+  static constexpr size_t kFlush = 1 << 20;
+
+  // --- line pieces ---
+  void Stamp() {
+    msec_ += 1 + static_cast<int64_t>(rng_() % 3);
+    const int64_t total = msec_;
+    const int64_t ms = total % 1000;
+    const int64_t s = (total / 1000) % 60;
+    const int64_t m = (total / 60000) % 60;
+    const int64_t h = (total / 3600000) % 24;
+    const int64_t dayOffset = total / 86400000;
+    char tmp[64];
+    int n;
+    if (kind_ == 2)
+      n = std::snprintf(tmp, sizeof tmp, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64 " CCM|",
+                        h, m, s, ms);
+    else
+      n = std::snprintf(tmp, sizeof tmp,
+                        "12/%02" PRId64 "/2026 %02" PRId64 ":%02" PRId64 ":%02" PRId64
+                        ".%03" PRId64 " CCM|",
+                        17 + dayOffset % 10, h, m, s, ms);
+    buf_.append(tmp, static_cast<size_t>(n));
+  }
+  void Raw(std::string_view text) {
+    buf_.append(text).push_back('\n');
+    if (buf_.size() >= kFlush)
+      Flush();
+  }
+  // A trace line: time stamp, text, the tags.
+  void Line(std::string_view text, bool tags = true) {
+    Stamp();
+    buf_.append(text);
+    if (tags)
+      buf_.append(kTrailer);
+    buf_.push_back('\n');
+    Noise();
+  }
+  void Noise() {
+    static constexpr std::string_view kNoise[] = {
+        "|AppInfo  |Digit Analysis: star_DaReq: daReq.partitionSearchSpace(ea96-PT_Internal:), "
+        "filteredPartitionSearchSpace(ea96-PT_Internal:), daReq.matchMode(Normal)",
+        "|SdlSig    |CcSetupReq                            |restart0                      "
+        "|Cdcc(1,100,219,5)               |Cc(1,100,224,1)                  |1,100,14,1.3^*^*    "
+        "       |[R:N-H:0,N:2,L:0,V:0,Z:0,D:0] CI=27183456 CI.branch=0",
+        "|AppInfo  |CcmdbHelper::IsDeviceRegistered - device SEP001122334455 is registered",
+        "|AppInfo  |LineCdpc(32): -dispatchToAllDevices-, sigName=CcNotifyReq, device=SEP00112233",
+        "|AppInfo  |StationD:    (0000047) DEBUG- star_StationOutputDisplayPromptStatus",
+        "|AppInfo  |RouteListControl::idle_CcSetupReq - RouteList(RL_PSTN), numberOfDevices=2",
+        "|AppInfo  |MediaManager(1) - wait_AuConnectInfo - recieved response, forwarding",
+        "|AppInfo  |ccbId=21 - SIPHandler::checkSipMessageMatchesTransport transport TCP info ok",
+        "|AppInfo  |DbRecord::update - table numplan, pkid 8f6c5c1e-5d2b-4e3c-9a1f-2b3c4d5e6f70",
+        "|AppInfo  |Cdcc::CcSetupReq - cdcc.hookFlashOn(false) CI=27183456 Nature: Default",
+    };
+    for (int i = 0; i < noise_; ++i) {
+      Stamp();
+      buf_.append(kNoise[rng_() % std::size(kNoise)]).append(kTrailer).push_back('\n');
+    }
+    if (buf_.size() >= kFlush)
+      Flush();
+  }
+
+  std::string Ip(int net, uint64_t host) const {
+    return "10.10." + std::to_string(net) + "." + std::to_string(1 + host % 250);
+  }
+  static std::string HexIp(int net, uint64_t host) {
+    // Little-endian hex of 10.10.net.host, as the Q.931 and H.245 lines write it.
+    char tmp[16];
+    std::snprintf(tmp, sizeof tmp, "%02X%02X0A0A", static_cast<unsigned>(1 + host % 250),
+                  static_cast<unsigned>(net));
+    return tmp;
+  }
+
+  // --- SIP ---
+  void Sip(bool incoming, bool udp, const std::string& peer, std::string_view startLine,
+           std::string_view method, const std::string& callId, bool withSdp) {
+    std::string first = incoming ? "|AppInfo  |SIPTcp - wait_SdlReadRsp: Incoming SIP "
+                                 : "|AppInfo  |SIPTcp - wait_SdlSPISignal: Outgoing SIP ";
+    first += udp ? "UDP message " : "TCP message ";
+    first += incoming ? "from " : "to ";
+    if (udp)
+      first += peer + ":[5060]:";
+    else
+      first += peer + " on port 5060 index 12";
+    Stamp();
+    buf_.append(first).push_back('\n');
+    buf_.append("[" + std::to_string(seq_++) + ",NET]\n");
+    buf_.append(startLine).push_back('\n');
+    buf_.append("Via: SIP/2.0/").append(udp ? "UDP " : "TCP ").append(peer).append(
+        ":5060;branch=z9hG4bK" + std::to_string(rng_() % 100000000) + "\n");
+    buf_.append("From: <sip:1000@" + peer + ">;tag=" + std::to_string(call_ * 7 + 1) + "\n");
+    buf_.append("To: <sip:2000@10.10.1.10>;tag=" + std::to_string(call_ * 7 + 2) + "\n");
+    buf_.append("Call-ID: " + callId + "\n");
+    buf_.append("CSeq: 101 ").append(method).push_back('\n');
+    buf_.append("Session-ID: 0123456789abcdef0123456789abcdef;remote=00000000000000000000000000000000\n");
+    buf_.append("Cisco-Guid: 1234567890-1234567890-" + std::to_string(call_) + "-1234567890\n");
+    buf_.append("Max-Forwards: 70\nAllow: INVITE, OPTIONS, INFO, BYE, CANCEL, ACK, PRACK, UPDATE\n");
+    if (withSdp) {
+      buf_.append("Content-Type: application/sdp\nContent-Length: 230\n\nv=0\n");
+      buf_.append("o=CiscoSystemsCCM-SIP 2000 1 IN IP4 10.10.1.10\ns=SIP Call\n");
+      buf_.append("c=IN IP4 " + peer + "\nt=0 0\nm=audio 16384 RTP/AVP 0 101\n");
+      buf_.append("a=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\na=ptime:20\n");
+    } else {
+      buf_.append("Content-Length: 0\n\n");
+    }
+    buf_.append(kTrailer.substr(0)).push_back('\n');
+    Noise();
+  }
+
+  void SipCall() {
+    const bool udp = (call_ & 1) != 0;
+    const std::string peer = Ip(20, call_);
+    const std::string callId = std::to_string(call_) + "-a1b2c3d4@" + peer;
+    Sip(true, udp, peer, "INVITE sip:2000@10.10.1.10:5060 SIP/2.0", "INVITE", callId, true);
+    Sip(false, udp, peer, "SIP/2.0 100 Trying", "INVITE", callId, false);
+    Sip(false, udp, peer, "SIP/2.0 180 Ringing", "INVITE", callId, false);
+    Sip(false, udp, peer, "SIP/2.0 200 OK", "INVITE", callId, true);
+    Sip(true, udp, peer, "ACK sip:2000@10.10.1.10:5060 SIP/2.0", "ACK", callId, false);
+    Sip(true, udp, peer, "BYE sip:2000@10.10.1.10:5060 SIP/2.0", "BYE", callId, false);
+    Sip(false, udp, peer, "SIP/2.0 200 OK", "BYE", callId, false);
+  }
+
+  // --- SCCP ---
+  void SccpCall() {
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "(%07" PRIu64 ")", call_ % 10000000);
+    const std::string h = handle;
+    const std::string tags = "|<CLID::StandAloneCluster><NID::10.10.1.10><IP::" + Ip(30, call_) +
+                             "><DEV::SEP00112233" + std::to_string(4400 + call_ % 100) + ">";
+    auto sccp = [&](std::string_view text) {
+      Stamp();
+      buf_.append(text).append(tags).push_back('\n');
+      Noise();
+    };
+    sccp("|StationInit: " + h + " OffHook.");
+    sccp("|StationD:    " + h + " SetLamp stimulus=9=Line stimulusInstance=1 lampMode=2=LampOn.");
+    sccp("|StationD:    " + h + " StartTone tone=33=InsideDialTone direction=0.");
+    for (int d = 0; d < 4; ++d)
+      sccp("|StationInit: " + h + " KeypadButton kpButton=" + std::to_string(d + 1) + ".");
+    sccp("|StationD:    " + h + " CallState callState=12=Proceed lineInstance=1 callReference=" +
+         std::to_string(27000000 + call_) + ".");
+    sccp("|StationD:    " + h + " DisplayPromptStatus timeOutValue=0 promptStatus='Ring Out'.");
+    sccp("|StationInit: " + h + " OnHook.");
+  }
+
+  void SccpKeepalive() {
+    Line("|InboundStim - KeepAliveMessage - TCPHandle=0x" + std::to_string(call_ % 9000 + 1000) +
+         ", Socket=0x5, IPAddr=" + Ip(30, call_) + ", Port=51234, Device=SEP0011223344");
+    Line("|StationD:    (0000047) KeepAliveAck.");
+  }
+
+  // --- Q.931 ---
+  void Q931(bool in, std::string_view protocol, const std::string& gwHex, std::string_view frame) {
+    Line(std::string(in ? "|In  Message -- " : "|Out Message -- ") +
+         (protocol == "H225" ? "H225SetupMsg -- Protocol= H225Protocol"
+                             : "PriSetupMsg -- Protocol= PriNi2Protocol"));
+    Line("|MMan_Id= 1. (iep= 0 dsl= 0 sapi= 0 ces= 0 IpAddr=" + gwHex + " IpPort=2427)");
+    Line(std::string("|IsdnMsgData") + (in ? "1" : "2") + "= " + std::string(frame));
+  }
+
+  void PriCall() {
+    const std::string gw = HexIp(2, call_);
+    const std::string gwIp = Ip(2, call_);
+    const std::string cr = Hex2(call_ & 0x7F);
+    Q931(false, "Q931", gw,
+         "08 02 00 " + cr +
+             " 05 04 03 80 90 A2 18 03 A9 83 81 6C 06 00 81 31 30 30 30 70 05 81 32 30 30 30");
+    Backhaul(false, gwIp, "0000 0000 0005 0001 0001 0010");
+    Q931(true, "Q931", gw, "08 02 80 " + cr + " 02 18 03 A9 83 81");
+    Backhaul(true, gwIp, "0000 0000 0005 0001 0001 0008");
+    Q931(true, "Q931", gw, "08 02 80 " + cr + " 01 1E 02 81 88");
+    Q931(true, "Q931", gw, "08 02 80 " + cr + " 07");
+    Q931(false, "Q931", gw, "08 02 00 " + cr + " 45 08 02 80 90");
+    Q931(true, "Q931", gw, "08 02 80 " + cr + " 4D");
+    Q931(false, "Q931", gw, "08 02 00 " + cr + " 5A");
+  }
+
+  void Backhaul(bool in, const std::string& gwIp, std::string_view header) {
+    Stamp();
+    buf_.append(in ? "|MGCPBhHandler - Receiving BhHdr: " : "|MGCPBhHandler - Sending BhHdr: ")
+        .append(header)
+        .push_back('\n');
+    buf_.append("|<CLID::StandAloneCluster><NID::10.10.1.10><IP::" + gwIp + ">\n");
+    Noise();
+  }
+
+  static std::string Hex2(uint64_t v) {
+    char tmp[4];
+    std::snprintf(tmp, sizeof tmp, "%02X", static_cast<unsigned>(v & 0xFF));
+    return tmp;
+  }
+
+  // --- H.323 ---
+  void H225Dump(std::string_view body, std::string_view conference, const std::string& h245Hex,
+                bool interleave) {
+    Line("|H225 UUIE ASN Decode: value H323-UserInformation ::= ", false);
+    Stamp();
+    buf_.append("{\n");
+    buf_.append("  h323-uu-pdu \n  {\n    h323-message-body ").append(body).append(" : \n    {\n");
+    buf_.append("      protocolIdentifier { 0 0 8 2250 0 4 },\n");
+    if (interleave) {
+      // Another component's line inside the dump; the reader handles it after the dump.
+      Stamp();
+      buf_.append("|In  Message -- H225CallProcMsg -- Protocol= H225Protocol").append(kTrailer);
+      buf_.push_back('\n');
+    }
+    if (!h245Hex.empty()) {
+      buf_.append("      h245Address ipAddress : \n      {\n        ip '").append(h245Hex);
+      buf_.append("'H,\n        port 1720\n      },\n");
+    }
+    buf_.append("      conferenceID '").append(conference).append("'H,\n");
+    buf_.append("      callIdentifier { guid '").append(conference).append("'H }\n    }\n  }\n}\n");
+    buf_.append(kTrailer).push_back('\n');
+    Noise();
+  }
+
+  void H245Dump(bool split) {
+    const std::string pid = "(1,100,73," + std::to_string(call_ % 1000) + ")";
+    Stamp();
+    buf_.append("|H245ASN - TtPid=" + pid +
+                " -Outgoing -value MultimediaSystemControlMessage ::= request : "
+                "terminalCapabilitySet : \n");
+    buf_.append("{\n  sequenceNumber 1,\n  protocolIdentifier { 0 0 8 245 0 8 },\n");
+    if (split) {
+      buf_.append("  multiplexCapability h2250Capability : ").append(kTrailer).push_back('\n');
+      Stamp();
+      buf_.append("  {\n    maximumAudioDelayJitter 60\n  }\n");
+    }
+    buf_.append("}\n").append(kTrailer).push_back('\n');
+    Noise();
+  }
+
+  void H323Call() {
+    const std::string gw = HexIp(3, call_);
+    const std::string cr = Hex2(call_ & 0x7F);
+    char conference[40];
+    std::snprintf(conference, sizeof conference, "%016" PRIX64 "%016" PRIX64, call_, rng_());
+    const std::string h245Hex = HexIp(3, call_ + 1); // reversed order is fine for the sample
+    Q931(true, "H225", gw,
+         "08 02 00 " + cr + " 05 04 03 80 90 A5 6C 06 00 81 31 30 30 30 70 05 81 32 30 30 30");
+    H225Dump("setup", conference, "", (call_ % 16) == 5);
+    Line("|H245Interface(1,100,73," + std::to_string(call_ % 1000) +
+         ")::waitTransportAddress - ip = " + HexIp(3, call_) + ", port = " +
+         std::to_string(11000 + call_ % 1000) + ", tcp");
+    Q931(false, "H225", gw, "08 02 80 " + cr + " 02");
+    H225Dump("callProceeding", conference, h245Hex, false);
+    Q931(false, "H225", gw, "08 02 80 " + cr + " 07");
+    H225Dump("connect", conference, h245Hex, false);
+    H245Dump((call_ % 4) == 1);
+    Line("|H245Interface-(1,100,73," + std::to_string(call_ % 1000) +
+             ")::fastStart_H245TransportAddress, Inbound FastStart: TaIp = " + HexIp(3, call_) +
+             ", TaPort = 16384|1,100,73," + std::to_string(call_ % 1000) + ".5^*^*",
+         false);
+    Q931(true, "H225", gw, "08 02 00 " + cr + " 5A 08 02 80 90");
+    H225Dump("releaseComplete", conference, "", false);
+  }
+
+  // --- MGCP ---
+  void Mgcp(bool send, const std::string& gw, std::initializer_list<std::string_view> lines) {
+    Stamp();
+    buf_.append(send ? "|MGCPHandler send msg to: " : "|MGCPHandler received msg from: ")
+        .append(gw)
+        .push_back('\n');
+    for (std::string_view l : lines)
+      buf_.append(l).push_back('\n');
+    buf_.append(kTrailer).push_back('\n');
+    Noise();
+  }
+
+  void MgcpExchange() {
+    const std::string gw = Ip(2, call_);
+    const std::string tid = std::to_string(1000 + call_ % 90000);
+    const std::string tid2 = std::to_string(1000 + (call_ + 7) % 90000);
+    const std::string rqnt = "RQNT " + tid + " S0/DS1-0/1@gw" + std::to_string(call_ % 50) +
+                             ".example.com MGCP 0.1";
+    Mgcp(true, gw, {rqnt, "X: 1", "R: D/[0-9#*T](D)", "S: "});
+    const std::string ok = "200 " + tid + " OK";
+    Mgcp(false, gw, {ok});
+    const std::string ntfy = "NTFY " + tid2 + " *@gw" + std::to_string(call_ % 50) +
+                             ".example.com MGCP 0.1";
+    Mgcp(true, gw, {ntfy, "X: 0", "O: "});
+    const std::string ok2 = "200 " + tid2 + " OK";
+    Mgcp(false, gw, {ok2});
+  }
+
+  // --- CDR ---
+  void Cdr() {
+    const uint64_t start = 1797494400 + msec_ / 1000;
+    char tmp[512];
+    std::snprintf(tmp, sizeof tmp,
+                  "|AppInfo  |EnvProcessCdr::outputCdrData: CDR data (%" PRIu64
+                  ")-1,1,%" PRIu64 ",%" PRIu64 ",%" PRIu64
+                  ",1,0,-1408103414,\"1000\",\"\",0,0,4,-1408103414,16384,4,20,0,0,0,0,0,0,0,0,%"
+                  PRIu64 ",1,0,-1408103158,\"2000\",\"2000\",\"\",0,16,4,-1408103158,16384,4,20,0,"
+                  "0,0,0,0,0,0,0,%" PRIu64 ",%" PRIu64,
+                  call_, call_, 27000000 + call_, start, 27000001 + call_, start + 1,
+                  start + 30);
+    Line(tmp);
+  }
+
+  std::FILE* out_;
+  int kind_;
+  int noise_;
+  std::mt19937_64 rng_;
+  std::string buf_;
+  uint64_t written_ = 0;
+  uint64_t call_ = 0;
+  uint64_t seq_ = 1;
+  int64_t msec_ = 8 * 3600 * 1000; // 08:00:00.000
+};
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N] "
+               "OUTPUT\n");
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || std::strcmp(argv[1], "sdi") != 0)
+    return Usage();
+  int kind = 1;
+  double sizeMb = 1;
+  int noise = 6;
+  uint64_t seed = 1;
+  const char* output = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--kind" && (v = value()))
+      kind = std::atoi(v) == 2 ? 2 : 1;
+    else if (a == "--size-mb" && (v = value()))
+      sizeMb = std::atof(v);
+    else if (a == "--noise" && (v = value()))
+      noise = std::atoi(v);
+    else if (a == "--seed" && (v = value()))
+      seed = std::strtoull(v, nullptr, 10);
+    else if (!a.empty() && a[0] != '-' && !output)
+      output = argv[i];
+    else
+      return Usage();
+  }
+  if (!output)
+    return Usage();
+  std::FILE* out = std::fopen(output, "wb");
+  if (!out) {
+    std::perror(output);
+    return 1;
+  }
+  SdiWriter writer(out, kind, noise < 0 ? 0 : noise, seed);
+  writer.Header();
+  const auto target = static_cast<uint64_t>(sizeMb * 1024 * 1024);
+  while (writer.Written() < target)
+    writer.Call();
+  writer.Flush();
+  std::fclose(out);
+  return 0;
+}

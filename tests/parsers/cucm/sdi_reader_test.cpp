@@ -1,0 +1,380 @@
+#include "parsers/cucm/sdi_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "intake/array_iterator.h"
+#include "parsers/cucm/h225_matcher.h"
+#include "protocols/q931/h225_asn_message.h"
+#include "protocols/q931/h245_message.h"
+#include "protocols/q931/h323_maps.h"
+#include "protocols/q931/q931_message.h"
+#include "protocols/sccp_mgcp/mgcp_backhaul_message.h"
+#include "protocols/sccp_mgcp/mgcp_message.h"
+#include "protocols/sccp_mgcp/skinny_message.h"
+#include "protocols/sip/sip_message.h"
+
+using namespace sorvane;
+
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(SORVANE_TEST_DATA) + "/sdi/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Load(App& app, std::string_view text, const messagesToRead& sw = messagesToRead::All(),
+          const std::string& name = "ccm00000001.txt") {
+  arrayIterator lines = arrayIterator::FromText(text);
+  auto file = std::make_shared<const SourceFile>(SourceFile{name, "/traces/" + name});
+  ParseSdiTraceFile(app, lines, file, sw);
+}
+
+struct Row {
+  int64_t type;
+  int64_t line;
+  std::string time;
+  std::string direction;
+  std::string ip;
+  std::string name;
+  std::string node;
+};
+
+std::vector<Row> Rows(const App& app) {
+  std::vector<Row> rows;
+  for (int64_t i = 0; i < app.msgList->GetNumMessages(); ++i) {
+    const MessagePtr& m = app.msgList->At(static_cast<size_t>(i));
+    rows.push_back({m->getMsgType(), m->GetLineNumber(), m->GetTimestamp(),
+                    m->GetDirectionText(), m->GetIPAddress(), m->GetMsgName(), m->GetNodeId()});
+  }
+  return rows;
+}
+
+template <typename T> std::shared_ptr<T> MessageAt(const App& app, size_t i) {
+  return std::dynamic_pointer_cast<T>(app.msgList->At(i));
+}
+
+int64_t CountType(const App& app, int64_t type) {
+  int64_t n = 0;
+  for (int64_t i = 0; i < app.msgList->GetNumMessages(); ++i)
+    n += app.msgList->At(static_cast<size_t>(i))->getMsgType() == type ? 1 : 0;
+  return n;
+}
+
+} // namespace
+
+TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
+  App app;
+  Load(app, ReadFixture("kind1_all.txt"));
+
+  const std::vector<Row> rows = Rows(app);
+  ASSERT_EQ(rows.size(), 11u);
+  struct Want {
+    int64_t type;
+    int64_t line;
+    const char* time;
+    const char* ip;
+    const char* node;
+  } want[] = {
+      {kMsgTypeSCCP, 2, "03/14/2011 10:21:33.101", "10.1.2.3", ""},
+      {kMsgTypeSCCP, 3, "03/14/2011 10:21:33.102", "10.1.2.3", "CM-B"},
+      {kMsgTypeQ931, 7, "03/14/2011 10:21:33.112", "192.168.1.10", "CM-B"},
+      {kMsgTypeMGCPBackhaul, 8, "03/14/2011 10:21:33.113", "10.3.3.3", "CM-B"},
+      {kMsgTypeMGCP, 10, "03/14/2011 10:21:33.120", "10.3.3.3", "CM-B"},
+      {kMsgTypeMGCP, 15, "03/14/2011 10:21:33.125", "10.3.3.3", "CM-B"},
+      {kMsgTypeSIP, 18, "03/14/2011 10:21:33.130", "10.4.4.4", "CM-B"},
+      {kMsgTypeQ931, 29, "03/14/2011 10:21:34.001", "192.168.1.10", "CM-B"},
+      // Set aside while the H.225 dump was gathered; keeps its own line number.
+      {kMsgTypeQ931, 35, "03/14/2011 10:21:34.003", "192.168.1.10", "CM-B"},
+      {kMsgTypeH245, 52, "03/14/2011 10:21:34.030", "notfound", "CM-B"},
+      {kMsgTypeSCCP, 62, "03/14/2011 10:21:35.100", "", "CM-B"},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].type, want[i].type);
+    EXPECT_EQ(rows[i].line, want[i].line);
+    EXPECT_EQ(rows[i].time, want[i].time);
+    if (want[i].type != kMsgTypeSCCP || i < 2)
+      EXPECT_EQ(rows[i].ip, want[i].ip);
+    EXPECT_EQ(rows[i].node, want[i].node);
+    EXPECT_EQ(app.msgList->At(i)->GetFileName(), "ccm00000001.txt");
+    EXPECT_EQ(app.msgList->At(i)->GetSourceFilePath(), "/traces/ccm00000001.txt");
+  }
+
+  // Q.931: direction, protocol and gateway from the lines before; text cut
+  // before the second "|".
+  auto pri = MessageAt<Q931Message>(app, 2);
+  ASSERT_TRUE(pri);
+  EXPECT_EQ(pri->GetDirectionText(), "Out");
+  EXPECT_EQ(pri->GetProtocol(), "Q931");
+  EXPECT_EQ(pri->GetMessageTypeText(), "SETUP");
+  EXPECT_EQ(pri->GetMsgText(), "03/14/2011 10:21:33.112 CCM|IsdnMsgData2= 08 02 00 01 05 04 03 "
+                               "80 90 A2 18 03 A9 83 81|<CLID::StandAloneCluster>");
+  auto h225Setup = MessageAt<Q931Message>(app, 7);
+  ASSERT_TRUE(h225Setup);
+  EXPECT_EQ(h225Setup->GetDirectionText(), "In");
+  EXPECT_EQ(h225Setup->GetProtocol(), "H225");
+  EXPECT_EQ(MessageAt<Q931Message>(app, 8)->GetMessageTypeText(), "INFORMATION");
+
+  EXPECT_EQ(rows[3].direction, "");
+  EXPECT_EQ(MessageAt<MGCPBackhaulMessage>(app, 3)->GetDirection(), "Out");
+  EXPECT_EQ(rows[6].direction, "In");
+  EXPECT_EQ(rows[6].name, "INVITE");
+
+  // MGCP: four lines, the "|" line consumed; the answer to a keepalive is one.
+  auto ntfy = MessageAt<MGCPMessage>(app, 4);
+  auto ack = MessageAt<MGCPMessage>(app, 5);
+  ASSERT_TRUE(ntfy && ack);
+  EXPECT_TRUE(ntfy->isCommand());
+  EXPECT_TRUE(ntfy->IsKeepalive());
+  EXPECT_FALSE(ack->isCommand());
+  EXPECT_TRUE(ack->IsKeepalive());
+  EXPECT_EQ(app.pendingMGCPTransactions->Count(), 0u);
+
+  // SIP: the last line cut before its "|".
+  const std::string& sip = app.msgList->At(6)->GetMsgText();
+  EXPECT_EQ(sip.find("<CLID::"), std::string::npos);
+  EXPECT_NE(sip.find("Content-Length: 0"), std::string::npos);
+
+  // H.245: a dump split over two trace entries is joined back.
+  auto h245 = MessageAt<H245Message>(app, 9);
+  ASSERT_TRUE(h245);
+  EXPECT_EQ(h245->GetPid(), "(1,100,73,1)");
+  EXPECT_EQ(h245->GetDirectionText(), "Out");
+  EXPECT_EQ(h245->GetMsgName(), "terminalCapabilitySet");
+  EXPECT_NE(h245->GetMsgText().find("multiplexCapability h2250Capability :   {"), std::string::npos);
+  EXPECT_EQ(h245->GetMsgText().find("10:21:34.031"), std::string::npos);
+
+  // H.245 transport addresses; a line without "port = " records nothing.
+  const H245PidIpPortMap& pids = app.h245pidToTransportMap;
+  struct Transport {
+    const char* pid;
+    const char* ip;
+    const char* port;
+  } transports[] = {{"1,100,73,1", "10.1.2.3", "1720"},
+                    {"1,100,73,2", "10.9.9.9", "2000"},
+                    {"4", "10.1.2.4", "16384"}};
+  for (const Transport& t : transports) {
+    const H245TransportIpPort* found = pids.GetH245TransportGivenPid(t.pid);
+    ASSERT_NE(found, nullptr) << t.pid;
+    EXPECT_EQ(found->ipAddr, t.ip);
+    EXPECT_EQ(found->port, t.port);
+  }
+  EXPECT_EQ(pids.GetH245TransportGivenPid("1,100,73,3"), nullptr);
+
+  // The H.225 dump waits in its own list, with the line of its "value" line.
+  ASSERT_EQ(app.h225msgList->GetNumMessages(), 1);
+  auto dump = std::dynamic_pointer_cast<H225ASNMessage>(app.h225msgList->At(0));
+  ASSERT_TRUE(dump);
+  EXPECT_EQ(dump->GetLineNumber(), 30);
+  EXPECT_EQ(dump->GetTimestamp(), "03/14/2011 10:21:34.003");
+  EXPECT_EQ(dump->GetMessageType(), "H323-UserInformation");
+  EXPECT_EQ(dump->GetMessageName(), "setup");
+  EXPECT_EQ(dump->GetMsgText().find("IsdnMsgData"), std::string::npos);
+
+  EXPECT_EQ(app.parseCallList->GetNumCalls(), 1);
+  EXPECT_EQ(app.linesProcessed, 62);
+  EXPECT_TRUE(app.messageTypesFound->containsQ931Message);
+  EXPECT_TRUE(app.messageTypesFound->containsSkinnyMessage);
+  EXPECT_TRUE(app.messageTypesFound->containsMGCPMessage);
+  EXPECT_TRUE(app.messageTypesFound->containsMGCPBHMessage);
+  EXPECT_TRUE(app.messageTypesFound->containsSIPMessage);
+  EXPECT_TRUE(app.messageTypesFound->containsH245Message);
+
+  // After the load the dump completes its SETUP and fills the two maps.
+  MatchH225Messages(app);
+  EXPECT_EQ(app.h225msgList->GetNumMessages(), 0);
+  EXPECT_NE(h225Setup->GetUuieData().find("h323-message-body setup"), std::string::npos);
+  EXPECT_EQ(h225Setup->GetH225ConferenceId(), "0102030405060708090A0B0C0D0E0F10");
+  EXPECT_EQ(app.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
+            h225Setup);
+  EXPECT_EQ(app.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId(
+                "0102030405060708090A0B0C0D0E0F10"),
+            5);
+
+  const auto& log = app.debugLog.Rows();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_NE(log.front().find(" Start Reading Messages"), std::string::npos);
+  EXPECT_NE(log.back().find(" Done Parsing"), std::string::npos);
+}
+
+TEST(SdiReader, HeaderGivesDateAndNodeToEveryMessage) {
+  App app;
+  Load(app, ReadFixture("kind2_header.txt"));
+  const std::vector<Row> rows = Rows(app);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].type, kMsgTypeSCCP);
+  EXPECT_EQ(rows[0].time, "03/14/2011 10:21:33.101");
+  EXPECT_EQ(rows[1].type, kMsgTypeSIP);
+  EXPECT_EQ(rows[1].line, 3);
+  EXPECT_EQ(rows[1].direction, "Out");
+  EXPECT_EQ(rows[1].ip, "10.4.4.5");
+  EXPECT_EQ(rows[1].name, "200");
+  EXPECT_EQ(rows[2].type, kMsgTypeQ931);
+  EXPECT_EQ(rows[2].line, 14);
+  EXPECT_EQ(rows[2].time, "03/14/2011 10:21:34.002");
+  for (const Row& r : rows)
+    EXPECT_EQ(r.node, "CM-HDR");
+  EXPECT_EQ(app.msgList->At(0)->GetMsgText().rfind("03/14/2011 10:21:33.101 CCM|StationInit", 0),
+            0u);
+
+  ASSERT_EQ(app.h225msgList->GetNumMessages(), 1);
+  auto dump = std::dynamic_pointer_cast<H225ASNMessage>(app.h225msgList->At(0));
+  EXPECT_EQ(dump->GetTimestamp(), "03/14/2011 10:21:34.004");
+  EXPECT_EQ(dump->GetMsgText().find("03/14/2011"), std::string::npos);
+  EXPECT_EQ(app.parseCallList->GetNumCalls(), 1);
+
+  // An outbound CONNECT takes a dump from 5 ms before to 3 ms after it.
+  MatchH225Messages(app);
+  auto connect = MessageAt<Q931Message>(app, 2);
+  EXPECT_EQ(connect->GetH225ConferenceId(), "1112131415161718191A1B1C1D1E1F20");
+}
+
+TEST(SdiReader, SwitchedOffKindsAreDropped) {
+  App all;
+  Load(all, ReadFixture("kind1_all.txt"));
+  struct Case {
+    bool messagesToRead::*which;
+    int64_t type;
+  } cases[] = {
+      {&messagesToRead::q931, kMsgTypeQ931},
+      {&messagesToRead::sccp, kMsgTypeSCCP},
+      {&messagesToRead::MGCP, kMsgTypeMGCP},
+      {&messagesToRead::MGCPBH, kMsgTypeMGCPBackhaul},
+      {&messagesToRead::SIP, kMsgTypeSIP},
+      {&messagesToRead::H245, kMsgTypeH245},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    messagesToRead sw = messagesToRead::All();
+    sw.*c.which = false;
+    App app;
+    Load(app, ReadFixture("kind1_all.txt"), sw);
+    EXPECT_EQ(CountType(app, c.type), 0);
+    for (int64_t other : {kMsgTypeQ931, kMsgTypeSCCP, kMsgTypeMGCP, kMsgTypeMGCPBackhaul,
+                          kMsgTypeSIP, kMsgTypeH245}) {
+      if (other != c.type)
+        EXPECT_EQ(CountType(app, other), CountType(all, other)) << other;
+    }
+    EXPECT_EQ(app.linesProcessed, 62);
+    EXPECT_EQ(app.parseCallList->GetNumCalls(), 1); // CDR lines need no switch
+    EXPECT_EQ(app.h225msgList->GetNumMessages(), c.type == kMsgTypeQ931 ? 0 : 1);
+  }
+}
+
+TEST(SdiReader, QueuedDumpDoesNotTakeBackItsOwnDeferredLines) {
+  // The second dump's first line comes from the queue; the line after it has
+  // no brace and is set aside again. The read must end, and every line is
+  // counted once.
+  const std::string text =
+      "03/14/2011 10:21:34.000 CCM|value H323-A ::= \n"
+      "03/14/2011 10:21:34.001 CCM|value H323-UserInformation ::= \n"
+      "03/14/2011 10:21:34.002 CCM|StationInit: (0000123) OffHook.|<CLID::x><IP::10.1.2.3>\n";
+  App app;
+  Load(app, text);
+  EXPECT_EQ(app.h225msgList->GetNumMessages(), 2);
+  EXPECT_EQ(app.linesProcessed, 3);
+  ASSERT_EQ(app.msgList->GetNumMessages(), 1);
+  EXPECT_EQ(app.msgList->At(0)->GetLineNumber(), 3);
+}
+
+TEST(SdiReader, LateContinuationIsDeferredWhole) {
+  // The dump's entry ends while braces are open; the next entry comes 10 ms
+  // later: it is no continuation and is handled as its own line, with its
+  // time stamp and line number.
+  const std::string text =
+      "03/14/2011 10:21:34.000 CCM|value H323-UserInformation ::= \n"
+      "03/14/2011 10:21:34.000 CCM|{\n"
+      "  h323-uu-pdu |<CLID::StandAloneCluster>\n"
+      "03/14/2011 10:21:34.010 CCM|StationD:    (0000123) StartTone tone=33 {\n";
+  App app;
+  Load(app, text);
+  ASSERT_EQ(app.h225msgList->GetNumMessages(), 1);
+  EXPECT_EQ(app.h225msgList->At(0)->GetMsgText().find("StartTone"), std::string::npos);
+  ASSERT_EQ(app.msgList->GetNumMessages(), 1);
+  EXPECT_EQ(app.msgList->At(0)->GetLineNumber(), 4);
+  EXPECT_EQ(app.msgList->At(0)->GetTimestamp(), "03/14/2011 10:21:34.010");
+  EXPECT_EQ(app.linesProcessed, 4);
+}
+
+TEST(SdiReader, DumpWithinThreeMsContinuesOnTheSameTextLine) {
+  const std::string text =
+      "03/14/2011 10:21:34.000 CCM|value H323-UserInformation ::= \n"
+      "03/14/2011 10:21:34.000 CCM|{\n"
+      "  h323-uu-pdu |<CLID::StandAloneCluster>\n"
+      "03/14/2011 10:21:34.002 CCM|  h323-message-body setup : \n"
+      "}\n"
+      "|<CLID::StandAloneCluster>\n";
+  App app;
+  Load(app, text);
+  ASSERT_EQ(app.h225msgList->GetNumMessages(), 1);
+  const std::string& dump = app.h225msgList->At(0)->GetMsgText();
+  EXPECT_NE(dump.find("h323-uu-pdu   h323-message-body setup"), std::string::npos);
+  EXPECT_EQ(app.msgList->GetNumMessages(), 0);
+}
+
+TEST(SdiReader, Q931StateStartsAfreshForEachFile) {
+  App app;
+  Load(app, "03/14/2011 10:21:34.000 CCM|In  Message -- H225SetupMsg\n"
+            "03/14/2011 10:21:34.000 CCM|MMan_Id= 1. (IpAddr=0A01A8C0 IpPort=2427)\n");
+  Load(app, "03/14/2011 10:21:34.001 CCM|IsdnMsgData1= 08 02 00 05 05|<CLID::x>\n");
+  ASSERT_EQ(app.msgList->GetNumMessages(), 1);
+  auto q931 = MessageAt<Q931Message>(app, 0);
+  EXPECT_EQ(q931->GetDirectionText(), "Out");
+  EXPECT_EQ(q931->GetProtocol(), "");
+  EXPECT_EQ(q931->GetIPAddress(), "0.0.0.0");
+}
+
+TEST(SdiReader, NodeIdFromTheFirstTagOnly) {
+  App app;
+  Load(app, "03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::10.1.2.3>\n"
+            "03/14/2011 10:21:33.102 CCM|noise|<CLID::x><NID::FIRST>\n"
+            "03/14/2011 10:21:33.103 CCM|StationInit: (0000001) OnHook.|<NID::SECOND>\n");
+  ASSERT_EQ(app.msgList->GetNumMessages(), 2);
+  EXPECT_EQ(app.msgList->At(0)->GetNodeId(), "");
+  EXPECT_EQ(app.msgList->At(1)->GetNodeId(), "FIRST");
+}
+
+TEST(SdiReader, MalformedLinesAreSkippedAndTheReadGoesOn) {
+  const std::string bad[] = {
+      "", "|", " HDR|", " HDR|a,b,c,d,e", "<NID::", "<NID::abc", "MMan_Id", "IsdnMsgData",
+      "IsdnMsgData=", "IsdnMsgData= 0", "In  Message -- ", "MGCPBhHandler - Sending ",
+      "StationInit:", "StationD: ", "InboundStim - KeepAliveMessage", "MGCPHandler send msg",
+      "ing SIP message", "(H245Client session) ", "H245Interface waitTransportAddress ip = ",
+      "H245Interface(waitTransportAddress) ip = (", "H245Interface fastStart_H245TransportAddress",
+      "H245ASN - TtPid", "H245ASN - TtPid=(", "value H323 ::=", "value H323-X ::= {",
+      "EnvProcessCdr::outputCdrData", "EnvProcessCdr::outputCdrData CDR data ", "}|<CLID::",
+      "^*^", "a,100,^|",
+  };
+  // Each bad line alone, and all of them in a row, then a good line.
+  std::string all;
+  for (const std::string& line : bad) {
+    App app;
+    Load(app, line + "\n03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::1.2.3.4>\n");
+    EXPECT_GE(app.linesProcessed, 2) << line;
+    all += line + "\n";
+  }
+  // Random mixes of marker pieces, under the sanitizers.
+  std::mt19937 rng(7);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string& a = bad[rng() % std::size(bad)];
+    const std::string& b = bad[rng() % std::size(bad)];
+    all += a.substr(0, rng() % (a.size() + 1)) + b + "\n";
+  }
+  all += "03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::1.2.3.4>\n";
+  App app;
+  Load(app, all);
+  EXPECT_EQ(app.linesProcessed, static_cast<int64_t>(std::count(all.begin(), all.end(), '\n')));
+  const auto& log = app.debugLog.Rows();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find(" Done Parsing"), std::string::npos);
+}
