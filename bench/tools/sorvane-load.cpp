@@ -21,8 +21,8 @@
 #include "intake/folder_walk.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 #else
 #include <sys/resource.h>
 #endif
@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
     int64_t type;
   };
   static constexpr TypeKey kTypes[] = {
-      {"Q931", kMsgTypeQ931}, {"H225", kMsgTypeH225},           {"H245", kMsgTypeH245},
-      {"SCCP", kMsgTypeSCCP}, {"MGCP", kMsgTypeMGCP},           {"MGCPBackhaul", kMsgTypeMGCPBackhaul},
+      {"Q931", kMsgTypeQ931}, {"H225", kMsgTypeH225}, {"H245", kMsgTypeH245},
+      {"SCCP", kMsgTypeSCCP}, {"MGCP", kMsgTypeMGCP}, {"MGCPBackhaul", kMsgTypeMGCPBackhaul},
       {"SIP", kMsgTypeSIP},
   };
   int64_t counts[16] = {};

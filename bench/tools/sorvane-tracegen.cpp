@@ -88,12 +88,13 @@ private:
     char tmp[64];
     int n;
     if (kind_ == 2)
-      n = std::snprintf(tmp, sizeof tmp, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64 " CCM|",
-                        h, m, s, ms);
+      n = std::snprintf(tmp, sizeof tmp,
+                        "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64 " CCM|", h, m, s,
+                        ms);
     else
       n = std::snprintf(tmp, sizeof tmp,
-                        "12/%02" PRId64 "/2026 %02" PRId64 ":%02" PRId64 ":%02" PRId64
-                        ".%03" PRId64 " CCM|",
+                        "12/%02" PRId64 "/2026 %02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64
+                        " CCM|",
                         17 + dayOffset % 10, h, m, s, ms);
     buf_.append(tmp, static_cast<size_t>(n));
   }
@@ -161,15 +162,19 @@ private:
     buf_.append(first).push_back('\n');
     buf_.append("[" + std::to_string(seq_++) + ",NET]\n");
     buf_.append(startLine).push_back('\n');
-    buf_.append("Via: SIP/2.0/").append(udp ? "UDP " : "TCP ").append(peer).append(
-        ":5060;branch=z9hG4bK" + std::to_string(rng_() % 100000000) + "\n");
+    buf_.append("Via: SIP/2.0/")
+        .append(udp ? "UDP " : "TCP ")
+        .append(peer)
+        .append(":5060;branch=z9hG4bK" + std::to_string(rng_() % 100000000) + "\n");
     buf_.append("From: <sip:1000@" + peer + ">;tag=" + std::to_string(call_ * 7 + 1) + "\n");
     buf_.append("To: <sip:2000@10.10.1.10>;tag=" + std::to_string(call_ * 7 + 2) + "\n");
     buf_.append("Call-ID: " + callId + "\n");
     buf_.append("CSeq: 101 ").append(method).push_back('\n');
-    buf_.append("Session-ID: 0123456789abcdef0123456789abcdef;remote=00000000000000000000000000000000\n");
+    buf_.append(
+        "Session-ID: 0123456789abcdef0123456789abcdef;remote=00000000000000000000000000000000\n");
     buf_.append("Cisco-Guid: 1234567890-1234567890-" + std::to_string(call_) + "-1234567890\n");
-    buf_.append("Max-Forwards: 70\nAllow: INVITE, OPTIONS, INFO, BYE, CANCEL, ACK, PRACK, UPDATE\n");
+    buf_.append(
+        "Max-Forwards: 70\nAllow: INVITE, OPTIONS, INFO, BYE, CANCEL, ACK, PRACK, UPDATE\n");
     if (withSdp) {
       buf_.append("Content-Type: application/sdp\nContent-Length: 230\n\nv=0\n");
       buf_.append("o=CiscoSystemsCCM-SIP 2000 1 IN IP4 10.10.1.10\ns=SIP Call\n");
@@ -315,8 +320,8 @@ private:
          "08 02 00 " + cr + " 05 04 03 80 90 A5 6C 06 00 81 31 30 30 30 70 05 81 32 30 30 30");
     H225Dump("setup", conference, "", (call_ % 16) == 5);
     Line("|H245Interface(1,100,73," + std::to_string(call_ % 1000) +
-         ")::waitTransportAddress - ip = " + HexIp(3, call_) + ", port = " +
-         std::to_string(11000 + call_ % 1000) + ", tcp");
+         ")::waitTransportAddress - ip = " + HexIp(3, call_) +
+         ", port = " + std::to_string(11000 + call_ % 1000) + ", tcp");
     Q931(false, "H225", gw, "08 02 80 " + cr + " 02");
     H225Dump("callProceeding", conference, h245Hex, false);
     Q931(false, "H225", gw, "08 02 80 " + cr + " 07");
@@ -346,13 +351,13 @@ private:
     const std::string gw = Ip(2, call_);
     const std::string tid = std::to_string(1000 + call_ % 90000);
     const std::string tid2 = std::to_string(1000 + (call_ + 7) % 90000);
-    const std::string rqnt = "RQNT " + tid + " S0/DS1-0/1@gw" + std::to_string(call_ % 50) +
-                             ".example.com MGCP 0.1";
+    const std::string rqnt =
+        "RQNT " + tid + " S0/DS1-0/1@gw" + std::to_string(call_ % 50) + ".example.com MGCP 0.1";
     Mgcp(true, gw, {rqnt, "X: 1", "R: D/[0-9#*T](D)", "S: "});
     const std::string ok = "200 " + tid + " OK";
     Mgcp(false, gw, {ok});
-    const std::string ntfy = "NTFY " + tid2 + " *@gw" + std::to_string(call_ % 50) +
-                             ".example.com MGCP 0.1";
+    const std::string ntfy =
+        "NTFY " + tid2 + " *@gw" + std::to_string(call_ % 50) + ".example.com MGCP 0.1";
     Mgcp(true, gw, {ntfy, "X: 0", "O: "});
     const std::string ok2 = "200 " + tid2 + " OK";
     Mgcp(false, gw, {ok2});
@@ -362,14 +367,14 @@ private:
   void Cdr() {
     const uint64_t start = 1797494400 + msec_ / 1000;
     char tmp[512];
-    std::snprintf(tmp, sizeof tmp,
-                  "|AppInfo  |EnvProcessCdr::outputCdrData: CDR data (%" PRIu64
-                  ")-1,1,%" PRIu64 ",%" PRIu64 ",%" PRIu64
-                  ",1,0,-1408103414,\"1000\",\"\",0,0,4,-1408103414,16384,4,20,0,0,0,0,0,0,0,0,%"
-                  PRIu64 ",1,0,-1408103158,\"2000\",\"2000\",\"\",0,16,4,-1408103158,16384,4,20,0,"
-                  "0,0,0,0,0,0,0,%" PRIu64 ",%" PRIu64,
-                  call_, call_, 27000000 + call_, start, 27000001 + call_, start + 1,
-                  start + 30);
+    std::snprintf(
+        tmp, sizeof tmp,
+        "|AppInfo  |EnvProcessCdr::outputCdrData: CDR data (%" PRIu64 ")-1,1,%" PRIu64 ",%" PRIu64
+        ",%" PRIu64
+        ",1,0,-1408103414,\"1000\",\"\",0,0,4,-1408103414,16384,4,20,0,0,0,0,0,0,0,0,%" PRIu64
+        ",1,0,-1408103158,\"2000\",\"2000\",\"\",0,16,4,-1408103158,16384,4,20,0,"
+        "0,0,0,0,0,0,0,%" PRIu64 ",%" PRIu64,
+        call_, call_, 27000000 + call_, start, 27000001 + call_, start + 1, start + 30);
     Line(tmp);
   }
 

@@ -17,8 +17,7 @@ public:
   // A record from a Unified CM trace line that carries "CDR data ": the
   // trace time of the line (SDI: its leading date and time; SDL: the line's
   // second "|" field on `date`) and the CDR text. The version is not used.
-  CdrDataStruct(std::string_view line, std::string_view date, bool isSdl,
-                std::string_view version);
+  CdrDataStruct(std::string_view line, std::string_view date, bool isSdl, std::string_view version);
   virtual ~CdrDataStruct() = default;
 
   // Finds the CDR text of a trace line and takes the line's trace time.

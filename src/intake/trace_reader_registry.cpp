@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "parsers/cucm/h225_matcher.h"
+#include "parsers/cucm/sdi_reader.h"
+
 namespace sorvane {
 
 namespace {
@@ -9,23 +12,23 @@ namespace {
 // One row per kind. Kinds whose reader is not written yet have nullptr; the
 // load counts their lines and logs them.
 constexpr TraceReaderEntry kTraceReaders[] = {
-    {1, "Unified CM SDI trace, releases before 8", true, nullptr}, // ParseSdiTraceFile
-    {2, "Unified CM 8 SDI trace", true, nullptr},                  // ParseSdiTraceFile
-    {3, "Unified CM 9 or later SDL trace", true, nullptr},         // ParseSdlTraceFile
-    {4, "IOS gateway debug log", true, nullptr},                   // ParseIosTraceFile
-    {5, "IOS binary SIP event trace", false, nullptr},             // ParseIosBinaryEventTrace
-    {6, "VCS / Expressway diagnostic log", true, nullptr},         // ParseVcsTraceFile
-    {7, "WebEx Tahoe server log", true, nullptr},                  // ParseWebExTahoeTraceFile
-    {8, "CUSP SIP log", true, nullptr},                            // ParseCuspTraceFile
-    {10, "libpcap capture, little-endian", false, nullptr},        // ParsePcap(file, true)
-    {11, "libpcap capture, big-endian", false, nullptr},           // ParsePcap(file, false)
-    {12, "CSF client SIP log", true, nullptr},                     // ParseCsfTraceFile
-    {13, "TPS protocol XML log", true, nullptr},                   // ParseTpsProtocolLog
-    {14, "Tropo log", true, nullptr},                              // ParseTropoTraceFile
-    {15, "Synergy Lite phone SIP log", true, nullptr},             // ParseSynergyLiteTraceFile
-    {16, "Camelot log", true, nullptr},                            // ParseCamelotTraceFile
-    {17, "CUSP log", true, nullptr},                               // ParseCuspLogTraceFile
-    {18, "Webex cloud-proxy log", true, nullptr},                  // ParseWebexCpLog
+    {1, "Unified CM SDI trace, releases before 8", true, ParseSdiTraceFile},
+    {2, "Unified CM 8 SDI trace", true, ParseSdiTraceFile},
+    {3, "Unified CM 9 or later SDL trace", true, nullptr},  // ParseSdlTraceFile
+    {4, "IOS gateway debug log", true, nullptr},            // ParseIosTraceFile
+    {5, "IOS binary SIP event trace", false, nullptr},      // ParseIosBinaryEventTrace
+    {6, "VCS / Expressway diagnostic log", true, nullptr},  // ParseVcsTraceFile
+    {7, "WebEx Tahoe server log", true, nullptr},           // ParseWebExTahoeTraceFile
+    {8, "CUSP SIP log", true, nullptr},                     // ParseCuspTraceFile
+    {10, "libpcap capture, little-endian", false, nullptr}, // ParsePcap(file, true)
+    {11, "libpcap capture, big-endian", false, nullptr},    // ParsePcap(file, false)
+    {12, "CSF client SIP log", true, nullptr},              // ParseCsfTraceFile
+    {13, "TPS protocol XML log", true, nullptr},            // ParseTpsProtocolLog
+    {14, "Tropo log", true, nullptr},                       // ParseTropoTraceFile
+    {15, "Synergy Lite phone SIP log", true, nullptr},      // ParseSynergyLiteTraceFile
+    {16, "Camelot log", true, nullptr},                     // ParseCamelotTraceFile
+    {17, "CUSP log", true, nullptr},                        // ParseCuspLogTraceFile
+    {18, "Webex cloud-proxy log", true, nullptr},           // ParseWebexCpLog
     // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
     {19, "MPP phone SIP log", true, nullptr},
     {21, "Webex App / Webex Calling log", true, nullptr}, // ParseWebexAppWxCalling
@@ -34,7 +37,7 @@ constexpr TraceReaderEntry kTraceReaders[] = {
 };
 
 constexpr PostLoadStep kPostLoadSteps[] = {
-    {"MatchH225Messages", nullptr},
+    {"MatchH225Messages", MatchH225Messages},
     {"FindIosCalls", nullptr},
 };
 

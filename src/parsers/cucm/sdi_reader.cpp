@@ -56,7 +56,8 @@ enum Marker : uint32_t {
 };
 
 inline bool At(std::string_view s, size_t i, std::string_view needle) {
-  return s.size() - i >= needle.size() && std::memcmp(s.data() + i, needle.data(), needle.size()) == 0;
+  return s.size() - i >= needle.size() &&
+         std::memcmp(s.data() + i, needle.data(), needle.size()) == 0;
 }
 
 constexpr std::array<bool, 256> MakeAnchors() {
@@ -118,9 +119,8 @@ uint32_t ScanMarkers(std::string_view line) {
         found |= kCdr;
       break;
     case 'i':
-      if (At(line, i, "ing SIP ") &&
-          (At(line, i + 8, "UDP message") || At(line, i + 8, "TCP message") ||
-           At(line, i + 8, "message")))
+      if (At(line, i, "ing SIP ") && (At(line, i + 8, "UDP message") ||
+                                      At(line, i + 8, "TCP message") || At(line, i + 8, "message")))
         found |= kSipMessage;
       break;
     case 'v':

@@ -56,8 +56,8 @@ TEST(MatchH225Messages, TimeWindowByDirection) {
     int dumpMs;
     bool matched;
   } cases[] = {
-      {true, 100, true},  {true, 105, true},  {true, 106, false}, {true, 99, false},
-      {false, 95, true},  {false, 103, true}, {false, 104, false}, {false, 94, false},
+      {true, 100, true}, {true, 105, true},  {true, 106, false},  {true, 99, false},
+      {false, 95, true}, {false, 103, true}, {false, 104, false}, {false, 94, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.in) + " " + std::to_string(c.dumpMs));

@@ -19,9 +19,9 @@ TEST(SdiLine, FoundEndOfMessage) {
     const char* line;
     bool end;
   } cases[] = {
-      {"a|b^c,100,d", true},  {"a|b^c,200,d", true},   {"ab^c,100,d", false},
-      {"a|bc,100,d", false},  {"x^*^y", true},         {"abc|<CLID::x>", true},
-      {"|<CLID::", true},     {"<CLID::x>", false},    {"", false},
+      {"a|b^c,100,d", true}, {"a|b^c,200,d", true}, {"ab^c,100,d", false},
+      {"a|bc,100,d", false}, {"x^*^y", true},       {"abc|<CLID::x>", true},
+      {"|<CLID::", true},    {"<CLID::x>", false},  {"", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(App::FoundEndOfMessage(c.line), c.end) << c.line;
@@ -37,7 +37,8 @@ TEST(SdiLine, GetTimestamp) {
   EXPECT_EQ(App::GetTimestamp("03/14/2011 10:21:33.12|x"),
             CivilToSeconds1904(2011, 3, 14, 0, 0, 0) * 1000);
   // No "|": an empty stamp.
-  EXPECT_EQ(App::GetTimestamp("03/14/2011 10:21:33.123 x"), CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
+  EXPECT_EQ(App::GetTimestamp("03/14/2011 10:21:33.123 x"),
+            CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
   EXPECT_EQ(App::GetTimestamp(""), CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
 }
 
@@ -45,8 +46,8 @@ TEST(SdiLine, FindUtcOffsetSeconds) {
   struct Case {
     const char* text;
     int64_t seconds;
-  } cases[] = {{"5:30", 19800}, {"0:00", 0}, {"", 0}, {"530", 0}, {"5:30:15", 19800},
-               {"-03:30", -12600}, {"+01:00", 3600}};
+  } cases[] = {{"5:30", 19800},    {"0:00", 0},        {"", 0},         {"530", 0},
+               {"5:30:15", 19800}, {"-03:30", -12600}, {"+01:00", 3600}};
   for (const Case& c : cases)
     EXPECT_EQ(App::FindUtcOffsetSeconds(c.text), c.seconds) << c.text;
 }

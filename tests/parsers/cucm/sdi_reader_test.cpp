@@ -53,8 +53,8 @@ std::vector<Row> Rows(const App& app) {
   std::vector<Row> rows;
   for (int64_t i = 0; i < app.msgList->GetNumMessages(); ++i) {
     const MessagePtr& m = app.msgList->At(static_cast<size_t>(i));
-    rows.push_back({m->getMsgType(), m->GetLineNumber(), m->GetTimestamp(),
-                    m->GetDirectionText(), m->GetIPAddress(), m->GetMsgName(), m->GetNodeId()});
+    rows.push_back({m->getMsgType(), m->GetLineNumber(), m->GetTimestamp(), m->GetDirectionText(),
+                    m->GetIPAddress(), m->GetMsgName(), m->GetNodeId()});
   }
   return rows;
 }
@@ -150,7 +150,8 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   EXPECT_EQ(h245->GetPid(), "(1,100,73,1)");
   EXPECT_EQ(h245->GetDirectionText(), "Out");
   EXPECT_EQ(h245->GetMsgName(), "terminalCapabilitySet");
-  EXPECT_NE(h245->GetMsgText().find("multiplexCapability h2250Capability :   {"), std::string::npos);
+  EXPECT_NE(h245->GetMsgText().find("multiplexCapability h2250Capability :   {"),
+            std::string::npos);
   EXPECT_EQ(h245->GetMsgText().find("10:21:34.031"), std::string::npos);
 
   // H.245 transport addresses; a line without "port = " records nothing.
@@ -196,9 +197,8 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   EXPECT_EQ(h225Setup->GetH225ConferenceId(), "0102030405060708090A0B0C0D0E0F10");
   EXPECT_EQ(app.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
             h225Setup);
-  EXPECT_EQ(app.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId(
-                "0102030405060708090A0B0C0D0E0F10"),
-            5);
+  EXPECT_EQ(
+      app.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("0102030405060708090A0B0C0D0E0F10"), 5);
 
   const auto& log = app.debugLog.Rows();
   ASSERT_GE(log.size(), 2u);
@@ -245,12 +245,9 @@ TEST(SdiReader, SwitchedOffKindsAreDropped) {
     bool messagesToRead::*which;
     int64_t type;
   } cases[] = {
-      {&messagesToRead::q931, kMsgTypeQ931},
-      {&messagesToRead::sccp, kMsgTypeSCCP},
-      {&messagesToRead::MGCP, kMsgTypeMGCP},
-      {&messagesToRead::MGCPBH, kMsgTypeMGCPBackhaul},
-      {&messagesToRead::SIP, kMsgTypeSIP},
-      {&messagesToRead::H245, kMsgTypeH245},
+      {&messagesToRead::q931, kMsgTypeQ931}, {&messagesToRead::sccp, kMsgTypeSCCP},
+      {&messagesToRead::MGCP, kMsgTypeMGCP}, {&messagesToRead::MGCPBH, kMsgTypeMGCPBackhaul},
+      {&messagesToRead::SIP, kMsgTypeSIP},   {&messagesToRead::H245, kMsgTypeH245},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -307,13 +304,12 @@ TEST(SdiReader, LateContinuationIsDeferredWhole) {
 }
 
 TEST(SdiReader, DumpWithinThreeMsContinuesOnTheSameTextLine) {
-  const std::string text =
-      "03/14/2011 10:21:34.000 CCM|value H323-UserInformation ::= \n"
-      "03/14/2011 10:21:34.000 CCM|{\n"
-      "  h323-uu-pdu |<CLID::StandAloneCluster>\n"
-      "03/14/2011 10:21:34.002 CCM|  h323-message-body setup : \n"
-      "}\n"
-      "|<CLID::StandAloneCluster>\n";
+  const std::string text = "03/14/2011 10:21:34.000 CCM|value H323-UserInformation ::= \n"
+                           "03/14/2011 10:21:34.000 CCM|{\n"
+                           "  h323-uu-pdu |<CLID::StandAloneCluster>\n"
+                           "03/14/2011 10:21:34.002 CCM|  h323-message-body setup : \n"
+                           "}\n"
+                           "|<CLID::StandAloneCluster>\n";
   App app;
   Load(app, text);
   ASSERT_EQ(app.h225msgList->GetNumMessages(), 1);
@@ -346,20 +342,43 @@ TEST(SdiReader, NodeIdFromTheFirstTagOnly) {
 
 TEST(SdiReader, MalformedLinesAreSkippedAndTheReadGoesOn) {
   const std::string bad[] = {
-      "", "|", " HDR|", " HDR|a,b,c,d,e", "<NID::", "<NID::abc", "MMan_Id", "IsdnMsgData",
-      "IsdnMsgData=", "IsdnMsgData= 0", "In  Message -- ", "MGCPBhHandler - Sending ",
-      "StationInit:", "StationD: ", "InboundStim - KeepAliveMessage", "MGCPHandler send msg",
-      "ing SIP message", "(H245Client session) ", "H245Interface waitTransportAddress ip = ",
-      "H245Interface(waitTransportAddress) ip = (", "H245Interface fastStart_H245TransportAddress",
-      "H245ASN - TtPid", "H245ASN - TtPid=(", "value H323 ::=", "value H323-X ::= {",
-      "EnvProcessCdr::outputCdrData", "EnvProcessCdr::outputCdrData CDR data ", "}|<CLID::",
-      "^*^", "a,100,^|",
+      "",
+      "|",
+      " HDR|",
+      " HDR|a,b,c,d,e",
+      "<NID::",
+      "<NID::abc",
+      "MMan_Id",
+      "IsdnMsgData",
+      "IsdnMsgData=",
+      "IsdnMsgData= 0",
+      "In  Message -- ",
+      "MGCPBhHandler - Sending ",
+      "StationInit:",
+      "StationD: ",
+      "InboundStim - KeepAliveMessage",
+      "MGCPHandler send msg",
+      "ing SIP message",
+      "(H245Client session) ",
+      "H245Interface waitTransportAddress ip = ",
+      "H245Interface(waitTransportAddress) ip = (",
+      "H245Interface fastStart_H245TransportAddress",
+      "H245ASN - TtPid",
+      "H245ASN - TtPid=(",
+      "value H323 ::=",
+      "value H323-X ::= {",
+      "EnvProcessCdr::outputCdrData",
+      "EnvProcessCdr::outputCdrData CDR data ",
+      "}|<CLID::",
+      "^*^",
+      "a,100,^|",
   };
   // Each bad line alone, and all of them in a row, then a good line.
   std::string all;
   for (const std::string& line : bad) {
     App app;
-    Load(app, line + "\n03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::1.2.3.4>\n");
+    Load(app,
+         line + "\n03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::1.2.3.4>\n");
     EXPECT_GE(app.linesProcessed, 2) << line;
     all += line + "\n";
   }
