@@ -77,8 +77,9 @@ private:
   static constexpr size_t kFlush = 1 << 20;
 
   // --- line pieces ---
-  void Stamp() {
-    msec_ += 1 + static_cast<int64_t>(rng_() % 3);
+  // Advances the clock by `step` ms (1 to 3 at random when negative).
+  void Stamp(int64_t step = -1) {
+    msec_ += step >= 0 ? step : 1 + static_cast<int64_t>(rng_() % 3);
     const int64_t total = msec_;
     const int64_t ms = total % 1000;
     const int64_t s = (total / 1000) % 60;
@@ -89,12 +90,12 @@ private:
     int n;
     if (kind_ == 2)
       n = std::snprintf(tmp, sizeof tmp,
-                        "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64 " CCM|", h, m, s,
+                        "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64 " CCM", h, m, s,
                         ms);
     else
       n = std::snprintf(tmp, sizeof tmp,
                         "12/%02" PRId64 "/2026 %02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64
-                        " CCM|",
+                        " CCM",
                         17 + dayOffset % 10, h, m, s, ms);
     buf_.append(tmp, static_cast<size_t>(n));
   }
@@ -104,13 +105,14 @@ private:
       Flush();
   }
   // A trace line: time stamp, text, the tags.
-  void Line(std::string_view text, bool tags = true) {
-    Stamp();
+  void Line(std::string_view text, bool tags = true, bool noise = true, int64_t step = -1) {
+    Stamp(step);
     buf_.append(text);
     if (tags)
       buf_.append(kTrailer);
     buf_.push_back('\n');
-    Noise();
+    if (noise)
+      Noise();
   }
   void Noise() {
     static constexpr std::string_view kNoise[] = {
@@ -235,7 +237,9 @@ private:
          (protocol == "H225" ? "H225SetupMsg -- Protocol= H225Protocol"
                              : "PriSetupMsg -- Protocol= PriNi2Protocol"));
     Line("|MMan_Id= 1. (iep= 0 dsl= 0 sapi= 0 ces= 0 IpAddr=" + gwHex + " IpPort=2427)");
-    Line(std::string("|IsdnMsgData") + (in ? "1" : "2") + "= " + std::string(frame));
+    // An H.225 message's UUIE dump follows its frame at once.
+    Line(std::string("|IsdnMsgData") + (in ? "1" : "2") + "= " + std::string(frame), true,
+         protocol != "H225");
   }
 
   void PriCall() {
@@ -273,14 +277,14 @@ private:
   // --- H.323 ---
   void H225Dump(std::string_view body, std::string_view conference, const std::string& h245Hex,
                 bool interleave) {
-    Line("|H225 UUIE ASN Decode: value H323-UserInformation ::= ", false);
-    Stamp();
-    buf_.append("{\n");
+    Line("|H225 UUIE ASN Decode: value H323-UserInformation ::= ", false, false, 1);
+    Stamp(0);
+    buf_.append("|{\n");
     buf_.append("  h323-uu-pdu \n  {\n    h323-message-body ").append(body).append(" : \n    {\n");
     buf_.append("      protocolIdentifier { 0 0 8 2250 0 4 },\n");
     if (interleave) {
       // Another component's line inside the dump; the reader handles it after the dump.
-      Stamp();
+      Stamp(0);
       buf_.append("|In  Message -- H225CallProcMsg -- Protocol= H225Protocol").append(kTrailer);
       buf_.push_back('\n');
     }
@@ -304,7 +308,7 @@ private:
     if (split) {
       buf_.append("  multiplexCapability h2250Capability : ").append(kTrailer).push_back('\n');
       Stamp();
-      buf_.append("  {\n    maximumAudioDelayJitter 60\n  }\n");
+      buf_.append("|  {\n    maximumAudioDelayJitter 60\n  }\n");
     }
     buf_.append("}\n").append(kTrailer).push_back('\n');
     Noise();

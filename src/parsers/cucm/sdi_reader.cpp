@@ -184,6 +184,40 @@ private:
   bool prefixed_ = false;
 };
 
+// The pieces of a multi-line message text (views into the file's text),
+// joined into one allocation once the message's end is known.
+class PieceText {
+public:
+  void Start(std::string_view prefix, std::string_view first) {
+    pieces_.clear();
+    size_ = 0;
+    if (!prefix.empty()) {
+      Add(prefix);
+      Add(" ");
+    }
+    Add(first);
+  }
+  void Add(std::string_view piece) {
+    pieces_.push_back(piece);
+    size_ += piece.size();
+  }
+  void AddLine(std::string_view line) {
+    Add(kSdiLineEnd);
+    Add(line);
+  }
+  std::string Join() const {
+    std::string text;
+    text.reserve(size_);
+    for (std::string_view piece : pieces_)
+      text.append(piece);
+    return text;
+  }
+
+private:
+  std::vector<std::string_view> pieces_;
+  size_t size_ = 0;
+};
+
 struct QueuedLine {
   std::string_view text;
   int64_t number; // the line's own number in the file
@@ -236,6 +270,7 @@ private:
   LineText current_;
   LineText previous_;
   std::string scratch_;
+  PieceText text_;
   int64_t malformed_ = 0;
 };
 
@@ -442,19 +477,15 @@ void SdiReader::SkinnyLine() {
 void SdiReader::MgcpMessage() {
   const int64_t number = currentNumber_;
   const bool useQueue = fromQueue_;
-  std::string text;
   std::string_view line = current_.view();
-  text.reserve(headerDate_.size() + 1 + line.size() * 8);
-  if (!headerDate_.empty())
-    text.append(headerDate_).append(" ");
-  text.append(line);
+  text_.Start(headerDate_, line);
   while (HasNext(useQueue) && !StartsWith(line, "|")) {
     line = Next(useQueue);
     current_.Set(line);
     if (!StartsWith(line, "|"))
-      text.append(kSdiLineEnd).append(line);
+      text_.AddLine(line);
   }
-  auto msg = std::make_shared<MGCPMessage>(text, "", false, 0, true);
+  auto msg = std::make_shared<MGCPMessage>(text_.Join(), "", false, 0, true);
   PendingTransactionList& pending = *app_.pendingMGCPTransactions;
   if (msg->isCommand()) {
     pending.AddTransaction(msg);
@@ -474,27 +505,20 @@ void SdiReader::MgcpMessage() {
 void SdiReader::SipMessage() {
   const int64_t number = currentNumber_;
   const bool useQueue = fromQueue_;
-  std::string text;
   std::string_view line = current_.view();
-  text.reserve(headerDate_.size() + 1 + line.size() * 16);
-  if (!headerDate_.empty())
-    text.append(headerDate_).append(" ");
-  text.append(line);
+  text_.Start(headerDate_, line);
   while (HasNext(useQueue) && !App::FoundEndOfMessage(line)) {
     line = Next(useQueue);
     current_.Set(line);
-    text.append(kSdiLineEnd);
-    if (App::FoundEndOfMessage(line))
-      text.append(BeforeFirstBar(line));
-    else
-      text.append(line);
+    text_.AddLine(App::FoundEndOfMessage(line) ? BeforeFirstBar(line) : line);
     if (!nodeIdKnown_) {
       const size_t tag = line.find("<NID::");
       if (tag != npos)
         TakeNodeId(line, tag);
     }
   }
-  auto msg = std::make_shared<SIPMessage>(app_, text, "", false, 0, nullptr, true, nullptr, "");
+  auto msg =
+      std::make_shared<SIPMessage>(app_, text_.Join(), "", false, 0, nullptr, true, nullptr, "");
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);
@@ -554,11 +578,7 @@ void SdiReader::H245Dump() {
   const int64_t number = currentNumber_;
   const bool useQueue = fromQueue_;
   std::string_view line = current_.view();
-  std::string text;
-  text.reserve(headerDate_.size() + 1 + line.size() * 16);
-  if (!headerDate_.empty())
-    text.append(headerDate_).append(" ");
-  text.append(line);
+  text_.Start(headerDate_, line);
   int64_t depth = 0;
   bool continued = false;
   BraceStep(line, depth);
@@ -569,12 +589,13 @@ void SdiReader::H245Dump() {
     current_.Set(line);
     BraceStep(line, depth);
     if (App::FoundEndOfMessage(line)) {
-      text.append(kSdiLineEnd).append(BeforeFirstBar(line));
+      text_.AddLine(BeforeFirstBar(line));
       continued = depth > 0;
     } else {
-      if (!continued)
-        text.append(kSdiLineEnd);
-      text.append(line);
+      if (continued)
+        text_.Add(line);
+      else
+        text_.AddLine(line);
       continued = false;
     }
     if (!nodeIdKnown_) {
@@ -593,7 +614,7 @@ void SdiReader::H245Dump() {
     }
   }
   previous_.Prefix(headerDate_);
-  auto msg = std::make_shared<H245Message>(text, previous_.view(), "", false, 0, true);
+  auto msg = std::make_shared<H245Message>(text_.Join(), previous_.view(), "", false, 0, true);
   Register(msg, number);
   app_.messageTypesFound->containsH245Message = true;
 }
@@ -608,8 +629,8 @@ void SdiReader::H225Dump() {
   const int64_t number = currentNumber_;
   const bool useQueue = fromQueue_;
 
-  std::string text;
   std::string timestampLine;
+  text_.Start("", "");
   int64_t depth = 0;
   bool continued = false;
   bool firstBrace = false;
@@ -655,7 +676,8 @@ void SdiReader::H225Dump() {
       startTime = currentTime = App::GetTimestamp(timestampLine);
       ++depth;
       firstBrace = true;
-      text.assign(AfterFirstBar(line)).append(kSdiLineEnd);
+      text_.Start("", AfterFirstBar(line));
+      text_.Add(kSdiLineEnd);
       continue;
     }
 
@@ -680,13 +702,13 @@ void SdiReader::H225Dump() {
     }
     BraceStep(body, depth);
     if (ends) {
-      text.append(kSdiLineEnd).append(BeforeFirstBar(body));
+      text_.AddLine(BeforeFirstBar(body));
       continued = true;
     } else if (continued) {
-      text.append(body);
+      text_.Add(body);
       continued = false;
     } else {
-      text.append(kSdiLineEnd).append(body);
+      text_.AddLine(body);
     }
     line = body;
     current_.Set(body);
@@ -699,7 +721,8 @@ void SdiReader::H225Dump() {
   for (const QueuedLine& q : deferred)
     queue_.push_back(q);
 
-  auto msg = std::make_shared<H225ASNMessage>(text, timestampLine, typeName, "", false, 0, true);
+  auto msg =
+      std::make_shared<H225ASNMessage>(text_.Join(), timestampLine, typeName, "", false, 0, true);
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);
