@@ -60,24 +60,38 @@ inline bool At(std::string_view s, size_t i, std::string_view needle) {
          std::memcmp(s.data() + i, needle.data(), needle.size()) == 0;
 }
 
-constexpr std::array<bool, 256> MakeAnchors() {
-  std::array<bool, 256> a{};
-  for (char c : std::string_view("IOMSEivHh<"))
-    a[static_cast<unsigned char>(c)] = true;
-  return a;
+// The first two bytes of every marker, as a bit set over all byte pairs.
+struct PairSet {
+  std::array<uint64_t, 1024> bits{};
+  constexpr void Add(char a, char b) {
+    const unsigned key = static_cast<unsigned char>(a) << 8 | static_cast<unsigned char>(b);
+    bits[key >> 6] |= uint64_t{1} << (key & 63);
+  }
+  bool Has(unsigned char a, unsigned char b) const {
+    const unsigned key = static_cast<unsigned>(a) << 8 | b;
+    return (bits[key >> 6] >> (key & 63)) & 1;
+  }
+};
+
+constexpr PairSet MakeMarkerStarts() {
+  PairSet set;
+  for (std::string_view m : {"Is", "In", "IN", "Ou", "MM", "MG", "St", "SI", "EB", "En", "in", "va",
+                             "HD", "H2", "h2", "<N"})
+    set.Add(m[0], m[1]);
+  return set;
 }
 
-// Most lines of a trace carry none of the markers: one look-up per byte, and
-// a comparison only where a marker could begin.
+// Most lines of a trace carry none of the markers: one look-up per byte pair,
+// and a comparison only where a marker could begin.
 uint32_t ScanMarkers(std::string_view line) {
-  static constexpr std::array<bool, 256> kAnchors = MakeAnchors();
+  static constexpr PairSet kStarts = MakeMarkerStarts();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   uint32_t found = 0;
   const size_t n = line.size();
-  for (size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (!kAnchors[c])
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (!kStarts.Has(bytes[i], bytes[i + 1]))
       continue;
-    switch (c) {
+    switch (bytes[i]) {
     case 'I':
       if (At(line, i, "IsdnMsgData"))
         found |= kIsdnMsgData;
