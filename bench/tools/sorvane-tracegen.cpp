@@ -1,6 +1,7 @@
 // Writes synthetic trace files for the load benchmarks and the samples.
 //
-//   sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N] OUTPUT
+//   sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N]
+//                        [--gzip] [--crlf] [--no-markers] OUTPUT
 //
 // An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
 // keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
@@ -10,6 +11,10 @@
 // trace lines (default 6) after every message line, as real traces have.
 // Kind 1 lines begin with date and time; kind 2 files begin with a " HDR|"
 // header that gives the date, and their lines with the time only.
+// --gzip compresses the output, --crlf writes CR LF line ends, --no-markers
+// writes ordinary lines only (the intake's pure reading cost).
+#include <zlib.h>
+
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -26,8 +31,8 @@ constexpr std::string_view kTrailer =
 
 class SdiWriter {
 public:
-  SdiWriter(std::FILE* out, int kind, int noise, uint64_t seed)
-      : out_(out), kind_(kind), noise_(noise), rng_(seed) {
+  SdiWriter(std::FILE* out, gzFile gz, bool crlf, int kind, int noise, uint64_t seed)
+      : out_(out), gz_(gz), crlf_(crlf), kind_(kind), noise_(noise), rng_(seed) {
     buf_.reserve(kFlush + 64 * 1024);
   }
 
@@ -67,8 +72,30 @@ public:
 
   uint64_t Written() const { return written_ + buf_.size(); }
 
+  // Ordinary lines only, no message markers.
+  void NoiseOnly() {
+    const int saved = noise_;
+    noise_ = 64;
+    Noise();
+    noise_ = saved;
+  }
+
   void Flush() {
-    std::fwrite(buf_.data(), 1, buf_.size(), out_);
+    std::string_view out = buf_;
+    std::string crlf;
+    if (crlf_) {
+      crlf.reserve(buf_.size() + buf_.size() / 32);
+      for (char c : buf_) {
+        if (c == '\n')
+          crlf.push_back('\r');
+        crlf.push_back(c);
+      }
+      out = crlf;
+    }
+    if (gz_)
+      gzwrite(gz_, out.data(), static_cast<unsigned>(out.size()));
+    else
+      std::fwrite(out.data(), 1, out.size(), out_);
     written_ += buf_.size();
     buf_.clear();
   }
@@ -90,8 +117,7 @@ private:
     int n;
     if (kind_ == 2)
       n = std::snprintf(tmp, sizeof tmp,
-                        "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64 " CCM", h, m, s,
-                        ms);
+                        "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64 " CCM", h, m, s, ms);
     else
       n = std::snprintf(tmp, sizeof tmp,
                         "12/%02" PRId64 "/2026 %02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64
@@ -383,6 +409,8 @@ private:
   }
 
   std::FILE* out_;
+  gzFile gz_;
+  bool crlf_;
   int kind_;
   int noise_;
   std::mt19937_64 rng_;
@@ -396,6 +424,7 @@ private:
 int Usage() {
   std::fprintf(stderr,
                "usage: sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N] "
+               "[--gzip] [--crlf] [--no-markers] "
                "OUTPUT\n");
   return 2;
 }
@@ -409,6 +438,9 @@ int main(int argc, char** argv) {
   double sizeMb = 1;
   int noise = 6;
   uint64_t seed = 1;
+  bool gzip = false;
+  bool crlf = false;
+  bool noMarkers = false;
   const char* output = nullptr;
   for (int i = 2; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -420,6 +452,12 @@ int main(int argc, char** argv) {
       sizeMb = std::atof(v);
     else if (a == "--noise" && (v = value()))
       noise = std::atoi(v);
+    else if (a == "--gzip")
+      gzip = true;
+    else if (a == "--crlf")
+      crlf = true;
+    else if (a == "--no-markers")
+      noMarkers = true;
     else if (a == "--seed" && (v = value()))
       seed = std::strtoull(v, nullptr, 10);
     else if (!a.empty() && a[0] != '-' && !output)
@@ -429,17 +467,29 @@ int main(int argc, char** argv) {
   }
   if (!output)
     return Usage();
-  std::FILE* out = std::fopen(output, "wb");
-  if (!out) {
+  gzFile gz = gzip ? gzopen(output, "wb1") : nullptr;
+  std::FILE* out = gzip ? nullptr : std::fopen(output, "wb");
+  if (gzip && !gz) {
     std::perror(output);
     return 1;
   }
-  SdiWriter writer(out, kind, noise < 0 ? 0 : noise, seed);
+  if (!gzip && !out) {
+    std::perror(output);
+    return 1;
+  }
+  SdiWriter writer(out, gz, crlf, kind, noise < 0 ? 0 : noise, seed);
   writer.Header();
   const auto target = static_cast<uint64_t>(sizeMb * 1024 * 1024);
-  while (writer.Written() < target)
-    writer.Call();
+  while (writer.Written() < target) {
+    if (noMarkers)
+      writer.NoiseOnly();
+    else
+      writer.Call();
+  }
   writer.Flush();
-  std::fclose(out);
+  if (gz)
+    gzclose(gz);
+  else
+    std::fclose(out);
   return 0;
 }
