@@ -15,32 +15,38 @@ class CommandRouter {
 public:
   // True when the command was handled.
   using Handler = std::function<bool()>;
+  // Whether a bound command can run now (none: always).
+  using Enabled = std::function<bool()>;
   // Identifies the window that bound a handler; null stands for the application.
   using Owner = const void*;
 
   // The one router of the program.
   static CommandRouter& Shared();
 
-  void Bind(Owner owner, std::string_view name, Handler handler);
-  void BindApplication(std::string_view name, Handler handler) {
-    Bind(nullptr, name, std::move(handler));
+  void Bind(Owner owner, std::string_view name, Handler handler, Enabled enabled = {});
+  void BindApplication(std::string_view name, Handler handler, Enabled enabled = {}) {
+    Bind(nullptr, name, std::move(handler), std::move(enabled));
   }
   // Drops every handler of a window (when it is destroyed).
   void UnbindAll(Owner owner);
 
   bool HasHandler(Owner activeWindow, std::string_view name) const;
+  // A handler is bound and its command can run now.
+  bool IsEnabled(Owner activeWindow, std::string_view name) const;
   // Runs the handler for `name`: the active window's first, then the
   // application's. False when none is bound or the handler declined.
   bool Dispatch(Owner activeWindow, std::string_view name) const;
 
 private:
-  const Handler* Find(Owner owner, std::string_view name) const;
-
   struct Binding {
     Owner owner;
     std::string name;
     Handler handler;
+    Enabled enabled;
   };
+  const Binding* Find(Owner owner, std::string_view name) const;
+  const Binding* FindFor(Owner activeWindow, std::string_view name) const;
+
   std::vector<Binding> bindings_;
 };
 

@@ -54,5 +54,17 @@ TEST(CommandRouterTest, RebindReplacesAndHandlerMayUnbindItself) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST(CommandRouterTest, EnabledPredicateGatesTheMenuButNotTheBinding) {
+  CommandRouter router;
+  bool ready = false;
+  router.BindApplication(
+      "CheckForUpdates", [] { return true; }, [&] { return ready; });
+  EXPECT_TRUE(router.HasHandler(nullptr, "CheckForUpdates"));
+  EXPECT_FALSE(router.IsEnabled(nullptr, "CheckForUpdates"));
+  ready = true;
+  EXPECT_TRUE(router.IsEnabled(nullptr, "CheckForUpdates"));
+  EXPECT_FALSE(router.IsEnabled(nullptr, "About"));
+}
+
 } // namespace
 } // namespace sorvane

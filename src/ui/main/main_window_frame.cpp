@@ -48,7 +48,7 @@ MainWindowFrame::MainWindowFrame(QMainWindow* window, QWidget* content, App& app
     if (name == "FileAppendOpen") {
       const auto list = hooks_.unfilteredMessages ? hooks_.unfilteredMessages() : nullptr;
       return list && list->GetNumMessages() > 0 &&
-             CommandRouter::Shared().HasHandler(window_, "FileAppendOpen");
+             CommandRouter::Shared().IsEnabled(window_, "FileAppendOpen");
     }
     return std::nullopt;
   });

@@ -144,7 +144,7 @@ void SorvaneMenuBar::RefreshEnabled() {
     else if (!action->property(kAutoEnableProperty).toBool())
       enabled = false;
     else
-      enabled = router_.HasHandler(window_, name) || MenuItems::IsStandardEditCommand(name) ||
+      enabled = router_.IsEnabled(window_, name) || MenuItems::IsStandardEditCommand(name) ||
                 action->menuRole() == QAction::QuitRole;
     action->setEnabled(enabled);
   }
