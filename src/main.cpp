@@ -1,12 +1,18 @@
+#include <memory>
+
+#include "app/command_router.h"
 #include "ui/app/sorvane_application.h"
+#include "ui/main/application_commands.h"
 #include "ui/main/sorvane_window.h"
 
 int main(int argc, char** argv) {
   sorvane::SorvaneApplication application(argc, argv);
+  sorvane::ApplicationCommands::BindActions(application, sorvane::CommandRouter::Shared());
   // A declined agreement ends the program before any window opens.
   if (!application.EventOpen())
     return 0;
-  sorvane::SorvaneWindow window;
-  window.show();
+  // The construction loads the files named on the command line.
+  std::unique_ptr<sorvane::SorvaneWindow> window(sorvane::SorvaneWindow::DefaultInstance());
+  window->show();
   return application.exec();
 }

@@ -32,8 +32,8 @@ MainWindowFrame::MainWindowFrame(QMainWindow* window, QWidget* content, App& app
   // The menu bar first, then the frame, then the controls.
   menuBar_ = SorvaneMenuBar::Install(MenuBarKind::kMenuBar1, window_);
   window_->setWindowTitle("Sorvane");
-  window_->setMinimumSize(MainWindowLayout::kDesignWidth,
-                          MainWindowLayout::kDesignHeight + menuBar_->sizeHint().height());
+  // The content area opens at its smallest size; the menu bar comes on top.
+  content_->setMinimumSize(MainWindowLayout::kDesignWidth, MainWindowLayout::kDesignHeight);
   window_->setMaximumSize(32000, 32000);
 
   MainWindowLayout::CreateMissing(content_);
@@ -87,6 +87,10 @@ MainWindowFrame::MainWindowFrame(QMainWindow* window, QWidget* content, App& app
 
 MainWindowFrame::~MainWindowFrame() {
   CommandRouter::Shared().UnbindAll(window_);
+  if (menuBar_) {
+    menuBar_->SetEnablingRule({});
+    menuBar_->WatchSearchBox(nullptr);
+  }
 }
 
 void MainWindowFrame::SetDialogs(MainWindowDialogs* dialogs) {

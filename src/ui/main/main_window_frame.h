@@ -14,6 +14,7 @@
 
 #include "app/splitter_layout.h"
 #include "app/trace_load_requests.h"
+#include "ui/main/sorvane_menu_bar.h"
 
 class QAbstractItemView;
 class QMainWindow;
@@ -26,7 +27,6 @@ class App;
 class MainWindowDialogs;
 class MessageList;
 class MessageListExporter;
-class SorvaneMenuBar;
 class SplitterCanvas;
 
 class MainWindowFrame : public QObject {
@@ -82,7 +82,7 @@ private:
   Hooks hooks_;
   std::unique_ptr<MainWindowDialogs> ownDialogs_;
   MainWindowDialogs* dialogs_ = nullptr;
-  SorvaneMenuBar* menuBar_ = nullptr;
+  QPointer<SorvaneMenuBar> menuBar_;
   QAbstractItemView* list_ = nullptr;
   QPointer<QWidget> listViewport_;
   SplitterCanvas* canvas_ = nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMenuBar>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -66,7 +67,7 @@ private:
   CommandRouter& router_;
   EnablingRule rule_;
   bool searchFocus_ = false;
-  QWidget* searchBox_ = nullptr;
+  QPointer<QWidget> searchBox_;
 };
 
 } // namespace sorvane

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/command_router.h"
 #include "app/ip_addr_description_map.h"
 #include "app/message_row_cells.h"
 #include "app/trace_line_list.h"
@@ -80,6 +81,11 @@ SorvaneWindow::SorvaneWindow(App& app, QWidget* parent)
 }
 
 SorvaneWindow::~SorvaneWindow() {
+  // Both use the App, which an own App outlives only until this body ends.
+  delete intake_;
+  intake_ = nullptr;
+  delete frame_;
+  frame_ = nullptr;
   if (gDefaultInstance == this)
     gDefaultInstance = nullptr;
 }
@@ -183,8 +189,21 @@ void SorvaneWindow::BuildControls() {
     app_.ParseFiles(files, clearFirst);
   };
   frame_ = new MainWindowFrame(this, content, app_, std::move(hooks));
+  resize(minimumSizeHint());
+  CommandRouter& router = CommandRouter::Shared();
+  router.Bind(this, "FileOpen", [this] { return intake_->_FileOpen_Action(); });
+  router.Bind(this, "FileOpenFolder", [this] { return intake_->_FileOpenFolder_Action(); });
+  router.Bind(this, "FileAppendOpen", [this] { return intake_->_FileAppendOpen_Action(); });
+  router.Bind(this, "EditPaste2", [this] { return intake_->_EditPaste2_Action(); });
+  frame_->Event_EnableMenuItems();
   PlaceDragDropHint();
   frame_->ProcessCliArgs();
+}
+
+void SorvaneWindow::SetLoadButtonsEnabled(bool enabled) {
+  for (const char* name : {"GenerateGraphButton", "ExportListButton", "ExportDetailsButton"})
+    if (QWidget* button = centralWidget()->findChild<QWidget*>(name))
+      button->setEnabled(enabled);
 }
 
 void SorvaneWindow::ListBox1_Open() {

@@ -57,7 +57,8 @@ public:
   // --- what a load hands over (the intake's side) ---
   // Empties the decode pane.
   void ClearShownLoad() override;
-  void SetLoadButtonsEnabled(bool) override {}
+  // "Generate Diagram", "Export List" and "Export Details".
+  void SetLoadButtonsEnabled(bool enabled) override;
   void SetNewMessageList(const std::shared_ptr<MessageList>& list,
                          const std::shared_ptr<containsMessageType>& found) override;
   void AddIpList(const std::vector<std::string>& addresses) override;

@@ -1,0 +1,90 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+#include "app/app.h"
+#include "app/command_router.h"
+#include "ui/main/main_window_frame.h"
+#include "ui/main/sorvane_menu_bar.h"
+#include "ui/main/sorvane_window.h"
+
+using namespace sorvane;
+
+class SorvaneWindowFrameTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void defaultInstanceGivesOneWindow();
+  void frameAroundTheListAndPane();
+  void pasteShortcutFollowsTheSearchBox();
+};
+
+void SorvaneWindowFrameTest::defaultInstanceGivesOneWindow() {
+  std::unique_ptr<SorvaneWindow> first(SorvaneWindow::DefaultInstance());
+  QVERIFY(first);
+  QCOMPARE(SorvaneWindow::DefaultInstance(), first.get());
+  first.reset();
+  std::unique_ptr<SorvaneWindow> second(SorvaneWindow::DefaultInstance());
+  QVERIFY(second);
+}
+
+void SorvaneWindowFrameTest::frameAroundTheListAndPane() {
+  App app;
+  SorvaneWindow window(app);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QCOMPARE(window.centralWidget()->size(), QSize(1000, 687));
+  QCOMPARE(window.ListBox1()->geometry(), QRect(20, 42, 960, 302));
+  QCOMPARE(window.EditField1()->geometry(), QRect(20, 351, 960, 245));
+  QCOMPARE(window.linesProcessedText()->geometry(), QRect(19, 604, 195, 20));
+  auto* exportList = window.centralWidget()->findChild<QPushButton*>("ExportListButton");
+  QVERIFY(exportList && !exportList->isEnabled());
+  window.SetLoadButtonsEnabled(true);
+  QVERIFY(exportList->isEnabled());
+  QCOMPARE(window.menuBar()->objectName(), QString("MenuBar1"));
+  auto* bar = window.Frame()->MenuBar();
+  // Nothing loaded: Append Open is off; Open is the intake's.
+  bar->RefreshEnabled();
+  QVERIFY(!bar->Item("FileAppendOpen")->isEnabled());
+  QVERIFY(bar->Item("FileOpen")->isEnabled());
+  // Taller window: the pane keeps its height, the list grows.
+  window.resize(window.width(), window.height() + 100);
+  QTRY_COMPARE(window.EditField1()->geometry(), QRect(20, 451, 960, 245));
+  QCOMPARE(window.ListBox1()->height(), 402);
+}
+
+void SorvaneWindowFrameTest::pasteShortcutFollowsTheSearchBox() {
+  App app;
+  SorvaneWindow window(app);
+  int loads = 0;
+  CommandRouter::Shared().Bind(&window, "EditPaste2", [&] {
+    ++loads;
+    return true;
+  });
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QApplication::clipboard()->setText("INVITE");
+  auto* search = window.centralWidget()->findChild<QLineEdit*>("SearchBox");
+  window.ListBox1()->setFocus();
+  QTRY_VERIFY(window.ListBox1()->hasFocus());
+  QTest::keyClick(window.ListBox1(), Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(loads, 1);
+  search->setFocus();
+  QTRY_VERIFY(search->hasFocus());
+  QTest::keyClick(search, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(loads, 1);
+  QCOMPARE(search->text(), QString("INVITE"));
+}
+
+QTEST_MAIN(SorvaneWindowFrameTest)
+#include "sorvane_window_frame_test.moc"
