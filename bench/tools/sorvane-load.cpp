@@ -6,6 +6,9 @@
 //    "calls":N,"lines":N,"seconds":S,"peakRssMB":M}
 //
 // Scripts read this output; keep its keys and their order stable.
+//
+// --summary FILE and --detail FILE also write the main window's two exports
+// of the loaded messages (every message, no filter), as its buttons do.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "app/message_list_export.h"
+#include "app/message_row_cells.h"
 #include "core/message.h"
 #include "intake/folder_walk.h"
 
@@ -57,14 +62,23 @@ double Rounded(double v, double scale) {
 int main(int argc, char** argv) {
   using namespace sorvane;
   namespace fs = std::filesystem;
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: sorvane-load FILE_OR_FOLDER...\n");
+  const char* usage = "usage: sorvane-load [--summary FILE] [--detail FILE] FILE_OR_FOLDER...\n";
+  fs::path summaryPath, detailPath;
+  std::vector<fs::path> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--summary" || arg == "--detail") && i + 1 < argc)
+      (arg == "--summary" ? summaryPath : detailPath) = argv[++i];
+    else
+      args.emplace_back(arg);
+  }
+  if (args.empty()) {
+    std::fprintf(stderr, "%s", usage);
     return 2;
   }
 
   std::vector<fs::path> files;
-  for (int i = 1; i < argc; ++i) {
-    const fs::path arg = argv[i];
+  for (const fs::path& arg : args) {
     std::error_code ec;
     if (fs::is_directory(arg, ec)) {
       for (fs::path& f : GenerateFileListRecurse(arg, kFolderFilterNames[4], true, 0))
@@ -118,5 +132,33 @@ int main(int argc, char** argv) {
   out["seconds"] = Rounded(std::chrono::duration<double>(end - start).count(), 1000.0);
   out["peakRssMB"] = Rounded(PeakRssMb(), 10.0);
   std::printf("%s\n", out.dump().c_str());
-  return 0;
+
+  // The exports, from the same cell texts and decodes as the window's.
+  class LoadedRows : public MessageListExport::RowSource {
+  public:
+    explicit LoadedRows(const MessageList* list) : list_(list) {}
+    int64_t RowCount() const override { return list_ ? list_->GetNumMessages() : 0; }
+    std::string CellText(int64_t row, int column) const override {
+      const MessagePtr& m = list_->At(static_cast<size_t>(row));
+      return m ? MessageRowCells::CellText(*m, column) : std::string();
+    }
+
+  private:
+    const MessageList* list_;
+  };
+  const LoadedRows rows(app.msgList.get());
+  int status = 0;
+  auto write = [&](const fs::path& path, const std::string& text) {
+    std::string error;
+    if (!MessageListExport::WriteFileAtomically(path, text, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      status = 1;
+    }
+  };
+  if (!summaryPath.empty())
+    write(summaryPath, MessageListExport::BuildSummary(rows));
+  if (!detailPath.empty())
+    write(detailPath, app.msgList ? MessageListExport::BuildDetails(*app.msgList, rows.RowCount())
+                                  : std::string());
+  return status;
 }
