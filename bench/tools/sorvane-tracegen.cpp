@@ -2,6 +2,7 @@
 //
 //   sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N]
 //                        [--gzip] [--crlf] [--no-markers] OUTPUT
+//   sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] OUTPUT
 //
 // An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
 // keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
@@ -11,6 +12,13 @@
 // trace lines (default 6) after every message line, as real traces have.
 // Kind 1 lines begin with date and time; kind 2 files begin with a " HDR|"
 // header that gives the date, and their lines with the time only.
+// An SDL trace is a FileHead header and numbered line groups: SIP SPI signals
+// with their SIP messages (some continued on a " ...contd ..." line), SCCP
+// lines with and without correlation, MGCP command/response pairs, backhaul
+// groups, H.245 transport lines and dumps over two lines, H.323 Q.931 groups
+// with their UUIE dumps, CDR lines and `--noise` ordinary signal and
+// application lines per group; now and then two groups are written in reverse
+// number order, as SDL files have them.
 // --gzip compresses the output, --crlf writes CR LF line ends, --no-markers
 // writes ordinary lines only (the intake's pure reading cost).
 #include <zlib.h>
@@ -421,10 +429,291 @@ private:
   int64_t msec_ = 8 * 3600 * 1000; // 08:00:00.000
 };
 
+
+// SDL trace lines: "NNNNNNNN.SSS |HH:MM:SS.mmm |Kind |text".
+class SdlWriter {
+public:
+  SdlWriter(std::FILE* out, gzFile gz, bool crlf, int noise, uint64_t seed)
+      : out_(out), gz_(gz), crlf_(crlf), noise_(noise), rng_(seed) {
+    buf_.reserve(kFlush + 64 * 1024);
+  }
+
+  void Header() {
+    Raw("00000000.000 |08:00:00.000 |FileHead |Date: 2026/12/17,HostIPAddress: ::ffff:10.10.1.10,"
+        "HostName: CUCM-PUB,UTC: -05:00,AppVersion: CUCM Install=14.0.1.10000-1 Build,Node: 1,"
+        "Process: Cisco CallManager|");
+  }
+
+  void Group() {
+    ++group_;
+    std::string text;
+    switch (group_ % 9) {
+    case 0:
+    case 1:
+      Sip(text);
+      break;
+    case 2:
+      Sccp(text);
+      break;
+    case 3:
+      Mgcp(text);
+      break;
+    case 4:
+      Backhaul(text);
+      break;
+    case 5:
+      H245(text);
+      break;
+    case 6:
+      H323(text);
+      break;
+    case 7:
+      Cdr(text);
+      break;
+    default:
+      Sip(text);
+      break;
+    }
+    // Now and then a group is written after the one numbered next.
+    if (!held_.empty()) {
+      Append(text);
+      Append(held_);
+      held_.clear();
+    } else if (rng_() % 16 == 0) {
+      held_ = std::move(text);
+    } else {
+      Append(text);
+    }
+    for (int i = 0; i < noise_; ++i) NoiseGroup();
+  }
+
+  uint64_t Written() const { return written_ + buf_.size(); }
+
+  // Writes a group still held back, then everything buffered.
+  void Finish() {
+    buf_.append(held_);
+    held_.clear();
+    Flush();
+  }
+
+private:
+  void Flush() {
+    std::string_view out = buf_;
+    std::string crlf;
+    if (crlf_) {
+      crlf.reserve(buf_.size() + buf_.size() / 32);
+      for (char c : buf_) {
+        if (c == '\n') crlf.push_back('\r');
+        crlf.push_back(c);
+      }
+      out = crlf;
+    }
+    if (gz_)
+      gzwrite(gz_, out.data(), static_cast<unsigned>(out.size()));
+    else
+      std::fwrite(out.data(), 1, out.size(), out_);
+    written_ += buf_.size();
+    buf_.clear();
+  }
+
+  static constexpr size_t kFlush = 1 << 20;
+
+  void Raw(std::string_view line) {
+    buf_.append(line);
+    buf_.push_back('\n');
+    if (buf_.size() >= kFlush) Flush();
+  }
+  void Append(const std::string& text) {
+    buf_.append(text);
+    if (buf_.size() >= kFlush) Flush();
+  }
+
+  // A numbered line of the current group.
+  void Line(std::string& out, int sub, std::string_view kind, std::string_view text) {
+    msec_ += static_cast<int64_t>(rng_() % 3);
+    char head[64];
+    std::snprintf(head, sizeof head, "%08" PRIu64 ".%03d |%02" PRId64 ":%02" PRId64 ":%02" PRId64
+                                     ".%03" PRId64 " |",
+                  number_, sub, (msec_ / 3600000) % 24, (msec_ / 60000) % 60, (msec_ / 1000) % 60,
+                  msec_ % 1000);
+    out.append(head).append(kind).append("|").append(text).push_back('\n');
+  }
+  void Physical(std::string& out, std::string_view text) { out.append(text).push_back('\n'); }
+  void Next() { ++number_; }
+
+  std::string Correlation(std::string_view ip, std::string_view device) {
+    char c[128];
+    std::snprintf(c, sizeof c, "1,100,14,%" PRIu64 ".1^%.*s^%.*s", number_,
+                  static_cast<int>(ip.size()), ip.data(), static_cast<int>(device.size()),
+                  device.data());
+    return c;
+  }
+
+  void NoiseGroup() {
+    std::string out;
+    Next();
+    if (rng_() % 2) {
+      char b[128];
+      std::snprintf(b, sizeof b, "DaReq |wait |Da(1,100,220,1) |Cdcc(1,100,222,3) |%s |*",
+                    Correlation("*", "*").c_str());
+      Line(out, 0, "SdlSig   ", b);
+    } else {
+      Line(out, 0, "AppInfo  ",
+           "Digit Analysis: star_DaReq: daReq.partitionSearchSpace(PT_Internal:PT_Lobby) "
+           "daReq.callingPartyNumber(1000)");
+    }
+    Append(out);
+  }
+
+  void Sip(std::string& out) {
+    Next();
+    const uint64_t n = group_;
+    char ip[32];
+    std::snprintf(ip, sizeof ip, "10.20.%d.%d", static_cast<int>(n / 250 % 250),
+                  static_cast<int>(n % 250 + 1));
+    char device[32];
+    std::snprintf(device, sizeof device, "SIPTrunk%d", static_cast<int>(n % 40));
+    char b[256];
+    std::snprintf(b, sizeof b,
+                  "SIPSPISignal |wait |SIPHandler(1,100,72,1) |SIPTcp(1,100,64,1) |%s "
+                  "|*TraceFlagOverrode",
+                  Correlation(ip, device).c_str());
+    Line(out, 0, "SdlSig   ", b);
+    std::snprintf(b, sizeof b,
+                  "SIPTcp - wait_SdlReadRsp: Incoming SIP TCP message from %s on port 5060 index 7 "
+                  "with 700 bytes:",
+                  ip);
+    Line(out, 1, "AppInfo  ", b);
+    Physical(out, "[12,NET]");
+    std::snprintf(b, sizeof b, "INVITE sip:2000@10.10.1.10:5060 SIP/2.0");
+    Physical(out, b);
+    std::snprintf(b, sizeof b, "Via: SIP/2.0/TCP %s:5060;branch=z9hG4bK%" PRIu64, ip, n);
+    Physical(out, b);
+    std::snprintf(b, sizeof b, "From: <sip:1000@%s>;tag=%" PRIu64, ip, n * 7);
+    Physical(out, b);
+    Physical(out, "To: <sip:2000@10.10.1.10>");
+    const bool split = n % 3 == 0;
+    if (split) Line(out, 2, "AppInfo  ", " ...contd ...");
+    std::snprintf(b, sizeof b, "Call-ID: %" PRIu64 "-call@%s", n, ip);
+    Physical(out, b);
+    Physical(out, "CSeq: 101 INVITE");
+    Physical(out, "Contact: <sip:1000@10.20.0.1:5060;transport=tcp>");
+    Physical(out, "Content-Length: 0");
+    Physical(out, "");
+  }
+
+  void Sccp(std::string& out) {
+    Next();
+    char b[160];
+    std::snprintf(b, sizeof b,
+                  "StationOutputStartTone |restart0 |Station(1,100,63,5) |StationCdpc(1,100,64,1) "
+                  "|%s |*",
+                  Correlation("10.30.1.5", "SEP001122334455").c_str());
+    Line(out, 0, "SdlSig   ", b);
+    std::snprintf(b, sizeof b, "StationD:    (%07" PRIu64 ") StartTone tone=33=InsideDialTone.",
+                  group_ % 9999999);
+    Line(out, 1, "AppInfo  ", b);
+    Next();
+    std::snprintf(b, sizeof b, "StationInit: (%07" PRIu64 ") OffHook.", group_ % 9999999);
+    Line(out, 0, "AppInfo  ", b);
+  }
+
+  void Mgcp(std::string& out) {
+    Next();
+    const uint64_t tid = 1000 + group_ % 100000;
+    Line(out, 0, "AppInfo  ", "MGCPHandler send msg SUCCESSFULLY to: 10.40.1.1");
+    char b[128];
+    std::snprintf(b, sizeof b, "AUEP %" PRIu64 " S0/SU0/DS1-0/1@gw1.example.com MGCP 0.1", tid);
+    Physical(out, b);
+    Physical(out, "F: X, A");
+    Next();
+    Line(out, 0, "AppInfo  ", "MGCPHandler received msg from: 10.40.1.1");
+    std::snprintf(b, sizeof b, "200 %" PRIu64 " OK", tid);
+    Physical(out, b);
+  }
+
+  void Backhaul(std::string& out) {
+    Next();
+    Line(out, 0, "AppInfo  ", "MGCPBhHandler - Sending BhHdr: 0000 0000 0005 0001 0001 0010");
+    Line(out, 1, "AppInfo  ",
+         "MMan_Id= 1. (iep= 0 dsl= 0 sapi= 0 ces= 0 IpAddr=0101280a IpPort=2427)");
+  }
+
+  void H245(std::string& out) {
+    Next();
+    char b[128];
+    std::snprintf(b, sizeof b,
+                  "H245Interface-(%d)::waitTransportAddress - ip = (10.50.1.1), port = 2000, tcp",
+                  static_cast<int>(group_ % 1000));
+    Line(out, 0, "AppInfo  ", b);
+    Next();
+    Line(out, 0, "AppInfo  ",
+         "H245ASN - TtPid=(1,100,73,1) -Outgoing -value MultimediaSystemControlMessage ::= "
+         "request : terminalCapabilitySet : ");
+    Physical(out, "{");
+    Physical(out, "  sequenceNumber 1,");
+    Line(out, 1, "AppInfo  ", "  {");
+    Physical(out, "    maximumAudioDelayJitter 60");
+    Physical(out, "  }");
+    Physical(out, "}");
+  }
+
+  void H323(std::string& out) {
+    Next();
+    Line(out, 0, "AppInfo  ", "In  Message -- H225SetupMsg -- Protocol= H225Protocol");
+    Line(out, 1, "AppInfo  ",
+         "MMan_Id= 1. (iep= 0 dsl= 0 sapi= 0 ces= 0 IpAddr=0A01A8C0 IpPort=2427)");
+    char b[128];
+    std::snprintf(b, sizeof b, "IsdnMsgData1= 08 02 %02X %02X 05 04 03 80 90 A5",
+                  static_cast<unsigned>(group_ >> 8 & 0x7F), static_cast<unsigned>(group_ & 0xFF));
+    Line(out, 2, "AppInfo  ", b);
+    Line(out, 3, "AppInfo  ", "H225 UUIE decode: value H323-UserInformation ::= ");
+    Line(out, 4, "AppInfo  ", "{");
+    Physical(out, "  h323-uu-pdu ");
+    Physical(out, "  {");
+    Physical(out, "    h323-message-body setup : ");
+    Physical(out, "    {");
+    Physical(out, "      h245Address ipAddress : ");
+    Physical(out, "      {");
+    Physical(out, "        ip 'C0A8010A'H,");
+    Physical(out, "        port 1720");
+    Physical(out, "      },");
+    std::snprintf(b, sizeof b, "      conferenceID '%032" PRIX64 "'H", group_);
+    Physical(out, b);
+    Physical(out, "    }");
+    Physical(out, "  }");
+    Physical(out, "}");
+  }
+
+  void Cdr(std::string& out) {
+    Next();
+    char b[256];
+    std::snprintf(b, sizeof b,
+                  "EnvProcessCdr::outputCdrData: CDR data (%" PRIu64 ")-1,1,%" PRIu64
+                  ",27000000,1799000000,1,0,-1408103414,\"1000\"",
+                  group_, group_);
+    Line(out, 0, "AppInfo  ", b);
+  }
+
+  std::FILE* out_;
+  gzFile gz_;
+  bool crlf_;
+  int noise_;
+  std::mt19937_64 rng_;
+  std::string buf_;
+  std::string held_;
+  uint64_t written_ = 0;
+  uint64_t group_ = 0;
+  uint64_t number_ = 0;
+  int64_t msec_ = 8 * 3600 * 1000;
+};
+
 int Usage() {
   std::fprintf(stderr,
                "usage: sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N] "
                "[--gzip] [--crlf] [--no-markers] "
+               "OUTPUT\n"
+               "       sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] "
                "OUTPUT\n");
   return 2;
 }
@@ -432,8 +721,9 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || std::strcmp(argv[1], "sdi") != 0)
+  if (argc < 3 || (std::strcmp(argv[1], "sdi") != 0 && std::strcmp(argv[1], "sdl") != 0))
     return Usage();
+  const bool sdl = std::strcmp(argv[1], "sdl") == 0;
   int kind = 1;
   double sizeMb = 1;
   int noise = 6;
@@ -477,9 +767,20 @@ int main(int argc, char** argv) {
     std::perror(output);
     return 1;
   }
+  const auto target = static_cast<uint64_t>(sizeMb * 1024 * 1024);
+  if (sdl) {
+    SdlWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed);
+    writer.Header();
+    while (writer.Written() < target) writer.Group();
+    writer.Finish();
+    if (gz)
+      gzclose(gz);
+    else
+      std::fclose(out);
+    return 0;
+  }
   SdiWriter writer(out, gz, crlf, kind, noise < 0 ? 0 : noise, seed);
   writer.Header();
-  const auto target = static_cast<uint64_t>(sizeMb * 1024 * 1024);
   while (writer.Written() < target) {
     if (noMarkers)
       writer.NoiseOnly();

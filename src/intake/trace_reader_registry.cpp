@@ -4,6 +4,7 @@
 
 #include "parsers/cucm/h225_matcher.h"
 #include "parsers/cucm/sdi_reader.h"
+#include "parsers/cucm/sdl_reader.h"
 
 namespace sorvane {
 
@@ -14,7 +15,7 @@ namespace {
 constexpr TraceReaderEntry kTraceReaders[] = {
     {1, "Unified CM SDI trace, releases before 8", true, ParseSdiTraceFile},
     {2, "Unified CM 8 SDI trace", true, ParseSdiTraceFile},
-    {3, "Unified CM 9 or later SDL trace", true, nullptr},  // ParseSdlTraceFile
+    {3, "Unified CM 9 or later SDL trace", true, ParseSdlTraceFile},
     {4, "IOS gateway debug log", true, nullptr},            // ParseIosTraceFile
     {5, "IOS binary SIP event trace", false, nullptr},      // ParseIosBinaryEventTrace
     {6, "VCS / Expressway diagnostic log", true, nullptr},  // ParseVcsTraceFile

@@ -20,45 +20,71 @@ void ReadLineNumber(std::string_view numberField, int64_t& lineNum, int64_t& sub
 } // namespace
 
 SdlTraceLine::SdlTraceLine(std::string_view line, int64_t fileLineNumber)
-    : fileLineNum(fileLineNumber), line_(line) {
-  if (CountFields(line, '|') >= 2)
+    : fileLineNum(fileLineNumber), line_(line.data() ? line.data() : ""),
+      lineSize_(static_cast<uint32_t>(line.size())) {
+  if (HasFields(2))
     ReadLineNumber(sorvane::Field(line, '|', 0), lineNum, lineSubNum);
 }
 
 std::string_view SdlTraceLine::Field(size_t n) const {
-  return sorvane::Field(line_, '|', n);
+  return sorvane::Field(Line(), '|', n);
 }
 
 size_t SdlTraceLine::FieldCount() const {
-  return CountFields(line_, '|');
+  return CountFields(Line(), '|');
 }
 
-void SdlTraceLine::AppendTraceLine(std::string_view physicalLine) {
-  if (continuationCount_ == 0) {
-    continuation_ = physicalLine;
-  } else if (ownedContinuation_.empty() &&
-             physicalLine.data() == continuation_.data() + continuation_.size() + 1 &&
-             continuation_.data()[continuation_.size()] == '\n') {
-    continuation_ =
-        std::string_view(continuation_.data(), continuation_.size() + 1 + physicalLine.size());
+bool SdlTraceLine::HasFields(size_t n) const {
+  if (n <= 1)
+    return true;
+  size_t seen = 0;
+  for (size_t i = 0; i < lineSize_; ++i)
+    if (line_[i] == '|' && ++seen + 1 >= n)
+      return true;
+  return false;
+}
+
+std::string_view SdlTraceLine::Continuation() const {
+  if (owned_)
+    return *owned_;
+  return std::string_view(line_ + lineSize_ + 1, continuationSize_);
+}
+
+void SdlTraceLine::AppendTraceLine(std::string_view physicalLine, std::string_view buffer) {
+  // Kept as a view when it starts right after the line (or the last
+  // unnumbered line) and one line feed, all inside the file's buffer.
+  const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
+  const auto end = begin + buffer.size();
+  const auto lineStart = reinterpret_cast<uintptr_t>(line_);
+  const auto at = reinterpret_cast<uintptr_t>(physicalLine.data());
+  const uintptr_t expected =
+      lineStart + lineSize_ + 1 + (continuationCount_ ? continuationSize_ + 1 : 0);
+  const bool inBuffer =
+      !buffer.empty() && lineStart >= begin && at > begin && at + physicalLine.size() <= end;
+  if (!owned_ && inBuffer && at == expected && buffer[at - begin - 1] == '\n' &&
+      continuationSize_ + physicalLine.size() + 1 < UINT32_MAX) {
+    continuationSize_ += static_cast<uint32_t>(physicalLine.size()) + (continuationCount_ ? 1 : 0);
   } else {
-    if (ownedContinuation_.empty())
-      ownedContinuation_.assign(continuation_);
-    ownedContinuation_.push_back('\n');
-    ownedContinuation_.append(physicalLine);
+    if (!owned_)
+      owned_ = std::make_unique<std::string>(Continuation());
+    if (continuationCount_)
+      owned_->push_back('\n');
+    owned_->append(physicalLine);
   }
   ++continuationCount_;
 }
 
-std::string SdlTraceLine::Text() const {
-  std::string out;
-  size_t size =
-      (firstRemoved_ ? 0 : line_.size() + 1) + continuation_.size() + 1 + ownedContinuation_.size();
-  out.reserve(size);
+void SdlTraceLine::AppendText(std::string& out) const {
   ForEachTraceLine([&](std::string_view l) {
     out.append(l);
     out.push_back('\r');
   });
+}
+
+std::string SdlTraceLine::Text() const {
+  std::string out;
+  out.reserve(lineSize_ + continuationSize_ + continuationCount_ + 2);
+  AppendText(out);
   return out;
 }
 
@@ -77,6 +103,10 @@ CorrelationData::CorrelationData(std::string_view field) {
 void SdlLineList::AddTraceLine(SdlTraceLine line) {
   if (!lines_.empty() && line.lineNum < lines_.back().lineNum)
     ordered_ = false;
+  if (!order_.empty()) {
+    order_.push_back(static_cast<uint32_t>(lines_.size()));
+    ordered_ = false;
+  }
   lines_.push_back(std::move(line));
   indexValid_ = false;
 }
@@ -84,6 +114,8 @@ void SdlLineList::AddTraceLine(SdlTraceLine line) {
 void SdlLineList::ClearList() {
   lines_.clear();
   lines_.shrink_to_fit();
+  order_.clear();
+  order_.shrink_to_fit();
   sdlSignalIndex_.clear();
   ordered_ = true;
   indexValid_ = false;
@@ -92,18 +124,26 @@ void SdlLineList::ClearList() {
 
 void SdlLineList::Settle() {
   if (!ordered_) {
-    std::stable_sort(
-        lines_.begin(), lines_.end(),
-        [](const SdlTraceLine& a, const SdlTraceLine& b) { return a.lineNum < b.lineNum; });
+    // Sort positions, not lines: equal numbers keep their arrival order.
+    if (order_.empty()) {
+      order_.resize(lines_.size());
+      for (size_t i = 0; i < order_.size(); ++i)
+        order_[i] = static_cast<uint32_t>(i);
+    }
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](uint32_t a, uint32_t b) { return lines_[a].lineNum < lines_[b].lineNum; });
     ordered_ = true;
     indexValid_ = false;
   }
   if (!indexValid_) {
     sdlSignalIndex_.clear();
     // In order, so that a later ".000" line of the same number replaces an earlier one.
-    for (size_t i = 0; i < lines_.size(); ++i)
-      if (lines_[i].lineSubNum == 0)
-        sdlSignalIndex_[lines_[i].lineNum] = i + 1;
+    const size_t n = Size();
+    for (size_t p = 1; p <= n; ++p) {
+      const SdlTraceLine& l = At(p);
+      if (l.lineSubNum == 0)
+        sdlSignalIndex_[l.lineNum] = p;
+    }
     indexValid_ = true;
   }
 }
@@ -116,7 +156,7 @@ size_t SdlLineList::SignalPosition(int64_t lineNum) {
 
 bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
   SdlTraceLine* signal = GetSdlSignal(lineNum);
-  if (!signal || signal->FieldCount() < 8)
+  if (!signal || !signal->HasFields(8))
     return false;
   out = CorrelationData(signal->Field(7));
   return true;
@@ -129,29 +169,29 @@ bool SdlLineList::GetCorrelationData(CorrelationData& out) {
 
 SdlTraceLine* SdlLineList::GetCurrentTraceLine() {
   Settle();
-  return cursor_ ? &lines_[cursor_ - 1] : nullptr;
+  return cursor_ ? &At(cursor_) : nullptr;
 }
 
 SdlTraceLine* SdlLineList::GetNextTraceLine() {
   Settle();
-  cursor_ = cursor_ < lines_.size() ? cursor_ + 1 : 0;
-  return cursor_ ? &lines_[cursor_ - 1] : nullptr;
+  cursor_ = cursor_ < Size() ? cursor_ + 1 : 0;
+  return cursor_ ? &At(cursor_) : nullptr;
 }
 
 SdlTraceLine* SdlLineList::GetPreviousTraceLine() {
   Settle();
-  cursor_ = cursor_ ? cursor_ - 1 : lines_.size();
-  return cursor_ ? &lines_[cursor_ - 1] : nullptr;
+  cursor_ = cursor_ ? cursor_ - 1 : Size();
+  return cursor_ ? &At(cursor_) : nullptr;
 }
 
 SdlTraceLine* SdlLineList::PeekNextTraceLine() {
   Settle();
-  return cursor_ < lines_.size() ? &lines_[cursor_] : nullptr;
+  return cursor_ < Size() ? &At(cursor_ + 1) : nullptr;
 }
 
 SdlTraceLine* SdlLineList::GetSdlSignal(int64_t lineNum) {
   size_t p = SignalPosition(lineNum);
-  return p ? &lines_[p - 1] : nullptr;
+  return p ? &At(p) : nullptr;
 }
 
 void SdlLineList::SetPositionToSdlLineNum(int64_t lineNum) {
@@ -162,10 +202,19 @@ void SdlLineList::RemoveCurrentMessage() {
   Settle();
   if (!cursor_)
     return;
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(cursor_ - 1));
+  if (order_.empty()) {
+    order_.resize(lines_.size());
+    for (size_t i = 0; i < order_.size(); ++i)
+      order_[i] = static_cast<uint32_t>(i);
+  }
+  order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(cursor_ - 1));
+  if (order_.empty()) {
+    ClearList();
+    return;
+  }
   --cursor_;
-  if (savedPosition_ > lines_.size())
-    savedPosition_ = lines_.size();
+  if (savedPosition_ > order_.size())
+    savedPosition_ = order_.size();
   indexValid_ = false; // positions after the removed line moved
 }
 

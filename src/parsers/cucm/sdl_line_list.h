@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,34 +28,43 @@ public:
   // Field n of the numbered line split at "|" (untrimmed; empty past the end).
   std::string_view Field(size_t n) const;
   size_t FieldCount() const;
-  const std::string_view& Line() const { return line_; }
+  // True when the numbered line has at least n fields (stops counting there).
+  bool HasFields(size_t n) const;
+  std::string_view Line() const { return std::string_view(line_, lineSize_); }
 
-  // Appends an unnumbered line that follows in the file.
-  void AppendTraceLine(std::string_view physicalLine);
+  // Appends an unnumbered line that follows in the file. When both lines lie
+  // in `buffer` (the file's text) and follow each other there, nothing is copied.
+  void AppendTraceLine(std::string_view physicalLine, std::string_view buffer = {});
   // Drops the numbered line itself from the physical lines.
   void RemoveFirstTraceLine() { firstRemoved_ = true; }
   // The physical lines in file order, each followed by a carriage return.
   std::string Text() const;
+  // The same, appended to `out`.
+  void AppendText(std::string& out) const;
   // Calls f(line) for each physical line in order.
   template <typename F> void ForEachTraceLine(F&& f) const;
   bool HasTraceLines() const { return !firstRemoved_ || continuationCount_ > 0; }
 
 private:
-  std::string_view line_;
-  // The unnumbered lines: one view over their run in the buffer (they are
-  // contiguous there, joined by '\n'); lines that are not get copied.
-  std::string_view continuation_;
-  std::string ownedContinuation_;
+  std::string_view Continuation() const;
+
+  // The numbered line and, right after it in the file's buffer, its
+  // unnumbered lines joined by '\n'; lines that do not follow in the
+  // buffer are copied into `owned_`.
+  const char* line_ = "";
+  uint32_t lineSize_ = 0;
+  uint32_t continuationSize_ = 0;
   uint32_t continuationCount_ = 0;
   bool firstRemoved_ = false;
+  std::unique_ptr<std::string> owned_;
 };
 
 template <typename F> void SdlTraceLine::ForEachTraceLine(F&& f) const {
   if (!firstRemoved_)
-    f(line_);
+    f(Line());
   if (!continuationCount_)
     return;
-  std::string_view rest = ownedContinuation_.empty() ? continuation_ : ownedContinuation_;
+  std::string_view rest = Continuation();
   for (uint32_t i = 0; i < continuationCount_; ++i) {
     size_t nl = rest.find('\n');
     if (i + 1 == continuationCount_ || nl == std::string_view::npos) {
@@ -79,8 +89,16 @@ class SdlLineList {
 public:
   // Inserts in line-number order (equal numbers keep arrival order).
   void AddTraceLine(SdlTraceLine line);
+  // Gives the most recently added line one more physical line; without one
+  // the line is dropped.
+  void AppendToLastLine(std::string_view physicalLine) {
+    if (!lines_.empty())
+      lines_.back().AppendTraceLine(physicalLine, buffer_);
+  }
+  // The file's whole text, which the lines' views point into.
+  void SetBuffer(std::string_view buffer) { buffer_ = buffer; }
   void ClearList();
-  int64_t GetNumLines() const { return static_cast<int64_t>(lines_.size()); }
+  int64_t GetNumLines() const { return static_cast<int64_t>(Size()); }
 
   // Correlation of the group of the line under the cursor, or of group n.
   bool GetCorrelationData(CorrelationData& out);
@@ -104,7 +122,16 @@ private:
   void Settle();
   size_t SignalPosition(int64_t lineNum); // 1-based, 0 = none
 
+  SdlTraceLine& At(size_t position) { // 1-based
+    return lines_[order_.empty() ? position - 1 : order_[position - 1]];
+  }
+  size_t Size() const { return order_.empty() ? lines_.size() : order_.size(); }
+
+  // Lines in arrival order; `order_` gives them in line-number order once
+  // they arrived out of order (empty while arrival order is line order).
   std::vector<SdlTraceLine> lines_;
+  std::vector<uint32_t> order_;
+  std::string_view buffer_;
   bool ordered_ = true; // lines_ is in line-number order
   bool indexValid_ = false;
   std::unordered_map<int64_t, size_t> sdlSignalIndex_; // line number -> position

@@ -136,8 +136,8 @@ TEST(SdlLineList, PhysicalLinesJoinWithCarriageReturns) {
     pos = nl + 1;
   }
   SdlTraceLine line(views[0], 2);
-  line.AppendTraceLine(views[1]);
-  line.AppendTraceLine(views[2]);
+  line.AppendTraceLine(views[1], all);
+  line.AppendTraceLine(views[2], all);
   EXPECT_EQ(line.Text(), "00000001.000 |t|AppInfo |SIPTcp - wait\rINVITE sip:a SIP/2.0\rVia: x\r");
   line.RemoveFirstTraceLine();
   EXPECT_EQ(line.Text(), "INVITE sip:a SIP/2.0\rVia: x\r");

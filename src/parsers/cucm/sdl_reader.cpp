@@ -1,0 +1,471 @@
+#include "parsers/cucm/sdl_reader.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "app/app.h"
+#include "cdr/cdr_data_struct.h"
+#include "core/regex.h"
+#include "core/text.h"
+#include "intake/array_iterator.h"
+#include "intake/intake_log.h"
+#include "intake/line_store.h"
+#include "parsers/cucm/sdi_line.h"
+#include "parsers/cucm/sdl_line_list.h"
+#include "protocols/q931/h225_asn_message.h"
+#include "protocols/q931/h245_message.h"
+#include "protocols/q931/q931_message.h"
+#include "protocols/sccp_mgcp/mgcp_backhaul_message.h"
+#include "protocols/sccp_mgcp/mgcp_message.h"
+#include "protocols/sccp_mgcp/skinny_message.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+bool IsSdlLine(std::string_view line) {
+  if (line.size() < 14)
+    return false;
+  for (int i = 0; i < 8; ++i)
+    if (!IsDigit(line[i]))
+      return false;
+  return line[8] == '.' && IsDigit(line[9]) && IsDigit(line[10]) && IsDigit(line[11]) &&
+         line[12] == ' ' && line[13] == '|';
+}
+
+namespace {
+
+// The preferences' default offset, "GMTHourOffset:GMTMinuteOffset".
+int64_t DefaultUtcOffsetSeconds(const App& app) {
+  try {
+    return App::FindUtcOffsetSeconds(app.prefs.GetString("GMTHourOffset") + ":" +
+                                     app.prefs.GetString("GMTMinuteOffset"));
+  } catch (const PreferenceNotFoundException&) {
+    return 0;
+  }
+}
+
+// The per-file state the branches share.
+struct SdlReader {
+  SdlReader(App& a, const SourceFileRef& f, const messagesToRead& t) : app(a), file(f), toRead(t) {}
+
+  App& app;
+  const SourceFileRef& file;
+  const messagesToRead& toRead;
+
+  std::string hostIpAddress;
+  std::string hostName;
+  int64_t gmtOffsetSeconds = 0;
+  bool usingGlobalGmtOffset = true;
+  std::string dateString;
+  std::string versionText;
+
+  SdlLineList lineList;
+  SdlTraceLine* currentLine = nullptr;
+  std::string appText;
+  std::optional<CorrelationData> correlation;
+
+  std::string sccpIpAddress;
+  std::string sccpDeviceName;
+  int64_t messageLineNumber = 0;
+  std::string h245TimestampLine;
+
+  void ReadHeader(std::string_view first);
+  void Walk();
+  void AppInfo();
+
+  void Finish(Message& m, int64_t lineNumber) {
+    m.SetSource(file);
+    m.SetLineNumber(lineNumber);
+    m.SetNodeId(hostIpAddress);
+  }
+  void SetCorrelationTag(Message& m) {
+    if (correlation)
+      m.SetCorrelationTag(correlation->correlationTag);
+  }
+
+  void SipBranch();
+  void CdrBranch();
+  void SccpBranch();
+  void MgcpBranch();
+  void BackhaulBranch();
+  void TransportBranch();
+  void H245Branch();
+  void Q931Branch();
+  // Gathers an ASN.1 dump from `currentLine` on, while the group and the
+  // braces go on; `timestampLine` gets the number and time fields of the
+  // dump's first line that has them.
+  std::string GatherDump(int64_t group, bool& braceSeen, std::string& timestampLine);
+};
+
+void SdlReader::ReadHeader(std::string_view first) {
+  if (!Contains(first, " |FileHead |Date: ") && !Contains(first, "FileHead |UTC"))
+    return;
+  if (CountFields(first, '|') < 4)
+    return;
+  const std::string_view entryField = Field(first, '|', 3);
+  if (CountFields(entryField, ',') < 7)
+    return;
+  std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual> entries;
+  for (std::string_view entry : Split(entryField, ",")) {
+    const size_t colon = entry.find(':');
+    const std::string_view name = Trim(colon == npos ? std::string_view() : entry.substr(0, colon));
+    const std::string_view value = Trim(colon == npos ? entry : entry.substr(colon + 1));
+    entries[std::string(name)] = std::string(value);
+  }
+  if (auto ip = entries.find("HostIPAddress"); ip != entries.end()) {
+    hostIpAddress = ip->second;
+    if (StartsWithNoCase(hostIpAddress, "::ffff:"))
+      hostIpAddress.erase(0, 7);
+    if (auto host = entries.find("HostName"); host != entries.end()) {
+      hostName = host->second;
+      if (!hostName.empty())
+        app.deviceAliasList.SetLearntDescriptionForIp(hostIpAddress, hostName);
+    }
+  }
+  if (auto utc = entries.find("UTC"); utc != entries.end()) {
+    gmtOffsetSeconds = App::FindUtcOffsetSeconds(utc->second);
+    usingGlobalGmtOffset = false;
+  }
+  std::string date;
+  if (auto d = entries.find("Date"); d != entries.end())
+    date = d->second;
+  dateString.assign(Mid(date, 6)).append("/").append(Left(date, 4));
+  auto version = entries.find("AppVersion");
+  if (version == entries.end()) {
+    versionText = "9.0";
+  } else {
+    std::string_view appVersion = version->second;
+    const size_t p = appVersion.find("CUCM Install=");
+    if (p != npos) {
+      appVersion = appVersion.substr(p + 13);
+      appVersion = appVersion.substr(0, appVersion.find(' '));
+      const size_t dot = appVersion.find('.');
+      versionText.assign(dot == npos ? appVersion
+                                     : Left(appVersion, static_cast<int64_t>(dot) + 2));
+    }
+  }
+}
+
+void SdlReader::Walk() {
+  lineList.ResetSearchPosition();
+  currentLine = lineList.GetNextTraceLine();
+  LogIntake(app, " Starting Parsing");
+  while (currentLine) {
+    if (currentLine->HasFields(3)) {
+      const std::string_view kind = Trim(currentLine->Field(2));
+      if (EqualsNoCase(kind, "AppInfo"))
+        AppInfo();
+      else if (EqualsNoCase(kind, "SdlSig"))
+        ProcessSdlSignal(app, *currentLine, lineList);
+    }
+    if (currentLine)
+      currentLine = lineList.GetNextTraceLine();
+  }
+  lineList.ClearList();
+}
+
+void SdlReader::AppInfo() {
+  appText.clear();
+  currentLine->AppendText(appText);
+  CorrelationData c;
+  correlation.reset();
+  if (lineList.GetCorrelationData(c))
+    correlation = std::move(c);
+  if (appText.empty())
+    return;
+  const std::string_view t = appText;
+  if ((Contains(t, "ing SIP UDP message") || Contains(t, "ing SIP TCP message")) && toRead.SIP)
+    return SipBranch();
+  if (Contains(t, "EnvProcessCdr::outputCdrData"))
+    return CdrBranch();
+  if (Contains(t, "|IsdnMsgData") && toRead.q931)
+    return Q931Branch();
+  const bool sccp = Contains(t, "InboundStim - KeepAliveMessage") ||
+                    (Contains(t, "StationD: ") && !Contains(t, "SIPStationD: ") &&
+                     !Contains(t, "EBUG") && !Contains(t, "INFO")) ||
+                    (Contains(t, "StationInit:") && !Contains(t, "SIPStationInit:"));
+  if (sccp && toRead.sccp)
+    return SccpBranch();
+  if ((Contains(t, "MGCPHandler received msg") || Contains(t, "MGCPHandler send msg")) &&
+      toRead.MGCP)
+    return MgcpBranch();
+  if (Contains(t, "MGCPBhHandler - ") && toRead.MGCPBH)
+    return BackhaulBranch();
+  if (Contains(t, "(H245Client session) ") ||
+      (Contains(t, "H245Interface-") && Contains(t, "waitTransportAddress")))
+    return TransportBranch();
+  if (Contains(t, "H245ASN - TtPid") && toRead.H245)
+    return H245Branch();
+}
+
+void SdlReader::SipBranch() {
+  SdlTraceLine* next = lineList.PeekNextTraceLine();
+  if (next && next->HasFields(4) && EqualsNoCase(next->Field(3), " ...contd ...")) {
+    appText.resize(TrimRight(appText).size());
+    appText.push_back('\r');
+    next->RemoveFirstTraceLine();
+    next->ForEachTraceLine([&](std::string_view l) {
+      appText.append(l);
+      appText.push_back('\r');
+    });
+  }
+  auto m = std::make_shared<SIPMessage>(app, appText, dateString, true, gmtOffsetSeconds, nullptr,
+                                        usingGlobalGmtOffset, nullptr, "");
+  Finish(*m, currentLine->fileLineNum);
+  SetCorrelationTag(*m);
+  if (m->GetMessageName().empty())
+    return;
+  app.msgList->AddMessage(std::move(m));
+  app.messageTypesFound->containsSIPMessage = true;
+}
+
+void SdlReader::CdrBranch() {
+  app.parseCallList->AddCall(
+      std::make_shared<CdrDataStruct>(appText, dateString, true, versionText));
+}
+
+void SdlReader::SccpBranch() {
+  if (correlation) {
+    sccpIpAddress = correlation->correlationIpAddr;
+    sccpDeviceName = correlation->correlationDevice;
+  } else {
+    // A line without correlation takes its address and device from its own text.
+    sccpIpAddress.clear();
+    sccpDeviceName.clear();
+  }
+  auto m = std::make_shared<SkinnyMessage>(appText, dateString, true, sccpIpAddress, sccpDeviceName,
+                                           gmtOffsetSeconds, usingGlobalGmtOffset);
+  if (!m->okToAdd())
+    return;
+  Finish(*m, currentLine->fileLineNum);
+  SetCorrelationTag(*m);
+  app.msgList->AddMessage(std::move(m));
+  app.messageTypesFound->containsSkinnyMessage = true;
+}
+
+void SdlReader::MgcpBranch() {
+  auto m = std::make_shared<MGCPMessage>(appText, dateString, true, gmtOffsetSeconds,
+                                         usingGlobalGmtOffset);
+  if (m->isCommand()) {
+    app.pendingMGCPTransactions->AddTransaction(m);
+  } else if (auto request = app.pendingMGCPTransactions->FindTransaction(
+                 m->GetIPAddress(), m->GetTransactionIdText())) {
+    if (request->IsKeepalive())
+      m->SetIsKeepAliveValue(true);
+    app.pendingMGCPTransactions->RemoveTransaction(m->GetIPAddress(), m->GetTransactionIdText());
+  }
+  Finish(*m, currentLine->fileLineNum);
+  app.msgList->AddMessage(std::move(m));
+  app.messageTypesFound->containsMGCPMessage = true;
+}
+
+void SdlReader::BackhaulBranch() {
+  static const Regex hexAddress(R"(IpAddr=([a-f0-9]+) IpPort=2427)");
+  static const Regex dottedAddress(
+      R"(MGCPBhHandler (\d*\.\d*\.\d*\.\d*) - TCP msg available from Device)");
+  std::string dotted, hex;
+  const std::string messageText = appText;
+  const int64_t group = currentLine->lineNum;
+  lineList.SavePosition();
+  lineList.SetPositionToSdlLineNum(group);
+  Match m;
+  for (SdlTraceLine* scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
+       scan = lineList.GetNextTraceLine()) {
+    const std::string t = scan->Text();
+    if (hexAddress.Search(t, m))
+      hex.assign(m.Group(1));
+    if (dottedAddress.Search(t, m))
+      dotted.assign(m.Group(1));
+  }
+  lineList.ReturnToSavedPosition();
+  currentLine = lineList.GetCurrentTraceLine();
+  if (dotted.empty() && !hex.empty())
+    dotted = App::intelToDecimal(hex);
+  auto msg = std::make_shared<MGCPBackhaulMessage>(messageText, dotted, dateString, true,
+                                                   gmtOffsetSeconds, usingGlobalGmtOffset);
+  Finish(*msg, currentLine->fileLineNum);
+  app.msgList->AddMessage(std::move(msg));
+  app.messageTypesFound->containsMGCPBHMessage = true;
+}
+
+void SdlReader::TransportBranch() {
+  static const Regex pidPattern(R"(H245Interface-\((\d+)\)::)");
+  static const Regex addressPattern(R"(ip = \((\d+\.\d+\.\d+\.\d+)\), port = (\d+), )");
+  Match m;
+  if (!pidPattern.Search(appText, m))
+    return;
+  const std::string pid(m.Group(1));
+  if (pid.empty() || !addressPattern.Search(appText, m))
+    return;
+  if (!m.Group(1).empty() && !m.Group(2).empty())
+    app.h245pidToTransportMap.AssignIpPortToH245Pid(pid, m.Group(1), m.Group(2));
+}
+
+std::string SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& timestampLine) {
+  std::string dump;
+  int64_t depth = 0;
+  braceSeen = false;
+  std::string r;
+  while (currentLine && currentLine->lineNum == group && (!braceSeen || depth > 0)) {
+    r.clear();
+    currentLine->ForEachTraceLine([&](std::string_view l) {
+      r.append(l);
+      r.push_back('\r');
+      if (Contains(l, "{")) {
+        ++depth;
+        braceSeen = true;
+      }
+      if (Contains(l, "}"))
+        --depth;
+    });
+    const size_t p = r.find("|AppInfo  |");
+    if (p != npos) {
+      if (dump.empty())
+        timestampLine.assign(r, 0, p + 1);
+      r.erase(0, p + 11);
+    }
+    dump.append(r);
+    currentLine = lineList.GetNextTraceLine();
+  }
+  return dump;
+}
+
+void SdlReader::H245Branch() {
+  messageLineNumber = currentLine->fileLineNum;
+  const int64_t group = currentLine->lineNum;
+  bool braceSeen = false;
+  const std::string dump = GatherDump(group, braceSeen, h245TimestampLine);
+  // Back onto the dump's last line: the line that ended it is walked next.
+  currentLine = lineList.GetPreviousTraceLine();
+  auto m = std::make_shared<H245Message>(dump, h245TimestampLine, dateString, true,
+                                         gmtOffsetSeconds, usingGlobalGmtOffset);
+  Finish(*m, messageLineNumber);
+  app.msgList->AddMessage(std::move(m));
+  app.messageTypesFound->containsH245Message = true;
+}
+
+void SdlReader::Q931Branch() {
+  app.currentIsdnData = appText;
+  std::vector<std::shared_ptr<H225ASNMessage>> dumps;
+  const int64_t group = currentLine->lineNum;
+  lineList.SavePosition();
+  lineList.SetPositionToSdlLineNum(group);
+  SdlTraceLine* scan = lineList.GetCurrentTraceLine();
+  while (scan && scan->lineNum == group) {
+    const std::string t = scan->Text();
+    if (Contains(t, "In  Message -- ")) {
+      app.currentDirection = true;
+      app.currentProtocol = App::FindProtocol(t);
+      messageLineNumber = scan->fileLineNum;
+    } else if (Contains(t, "Out Message -- ")) {
+      app.currentDirection = false;
+      app.currentProtocol = App::FindProtocol(t);
+      messageLineNumber = scan->fileLineNum;
+    } else if (Contains(t, "MMan_Id")) {
+      const size_t ip = t.find("IpAddr=");
+      const size_t s = ip == npos ? 0 : ip + 7;
+      const size_t e = t.find(' ', s);
+      app.currentGwIP.assign(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
+    } else if (Contains(t, "value H323") && Contains(t, "::=")) {
+      const size_t s = t.find("value H323") + 6;
+      const size_t e = t.find(' ', s);
+      const std::string dumpName = t.substr(s, e == npos ? npos : e - s);
+      currentLine = lineList.GetNextTraceLine();
+      bool braceSeen = false;
+      std::string timestampLine;
+      const std::string dump = GatherDump(group, braceSeen, timestampLine);
+      if (braceSeen) {
+        currentLine = lineList.GetPreviousTraceLine();
+        // Timed from its own first line; attached to its Q.931 message below,
+        // so it does not wait for the pairing after the load.
+        auto d = std::make_shared<H225ASNMessage>(dump, timestampLine, dumpName, dateString, true,
+                                                  gmtOffsetSeconds, usingGlobalGmtOffset);
+        Finish(*d, messageLineNumber);
+        dumps.push_back(std::move(d));
+      }
+      if (!lineList.GetCurrentTraceLine())
+        break; // ran past the end of the list
+    }
+    scan = lineList.GetNextTraceLine();
+  }
+  auto m =
+      std::make_shared<Q931Message>(app.currentIsdnData, app.currentDirection, app.currentProtocol,
+                                    App::intelToDecimal(app.currentGwIP), dateString, true,
+                                    gmtOffsetSeconds, usingGlobalGmtOffset, &app);
+  if (app.currentDirection) {
+    for (const auto& d : dumps)
+      m->AddUuieData(d->GetMsgText());
+  } else {
+    for (auto it = dumps.rbegin(); it != dumps.rend(); ++it)
+      m->AddUuieData((*it)->GetMsgText());
+  }
+  if (Contains(m->GetUuieData(), "h245Address ipAddress :")) {
+    const H245TransportIpPort a = App::ExtractH245Address(m->GetUuieData());
+    app.h245TransportToH225MessageMap.AssignH225MessageToIpPort(a.ipAddr, a.port, m);
+  }
+  if (!m->GetH225ConferenceId().empty())
+    app.h225ConfIdToCallRefMap.AssignCallRefToConfId(m->GetH225ConferenceId(),
+                                                     m->GetCallRefValueNoMSB());
+  Finish(*m, messageLineNumber);
+  SetCorrelationTag(*m);
+  app.msgList->AddMessage(std::move(m));
+  app.messageTypesFound->containsQ931Message = true;
+  lineList.ReturnToSavedPosition();
+  currentLine = lineList.GetCurrentTraceLine();
+}
+
+} // namespace
+
+void ParseSdlTraceFile(App& app, arrayIterator& iterator, const SourceFileRef& file,
+                       const messagesToRead& toRead) {
+  LogIntake(app, " Starting File");
+  SdlReader r(app, file, toRead);
+  // The call state of Q.931 groups belongs to one file.
+  app.currentDirection = false;
+  app.currentProtocol.clear();
+  app.currentGwIP.clear();
+  app.currentIsdnData.clear();
+  // Messages that follow the default offset get it now, also without a header.
+  r.gmtOffsetSeconds = DefaultUtcOffsetSeconds(app);
+  if (iterator.Lines())
+    r.lineList.SetBuffer(iterator.Lines()->Text());
+  int64_t fileLineNumber = 0;
+  auto takeLine = [&](std::string_view line) {
+    ++fileLineNumber;
+    if (IsSdlLine(line))
+      r.lineList.AddTraceLine(SdlTraceLine(line, fileLineNumber));
+    else
+      r.lineList.AppendToLastLine(line); // lines before the first numbered line are dropped
+  };
+  if (!iterator.eof()) {
+    const std::string_view first = iterator.ReadLine();
+    r.ReadHeader(first);
+    // Without a header the first line is an ordinary line of the trace.
+    if (!Contains(first, " |FileHead |Date: ") && !Contains(first, "FileHead |UTC")) {
+      ++app.linesProcessed;
+      takeLine(first);
+    } else {
+      fileLineNumber = 1;
+    }
+  }
+  LogIntake(app, " Pre-Processing SDL Trace Lines");
+  while (!iterator.eof()) {
+    takeLine(iterator.ReadLine());
+    ++app.linesProcessed;
+  }
+  LogIntake(app, " Resetting Search Position");
+  r.Walk();
+}
+
+void ProcessSdlSignal(App& app, SdlTraceLine& line, SdlLineList& list) {
+  if (!line.HasFields(4) || !EqualsNoCase(Trim(line.Field(3)), "SIPSPISignal"))
+    return;
+  CorrelationData c;
+  if (!list.GetCorrelationData(c) || c.correlationDevice.empty())
+    return;
+  // Never under an empty address, never over what the user typed.
+  app.deviceAliasList.SetLearntDescriptionForIp(c.correlationIpAddr, c.correlationDevice);
+}
+
+} // namespace sorvane
