@@ -1,5 +1,7 @@
 #include "intake/line_store.h"
 
+#include "core/file_io.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ constexpr size_t kPulseBytes = 64u << 20;
 // (of the last member, modulo 4 GiB) when it is plausible, else a guess.
 size_t GzipSizeHint(const std::filesystem::path& path, size_t compressedSize) {
   size_t guess = compressedSize * 4 + 4096;
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = OpenFile(path, "rb");
   if (!f)
     return guess;
   unsigned char trailer[4];
@@ -71,7 +73,11 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   result.store = store;
 
   errno = 0;
+#if defined(_WIN32)
+  gzFile gz = gzopen_w(path.c_str(), "rb");  // wide path: names beyond the code page
+#else
   gzFile gz = gzopen(path.c_str(), "rb");
+#endif
   if (!gz) {
     result.error = errno ? std::strerror(errno) : "cannot open the file";
     return result;

@@ -1,5 +1,7 @@
 #include "intake/trace_kind_detector.h"
 
+#include "core/file_io.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -28,7 +30,7 @@ constexpr MagicWords kMagicWords[] = {
 // The binary kind by the first twelve bytes; 0 when none. False when the
 // file cannot be opened or read.
 bool BinaryKind(const std::filesystem::path& file, int64_t& kind) {
-  FILE* f = std::fopen(file.c_str(), "rb");
+  FILE* f = OpenFile(file, "rb");
   if (!f)
     return false;
   unsigned char head[12] = {};

@@ -14,7 +14,9 @@ using Choice = TraceLoadRequests::DropChoice;
 class TraceLoadRequestsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = fs::path(SORVANE_BINARY_DIR) / "trace_load_requests_test";
+    // One folder per case: ctest runs the cases side by side.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::path(SORVANE_BINARY_DIR) / "trace_load_requests_test" / info->name();
     fs::remove_all(root_);
     fs::create_directories(root_ / "folder" / "sub");
     fs::create_directories(root_ / "empty" / "deeper");
