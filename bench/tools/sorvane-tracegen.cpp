@@ -37,12 +37,60 @@ namespace {
 constexpr std::string_view kTrailer =
     "|<CLID::StandAloneCluster><NID::10.10.1.10><LVL::Detailed><MASK::0002>";
 
-class SdiWriter {
+// Buffered output of generated lines, plain or gzip, LF or CR LF.
+class TraceOutput {
 public:
-  SdiWriter(std::FILE* out, gzFile gz, bool crlf, int kind, int noise, uint64_t seed)
-      : out_(out), gz_(gz), crlf_(crlf), kind_(kind), noise_(noise), rng_(seed) {
+  TraceOutput(std::FILE* out, gzFile gz, bool crlf) : out_(out), gz_(gz), crlf_(crlf) {
     buf_.reserve(kFlush + 64 * 1024);
   }
+
+  uint64_t Written() const { return written_ + buf_.size(); }
+
+  void Flush() {
+    std::string_view out = buf_;
+    std::string crlf;
+    if (crlf_) {
+      crlf.reserve(buf_.size() + buf_.size() / 32);
+      for (char c : buf_) {
+        if (c == '\n')
+          crlf.push_back('\r');
+        crlf.push_back(c);
+      }
+      out = crlf;
+    }
+    if (gz_)
+      gzwrite(gz_, out.data(), static_cast<unsigned>(out.size()));
+    else
+      std::fwrite(out.data(), 1, out.size(), out_);
+    written_ += buf_.size();
+    buf_.clear();
+  }
+
+protected:
+  static constexpr size_t kFlush = 1 << 20;
+
+  void Raw(std::string_view line) {
+    buf_.append(line).push_back('\n');
+    MaybeFlush();
+  }
+  void MaybeFlush() {
+    if (buf_.size() >= kFlush)
+      Flush();
+  }
+
+  std::string buf_;
+
+private:
+  std::FILE* out_;
+  gzFile gz_;
+  bool crlf_;
+  uint64_t written_ = 0;
+};
+
+class SdiWriter : public TraceOutput {
+public:
+  SdiWriter(std::FILE* out, gzFile gz, bool crlf, int kind, int noise, uint64_t seed)
+      : TraceOutput(out, gz, crlf), kind_(kind), noise_(noise), rng_(seed) {}
 
   void Header() {
     if (kind_ == 2)
@@ -78,8 +126,6 @@ public:
     Cdr();
   }
 
-  uint64_t Written() const { return written_ + buf_.size(); }
-
   // Ordinary lines only, no message markers.
   void NoiseOnly() {
     const int saved = noise_;
@@ -88,29 +134,7 @@ public:
     noise_ = saved;
   }
 
-  void Flush() {
-    std::string_view out = buf_;
-    std::string crlf;
-    if (crlf_) {
-      crlf.reserve(buf_.size() + buf_.size() / 32);
-      for (char c : buf_) {
-        if (c == '\n')
-          crlf.push_back('\r');
-        crlf.push_back(c);
-      }
-      out = crlf;
-    }
-    if (gz_)
-      gzwrite(gz_, out.data(), static_cast<unsigned>(out.size()));
-    else
-      std::fwrite(out.data(), 1, out.size(), out_);
-    written_ += buf_.size();
-    buf_.clear();
-  }
-
 private:
-  static constexpr size_t kFlush = 1 << 20;
-
   // --- line pieces ---
   // Advances the clock by `step` ms (1 to 3 at random when negative).
   void Stamp(int64_t step = -1) {
@@ -132,11 +156,6 @@ private:
                         " CCM",
                         17 + dayOffset % 10, h, m, s, ms);
     buf_.append(tmp, static_cast<size_t>(n));
-  }
-  void Raw(std::string_view text) {
-    buf_.append(text).push_back('\n');
-    if (buf_.size() >= kFlush)
-      Flush();
   }
   // A trace line: time stamp, text, the tags.
   void Line(std::string_view text, bool tags = true, bool noise = true, int64_t step = -1) {
@@ -168,8 +187,7 @@ private:
       Stamp();
       buf_.append(kNoise[rng_() % std::size(kNoise)]).append(kTrailer).push_back('\n');
     }
-    if (buf_.size() >= kFlush)
-      Flush();
+    MaybeFlush();
   }
 
   std::string Ip(int net, uint64_t host) const {
@@ -416,27 +434,19 @@ private:
     Line(tmp);
   }
 
-  std::FILE* out_;
-  gzFile gz_;
-  bool crlf_;
   int kind_;
   int noise_;
   std::mt19937_64 rng_;
-  std::string buf_;
-  uint64_t written_ = 0;
   uint64_t call_ = 0;
   uint64_t seq_ = 1;
   int64_t msec_ = 8 * 3600 * 1000; // 08:00:00.000
 };
 
-
 // SDL trace lines: "NNNNNNNN.SSS |HH:MM:SS.mmm |Kind |text".
-class SdlWriter {
+class SdlWriter : public TraceOutput {
 public:
   SdlWriter(std::FILE* out, gzFile gz, bool crlf, int noise, uint64_t seed)
-      : out_(out), gz_(gz), crlf_(crlf), noise_(noise), rng_(seed) {
-    buf_.reserve(kFlush + 64 * 1024);
-  }
+      : TraceOutput(out, gz, crlf), noise_(noise), rng_(seed) {}
 
   void Header() {
     Raw("00000000.000 |08:00:00.000 |FileHead |Date: 2026/12/17,HostIPAddress: ::ffff:10.10.1.10,"
@@ -484,10 +494,9 @@ public:
     } else {
       Append(text);
     }
-    for (int i = 0; i < noise_; ++i) NoiseGroup();
+    for (int i = 0; i < noise_; ++i)
+      NoiseGroup();
   }
-
-  uint64_t Written() const { return written_ + buf_.size(); }
 
   // Writes a group still held back, then everything buffered.
   void Finish() {
@@ -497,43 +506,17 @@ public:
   }
 
 private:
-  void Flush() {
-    std::string_view out = buf_;
-    std::string crlf;
-    if (crlf_) {
-      crlf.reserve(buf_.size() + buf_.size() / 32);
-      for (char c : buf_) {
-        if (c == '\n') crlf.push_back('\r');
-        crlf.push_back(c);
-      }
-      out = crlf;
-    }
-    if (gz_)
-      gzwrite(gz_, out.data(), static_cast<unsigned>(out.size()));
-    else
-      std::fwrite(out.data(), 1, out.size(), out_);
-    written_ += buf_.size();
-    buf_.clear();
-  }
-
-  static constexpr size_t kFlush = 1 << 20;
-
-  void Raw(std::string_view line) {
-    buf_.append(line);
-    buf_.push_back('\n');
-    if (buf_.size() >= kFlush) Flush();
-  }
   void Append(const std::string& text) {
     buf_.append(text);
-    if (buf_.size() >= kFlush) Flush();
+    MaybeFlush();
   }
 
   // A numbered line of the current group.
   void Line(std::string& out, int sub, std::string_view kind, std::string_view text) {
     msec_ += static_cast<int64_t>(rng_() % 3);
     char head[64];
-    std::snprintf(head, sizeof head, "%08" PRIu64 ".%03d |%02" PRId64 ":%02" PRId64 ":%02" PRId64
-                                     ".%03" PRId64 " |",
+    std::snprintf(head, sizeof head,
+                  "%08" PRIu64 ".%03d |%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64 " |",
                   number_, sub, (msec_ / 3600000) % 24, (msec_ / 60000) % 60, (msec_ / 1000) % 60,
                   msec_ % 1000);
     out.append(head).append(kind).append("|").append(text).push_back('\n');
@@ -593,7 +576,8 @@ private:
     Physical(out, b);
     Physical(out, "To: <sip:2000@10.10.1.10>");
     const bool split = n % 3 == 0;
-    if (split) Line(out, 2, "AppInfo  ", " ...contd ...");
+    if (split)
+      Line(out, 2, "AppInfo  ", " ...contd ...");
     std::snprintf(b, sizeof b, "Call-ID: %" PRIu64 "-call@%s", n, ip);
     Physical(out, b);
     Physical(out, "CSeq: 101 INVITE");
@@ -695,14 +679,9 @@ private:
     Line(out, 0, "AppInfo  ", b);
   }
 
-  std::FILE* out_;
-  gzFile gz_;
-  bool crlf_;
   int noise_;
   std::mt19937_64 rng_;
-  std::string buf_;
   std::string held_;
-  uint64_t written_ = 0;
   uint64_t group_ = 0;
   uint64_t number_ = 0;
   int64_t msec_ = 8 * 3600 * 1000;
@@ -771,7 +750,8 @@ int main(int argc, char** argv) {
   if (sdl) {
     SdlWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed);
     writer.Header();
-    while (writer.Written() < target) writer.Group();
+    while (writer.Written() < target)
+      writer.Group();
     writer.Finish();
     if (gz)
       gzclose(gz);
