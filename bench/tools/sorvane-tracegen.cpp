@@ -214,7 +214,7 @@ private:
       first += peer + " on port 5060 index 12";
     Stamp();
     buf_.append(first).push_back('\n');
-    buf_.append("[" + std::to_string(seq_++) + ",NET]\n");
+    buf_.append("[").append(std::to_string(seq_++)).append(",NET]\n");
     buf_.append(startLine).push_back('\n');
     buf_.append("Via: SIP/2.0/")
         .append(udp ? "UDP " : "TCP ")
