@@ -1,12 +1,10 @@
-// The device name learned per Unified CM node and SCCP TCP handle, so that
-// every SCCP message on the same connection can be given it.
+// The device name learned per Unified CM node and SCCP TCP handle.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-#include "core/text.h"
+#include "protocols/sccp_mgcp/node_handle_map.h"
 
 namespace sorvane {
 
@@ -14,15 +12,19 @@ class TCPHandleDeviceNameMap {
 public:
   // Stores the value under the node and handle, replacing an earlier one.
   void AssignDeviceNameToTCPHandle(std::string_view nodeId, std::string_view tcpHandle,
-                                   std::string_view deviceName);
-  void Clear();
+                                   std::string_view deviceName) {
+    map_.Assign(nodeId, tcpHandle, deviceName);
+  }
+  void Clear() { map_.Clear(); }
   // The stored value, or "Unknown Device Name" when none is stored.
   std::string GetDeviceNameGivenTCPHandle(std::string_view nodeId,
-                                          std::string_view tcpHandle) const;
+                                          std::string_view tcpHandle) const {
+    const std::string* v = map_.Find(nodeId, tcpHandle);
+    return v ? *v : "Unknown Device Name";
+  }
 
 private:
-  using HandleMap = std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual>;
-  std::unordered_map<std::string, HandleMap, NoCaseHash, NoCaseEqual> nodeList;
+  NodeHandleMap map_;
 };
 
 } // namespace sorvane

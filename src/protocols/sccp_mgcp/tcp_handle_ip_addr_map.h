@@ -4,9 +4,8 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-#include "core/text.h"
+#include "protocols/sccp_mgcp/node_handle_map.h"
 
 namespace sorvane {
 
@@ -14,14 +13,18 @@ class TCPHandleIPAddrMap {
 public:
   // Stores the value under the node and handle, replacing an earlier one.
   void AssignIPAddrToTCPHandle(std::string_view nodeId, std::string_view tcpHandle,
-                               std::string_view ipAddr);
-  void Clear();
+                               std::string_view ipAddr) {
+    map_.Assign(nodeId, tcpHandle, ipAddr);
+  }
+  void Clear() { map_.Clear(); }
   // The stored value, or "not found" when none is stored.
-  std::string GetIPAddrGivenTCPHandle(std::string_view nodeId, std::string_view tcpHandle) const;
+  std::string GetIPAddrGivenTCPHandle(std::string_view nodeId, std::string_view tcpHandle) const {
+    const std::string* v = map_.Find(nodeId, tcpHandle);
+    return v ? *v : "not found";
+  }
 
 private:
-  using HandleMap = std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual>;
-  std::unordered_map<std::string, HandleMap, NoCaseHash, NoCaseEqual> nodeList;
+  NodeHandleMap map_;
 };
 
 } // namespace sorvane
