@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "app/trace_line_explanations.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -146,7 +148,7 @@ private slots:
   }
 
   void explanationsAreOffered() {
-    QVERIFY(MyTraceWindow::ExplainMessage("x StationInit y").find("StationInit line") !=
+    QVERIFY(TraceLineExplanations::ExplainMessage("x StationInit y").find("StationInit line") !=
             std::string::npos);
   }
 };

@@ -23,7 +23,6 @@
 
 #include "app/command_router.h"
 #include "app/menu_items.h"
-#include "app/trace_line_explanations.h"
 #include "ui/aux/trace_line_delegate.h"
 #include "ui/aux/trace_line_model.h"
 #include "ui/main/sorvane_menu_bar.h"
@@ -293,28 +292,6 @@ bool MyTraceWindow::eventFilter(QObject* watched, QEvent* event) {
     TraceDataList_->setFocus();
   }
   return QMainWindow::eventFilter(watched, event);
-}
-
-std::string MyTraceWindow::ExplainMessage(std::string_view line) {
-  return TraceLineExplanations::ExplainMessage(line);
-}
-std::string MyTraceWindow::ExplainStationD(std::string_view line) {
-  return TraceLineExplanations::ExplainStationD(line);
-}
-std::string MyTraceWindow::ExplainStationInit(std::string_view line) {
-  return TraceLineExplanations::ExplainStationInit(line);
-}
-std::string MyTraceWindow::ExplainSCCPKeepalive(std::string_view line) {
-  return TraceLineExplanations::ExplainSCCPKeepalive(line);
-}
-std::string MyTraceWindow::ExplainCMProcMon(std::string_view line) {
-  return TraceLineExplanations::ExplainCMProcMon(line);
-}
-std::string MyTraceWindow::ExplainMGCPHandler(std::string_view line) {
-  return TraceLineExplanations::ExplainMGCPHandler(line);
-}
-std::string MyTraceWindow::ExplainConnectionManager(std::string_view line) {
-  return TraceLineExplanations::ExplainConnectionManager(line);
 }
 
 } // namespace sorvane

@@ -51,15 +51,6 @@ public:
   void NextErrButton_Action();
   bool _FileClose_Action();
 
-  // --- explanations of single Unified CM trace lines ---
-  static std::string ExplainMessage(std::string_view line);
-  static std::string ExplainStationD(std::string_view line);
-  static std::string ExplainStationInit(std::string_view line);
-  static std::string ExplainSCCPKeepalive(std::string_view line);
-  static std::string ExplainCMProcMon(std::string_view line);
-  static std::string ExplainMGCPHandler(std::string_view line);
-  static std::string ExplainConnectionManager(std::string_view line);
-
   // The controls, for tests and the openers.
   QTableView* TraceDataList() const { return TraceDataList_; }
   QLineEdit* FindEditBox() const { return FindEditBox_; }
