@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/app.h"
-#include "intake/marker_chain.h"
-#include "intake/trace_kind_detector.h"
+#include "load/marker_chain.h"
+#include "load/trace_kind_detector.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void BM_DetectTraceKind(benchmark::State& state, bool crlf, bool markerAtEnd) {
   const auto size = std::filesystem::file_size(path);
   for (auto _ : state) {
     sorvane::App app;
-    sorvane::DetectedFile d = sorvane::DetectTraceKind(app, path);
+    sorvane::DetectedFile d = sorvane::DetectTraceKind(app.debugLog, path);
     benchmark::DoNotOptimize(d.kind);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));

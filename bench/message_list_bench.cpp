@@ -58,7 +58,7 @@ void BM_AppendAndSort(benchmark::State& state, bool withPickLists) {
   for (auto _ : state) {
     App app;
     const size_t before = HeapInUse();
-    MessageList list(withPickLists ? &app : nullptr);
+    MessageList list(withPickLists ? &app.pickLists : nullptr);
     for (const auto& line : lines)
       list.AddMessage(std::make_shared<BenchMessage>(line, file));
     list.SortByTimestamp(true);

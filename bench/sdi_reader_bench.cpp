@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "intake/array_iterator.h"
+#include "input/array_iterator.h"
 #include "parsers/cucm/sdi_reader.h"
 
 using namespace sorvane;
@@ -49,8 +49,8 @@ void Run(benchmark::State& state, bool withMessages) {
   for (auto _ : state) {
     App app;
     lines.Reset();
-    ParseSdiTraceFile(app, lines, file, messagesToRead::All());
-    benchmark::DoNotOptimize(app.msgList->GetNumMessages());
+    ParseSdiTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
+    benchmark::DoNotOptimize(app.state.msgList->GetNumMessages());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));

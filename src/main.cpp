@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "app/command_router.h"
+#include "views/shared/command_router.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/main/application_commands.h"
 #include "ui/main/sorvane_window.h"

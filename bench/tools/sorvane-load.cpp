@@ -20,10 +20,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
-#include "app/message_list_export.h"
-#include "app/message_row_cells.h"
+#include "views/main/message_list_export.h"
+#include "views/main/message_row_cells.h"
 #include "core/message.h"
-#include "intake/folder_walk.h"
+#include "input/folder_walk.h"
 
 #ifdef _WIN32
 #include <psapi.h>
@@ -113,10 +113,10 @@ int main(int argc, char** argv) {
   };
   int64_t counts[16] = {};
   int64_t messages = 0;
-  if (app.msgList) {
-    messages = app.msgList->GetNumMessages();
+  if (app.state.msgList) {
+    messages = app.state.msgList->GetNumMessages();
     for (int64_t i = 0; i < messages; ++i) {
-      const MessagePtr& m = app.msgList->At(static_cast<size_t>(i));
+      const MessagePtr& m = app.state.msgList->At(static_cast<size_t>(i));
       const int64_t type = m ? m->getMsgType() : 0;
       if (type >= 0 && type < 16)
         ++counts[type];
@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
   for (const TypeKey& t : kTypes)
     byType[t.name] = counts[t.type];
   out["byType"] = byType;
-  out["calls"] = app.parseCallList ? app.parseCallList->GetNumCalls() : 0;
-  out["lines"] = app.linesProcessed;
+  out["calls"] = app.state.parseCallList ? app.state.parseCallList->GetNumCalls() : 0;
+  out["lines"] = app.state.linesProcessed;
   out["seconds"] = Rounded(std::chrono::duration<double>(end - start).count(), 1000.0);
   out["peakRssMB"] = Rounded(PeakRssMb(), 10.0);
   std::printf("%s\n", out.dump().c_str());
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   private:
     const MessageList* list_;
   };
-  const LoadedRows rows(app.msgList.get());
+  const LoadedRows rows(app.state.msgList.get());
   int status = 0;
   auto write = [&](const fs::path& path, const std::string& text) {
     std::string error;
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   if (!summaryPath.empty())
     write(summaryPath, MessageListExport::BuildSummary(rows));
   if (!detailPath.empty())
-    write(detailPath, app.msgList ? MessageListExport::BuildDetails(*app.msgList, rows.RowCount())
+    write(detailPath, app.state.msgList ? MessageListExport::BuildDetails(*app.state.msgList, rows.RowCount())
                                   : std::string());
   return status;
 }

@@ -1,4 +1,4 @@
-// App's preference start-up steps and the UTC offset reading.
+// App's preference start-up steps.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -64,21 +64,6 @@ void App::LoadPreferences(const std::filesystem::path& appDataFolder) {
       WriteDefault(prefs, d);
     }
   }
-}
-
-int64_t App::FindUtcOffsetSeconds(std::string_view text) {
-  if (CountFields(text, ':') < 2)
-    return 0;
-  const std::string_view hourText = Field(text, ':', 0);
-  // Header values are trace text: keep absurd numbers from overflowing.
-  constexpr int64_t kLimit = 1'000'000'000;
-  const int64_t hours = std::clamp<int64_t>(LeadingNumber(hourText), -kLimit, kLimit);
-  const int64_t minutes = std::clamp<int64_t>(LeadingNumber(Field(text, ':', 1)), -kLimit, kLimit);
-  // "-00:30" has no negative hour to show its sign; the text does.
-  const std::string_view trimmed = Trim(hourText);
-  const bool negative = hours < 0 || (!trimmed.empty() && trimmed.front() == '-');
-  const int64_t seconds = std::abs(hours) * 3600 + std::abs(minutes) * 60;
-  return negative ? -seconds : seconds;
 }
 
 } // namespace sorvane

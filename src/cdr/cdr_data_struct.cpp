@@ -1,6 +1,6 @@
 #include "cdr/cdr_data_struct.h"
 
-#include "app/app.h"
+#include "core/debug_log.h"
 #include "core/time_model.h"
 
 namespace sorvane {
@@ -9,7 +9,7 @@ namespace {
 
 // Milliseconds from 1904 of a MM/DD/YYYY date and a HH:MM:SS.mmm time; a
 // part of the wrong length reads as zeros.
-int64_t DateTimeToMsec(std::string_view date, std::string_view time) {
+int64_t DateTimeToMsec(DebugLog* log, std::string_view date, std::string_view time) {
   int64_t hour = 0, minute = 0, second = 0, msec = 0;
   if (time.size() == 12) {
     hour = LeadingNumber(time.substr(0, 2));
@@ -17,7 +17,7 @@ int64_t DateTimeToMsec(std::string_view date, std::string_view time) {
     second = LeadingNumber(time.substr(6, 2));
     msec = LeadingNumber(time.substr(9, 3));
   } else {
-    App::DebugMsgBox("tempTimeString Length <> 12");
+    DebugMsgBox(log, "tempTimeString Length <> 12");
   }
   int64_t year = 0, month = 0, day = 0;
   if (date.size() == 10) {
@@ -25,7 +25,7 @@ int64_t DateTimeToMsec(std::string_view date, std::string_view time) {
     day = LeadingNumber(date.substr(3, 2));
     year = LeadingNumber(date.substr(6, 4));
   } else {
-    App::DebugMsgBox("tempTimeString Length <> 10");
+    DebugMsgBox(log, "tempTimeString Length <> 10");
   }
   return CivilToSeconds1904(year, month, day, hour, minute, second) * 1000 + msec;
 }
@@ -33,7 +33,8 @@ int64_t DateTimeToMsec(std::string_view date, std::string_view time) {
 } // namespace
 
 CdrDataStruct::CdrDataStruct(std::string_view line, std::string_view date, bool isSdl,
-                             std::string_view /*version*/) {
+                             std::string_view /*version*/, DebugLog* log)
+    : log_(log) {
   ProcessCdrData(line, date, isSdl);
 }
 
@@ -80,14 +81,14 @@ void CdrDataStruct::SetTimestamp(std::string_view line) {
   const size_t s = prefix.find(' ');
   const std::string_view date = s == npos ? std::string_view() : prefix.substr(0, s);
   const std::string_view time = s == npos ? prefix : prefix.substr(s + 1);
-  epochMsecTimestamp = DateTimeToMsec(date, time);
+  epochMsecTimestamp = DateTimeToMsec(log_, date, time);
 }
 
 void CdrDataStruct::SetSdlTimestamp(std::string_view line, std::string_view date) {
   const std::string_view time = CountFields(line, '|') >= 2 ? Trim(Field(line, '|', 1)) : "";
   timeStamp.reserve(date.size() + 1 + time.size());
   timeStamp.assign(date).append(" ").append(time);
-  epochMsecTimestamp = DateTimeToMsec(date, time);
+  epochMsecTimestamp = DateTimeToMsec(log_, date, time);
 }
 
 } // namespace sorvane

@@ -11,13 +11,17 @@
 
 namespace sorvane {
 
+class DebugLog;
+
 class CdrDataStruct {
 public:
   CdrDataStruct() = default;
   // A record from a Unified CM trace line that carries "CDR data ": the
   // trace time of the line (SDI: its leading date and time; SDL: the line's
   // second "|" field on `date`) and the CDR text. The version is not used.
-  CdrDataStruct(std::string_view line, std::string_view date, bool isSdl, std::string_view version);
+  // A time stamp of the wrong shape is reported to `log` when one is given.
+  CdrDataStruct(std::string_view line, std::string_view date, bool isSdl, std::string_view version,
+                DebugLog* log = nullptr);
   virtual ~CdrDataStruct() = default;
 
   // Finds the CDR text of a trace line and takes the line's trace time.
@@ -32,6 +36,7 @@ public:
   const std::string& GetRawString() const { return rawString; }
 
 protected:
+  DebugLog* log_ = nullptr;
   std::string rawString;
   std::string timeStamp;
   int64_t epochMsecTimestamp = 0;

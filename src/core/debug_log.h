@@ -27,4 +27,11 @@ private:
   std::function<void(size_t)> onAppend_;
 };
 
+// The internal failure report: shows nothing, but leaves the text as a row
+// of the log when one is given.
+inline void DebugMsgBox(DebugLog* log, std::string_view text) {
+  if (log)
+    log->Append(text);
+}
+
 } // namespace sorvane

@@ -23,7 +23,7 @@ std::string Message::Decode(bool) {
   return {};
 }
 
-void Message::AddTypeValuesToPickLists(App&) const {}
+void Message::AddTypeValuesToPickLists(PickLists&) const {}
 
 const std::string& Message::GetCorrelationTag() const {
   return extras_ ? extras_->correlationTag : kEmpty;

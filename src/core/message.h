@@ -10,7 +10,7 @@
 
 namespace sorvane {
 
-class App;
+struct PickLists;
 class DebugLog;
 
 // Message class codes (`msgType`).
@@ -48,7 +48,7 @@ public:
   virtual std::string GetMsgName() const { return {}; }
   // Feeds the pick lists that depend on the message class (call references,
   // TCP handles, From tags, Call-IDs, session ids). See MessageList::AddMessage.
-  virtual void AddTypeValuesToPickLists(App& app) const;
+  virtual void AddTypeValuesToPickLists(PickLists& pickLists) const;
 
   // --- getters ---
   const std::string& GetCorrelationTag() const;

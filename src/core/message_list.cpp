@@ -1,6 +1,6 @@
 #include "core/message_list.h"
 
-#include "app/app.h"
+#include "core/pick_lists.h"
 
 namespace sorvane {
 
@@ -44,18 +44,18 @@ void MessageList::AddMessageWithIndex(MessagePtr msg, int64_t index) {
 }
 
 void MessageList::FeedPickLists(const Message& m) {
-  if (!app_)
+  if (!pickLists_)
     return;
-  App& app = *app_;
+  PickLists& lists = *pickLists_;
   if (!m.GetIPAddress().empty())
-    app.msgDeviceIpList.Add(m.GetIPAddress());
+    lists.msgDeviceIpList.Add(m.GetIPAddress());
   if (!m.GetNodeId().empty())
-    app.msgDeviceIpList.Add(m.GetNodeId());
+    lists.msgDeviceIpList.Add(m.GetNodeId());
   const std::string name = m.GetMsgName();
   if (!name.empty())
-    app.msgMessageNameList.Add(name);
-  app.msgNodeIdList.Add(m.GetNodeId());
-  m.AddTypeValuesToPickLists(app);
+    lists.msgMessageNameList.Add(name);
+  lists.msgNodeIdList.Add(m.GetNodeId());
+  m.AddTypeValuesToPickLists(lists);
 }
 
 void MessageList::ClearList() {
@@ -168,13 +168,6 @@ void MessageList::RemoveCurrentMessage() {
   cursor_ = removed; // the previous node, or unset when the head was removed
 }
 
-void MessageList::SortByTimestamp() {
-  bool byGmt = true;
-  if (app_)
-    byGmt = app_->prefs.GetBoolean("SortWithTimezone");
-  SortByTimestamp(byGmt);
-}
-
 void MessageList::SortByTimestamp(bool byGmt) {
   // Sort compact (time, position) keys instead of chasing every message.
   struct Key {
@@ -200,7 +193,7 @@ void MessageList::SortByTimestamp(bool byGmt) {
   indexMapValid_ = false;
   indexMap_.clear();
   // The rebuild re-adds every message, which feeds the pick lists again.
-  if (app_)
+  if (pickLists_)
     for (const Node& n : nodes_)
       FeedPickLists(*n.message);
 }

@@ -14,7 +14,7 @@
 
 namespace sorvane {
 
-class App;
+struct PickLists;
 
 class MessageComparator : public Comparator<MessagePtr> {
 public:
@@ -28,14 +28,12 @@ public:
 
 class MessageList {
 public:
-  // `app` receives the pick-list values of added messages and gives the
-  // sort its time-zone preference; a list without one feeds nothing.
-  explicit MessageList(App* app = nullptr) : app_(app) {}
+  // `pickLists` receives the values of added messages; a list without one
+  // feeds nothing.
+  explicit MessageList(PickLists* pickLists = nullptr) : pickLists_(pickLists) {}
   MessageList(const MessageList&) = delete;
   MessageList& operator=(const MessageList&) = delete;
 
-  void SetApp(App* app) { app_ = app; }
-  App* GetApp() const { return app_; }
 
   // Appends with the new position as index and feeds the pick lists.
   void AddMessage(MessagePtr msg);
@@ -56,8 +54,7 @@ public:
   MessagePtr GetPreviousMessage();
   void RemoveCurrentMessage();
   void ResetSearchPosition() { cursor_ = 0; }
-  // Stable sort by GMT time (preference SortWithTimezone, default) or local time.
-  void SortByTimestamp();
+  // Stable sort by GMT time (the preference SortWithTimezone) or local time.
   void SortByTimestamp(bool byGmt);
 
   // Direct read access for views and filter passes (0-based).
@@ -73,7 +70,7 @@ private:
   void FeedPickLists(const Message& msg);
   const std::unordered_map<int64_t, int64_t>& IndexMap() const;
 
-  App* app_ = nullptr;
+  PickLists* pickLists_ = nullptr;
   std::vector<Node> nodes_;
   size_t cursor_ = 0; // position of the current node, 0 = unset
   // While every node's index equals its position, lookups by index need no map.

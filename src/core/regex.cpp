@@ -3,15 +3,12 @@
 
 #include <pcre2.h>
 
-#include <atomic>
-
 namespace sorvane {
 
 namespace {
 
 constexpr uint32_t kMatchLimit = 2'000'000;
 constexpr uint32_t kDepthLimit = 100'000;
-std::atomic<uint64_t> gLimitHits{0};
 
 pcre2_match_context* MatchContext() {
   thread_local struct Ctx {
@@ -126,7 +123,7 @@ bool Regex::Search(std::string_view subject, Match& m, size_t start) const {
                        m.data_->md, MatchContext());
   if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
       rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-    gLimitHits.fetch_add(1, std::memory_order_relaxed);
+    limitHits_.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
   if (rc < 0)
@@ -152,8 +149,8 @@ std::vector<std::string_view> Regex::FindAll(std::string_view subject) const {
   return out;
 }
 
-uint64_t Regex::LimitHits() {
-  return gLimitHits.load(std::memory_order_relaxed);
+uint64_t Regex::LimitHits() const {
+  return limitHits_.load(std::memory_order_relaxed);
 }
 
 } // namespace sorvane

@@ -6,6 +6,7 @@
 // A match that exceeds the backtracking limit counts as no match.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -72,14 +73,15 @@ public:
   // All non-overlapping matches, whole-match texts.
   std::vector<std::string_view> FindAll(std::string_view subject) const;
 
-  // How many searches gave up on the backtracking limit (for the debug log).
-  static uint64_t LimitHits();
+  // How many searches of this pattern gave up on the backtracking limit.
+  uint64_t LimitHits() const;
 
 private:
   std::string pattern_;
   std::string error_;
   void* code_ = nullptr; // pcre2_code_8
   int captureCount_ = 0;
+  mutable std::atomic<uint64_t> limitHits_{0};
 };
 
 } // namespace sorvane

@@ -203,22 +203,22 @@ TEST(StableSort, ComparatorResults) {
 
 TEST(MessageList, SortByLocalOrGmtTime) {
   App app;
-  MessageList list(&app);
+  MessageList list(&app.pickLists);
   // Two traces: local 10:00 at UTC+1 and local 09:30 at UTC+0.
   list.AddMessage(std::make_shared<TestMessage>("east", 1000 * 3600 * 10, 1000 * 3600 * 9));
   list.AddMessage(
       std::make_shared<TestMessage>("west", 1000 * 3600 * 9 + 1800000, 1000 * 3600 * 9 + 1800000));
   list.AddMessage(std::make_shared<TestMessage>("tie", 1000 * 3600 * 10, 1000 * 3600 * 9));
-  list.SortByTimestamp(); // SortWithTimezone defaults to true: GMT order
+  list.SortByTimestamp(app.SortWithTimezone()); // defaults to true: GMT order
   EXPECT_EQ(Names(list), "easttiewest");
   app.prefs.SetBoolean("SortWithTimezone", false);
-  list.SortByTimestamp();
+  list.SortByTimestamp(app.SortWithTimezone());
   EXPECT_EQ(Names(list), "westeasttie");
   EXPECT_EQ(list.GetMessageIndexN(3), 3);
   EXPECT_EQ(list.GetCurrentMessage(), nullptr);
 
-  MessageList empty(&app);
-  empty.SortByTimestamp();
+  MessageList empty(&app.pickLists);
+  empty.SortByTimestamp(true);
   EXPECT_EQ(empty.GetNumMessages(), 0);
 }
 
@@ -231,15 +231,15 @@ TEST(PickLists, FedByAddMessage) {
   list->AddMessage(a);
   auto b = std::make_shared<TestMessage>("", 0, 0, kMsgTypeMGCP);
   list->AddMessage(b);
-  EXPECT_EQ(app.msgDeviceIpList.GetList(), (std::vector<std::string>{"10.0.0.1", "node1"}));
-  EXPECT_EQ(app.msgNodeIdList.GetList(), (std::vector<std::string>{"node1", ""}));
-  EXPECT_EQ(app.msgMessageNameList.GetList(), (std::vector<std::string>{"INVITE"}));
+  EXPECT_EQ(app.pickLists.msgDeviceIpList.GetList(), (std::vector<std::string>{"10.0.0.1", "node1"}));
+  EXPECT_EQ(app.pickLists.msgNodeIdList.GetList(), (std::vector<std::string>{"node1", ""}));
+  EXPECT_EQ(app.pickLists.msgMessageNameList.GetList(), (std::vector<std::string>{"INVITE"}));
   // Re-adding (a sort, a second load) adds nothing new; letter case counts as one.
   auto c = std::make_shared<TestMessage>("invite", 0, 0, kMsgTypeSIP);
   list->AddMessage(c);
-  list->SortByTimestamp();
-  EXPECT_EQ(app.msgMessageNameList.Count(), 1u);
-  EXPECT_EQ(app.msgDeviceIpList.Count(), 2u);
+  list->SortByTimestamp(true);
+  EXPECT_EQ(app.pickLists.msgMessageNameList.Count(), 1u);
+  EXPECT_EQ(app.pickLists.msgDeviceIpList.Count(), 2u);
 }
 
 TEST(StringList, SetOfTexts) {

@@ -5,10 +5,10 @@
 #include <QtTest>
 
 #include "app/app.h"
-#include "app/command_router.h"
+#include "views/shared/command_router.h"
 #include "ui/aux/debug_log_model.h"
 #include "ui/aux/debug_log_window.h"
-#include "ui/main/sorvane_menu_bar.h"
+#include "ui/shared/sorvane_menu_bar.h"
 
 class DebugLogWindowTest : public QObject {
   Q_OBJECT

@@ -3,8 +3,8 @@
 #include <deque>
 
 #include "app/app.h"
-#include "intake/load_host.h"
-#include "intake/trace_reader_registry.h"
+#include "load/load_host.h"
+#include "load/trace_reader_registry.h"
 #include "ui/intake/intake_actions.h"
 
 using namespace sorvane;
@@ -54,15 +54,15 @@ public:
   int handOvers = 0;
 };
 
-void LineReader(App& app, arrayIterator& lines, const SourceFileRef& file, const messagesToRead&) {
+void LineReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file, const messagesToRead&) {
   while (!lines.eof()) {
     const std::string_view line = lines.ReadLine();
-    ++app.linesProcessed;
+    ++ctx.state.linesProcessed;
     if (line.empty())
       continue;
     auto m = std::make_shared<Message>(std::string(line));
     m->SetSource(file);
-    app.msgList->AddMessage(m);
+    ctx.state.msgList->AddMessage(m);
   }
 }
 
@@ -89,11 +89,11 @@ private:
 
 private slots:
   void cancelledOpenLeavesTheLoad() {
-    ScopedTraceReader reader(1, &LineReader);
     Rig rig;
+    ScopedTraceReader reader(rig.app.traceReaders, 1, &LineReader);
     rig.dialogs->clipboard = QString("StationInit: 1");
     QVERIFY(rig.actions->_EditPaste2_Action());
-    const auto list = rig.app.msgList;
+    const auto list = rig.app.state.msgList;
     QVERIFY(list);
     QCOMPARE(list->GetNumMessages(), int64_t{1});
 
@@ -105,14 +105,14 @@ private slots:
     rig.dialogs->options = FolderLoadOptions{};
     QVERIFY(!rig.actions->_FileOpenFolder_Action());
     QCOMPARE(rig.dialogs->foldersAsked, 1);
-    QCOMPARE(rig.app.msgList, list);
+    QCOMPARE(rig.app.state.msgList, list);
     QCOMPARE(list->GetNumMessages(), int64_t{1});
     QCOMPARE(rig.target.handOvers, 1);
   }
 
   void pasteAsksOnlyOnceSomethingIsLoaded() {
-    ScopedTraceReader reader(1, &LineReader);
     Rig rig;
+    ScopedTraceReader reader(rig.app.traceReaders, 1, &LineReader);
     // No text: nothing at all.
     QVERIFY(rig.actions->_EditPaste2_Action());
     QCOMPARE(rig.target.handOvers, 0);
@@ -121,8 +121,8 @@ private slots:
     rig.dialogs->clipboard = QString::fromUtf8("StationInit: caf\xC3\xA9");
     QVERIFY(rig.actions->_EditPaste2_Action());
     QCOMPARE(rig.dialogs->questions, 0);
-    QCOMPARE(rig.app.msgList->GetNumMessages(), int64_t{1});
-    QCOMPARE(rig.app.msgList->At(0)->GetMsgText(), std::string("StationInit: caf?"));
+    QCOMPARE(rig.app.state.msgList->GetNumMessages(), int64_t{1});
+    QCOMPARE(rig.app.state.msgList->At(0)->GetMsgText(), std::string("StationInit: caf?"));
     const QString folder = QString::fromStdString(rig.actions->Pastes().Folder().string());
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
 
@@ -131,7 +131,7 @@ private slots:
     rig.dialogs->choice = PasteChoice::Nothing;
     QVERIFY(rig.actions->_EditPaste2_Action());
     QCOMPARE(rig.dialogs->questions, 1);
-    QCOMPARE(rig.app.msgList->GetNumMessages(), int64_t{1});
+    QCOMPARE(rig.app.state.msgList->GetNumMessages(), int64_t{1});
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
 
     // Append joins the shown list.

@@ -15,13 +15,13 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "app/command_router.h"
+#include "views/shared/command_router.h"
 #include "core/message.h"
 #include "core/message_list.h"
 #include "ui/main/main_window_dialogs.h"
 #include "ui/main/main_window_frame.h"
 #include "ui/main/main_window_layout.h"
-#include "ui/main/sorvane_menu_bar.h"
+#include "ui/shared/sorvane_menu_bar.h"
 #include "ui/main/splitter_canvas.h"
 
 using namespace sorvane;

@@ -2,7 +2,7 @@
 
 #include <QAbstractItemModelTester>
 
-#include "../app/main_window_messages.h"
+#include "views/main/main_window_messages.h"
 #include "core/message_list.h"
 #include "ui/main/message_list_model.h"
 

@@ -1,13 +1,13 @@
 #include <QtTest>
 
-#include "app/trace_line_explanations.h"
+#include "views/aux/trace_line_explanations.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 
-#include "app/trace_line_list.h"
+#include "views/aux/trace_line_list.h"
 #include "ui/aux/my_trace_window.h"
 #include "ui/aux/trace_line_delegate.h"
 

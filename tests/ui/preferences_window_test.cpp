@@ -46,11 +46,11 @@ private slots:
     QTemporaryDir dir;
     sorvane::App app;
     app.LoadPreferences(dir.path().toStdString());
-    app.msgList = app.NewMessageList();
+    app.state.msgList = app.NewMessageList();
     auto flagged = std::make_shared<TimedMessage>(10'000'000, true);
     auto own = std::make_shared<TimedMessage>(9'000'000, false);
-    app.msgList->AddMessage(flagged);
-    app.msgList->AddMessage(own);
+    app.state.msgList->AddMessage(flagged);
+    app.state.msgList->AddMessage(own);
 
     sorvane::PreferencesWindow window(app);
     QSignalSpy retimed(&window, &sorvane::PreferencesWindow::messageListRetimed);
@@ -64,7 +64,7 @@ private slots:
     QCOMPARE(retimed.size(), 1);
     QCOMPARE(flagged->GetEpochTimestampGMT(), 10'000'000 + 12'600'000);
     QCOMPARE(own->GetEpochTimestampGMT(), 9'000'000);
-    QCOMPARE(app.msgList->At(0), std::static_pointer_cast<sorvane::Message>(own));
+    QCOMPARE(app.state.msgList->At(0), std::static_pointer_cast<sorvane::Message>(own));
     sorvane::Preferences saved;
     QVERIFY(saved.Load(dir.path().toStdString()));
     QCOMPARE(saved.GetString("GMTHourOffset"), std::string("-03"));

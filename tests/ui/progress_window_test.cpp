@@ -4,7 +4,7 @@
 #include <QProgressBar>
 
 #include "app/app.h"
-#include "intake/trace_reader_registry.h"
+#include "load/trace_reader_registry.h"
 #include "ui/intake/progress_window.h"
 #include "ui/intake/qt_load_host.h"
 
@@ -20,13 +20,13 @@ struct Seen {
 };
 Seen seen;
 
-void LookingReader(sorvane::App& app, sorvane::arrayIterator& lines,
+void LookingReader(const sorvane::ParseContext& ctx, sorvane::arrayIterator& lines,
                    const sorvane::SourceFileRef& file, const sorvane::messagesToRead&) {
   ProgressWindow* w = ProgressWindow::DefaultInstance();
   seen = {w->isVisible(), w->isModal(), w->TextLine1->text(), w->TextLine2->text()};
   auto m = std::make_shared<sorvane::Message>(std::string(lines.ReadLine()));
   m->SetSource(file);
-  app.msgList->AddMessage(m);
+  ctx.state.msgList->AddMessage(m);
 }
 
 } // namespace
@@ -63,8 +63,8 @@ private slots:
     f.write("StationInit: 1\n");
     f.close();
 
-    sorvane::ScopedTraceReader reader(1, &LookingReader);
     sorvane::App app;
+    sorvane::ScopedTraceReader reader(app.traceReaders, 1, &LookingReader);
     sorvane::QtLoadHost host;
     QStringList messages;
     host.showMessage = [&messages](const QString& t) { messages << t; };
@@ -75,7 +75,7 @@ private slots:
     QCOMPARE(seen.line1, QString("Opening file 1 of 1"));
     QCOMPARE(seen.line2, QString("Current File: trace.txt"));
     QVERIFY(messages.isEmpty());
-    QCOMPARE(app.msgList->GetNumMessages(), int64_t{1});
+    QCOMPARE(app.state.msgList->GetNumMessages(), int64_t{1});
     QCoreApplication::processEvents();
     ProgressWindow* after = ProgressWindow::DefaultInstance();
     QVERIFY(!after->isVisible());

@@ -122,7 +122,7 @@ private slots:
     const uint8_t frame[] = {0x1C, 0x0C, 0x91, 0xA1, 0x09, 0x02, 0x01,
                              0x05, 0x02, 0x01, 0x00, 0x80, 0x01, 0x41};
     const sorvane::IE ie(frame, 1, false);
-    QCOMPARE(ie.decode(&app), Crlf("Facility i = \n"
+    QCOMPARE(ie.decode(app.Qsig()), Crlf("Facility i = \n"
                                    "         Protocol Profile = ROSE (0x91)\n"
                                    "\n"
                                    "\n" // the dump's own first line end

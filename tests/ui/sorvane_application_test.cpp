@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/command_router.h"
+#include "views/shared/command_router.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/aux/about_window.h"
@@ -43,7 +43,7 @@ private:
     application().EventClose();
     application().SetAppDataFolder(dir.path());
     application().SetQsigtoolPath(WriteHelper(dir, kPromptingHelper));
-    sorvane::UpdaterEngine::Init("", "");
+    application().app().updater.Init("", "");
   }
 
 private slots:
@@ -54,15 +54,15 @@ private slots:
     const bool opened = application().EventOpen([&](sorvane::Preferences& prefs) {
       ++shown;
       // Start-up waits here: no updater, no helper yet.
-      if (!sorvane::UpdaterEngine::FeedUrl().empty() || application().cmd_shell())
+      if (!application().app().updater.FeedUrl().empty() || application().cmd_shell())
         return false;
       prefs.SetBoolean("EulaAccepted", true);
       return prefs.Save();
     });
     QVERIFY(opened);
     QCOMPARE(shown, 1);
-    QVERIFY(sorvane::UpdaterEngine::FeedUrl().ends_with("/updates/appcast.xml"));
-    QCOMPARE(sorvane::UpdaterEngine::AppName(), std::string("Sorvane"));
+    QVERIFY(application().app().updater.FeedUrl().ends_with("/updates/appcast.xml"));
+    QCOMPARE(application().app().updater.AppName(), std::string("Sorvane"));
     QVERIFY(application().app().qsigtoolAvailable);
     QVERIFY(application().cmd_shell()->state() == QProcess::Running);
     QVERIFY(application().app().qsigDecoder != nullptr);
@@ -86,7 +86,7 @@ private slots:
     Prepare(dir);
     QProcess* before = application().cmd_shell();
     QVERIFY(!application().EventOpen([](sorvane::Preferences&) { return false; }));
-    QVERIFY(sorvane::UpdaterEngine::FeedUrl().empty());
+    QVERIFY(application().app().updater.FeedUrl().empty());
     QCOMPARE(application().cmd_shell(), before); // no helper started
     QVERIFY(!QFile::exists(dir.filePath("Sorvane/Sorvane.pref")));
     QVERIFY(!application().app().prefs.GetBoolean("EulaAccepted"));

@@ -10,8 +10,8 @@
 
 #include <set>
 
-#include "app/command_router.h"
-#include "ui/main/sorvane_menu_bar.h"
+#include "views/shared/command_router.h"
+#include "ui/shared/sorvane_menu_bar.h"
 
 using namespace sorvane;
 

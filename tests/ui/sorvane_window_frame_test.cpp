@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "app/app.h"
-#include "app/command_router.h"
+#include "views/shared/command_router.h"
 #include "ui/main/main_window_frame.h"
-#include "ui/main/sorvane_menu_bar.h"
+#include "ui/shared/sorvane_menu_bar.h"
 #include "ui/main/sorvane_window.h"
 
 using namespace sorvane;

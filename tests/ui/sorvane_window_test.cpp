@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../app/main_window_messages.h"
+#include "views/main/main_window_messages.h"
 #include "app/app.h"
-#include "app/ip_addr_description_map.h"
+#include "core/ip_addr_description_map.h"
 #include "core/message_list.h"
 #include "ui/aux/my_trace_window.h"
 #include "ui/main/message_list_delegate.h"

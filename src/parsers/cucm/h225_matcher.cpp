@@ -6,7 +6,8 @@
 #include <numeric>
 #include <vector>
 
-#include "app/app.h"
+#include "parsers/cucm/sdi_line.h"
+#include "parsers/parse_state.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h323_maps.h"
 #include "protocols/q931/q931_message.h"
@@ -57,10 +58,11 @@ private:
 
 } // namespace
 
-void MatchH225Messages(App& app) {
-  if (!app.msgList || !app.h225msgList)
+void MatchH225Messages(const ParseContext& ctx) {
+  ParseState& state = ctx.state;
+  if (!state.msgList || !state.h225msgList)
     return;
-  MessageList& dumpList = *app.h225msgList;
+  MessageList& dumpList = *state.h225msgList;
   const size_t dumpCount = static_cast<size_t>(dumpList.GetNumMessages());
   if (dumpCount == 0)
     return;
@@ -84,7 +86,7 @@ void MatchH225Messages(App& app) {
     alive.Remove(i);
   };
 
-  const MessageList& messages = *app.msgList;
+  const MessageList& messages = *state.msgList;
   const auto messageCount = static_cast<size_t>(messages.GetNumMessages());
   for (size_t k = 0; k < messageCount; ++k) {
     const MessagePtr& base = messages.At(k);
@@ -107,7 +109,7 @@ void MatchH225Messages(App& app) {
       const Dump& d = dumps[i];
       if (d.time > hi)
         break;
-      if (!d.isUuie || !EqualsNoCase(App::H225UuieNameToMessageName(d.msg->GetMessageName()), name))
+      if (!d.isUuie || !EqualsNoCase(H225UuieNameToMessageName(d.msg->GetMessageName()), name))
         continue;
       match = i;
       break;
@@ -134,12 +136,12 @@ void MatchH225Messages(App& app) {
     }
     const std::string& uuie = q931->GetUuieData();
     if (uuie.find("h245Address ipAddress :") != std::string::npos) {
-      const H245TransportIpPort address = App::ExtractH245Address(uuie);
-      app.h245TransportToH225MessageMap.AssignH225MessageToIpPort(
+      const H245TransportIpPort address = ExtractH245Address(uuie);
+      state.h245TransportToH225MessageMap.AssignH225MessageToIpPort(
           address.ipAddr, address.port, std::static_pointer_cast<Q931Message>(base));
     }
     if (!q931->GetH225ConferenceId().empty())
-      app.h225ConfIdToCallRefMap.AssignCallRefToConfId(q931->GetH225ConferenceId(),
+      state.h225ConfIdToCallRefMap.AssignCallRefToConfId(q931->GetH225ConferenceId(),
                                                        q931->GetCallRefValueNoMSB());
   }
 
@@ -154,12 +156,12 @@ void MatchH225Messages(App& app) {
   }
   if (!anyUsed)
     return;
-  auto rest = app.NewMessageList();
+  auto rest = ctx.NewMessageList();
   for (size_t i = 0; i < dumpCount; ++i) {
     if (keep[i])
       rest->AddMessage(dumpList.At(i));
   }
-  app.h225msgList = rest;
+  state.h225msgList = rest;
 }
 
 } // namespace sorvane

@@ -1,23 +1,24 @@
-// The App helpers that read one item out of a Unified CM trace line or dump.
+// Helpers that read one item out of a Unified CM trace line or dump.
 #include "parsers/cucm/sdi_line.h"
 
-#include "app/app.h"
+#include "core/conversions.h"
+#include "core/text.h"
 #include "core/time_model.h"
 
 namespace sorvane {
 
-std::string_view App::FindProtocol(std::string_view text) {
+std::string_view FindProtocol(std::string_view text) {
   return ContainsNoCase(text, "H225") ? "H225" : "Q931";
 }
 
-bool App::FoundEndOfMessage(std::string_view line) {
+bool FoundEndOfMessage(std::string_view line) {
   if (line.find('|') != npos && line.find('^') != npos &&
       (line.find(",100,") != npos || line.find(",200,") != npos))
     return true;
   return line.find("^*^") != npos || line.find("|<CLID::") != npos;
 }
 
-int64_t App::GetTimestamp(std::string_view line) {
+int64_t GetTimestamp(std::string_view line) {
   size_t c = npos;
   const size_t b = line.find('|');
   for (size_t i = 0; i < line.size() && i < b; ++i) {
@@ -51,7 +52,7 @@ int64_t App::GetTimestamp(std::string_view line) {
   return CivilToSeconds1904(year, month, day, hour, minute, second) * 1000 + msec;
 }
 
-H245TransportIpPort App::ExtractH245Address(std::string_view dump) {
+H245TransportIpPort ExtractH245Address(std::string_view dump) {
   H245TransportIpPort address;
   const size_t a = dump.find("h245Address ipAddress :");
   const size_t i = dump.find("ip '", a == npos ? 0 : a);
@@ -73,7 +74,7 @@ H245TransportIpPort App::ExtractH245Address(std::string_view dump) {
   return address;
 }
 
-std::string_view App::H225UuieNameToMessageName(std::string_view uuieName) {
+std::string_view H225UuieNameToMessageName(std::string_view uuieName) {
   struct Row {
     std::string_view uuie;
     std::string_view name;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "protocols/q931/h323_maps.h"
 
 namespace sorvane {
 
@@ -40,5 +41,16 @@ inline std::string_view AfterFirstBar(std::string_view line) {
   const size_t p = line.find('|');
   return p == npos ? line : line.substr(p + 1);
 }
+
+// "H225" when the text holds "H225" in any case, else "Q931".
+std::string_view FindProtocol(std::string_view text);
+// True when the SDI line ends a multi-line message (its trailer of tags).
+bool FoundEndOfMessage(std::string_view line);
+// Local milliseconds from 1904 of the time stamp that begins an SDI line.
+int64_t GetTimestamp(std::string_view line);
+// The H.245 address that an H.225 dump announces after "h245Address ipAddress :".
+H245TransportIpPort ExtractH245Address(std::string_view dump);
+// The Q.931 message name of an H.225 UUIE name ("setup" -> "SETUP"), else "UNKNOWN".
+std::string_view H225UuieNameToMessageName(std::string_view uuieName);
 
 } // namespace sorvane

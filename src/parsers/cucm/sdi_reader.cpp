@@ -10,12 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
+#include "core/conversions.h"
+#include "parsers/parse_state.h"
 #include "cdr/cdr_data_struct.h"
 #include "core/regex.h"
 #include "core/text.h"
-#include "intake/array_iterator.h"
-#include "intake/intake_log.h"
+#include "input/array_iterator.h"
+#include "core/intake_log.h"
 #include "parsers/cucm/sdi_line.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
@@ -239,9 +240,9 @@ struct QueuedLine {
 
 class SdiReader {
 public:
-  SdiReader(App& app, arrayIterator& lines, const SourceFileRef& file,
+  SdiReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
             const messagesToRead& switches)
-      : app_(app), lines_(lines), file_(file), switches_(switches) {}
+      : ctx_(ctx), state_(ctx.state), lines_(lines), file_(file), switches_(switches) {}
 
   void Run();
 
@@ -269,7 +270,8 @@ private:
   void Register(const std::shared_ptr<Message>& msg, int64_t lineNumber);
   void Malformed() { ++malformed_; }
 
-  App& app_;
+  const ParseContext& ctx_;
+  ParseState& state_;
   arrayIterator& lines_;
   const SourceFileRef& file_;
   const messagesToRead& switches_;
@@ -297,7 +299,7 @@ std::string_view SdiReader::Next(bool useQueue, int64_t* number) {
     return q.text;
   }
   ++lineCounter_;
-  ++app_.linesProcessed;
+  ++state_.linesProcessed;
   if (number)
     *number = lineCounter_;
   return lines_.ReadLine();
@@ -318,16 +320,16 @@ void SdiReader::Register(const std::shared_ptr<Message>& msg, int64_t lineNumber
   msg->SetSource(file_);
   msg->SetLineNumber(lineNumber);
   msg->SetNodeId(nodeId_);
-  app_.msgList->AddMessage(msg);
+  state_.msgList->AddMessage(msg);
 }
 
 void SdiReader::Run() {
-  LogIntake(app_, " Start Reading Messages");
+  LogIntake(ctx_.debugLog, " Start Reading Messages");
   // The Q.931 state that one line leaves for the next starts afresh with each file.
-  app_.currentDirection = false;
-  app_.currentProtocol.clear();
-  app_.currentGwIP.clear();
-  app_.currentIsdnData.clear();
+  state_.currentDirection = false;
+  state_.currentProtocol.clear();
+  state_.currentGwIP.clear();
+  state_.currentIsdnData.clear();
 
   while (!lines_.eof() || !queue_.empty()) {
     if (!queue_.empty()) {
@@ -347,7 +349,7 @@ void SdiReader::Run() {
       Malformed();
       std::string row = "Line ";
       row.append(std::to_string(currentNumber_)).append(" skipped: ").append(e.what());
-      app_.LogDebug(row);
+      ctx_.LogDebug(row);
     }
     std::swap(previous_, current_);
   }
@@ -356,9 +358,9 @@ void SdiReader::Run() {
     std::string row = " Skipped ";
     row.append(std::to_string(malformed_)).append(" malformed lines in ");
     row.append(file_ ? file_->name : std::string());
-    LogIntake(app_, row);
+    LogIntake(ctx_.debugLog, row);
   }
-  LogIntake(app_, " Done Parsing");
+  LogIntake(ctx_.debugLog, " Done Parsing");
 }
 
 void SdiReader::Dispatch() {
@@ -374,13 +376,13 @@ void SdiReader::Dispatch() {
   if ((m & kIsdnMsgData) && switches_.q931)
     return Q931Line(line);
   if (m & kInMessage) {
-    app_.currentDirection = true;
-    app_.currentProtocol.assign(App::FindProtocol(line));
+    state_.currentDirection = true;
+    state_.currentProtocol.assign(FindProtocol(line));
     return;
   }
   if (m & kOutMessage) {
-    app_.currentDirection = false;
-    app_.currentProtocol.assign(App::FindProtocol(line));
+    state_.currentDirection = false;
+    state_.currentProtocol.assign(FindProtocol(line));
     return;
   }
   if (m & kMManId)
@@ -439,7 +441,7 @@ void SdiReader::ReadHeader(std::string_view line) {
 // --- Q.931 and MGCP backhaul ---
 
 void SdiReader::Q931Line(std::string_view line) {
-  std::string& data = app_.currentIsdnData;
+  std::string& data = state_.currentIsdnData;
   data.clear();
   data.reserve(headerDate_.size() + 1 + line.size());
   if (!headerDate_.empty())
@@ -451,11 +453,11 @@ void SdiReader::Q931Line(std::string_view line) {
     if (p2 != npos)
       data.resize(p2);
   }
-  auto msg = std::make_shared<Q931Message>(data, app_.currentDirection, app_.currentProtocol,
-                                           App::intelToDecimal(app_.currentGwIP), "", false, 0,
-                                           true, &app_);
+  auto msg = std::make_shared<Q931Message>(data, state_.currentDirection, state_.currentProtocol,
+                                           intelToDecimal(state_.currentGwIP), "", false, 0,
+                                           true, ctx_.qsig, &ctx_.debugLog);
   Register(msg, currentNumber_);
-  app_.messageTypesFound->containsQ931Message = true;
+  state_.messageTypesFound->containsQ931Message = true;
 }
 
 void SdiReader::GatewayAddress(std::string_view line) {
@@ -465,7 +467,7 @@ void SdiReader::GatewayAddress(std::string_view line) {
     return;
   }
   const std::string_view rest = line.substr(p + 7);
-  app_.currentGwIP.assign(Trim(rest.substr(0, rest.find(' '))));
+  state_.currentGwIP.assign(Trim(rest.substr(0, rest.find(' '))));
 }
 
 void SdiReader::BackhaulMessage() {
@@ -474,7 +476,7 @@ void SdiReader::BackhaulMessage() {
   current_.Prefix(headerDate_);
   auto msg = std::make_shared<MGCPBackhaulMessage>(current_.view(), address, "", false, 0, true);
   Register(msg, number);
-  app_.messageTypesFound->containsMGCPBHMessage = true;
+  state_.messageTypesFound->containsMGCPBHMessage = true;
 }
 
 // --- SCCP, MGCP and SIP ---
@@ -485,7 +487,7 @@ void SdiReader::SkinnyLine() {
   if (!msg->okToAdd())
     return;
   Register(msg, currentNumber_);
-  app_.messageTypesFound->containsSkinnyMessage = true;
+  state_.messageTypesFound->containsSkinnyMessage = true;
 }
 
 void SdiReader::MgcpMessage() {
@@ -500,7 +502,7 @@ void SdiReader::MgcpMessage() {
       text_.AddLine(line);
   }
   auto msg = std::make_shared<MGCPMessage>(text_.Join(), "", false, 0, true);
-  PendingTransactionList& pending = *app_.pendingMGCPTransactions;
+  PendingTransactionList& pending = *state_.pendingMGCPTransactions;
   if (msg->isCommand()) {
     pending.AddTransaction(msg);
   } else {
@@ -513,7 +515,7 @@ void SdiReader::MgcpMessage() {
     }
   }
   Register(msg, number);
-  app_.messageTypesFound->containsMGCPMessage = true;
+  state_.messageTypesFound->containsMGCPMessage = true;
 }
 
 void SdiReader::SipMessage() {
@@ -521,10 +523,10 @@ void SdiReader::SipMessage() {
   const bool useQueue = fromQueue_;
   std::string_view line = current_.view();
   text_.Start(headerDate_, line);
-  while (HasNext(useQueue) && !App::FoundEndOfMessage(line)) {
+  while (HasNext(useQueue) && !FoundEndOfMessage(line)) {
     line = Next(useQueue);
     current_.Set(line);
-    text_.AddLine(App::FoundEndOfMessage(line) ? BeforeFirstBar(line) : line);
+    text_.AddLine(FoundEndOfMessage(line) ? BeforeFirstBar(line) : line);
     if (!nodeIdKnown_) {
       const size_t tag = line.find("<NID::");
       if (tag != npos)
@@ -532,14 +534,14 @@ void SdiReader::SipMessage() {
     }
   }
   auto msg =
-      std::make_shared<SIPMessage>(app_, text_.Join(), "", false, 0, nullptr, true, nullptr, "");
+      std::make_shared<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), "", false, 0, nullptr, true, nullptr, "");
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);
   if (msg->GetMessageName().empty())
     return;
-  app_.msgList->AddMessage(msg);
-  app_.messageTypesFound->containsSIPMessage = true;
+  state_.msgList->AddMessage(msg);
+  state_.messageTypesFound->containsSIPMessage = true;
 }
 
 // --- H.245 ---
@@ -562,7 +564,7 @@ void SdiReader::H245Transport(std::string_view line) {
     ip.assign(CutUpTo(line, p + 6, e));
   } else {
     e = InStr(line, ",", p + 5);
-    ip = App::intelToDecimal(CutUpTo(line, p + 5, e));
+    ip = intelToDecimal(CutUpTo(line, p + 5, e));
   }
   // A line without "port = " records nothing.
   const int64_t q = InStr(line, "port = ", e > 0 ? e : p + 5);
@@ -573,7 +575,7 @@ void SdiReader::H245Transport(std::string_view line) {
   const int64_t end = (e2 > 0 && (e1 == 0 || e2 < e1)) ? e2 : e1;
   const std::string_view port = CutUpTo(line, q + 7, end);
   if (!ip.empty() && !port.empty())
-    app_.h245pidToTransportMap.AssignIpPortToH245Pid(pid, ip, port);
+    state_.h245pidToTransportMap.AssignIpPortToH245Pid(pid, ip, port);
 }
 
 void SdiReader::H245FastStart(std::string_view line) {
@@ -582,10 +584,10 @@ void SdiReader::H245FastStart(std::string_view line) {
   Match m;
   if (!kFastStart.Search(line, m))
     return;
-  const std::string ip = App::intelToDecimal(m.Group(2));
+  const std::string ip = intelToDecimal(m.Group(2));
   const std::string_view port = m.Group(3);
   if (!ip.empty() && !port.empty())
-    app_.h245pidToTransportMap.AssignIpPortToH245Pid(m.Group(4), ip, port);
+    state_.h245pidToTransportMap.AssignIpPortToH245Pid(m.Group(4), ip, port);
 }
 
 void SdiReader::H245Dump() {
@@ -596,13 +598,13 @@ void SdiReader::H245Dump() {
   int64_t depth = 0;
   bool continued = false;
   BraceStep(line, depth);
-  while (HasNext(useQueue) && (!App::FoundEndOfMessage(line) || depth > 0)) {
+  while (HasNext(useQueue) && (!FoundEndOfMessage(line) || depth > 0)) {
     line = Next(useQueue);
     if (continued)
       line = AfterFirstBar(line);
     current_.Set(line);
     BraceStep(line, depth);
-    if (App::FoundEndOfMessage(line)) {
+    if (FoundEndOfMessage(line)) {
       text_.AddLine(BeforeFirstBar(line));
       continued = depth > 0;
     } else {
@@ -630,7 +632,7 @@ void SdiReader::H245Dump() {
   previous_.Prefix(headerDate_);
   auto msg = std::make_shared<H245Message>(text_.Join(), previous_.view(), "", false, 0, true);
   Register(msg, number);
-  app_.messageTypesFound->containsH245Message = true;
+  state_.messageTypesFound->containsH245Message = true;
 }
 
 // --- H.225 dumps and CDR lines ---
@@ -662,15 +664,15 @@ void SdiReader::H225Dump() {
   }
 
   auto stillOpen = [&](std::string_view cur) {
-    return !App::FoundEndOfMessage(cur) || depth > 0 || !firstBrace ||
+    return !FoundEndOfMessage(cur) || depth > 0 || !firstBrace ||
            cur.find("value H323") != npos;
   };
   auto timeOf = [&](std::string_view l) {
     if (headerDate_.empty())
-      return App::GetTimestamp(l);
+      return GetTimestamp(l);
     scratch_.clear();
     scratch_.append(headerDate_).append(" ").append(l);
-    return App::GetTimestamp(scratch_);
+    return GetTimestamp(scratch_);
   };
 
   while (currentTime < startTime + 3 && HasNext(useQueue) && stillOpen(line)) {
@@ -687,7 +689,7 @@ void SdiReader::H225Dump() {
       if (!headerDate_.empty())
         timestampLine.append(headerDate_).append(" ");
       timestampLine.append(line);
-      startTime = currentTime = App::GetTimestamp(timestampLine);
+      startTime = currentTime = GetTimestamp(timestampLine);
       ++depth;
       firstBrace = true;
       text_.Start("", AfterFirstBar(line));
@@ -708,7 +710,7 @@ void SdiReader::H225Dump() {
       currentTime = timeOf(line);
       body = AfterFirstBar(line);
     }
-    const bool ends = App::FoundEndOfMessage(body);
+    const bool ends = FoundEndOfMessage(body);
     if (!ends && continued && currentTime >= startTime + 3) {
       // The next trace entry, too late to continue this dump: kept whole for the loop.
       deferred.push_back({line, lineNumber});
@@ -740,29 +742,30 @@ void SdiReader::H225Dump() {
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);
-  app_.h225msgList->AddMessage(msg);
+  state_.h225msgList->AddMessage(msg);
 }
 
 void SdiReader::CdrLine() {
   current_.Prefix(headerDate_);
-  app_.parseCallList->AddCall(std::make_shared<CdrDataStruct>(current_.view(), "", false, "8.0"));
+  state_.parseCallList->AddCall(std::make_shared<CdrDataStruct>(current_.view(), "", false, "8.0", &ctx_.debugLog));
 }
 
 } // namespace
 
-void ParseSdiTraceFile(App& app, arrayIterator& lines, const SourceFileRef& file,
+void ParseSdiTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
                        const messagesToRead& switches) {
-  if (!app.msgList)
-    app.msgList = app.NewMessageList();
-  if (!app.h225msgList)
-    app.h225msgList = app.NewMessageList();
-  if (!app.parseCallList)
-    app.parseCallList = std::make_shared<CallList>();
-  if (!app.pendingMGCPTransactions)
-    app.pendingMGCPTransactions = std::make_shared<PendingTransactionList>();
-  if (!app.messageTypesFound)
-    app.messageTypesFound = std::make_shared<containsMessageType>();
-  SdiReader(app, lines, file, switches).Run();
+  ParseState& state = ctx.state;
+  if (!state.msgList)
+    state.msgList = ctx.NewMessageList();
+  if (!state.h225msgList)
+    state.h225msgList = ctx.NewMessageList();
+  if (!state.parseCallList)
+    state.parseCallList = std::make_shared<CallList>();
+  if (!state.pendingMGCPTransactions)
+    state.pendingMGCPTransactions = std::make_shared<PendingTransactionList>(&ctx.debugLog);
+  if (!state.messageTypesFound)
+    state.messageTypesFound = std::make_shared<containsMessageType>();
+  SdiReader(ctx, lines, file, switches).Run();
 }
 
 } // namespace sorvane

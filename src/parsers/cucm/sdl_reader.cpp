@@ -4,13 +4,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/app.h"
+#include "core/conversions.h"
+#include "parsers/parse_state.h"
 #include "cdr/cdr_data_struct.h"
 #include "core/regex.h"
 #include "core/text.h"
-#include "intake/array_iterator.h"
-#include "intake/intake_log.h"
-#include "intake/line_store.h"
+#include "input/array_iterator.h"
+#include "core/intake_log.h"
+#include "input/line_store.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/cucm/sdl_line_list.h"
 #include "protocols/q931/h225_asn_message.h"
@@ -35,21 +36,13 @@ bool IsSdlLine(std::string_view line) {
 
 namespace {
 
-// The preferences' default offset, "GMTHourOffset:GMTMinuteOffset".
-int64_t DefaultUtcOffsetSeconds(const App& app) {
-  try {
-    return App::FindUtcOffsetSeconds(app.prefs.GetString("GMTHourOffset") + ":" +
-                                     app.prefs.GetString("GMTMinuteOffset"));
-  } catch (const PreferenceNotFoundException&) {
-    return 0;
-  }
-}
-
 // The per-file state the branches share.
 struct SdlReader {
-  SdlReader(App& a, const SourceFileRef& f, const messagesToRead& t) : app(a), file(f), toRead(t) {}
+  SdlReader(const ParseContext& c, const SourceFileRef& f, const messagesToRead& t)
+      : ctx(c), state(c.state), file(f), toRead(t) {}
 
-  App& app;
+  const ParseContext& ctx;
+  ParseState& state;
   const SourceFileRef& file;
   const messagesToRead& toRead;
 
@@ -120,11 +113,11 @@ void SdlReader::ReadHeader(std::string_view first) {
     if (auto host = entries.find("HostName"); host != entries.end()) {
       hostName = host->second;
       if (!hostName.empty())
-        app.deviceAliasList.SetLearntDescriptionForIp(hostIpAddress, hostName);
+        ctx.deviceAliasList.SetLearntDescriptionForIp(hostIpAddress, hostName);
     }
   }
   if (auto utc = entries.find("UTC"); utc != entries.end()) {
-    gmtOffsetSeconds = App::FindUtcOffsetSeconds(utc->second);
+    gmtOffsetSeconds = FindUtcOffsetSeconds(utc->second);
     usingGlobalGmtOffset = false;
   }
   std::string date;
@@ -150,14 +143,14 @@ void SdlReader::ReadHeader(std::string_view first) {
 void SdlReader::Walk() {
   lineList.ResetSearchPosition();
   currentLine = lineList.GetNextTraceLine();
-  LogIntake(app, " Starting Parsing");
+  LogIntake(ctx.debugLog, " Starting Parsing");
   while (currentLine) {
     if (currentLine->HasFields(3)) {
       const std::string_view kind = Trim(currentLine->Field(2));
       if (EqualsNoCase(kind, "AppInfo"))
         AppInfo();
       else if (EqualsNoCase(kind, "SdlSig"))
-        ProcessSdlSignal(app, *currentLine, lineList);
+        ProcessSdlSignal(ctx, *currentLine, lineList);
     }
     if (currentLine)
       currentLine = lineList.GetNextTraceLine();
@@ -210,19 +203,19 @@ void SdlReader::SipBranch() {
       appText.push_back('\r');
     });
   }
-  auto m = std::make_shared<SIPMessage>(app, appText, dateString, true, gmtOffsetSeconds, nullptr,
+  auto m = std::make_shared<SIPMessage>(state.sip, ctx.debugLog, appText, dateString, true, gmtOffsetSeconds, nullptr,
                                         usingGlobalGmtOffset, nullptr, "");
   Finish(*m, currentLine->fileLineNum);
   SetCorrelationTag(*m);
   if (m->GetMessageName().empty())
     return;
-  app.msgList->AddMessage(std::move(m));
-  app.messageTypesFound->containsSIPMessage = true;
+  state.msgList->AddMessage(std::move(m));
+  state.messageTypesFound->containsSIPMessage = true;
 }
 
 void SdlReader::CdrBranch() {
-  app.parseCallList->AddCall(
-      std::make_shared<CdrDataStruct>(appText, dateString, true, versionText));
+  state.parseCallList->AddCall(
+      std::make_shared<CdrDataStruct>(appText, dateString, true, versionText, &ctx.debugLog));
 }
 
 void SdlReader::SccpBranch() {
@@ -240,24 +233,24 @@ void SdlReader::SccpBranch() {
     return;
   Finish(*m, currentLine->fileLineNum);
   SetCorrelationTag(*m);
-  app.msgList->AddMessage(std::move(m));
-  app.messageTypesFound->containsSkinnyMessage = true;
+  state.msgList->AddMessage(std::move(m));
+  state.messageTypesFound->containsSkinnyMessage = true;
 }
 
 void SdlReader::MgcpBranch() {
   auto m = std::make_shared<MGCPMessage>(appText, dateString, true, gmtOffsetSeconds,
                                          usingGlobalGmtOffset);
   if (m->isCommand()) {
-    app.pendingMGCPTransactions->AddTransaction(m);
-  } else if (auto request = app.pendingMGCPTransactions->FindTransaction(
+    state.pendingMGCPTransactions->AddTransaction(m);
+  } else if (auto request = state.pendingMGCPTransactions->FindTransaction(
                  m->GetIPAddress(), m->GetTransactionIdText())) {
     if (request->IsKeepalive())
       m->SetIsKeepAliveValue(true);
-    app.pendingMGCPTransactions->RemoveTransaction(m->GetIPAddress(), m->GetTransactionIdText());
+    state.pendingMGCPTransactions->RemoveTransaction(m->GetIPAddress(), m->GetTransactionIdText());
   }
   Finish(*m, currentLine->fileLineNum);
-  app.msgList->AddMessage(std::move(m));
-  app.messageTypesFound->containsMGCPMessage = true;
+  state.msgList->AddMessage(std::move(m));
+  state.messageTypesFound->containsMGCPMessage = true;
 }
 
 void SdlReader::BackhaulBranch() {
@@ -281,12 +274,12 @@ void SdlReader::BackhaulBranch() {
   lineList.ReturnToSavedPosition();
   currentLine = lineList.GetCurrentTraceLine();
   if (dotted.empty() && !hex.empty())
-    dotted = App::intelToDecimal(hex);
+    dotted = intelToDecimal(hex);
   auto msg = std::make_shared<MGCPBackhaulMessage>(messageText, dotted, dateString, true,
                                                    gmtOffsetSeconds, usingGlobalGmtOffset);
   Finish(*msg, currentLine->fileLineNum);
-  app.msgList->AddMessage(std::move(msg));
-  app.messageTypesFound->containsMGCPBHMessage = true;
+  state.msgList->AddMessage(std::move(msg));
+  state.messageTypesFound->containsMGCPBHMessage = true;
 }
 
 void SdlReader::TransportBranch() {
@@ -299,7 +292,7 @@ void SdlReader::TransportBranch() {
   if (pid.empty() || !addressPattern.Search(appText, m))
     return;
   if (!m.Group(1).empty() && !m.Group(2).empty())
-    app.h245pidToTransportMap.AssignIpPortToH245Pid(pid, m.Group(1), m.Group(2));
+    state.h245pidToTransportMap.AssignIpPortToH245Pid(pid, m.Group(1), m.Group(2));
 }
 
 std::string SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& timestampLine) {
@@ -341,12 +334,12 @@ void SdlReader::H245Branch() {
   auto m = std::make_shared<H245Message>(dump, h245TimestampLine, dateString, true,
                                          gmtOffsetSeconds, usingGlobalGmtOffset);
   Finish(*m, messageLineNumber);
-  app.msgList->AddMessage(std::move(m));
-  app.messageTypesFound->containsH245Message = true;
+  state.msgList->AddMessage(std::move(m));
+  state.messageTypesFound->containsH245Message = true;
 }
 
 void SdlReader::Q931Branch() {
-  app.currentIsdnData = appText;
+  state.currentIsdnData = appText;
   std::vector<std::shared_ptr<H225ASNMessage>> dumps;
   const int64_t group = currentLine->lineNum;
   lineList.SavePosition();
@@ -355,18 +348,18 @@ void SdlReader::Q931Branch() {
   while (scan && scan->lineNum == group) {
     const std::string t = scan->Text();
     if (Contains(t, "In  Message -- ")) {
-      app.currentDirection = true;
-      app.currentProtocol = App::FindProtocol(t);
+      state.currentDirection = true;
+      state.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
     } else if (Contains(t, "Out Message -- ")) {
-      app.currentDirection = false;
-      app.currentProtocol = App::FindProtocol(t);
+      state.currentDirection = false;
+      state.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
     } else if (Contains(t, "MMan_Id")) {
       const size_t ip = t.find("IpAddr=");
       const size_t s = ip == npos ? 0 : ip + 7;
       const size_t e = t.find(' ', s);
-      app.currentGwIP.assign(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
+      state.currentGwIP.assign(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
     } else if (Contains(t, "value H323") && Contains(t, "::=")) {
       const size_t s = t.find("value H323") + 6;
       const size_t e = t.find(' ', s);
@@ -390,10 +383,10 @@ void SdlReader::Q931Branch() {
     scan = lineList.GetNextTraceLine();
   }
   auto m =
-      std::make_shared<Q931Message>(app.currentIsdnData, app.currentDirection, app.currentProtocol,
-                                    App::intelToDecimal(app.currentGwIP), dateString, true,
-                                    gmtOffsetSeconds, usingGlobalGmtOffset, &app);
-  if (app.currentDirection) {
+      std::make_shared<Q931Message>(state.currentIsdnData, state.currentDirection, state.currentProtocol,
+                                    intelToDecimal(state.currentGwIP), dateString, true,
+                                    gmtOffsetSeconds, usingGlobalGmtOffset, ctx.qsig, &ctx.debugLog);
+  if (state.currentDirection) {
     for (const auto& d : dumps)
       m->AddUuieData(d->GetMsgText());
   } else {
@@ -401,33 +394,34 @@ void SdlReader::Q931Branch() {
       m->AddUuieData((*it)->GetMsgText());
   }
   if (Contains(m->GetUuieData(), "h245Address ipAddress :")) {
-    const H245TransportIpPort a = App::ExtractH245Address(m->GetUuieData());
-    app.h245TransportToH225MessageMap.AssignH225MessageToIpPort(a.ipAddr, a.port, m);
+    const H245TransportIpPort a = ExtractH245Address(m->GetUuieData());
+    state.h245TransportToH225MessageMap.AssignH225MessageToIpPort(a.ipAddr, a.port, m);
   }
   if (!m->GetH225ConferenceId().empty())
-    app.h225ConfIdToCallRefMap.AssignCallRefToConfId(m->GetH225ConferenceId(),
+    state.h225ConfIdToCallRefMap.AssignCallRefToConfId(m->GetH225ConferenceId(),
                                                      m->GetCallRefValueNoMSB());
   Finish(*m, messageLineNumber);
   SetCorrelationTag(*m);
-  app.msgList->AddMessage(std::move(m));
-  app.messageTypesFound->containsQ931Message = true;
+  state.msgList->AddMessage(std::move(m));
+  state.messageTypesFound->containsQ931Message = true;
   lineList.ReturnToSavedPosition();
   currentLine = lineList.GetCurrentTraceLine();
 }
 
 } // namespace
 
-void ParseSdlTraceFile(App& app, arrayIterator& iterator, const SourceFileRef& file,
-                       const messagesToRead& toRead) {
-  LogIntake(app, " Starting File");
-  SdlReader r(app, file, toRead);
+void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator,
+                       const SourceFileRef& file, const messagesToRead& toRead) {
+  ParseState& state = ctx.state;
+  LogIntake(ctx.debugLog, " Starting File");
+  SdlReader r(ctx, file, toRead);
   // The call state of Q.931 groups belongs to one file.
-  app.currentDirection = false;
-  app.currentProtocol.clear();
-  app.currentGwIP.clear();
-  app.currentIsdnData.clear();
+  state.currentDirection = false;
+  state.currentProtocol.clear();
+  state.currentGwIP.clear();
+  state.currentIsdnData.clear();
   // Messages that follow the default offset get it now, also without a header.
-  r.gmtOffsetSeconds = DefaultUtcOffsetSeconds(app);
+  r.gmtOffsetSeconds = ctx.defaultUtcOffsetSeconds;
   if (iterator.Lines())
     r.lineList.SetBuffer(iterator.Lines()->Text());
   int64_t fileLineNumber = 0;
@@ -443,29 +437,29 @@ void ParseSdlTraceFile(App& app, arrayIterator& iterator, const SourceFileRef& f
     r.ReadHeader(first);
     // Without a header the first line is an ordinary line of the trace.
     if (!Contains(first, " |FileHead |Date: ") && !Contains(first, "FileHead |UTC")) {
-      ++app.linesProcessed;
+      ++state.linesProcessed;
       takeLine(first);
     } else {
       fileLineNumber = 1;
     }
   }
-  LogIntake(app, " Pre-Processing SDL Trace Lines");
+  LogIntake(ctx.debugLog, " Pre-Processing SDL Trace Lines");
   while (!iterator.eof()) {
     takeLine(iterator.ReadLine());
-    ++app.linesProcessed;
+    ++state.linesProcessed;
   }
-  LogIntake(app, " Resetting Search Position");
+  LogIntake(ctx.debugLog, " Resetting Search Position");
   r.Walk();
 }
 
-void ProcessSdlSignal(App& app, SdlTraceLine& line, SdlLineList& list) {
+void ProcessSdlSignal(const ParseContext& ctx, SdlTraceLine& line, SdlLineList& list) {
   if (!line.HasFields(4) || !EqualsNoCase(Trim(line.Field(3)), "SIPSPISignal"))
     return;
   CorrelationData c;
   if (!list.GetCorrelationData(c) || c.correlationDevice.empty())
     return;
   // Never under an empty address, never over what the user typed.
-  app.deviceAliasList.SetLearntDescriptionForIp(c.correlationIpAddr, c.correlationDevice);
+  ctx.deviceAliasList.SetLearntDescriptionForIp(c.correlationIpAddr, c.correlationDevice);
 }
 
 } // namespace sorvane

@@ -2,23 +2,23 @@
 #pragma once
 
 #include "core/message.h"
-#include "intake/message_kinds.h"
+#include "core/message_kinds.h"
 
 namespace sorvane {
 
-class App;
+struct ParseContext;
 class arrayIterator;
 class SdlLineList;
 class SdlTraceLine;
 
 // Reads one SDL trace: its header, its numbered lines in line-number order,
 // and the messages, call records and address descriptions they carry.
-void ParseSdlTraceFile(App& app, arrayIterator& iterator, const SourceFileRef& file,
+void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator, const SourceFileRef& file,
                        const messagesToRead& toRead);
 
 // Learns the device name of a SIP SPI signal's address from its group's
 // correlation field.
-void ProcessSdlSignal(App& app, SdlTraceLine& line, SdlLineList& list);
+void ProcessSdlSignal(const ParseContext& ctx, SdlTraceLine& line, SdlLineList& list);
 
 // True for a numbered SDL line: eight digits, ".", three digits, " |".
 bool IsSdlLine(std::string_view line);

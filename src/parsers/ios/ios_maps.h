@@ -1,4 +1,4 @@
-// IOS correlation stores, held by App.
+// IOS correlation stores, part of a load's parse state.
 #pragma once
 
 namespace sorvane {

@@ -6,9 +6,12 @@
 
 namespace sorvane {
 
+class DebugLog;
+
 class CallRefArray {
 public:
-  CallRefArray() { Clear(); }
+  // Out-of-range values are reported to `log` when one is given.
+  explicit CallRefArray(DebugLog* log = nullptr) : log_(log) { Clear(); }
 
   void Clear() { callrefs_.reset(); }
   // Values outside 0..0x7FFF are reported and change nothing.
@@ -18,6 +21,7 @@ public:
   bool GetCallRef(int64_t value) const;
 
 private:
+  DebugLog* log_ = nullptr;
   std::bitset<32770> callrefs_;
 };
 

@@ -1,6 +1,6 @@
 #include "protocols/q931/call_reference.h"
 
-#include "app/app.h"
+#include "core/debug_log.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -16,7 +16,7 @@ int64_t CallReference::GetValueNoMSB() const {
   return value_ >= 0x8000 ? value_ - 0x8000 : value_;
 }
 
-std::string CallReference::CallRefString() const {
+std::string CallReference::CallRefString(DebugLog* log) const {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string digits;
   auto u = static_cast<uint64_t>(value_);
@@ -31,7 +31,7 @@ std::string CallReference::CallRefString() const {
   } else if (fill != 0) {
     std::string report = "Alert! Invalid CallRef Size passed to CallRefString. value =";
     report.append(digits).append(" padDigits = ").append(std::to_string(fill));
-    App::DebugMsgBox(report);
+    DebugMsgBox(log, report);
   }
   out.append(digits);
   return out;

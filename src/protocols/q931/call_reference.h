@@ -8,6 +8,8 @@
 
 namespace sorvane {
 
+class DebugLog;
+
 class CallReference {
 public:
   CallReference(int64_t value, int64_t length) : value_(value), length_(length) {}
@@ -16,7 +18,7 @@ public:
   explicit CallReference(std::string_view frameHex);
 
   // "0x" and the value in upper-case hex, zero-filled to 2 x length digits.
-  std::string CallRefString() const;
+  std::string CallRefString(DebugLog* log = nullptr) const;
   int64_t GetLength() const { return length_; }
   int64_t GetValue() const { return value_; }
   // The value without its flag: 0x80 for one-octet references, else 0x8000.

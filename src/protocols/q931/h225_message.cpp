@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/app.h"
+#include "core/pick_lists.h"
 #include "core/regex.h"
 #include "core/text.h"
 
@@ -105,8 +105,8 @@ H225Message::H225Message(std::string_view block) {
   messageText.assign(block);
 }
 
-void H225Message::AddTypeValuesToPickLists(App& app) const {
-  app.msgCallRefList.Add(GetCallRefText());
+void H225Message::AddTypeValuesToPickLists(PickLists& pickLists) const {
+  pickLists.msgCallRefList.Add(GetCallRefText());
 }
 
 std::string H225Message::GetCallRefText() const {

@@ -13,7 +13,7 @@
 
 namespace sorvane {
 
-class App;
+struct PickLists;
 
 class H225Message : public Message {
 public:
@@ -25,7 +25,7 @@ public:
   std::string Decode(bool) override { return messageText; }
   std::string GetDirectionText() const override { return direction ? "In" : "Out"; }
   std::string GetMsgName() const override { return messageType; }
-  void AddTypeValuesToPickLists(App& app) const override;
+  void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 
   std::string DecodeMessageType(int64_t) const { return messageType; }
   const std::string& GetMessageTypeText() const { return messageType; }

@@ -1,4 +1,4 @@
-// Correlation maps of H.323 calls, held by App and cleared per load: H.245
+// Correlation maps of H.323 calls, part of a load's parse state: H.245
 // process id to transport, transport to the Q.931 message that announced it,
 // H.225 conference id to call reference.
 #pragma once

@@ -2,7 +2,9 @@
 
 #include <utility>
 
-#include "app/app.h"
+#include "core/conversions.h"
+#include "core/debug_log.h"
+#include "protocols/q931/qsig_decoder.h"
 #include "protocols/q931/line_end.h"
 #include "protocols/q931/q931_message.h"
 
@@ -276,7 +278,9 @@ void AppendHex(std::string& out, int64_t octet) {
 
 } // namespace
 
-IE::IE(std::span<const uint8_t> frame, int64_t pos, bool twoOctetUserUserLength) {
+IE::IE(std::span<const uint8_t> frame, int64_t pos, bool twoOctetUserUserLength,
+       DebugLog* log)
+    : log_(log) {
   const auto n = static_cast<int64_t>(frame.size());
   auto octet = [&](int64_t i) -> int64_t { return i >= 1 && i <= n ? frame[i - 1] : 0; };
   const int64_t first = octet(pos);
@@ -302,7 +306,7 @@ IE::IE(std::span<const uint8_t> frame, int64_t pos, bool twoOctetUserUserLength)
   }
   if (lastLengthOctet + length > n) {
     length = n - lastLengthOctet;
-    App::DebugMsgBox("IE Length Field Exceeds IE Data in IE Constructor");
+    DebugMsgBox(log_, "IE Length Field Exceeds IE Data in IE Constructor");
   }
   if (length > 0)
     data_.assign(frame.begin() + lastLengthOctet, frame.begin() + lastLengthOctet + length);
@@ -334,13 +338,13 @@ std::string IE::ieType(int64_t identifier) {
   if (!name.empty())
     return std::string(name);
   std::string out = "UNRECOGNIZED IE TYPE (0x";
-  out.append(App::formatHex(identifier)).push_back(')');
+  out.append(formatHex(identifier)).push_back(')');
   return out;
 }
 
 std::string IE::showData(int64_t first, int64_t last, bool asText) const {
   if (last > GetIEDataSize()) {
-    App::DebugMsgBox("lastChar too big passed to showData");
+    DebugMsgBox(log_, "lastChar too big passed to showData");
     last = GetIEDataSize();
   }
   if (first < 1)
@@ -459,7 +463,7 @@ std::string IE::NumberWithPlan(bool withPresentation) const {
 
 std::string IE::decodeCalledPartyNumber() const {
   if (data_.empty()) {
-    App::DebugMsgBox("Error: IEDataSize < 1 in decodeCalledPartyNumber");
+    DebugMsgBox(log_, "Error: IEDataSize < 1 in decodeCalledPartyNumber");
     return {};
   }
   return NumberWithPlan(false);
@@ -467,7 +471,7 @@ std::string IE::decodeCalledPartyNumber() const {
 
 std::string IE::decodeRedirectingNumber() const {
   if (data_.empty()) {
-    App::DebugMsgBox("Error: IEDataSize < 1 in redirectingNumberString");
+    DebugMsgBox(log_, "Error: IEDataSize < 1 in redirectingNumberString");
     return {};
   }
   return NumberWithPlan(false);
@@ -475,7 +479,7 @@ std::string IE::decodeRedirectingNumber() const {
 
 std::string IE::decodeCallingPartyNumber() const {
   if (data_.empty()) {
-    App::DebugMsgBox("Error: IEDataSize < 1 in decodeCallingPartyNumber");
+    DebugMsgBox(log_, "Error: IEDataSize < 1 in decodeCallingPartyNumber");
     return {};
   }
   return NumberWithPlan(true);
@@ -483,7 +487,7 @@ std::string IE::decodeCallingPartyNumber() const {
 
 std::string IE::decodeConnectedNumber() const {
   if (data_.empty()) {
-    App::DebugMsgBox("Error: IEDataSize < 1 in decodeConnectedNumber");
+    DebugMsgBox(log_, "Error: IEDataSize < 1 in decodeConnectedNumber");
     return {};
   }
   return NumberWithPlan(true);
@@ -493,7 +497,7 @@ std::string IE::decodeConnectedNumber() const {
 
 std::string IE::decodeCause() const {
   if (GetIEDataSize() < 2) {
-    App::DebugMsgBox("No IE Data for Cause");
+    DebugMsgBox(log_, "No IE Data for Cause");
     return "No IE Data for Cause";
   }
   const int64_t index = CauseOctetIndex();
@@ -531,7 +535,7 @@ std::string IE::decodeChannel() const {
   int64_t index = 2; // octet 3.2
   if (octet3 & 0x40) {
     if (size == 1) {
-      App::DebugMsgBox("Interface Identifier Present, but no Data in decodeChannel()");
+      DebugMsgBox(log_, "Interface Identifier Present, but no Data in decodeChannel()");
     } else {
       interfaceId = ", Interface Identifier = ";
       interfaceId.append(std::to_string(GetData(2) & 0x7F));
@@ -555,7 +559,7 @@ std::string IE::decodeChannel() const {
       if (index + 1 <= size) {
         channel = GetData(index + 1) & 0x7F;
       } else {
-        App::DebugMsgBox("No more bytes trying to find Channel Number in decodeChannel()");
+        DebugMsgBox(log_, "No more bytes trying to find Channel Number in decodeChannel()");
       }
       if (m & 0x10)
         notDecoded = true;
@@ -577,7 +581,7 @@ std::string IE::decodeCallState() const {
   std::string out = showData(1, GetIEDataSize(), false);
   out.append(" - ");
   if (data_.empty()) {
-    App::DebugMsgBox("CallState IE Has No Data");
+    DebugMsgBox(log_, "CallState IE Has No Data");
     return out;
   }
   out.append(Lookup(kCallStates, GetData(1) & 0x3F, "Reserved"));
@@ -588,7 +592,7 @@ std::string IE::decodeChangeStatus() const {
   std::string out = showData(1, GetIEDataSize(), false);
   out.append(" - ");
   if (data_.empty()) {
-    App::DebugMsgBox("ChangeStatus IE Has No Data");
+    DebugMsgBox(log_, "ChangeStatus IE Has No Data");
     out.append("Invalid Change Status Message");
     return out;
   }
@@ -621,7 +625,7 @@ std::string IE::decodeNotificationInd() const {
 
 // --- facility ---
 
-std::string IE::decodeFacility(App* app) const {
+std::string IE::decodeFacility(QsigDecoder* qsig) const {
   std::string out;
   if (data_.empty()) {
     out.append("No IE Data (Size is 0)").append(kLineEnd);
@@ -633,12 +637,12 @@ std::string IE::decodeFacility(App* app) const {
   if (profile == 0x9F || profile == 0x91) {
     std::string hexLine;
     hexLine.reserve(4 + 2 * data_.size());
-    hexLine.append(App::formatHex(identifier_)).append(App::formatHex(GetIEDataSize()));
+    hexLine.append(formatHex(identifier_)).append(formatHex(GetIEDataSize()));
     for (uint8_t v : data_)
       AppendHex(hexLine, v);
     out.append(kLineEnd);
-    if (app)
-      out.append(app->RunQsigtoolDecode(hexLine));
+    if (qsig)
+      out.append(qsig->RunQsigtoolDecode(hexLine));
   }
   return out;
 }
@@ -659,7 +663,7 @@ std::string_view IE::decodeCongestion(int64_t value) {
   return "Reserved Value";
 }
 
-std::string IE::decode(App* app) const {
+std::string IE::decode(QsigDecoder* qsig) const {
   if (singleByte_) {
     switch (identifier_) {
     case 0xA0:
@@ -720,7 +724,7 @@ std::string IE::decode(App* app) const {
     out.append(decodeChannel());
     break;
   case 0x1C:
-    out.append(decodeFacility(app));
+    out.append(decodeFacility(qsig));
     break;
   case 0x1E:
     out.append(decodeProgress());

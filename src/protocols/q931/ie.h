@@ -10,7 +10,8 @@
 
 namespace sorvane {
 
-class App;
+class DebugLog;
+class QsigDecoder;
 
 class IE {
 public:
@@ -18,11 +19,13 @@ public:
   // identifier is octet `pos` (1-based). The user-user element (0x7E) reads a
   // two-octet length only when `twoOctetUserUserLength` is set (H.225 frames).
   // Lengths running past the frame are cut to the octets that exist.
-  IE(std::span<const uint8_t> frame, int64_t pos, bool twoOctetUserUserLength);
+  // Faults found while cutting or decoding are reported to `log` when given.
+  IE(std::span<const uint8_t> frame, int64_t pos, bool twoOctetUserUserLength,
+     DebugLog* log = nullptr);
 
-  // The element's line of the decode report (no line end). `app` answers the
+  // The element's line of the decode report (no line end). `qsig` answers the
   // Facility decode; without one, Facility elements are shown undecoded.
-  std::string decode(App* app) const;
+  std::string decode(QsigDecoder* qsig) const;
 
   int64_t getIdentifier() const { return identifier_; }
   int64_t GetIEDataSize() const { return static_cast<int64_t>(data_.size()); }
@@ -65,7 +68,7 @@ public:
   std::string decodeChangeStatus() const;
   std::string decodeProgress() const;
   std::string decodeNotificationInd() const;
-  std::string decodeFacility(App* app) const;
+  std::string decodeFacility(QsigDecoder* qsig) const;
 
 private:
   // Index of the cause value octet: 3 when octet 3a is present, else 2.
@@ -74,6 +77,7 @@ private:
   std::string NumberWithPlan(bool withPresentation) const;
 
   std::vector<uint8_t> data_;
+  DebugLog* log_ = nullptr;
   int64_t identifier_ = 0;
   bool singleByte_ = false;
   bool twoOctetLength_ = false;

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <vector>
 
-#include "app/app.h"
+#include "core/conversions.h"
+#include "core/debug_log.h"
+#include "core/pick_lists.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "protocols/q931/line_end.h"
@@ -60,8 +62,9 @@ Q931Message::Q931Message() {
 
 Q931Message::Q931Message(std::string_view text, bool inbound, std::string_view protocolText,
                          std::string_view address, std::string_view date, bool sdl,
-                         int64_t gmtOffset, bool useGlobalGmtOffset, App* app)
-    : app_(app) {
+                         int64_t gmtOffset, bool useGlobalGmtOffset, QsigDecoder* qsig,
+                         DebugLog* log)
+    : qsig_(qsig), log_(log) {
   msgType = kMsgTypeQ931;
   direction = inbound;
   messageIEList.emplace();
@@ -75,7 +78,7 @@ Q931Message::Q931Message(std::string_view text, bool inbound, std::string_view p
   hasCause = false;
   frameString = CreateFrameString(text);
   if (frameString.size() % 2 != 0)
-    App::DebugMsgBox("Odd Number of Bytes in frameString for Q931Message");
+    DebugMsgBox(log_, "Odd Number of Bytes in frameString for Q931Message");
   messageSize = static_cast<int64_t>(frameString.size() / 2);
   const std::vector<uint8_t> octets = FrameOctets(frameString);
   protocolDiscriminator = static_cast<int64_t>(LeadingHex(Mid(frameString, 1, 2)));
@@ -86,7 +89,7 @@ Q931Message::Q931Message(std::string_view text, bool inbound, std::string_view p
   SetMessageType(frameString, length);
   const bool h225 = EqualsNoCase(protocol, "H225");
   for (int64_t index = length + 4; index <= messageSize;) {
-    IE ie(octets, index, h225);
+    IE ie(octets, index, h225, log_);
     if (ie.getIdentifier() == 0x08) {
       hasCause = true;
       causeCode = ie.getCause();
@@ -167,15 +170,15 @@ void Q931Message::SetProtocol(std::string_view text) {
 }
 
 std::string Q931Message::GetCallRefText() const {
-  return callRef ? callRef->CallRefString() : std::string("NONE");
+  return callRef ? callRef->CallRefString(log_) : std::string("NONE");
 }
 
 int64_t Q931Message::GetCallRefValueNoMSB() const {
   return callRef ? callRef->GetValueNoMSB() : 0;
 }
 
-void Q931Message::AddTypeValuesToPickLists(App& app) const {
-  app.msgCallRefList.Add(GetCallRefText());
+void Q931Message::AddTypeValuesToPickLists(PickLists& pickLists) const {
+  pickLists.msgCallRefList.Add(GetCallRefText());
 }
 
 std::string Q931Message::GetMessageTypeText(int64_t pd, int64_t type) {
@@ -234,7 +237,7 @@ std::string Q931Message::formatEntireMessage(std::string_view frameHex) {
       ++h;
       l = 16;
     }
-    out.append(App::formatHex(static_cast<int64_t>(LeadingHex(frameHex.substr(2 * k - 2, 2)))));
+    out.append(formatHex(static_cast<int64_t>(LeadingHex(frameHex.substr(2 * k - 2, 2)))));
     out.push_back(' ');
     if (k % 16 == 0) {
       out.append(kLineEnd).append(HexNoZeros(h)).append(HexNoZeros(l)).append(":  ");
@@ -259,7 +262,7 @@ std::string Q931Message::Decode(bool withSourceFile) {
     out.append(kLineEnd).append(kLineEnd);
     if (messageIEList && messageIEList->GetNumIE() > 0) {
       for (const IE& ie : messageIEList->Elements())
-        out.append(ie.decode(app_)).append(kLineEnd);
+        out.append(ie.decode(qsig_)).append(kLineEnd);
       out.append(kLineEnd);
     }
     if (!uuieData.empty()) {

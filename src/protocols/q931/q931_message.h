@@ -13,24 +13,27 @@
 
 namespace sorvane {
 
-class App;
+class DebugLog;
+class QsigDecoder;
+struct PickLists;
 
 class Q931Message : public Message {
 public:
   // An empty message (type code 1), used only to name message types.
   Q931Message();
   // A message from a Unified CM SDI or SDL trace: `text` carries the frame as
-  // hex octets after its first "=". `app` answers the Facility decode.
+  // hex octets after its first "=". `qsig` answers the Facility decode;
+  // faults in the frame are reported to `log`.
   Q931Message(std::string_view text, bool inbound, std::string_view protocol,
               std::string_view address, std::string_view date, bool sdl, int64_t gmtOffset,
-              bool useGlobalGmtOffset, App* app = nullptr);
+              bool useGlobalGmtOffset, QsigDecoder* qsig = nullptr, DebugLog* log = nullptr);
   // A message from one IOS Q.931 debug line (or block); `unused` is not read.
   Q931Message(std::string_view iosLine, std::string_view unused);
 
   std::string Decode(bool withSourceFile) override;
   std::string GetDirectionText() const override { return direction ? "In" : "Out"; }
   std::string GetMsgName() const override { return GetMessageTypeText(); }
-  void AddTypeValuesToPickLists(App& app) const override;
+  void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 
   // The frame's hex digits: the text after its first "=", up to "|<CLID::",
   // without blanks.
@@ -73,7 +76,8 @@ public:
   const std::string& GetUuieData() const { return uuieData; }
 
 private:
-  App* app_ = nullptr;
+  QsigDecoder* qsig_ = nullptr;
+  DebugLog* log_ = nullptr;
   std::optional<CallReference> callRef;
   int64_t causeCode = 0;
   bool direction = false;

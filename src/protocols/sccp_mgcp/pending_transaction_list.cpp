@@ -1,20 +1,20 @@
 #include "protocols/sccp_mgcp/pending_transaction_list.h"
 
-#include "app/app.h"
+#include "core/debug_log.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
 
 namespace sorvane {
 
 namespace {
 
-void ReportMiss(std::string_view ipAddress, std::string_view transactionId) {
+void ReportMiss(DebugLog* log, std::string_view ipAddress, std::string_view transactionId) {
   std::string text;
   text.reserve(64 + ipAddress.size() + transactionId.size());
   text.append("KeyNotFoundException in FindTransaction for ")
       .append(ipAddress)
       .append(", ")
       .append(transactionId);
-  App::DebugMsgBox(text);
+  DebugMsgBox(log, text);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ PendingTransactionList::FindTransaction(std::string_view ipAddress,
                                         std::string_view transactionId) const {
   const auto it = pendingTransactions.find(MakeKey(ipAddress, transactionId));
   if (it == pendingTransactions.end()) {
-    ReportMiss(ipAddress, transactionId);
+    ReportMiss(log_, ipAddress, transactionId);
     return nullptr;
   }
   return it->second;
@@ -50,7 +50,7 @@ PendingTransactionList::FindTransaction(std::string_view ipAddress,
 void PendingTransactionList::RemoveTransaction(std::string_view ipAddress,
                                                std::string_view transactionId) {
   if (pendingTransactions.erase(MakeKey(ipAddress, transactionId)) == 0)
-    ReportMiss(ipAddress, transactionId);
+    ReportMiss(log_, ipAddress, transactionId);
 }
 
 void PendingTransactionList::PairMessage(const std::shared_ptr<MGCPMessage>& message) {

@@ -11,14 +11,18 @@
 
 namespace sorvane {
 
+class DebugLog;
 class MGCPMessage;
 
 class PendingTransactionList {
 public:
+  // Misses are reported to `log` when one is given.
+  explicit PendingTransactionList(DebugLog* log = nullptr) : log_(log) {}
+
   // Stores the command under its address and transaction id; a command stored
   // earlier under the same pair is replaced.
   void AddTransaction(const std::shared_ptr<MGCPMessage>& command);
-  // The command stored under the pair, or none (the miss goes to DebugMsgBox).
+  // The command stored under the pair, or none (the miss is reported).
   std::shared_ptr<MGCPMessage> FindTransaction(std::string_view ipAddress,
                                                std::string_view transactionId) const;
   void RemoveTransaction(std::string_view ipAddress, std::string_view transactionId);
@@ -33,6 +37,7 @@ private:
   // The address and the id joined so that no two pairs give the same key.
   static std::string MakeKey(std::string_view ipAddress, std::string_view transactionId);
 
+  DebugLog* log_ = nullptr;
   std::unordered_map<std::string, std::shared_ptr<MGCPMessage>, NoCaseHash, NoCaseEqual>
       pendingTransactions;
 };

@@ -5,7 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/app.h"
+#include "protocols/sccp_mgcp/device_tags.h"
+#include "core/pick_lists.h"
 #include "core/text.h"
 #include "protocols/sccp_mgcp/line_end.h"
 
@@ -240,11 +241,11 @@ SkinnyMessage::SkinnyMessage(std::string_view line, std::string_view date, bool 
     if (!knownIp.empty())
       ipAddress.assign(knownIp);
     else
-      ipAddress = App::FindIpAddr(line);
+      ipAddress = FindIpAddr(line);
     if (!knownDeviceName.empty())
       deviceName.assign(knownDeviceName);
     else
-      deviceName = App::FindDeviceName(line);
+      deviceName = FindDeviceName(line);
 
     size_t i = 1;
     while (i < count && IsBlank(tokens[i]))
@@ -293,8 +294,8 @@ SkinnyMessage::SkinnyMessage(std::string_view line, std::string_view date, bool 
   }
 }
 
-void SkinnyMessage::AddTypeValuesToPickLists(App& app) const {
-  app.msgTcpHandleList.Add(tcpHandle);
+void SkinnyMessage::AddTypeValuesToPickLists(PickLists& pickLists) const {
+  pickLists.msgTcpHandleList.Add(tcpHandle);
 }
 
 bool SkinnyMessage::IsKeepalive() const {

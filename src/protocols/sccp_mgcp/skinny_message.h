@@ -23,7 +23,7 @@ public:
   std::string GetDirectionText() const override { return direction; }
   std::string GetMsgName() const override { return messageName; }
   // Adds the TCP handle (also an empty one) to the TCP-handle pick list.
-  void AddTypeValuesToPickLists(App& app) const override;
+  void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 
   const std::string& GetCallReference() const { return callReference; }
   const std::string& getDirection() const { return direction; }

@@ -1,4 +1,4 @@
-// SIP Call-ID stores and the session store, held by App and cleared per load.
+// SIP Call-ID stores and the session store, filled by a load and replaced with it.
 #pragma once
 
 #include <string_view>
@@ -24,6 +24,13 @@ public:
     Assign(key, callId);
   }
   const UniqueTextList& GetCallIdGivenCiscoGuid(std::string_view key) const { return Get(key); }
+};
+
+// The three stores every SIP message of a load registers its identifiers in.
+struct SipStores {
+  SipAnalysisIdToCallIdMap sipAnalysisIdToCallId;
+  SipCiscoGuidToCallIdMap sipCiscoGuidToCallId;
+  SipSessionMapData sipSessionData;
 };
 
 } // namespace sorvane

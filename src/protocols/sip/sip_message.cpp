@@ -7,10 +7,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/app.h"
+#include "core/debug_log.h"
+#include "core/pick_lists.h"
+#include "protocols/sip/sip_maps.h"
 #include "core/regex.h"
 #include "core/text.h"
-#include "parsers/ios/ios_trace_buffer_element.h"
+#include "protocols/sip/ios_trace_buffer_element.h"
 #include "protocols/sip/pcap_header_data.h"
 
 namespace sorvane {
@@ -75,11 +77,6 @@ bool IsOut(std::string_view direction) {
 
 #define SORVANE_CUSP_ENTRY                                                                         \
   R"((Request|Response) (received|sent) at.*(\d\d) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) (\d\d\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d).*(on|to the Remote IP) (.*\..*\..*\..*) on port (.*) from the (Local|Remote) IP (.*\..*\..*\..*) on port (.*))"
-
-const Regex& CuspEntryPattern() {
-  static const Regex re(SORVANE_CUSP_ENTRY);
-  return re;
-}
 
 bool IsMonthAt(std::string_view s) {
   static constexpr std::array<std::string_view, 12> kMonths = {
@@ -191,8 +188,13 @@ std::string_view FindCuspEntryLine(std::string_view text) {
 
 } // namespace
 
+const Regex& CuspEntryPattern() {
+  static const Regex re(SORVANE_CUSP_ENTRY);
+  return re;
+}
+
 // Working state of one constructor run.
-struct SIPMessage::ParseState {
+struct SIPMessage::SplitText {
   std::string text;                    // normalised, lines ended by LF
   std::vector<std::string_view> lines; // views into `text`
   size_t lineCount = 0;
@@ -217,16 +219,16 @@ struct SIPMessage::ParseState {
 
 // --- constructors ---
 
-SIPMessage::SIPMessage(App& app, std::string_view text, std::string_view dateString, bool isSdl,
+SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view dateString, bool isSdl,
                        int64_t gmtOffset, const IosTraceBufferElement* iosElement,
                        bool useGlobalOffset, const PcapHeaderData* pcapHeader,
                        std::string_view deviceIp) {
   msgType = kMsgTypeSIP;
-  ParseState s;
+  SplitText s;
   s.text = NormaliseLineEnds(text);
   s.deviceIp.assign(deviceIp);
   msgText = s.text;
-  ParseTraceFlavour(app, s, dateString, isSdl, gmtOffset, iosElement, useGlobalOffset, pcapHeader);
+  ParseTraceFlavour(log, s, dateString, isSdl, gmtOffset, iosElement, useGlobalOffset, pcapHeader);
 
   if (s.lineCount > 2) {
     for (size_t i = s.startIndex; i < s.lineCount; ++i) {
@@ -239,19 +241,19 @@ SIPMessage::SIPMessage(App& app, std::string_view text, std::string_view dateStr
   }
   ComputeHash(s);
   std::string toHost;
-  ScanHeaders(app, s, false, toHost);
+  ScanHeaders(stores, s, false, toHost);
   CompleteAddresses(s, toHost);
 }
 
-SIPMessage::SIPMessage(App& app, std::string_view text, const PcapHeaderData& pcapHeader)
-    : SIPMessage(app, text, {}, false, 0, nullptr, true, &pcapHeader, {}) {}
+SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, const PcapHeaderData& pcapHeader)
+    : SIPMessage(stores, log, text, {}, false, 0, nullptr, true, &pcapHeader, {}) {}
 
-SIPMessage::SIPMessage(App& app, std::string_view text, std::string_view sourceIp,
+SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view sourceIp,
                        std::string_view /*sourcePort*/, std::string_view destinationIp,
                        std::string_view /*destinationPort*/, int64_t epochMsec,
                        std::string_view rxTx) {
   msgType = kMsgTypeSIP;
-  ParseState s;
+  SplitText s;
   s.text = NormaliseLineEnds(text);
   msgText = s.text;
   usingGlobalGmtOffset = false;
@@ -271,7 +273,7 @@ SIPMessage::SIPMessage(App& app, std::string_view text, std::string_view sourceI
     ReadStartLine(s.lines[0]);
   ComputeHash(s);
   std::string toHost;
-  ScanHeaders(app, s, true, toHost);
+  ScanHeaders(stores, s, true, toHost);
   if (nodeId.empty()) {
     if (IsIn(direction))
       nodeId = isRequest ? toHost : viaHeaderIp;
@@ -282,7 +284,7 @@ SIPMessage::SIPMessage(App& app, std::string_view text, std::string_view sourceI
 
 // --- trace flavours ---
 
-void SIPMessage::ParseTraceFlavour(App& app, ParseState& s, std::string_view dateString, bool isSdl,
+void SIPMessage::ParseTraceFlavour(DebugLog& log, SplitText& s, std::string_view dateString, bool isSdl,
                                    int64_t gmtOffset, const IosTraceBufferElement* iosElement,
                                    bool useGlobalOffset, const PcapHeaderData* pcapHeader) {
   const std::string_view text = s.text;
@@ -359,14 +361,14 @@ void SIPMessage::ParseTraceFlavour(App& app, ParseState& s, std::string_view dat
             .append(ipAddress)
             .append(" and remoteIpAddr to ")
             .append(s.deviceIp);
-        app.LogDebug(row);
+        log.Append(row);
       }
     }
   } else if (Contains(text, "[platform_print_sip_msg]") || Contains(text, "JAVA-sipio-")) {
     const bool synergy = !Contains(text, "[platform_print_sip_msg]");
     s.endpointFlavour = true;
     if (synergy)
-      SetSynergyLiteTimestamp(text, &app.debugLog);
+      SetSynergyLiteTimestamp(text, &log);
     else
       SetCsfTimestamp(text);
     s.Split();
@@ -407,7 +409,7 @@ void SIPMessage::ParseTraceFlavour(App& app, ParseState& s, std::string_view dat
              ContainsNoCase(text, "voice- <===== Recv")) {
     static const Regex addressLine(R"(\(T..\) \[(.*)\]:\d* SIP MSG::  (.*))");
     s.endpointFlavour = true;
-    SetSynergyLiteTimestamp(text, &app.debugLog);
+    SetSynergyLiteTimestamp(text, &log);
     s.Split();
     s.Trim();
     if (s.lines.size() >= 2) {
@@ -562,7 +564,7 @@ void SIPMessage::ReadStartLine(std::string_view line) {
   }
 }
 
-void SIPMessage::ComputeHash(const ParseState& s) {
+void SIPMessage::ComputeHash(const SplitText& s) {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   if (!ctx)
     return;
@@ -577,7 +579,7 @@ void SIPMessage::ComputeHash(const ParseState& s) {
     SetMsgHash(std::string(reinterpret_cast<const char*>(digest), length));
 }
 
-void SIPMessage::ScanHeaders(App& app, const ParseState& s, bool preSplit, std::string& toHost) {
+void SIPMessage::ScanHeaders(SipStores& stores, const SplitText& s, bool preSplit, std::string& toHost) {
   static const Regex callIdElement(R"(<callid>(.*)</callid>)");
   static const Regex sessionIds(R"(([a-f0-9]{32});remote=([a-f0-9]{32}))");
   static const Searcher ciscoGuid("Cisco-Guid: ");
@@ -680,9 +682,9 @@ void SIPMessage::ScanHeaders(App& app, const ParseState& s, bool preSplit, std::
 
   // Registration, once the Call-ID is known.
   if (preSplit && !RemoteCcCallId.empty())
-    app.sipSessionData.AddSessionData(std::string_view(CallID), std::string_view(RemoteCcCallId));
+    stores.sipSessionData.AddSessionData(std::string_view(CallID), std::string_view(RemoteCcCallId));
   if (guidFound) {
-    app.sipCiscoGuidToCallId.AssignCallIdToCiscoGuid(CiscoGuid, CallID);
+    stores.sipCiscoGuidToCallId.AssignCallIdToCiscoGuid(CiscoGuid, CallID);
     const std::string_view guid = std::string_view(CiscoGuid).substr(0, CiscoGuid.find('@'));
     if (CountFields(guid, '-') == 4) {
       std::string id;
@@ -701,14 +703,14 @@ void SIPMessage::ScanHeaders(App& app, const ParseState& s, bool preSplit, std::
         id.append(StrPadZero(digits, 8));
       }
       AnalysisCallId = std::move(id);
-      app.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(AnalysisCallId, CallID);
+      stores.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(AnalysisCallId, CallID);
     }
   }
   if (!SessionIdLocal.empty())
-    app.sipSessionData.AddSessionData(SessionIdLocal, SessionIdRemote, CallID);
+    stores.sipSessionData.AddSessionData(SessionIdLocal, SessionIdRemote, CallID);
 }
 
-void SIPMessage::CompleteAddresses(const ParseState& s, std::string_view toHost) {
+void SIPMessage::CompleteAddresses(const SplitText& s, std::string_view toHost) {
   auto ruleB = [&] {
     if (IsIn(direction))
       nodeId.assign(isRequest ? toHost : std::string_view(viaHeaderIp));
@@ -775,13 +777,13 @@ std::string SIPMessage::Decode(bool withFileName) {
   return out;
 }
 
-void SIPMessage::AddTypeValuesToPickLists(App& app) const {
-  app.msgFromTagList.Add(deviceTag);
-  app.msgCallIdList.Add(CallID);
+void SIPMessage::AddTypeValuesToPickLists(PickLists& pickLists) const {
+  pickLists.msgFromTagList.Add(deviceTag);
+  pickLists.msgCallIdList.Add(CallID);
   if (!SessionIdLocal.empty() && SessionIdLocal != kZeroSessionId)
-    app.msgSessionIdList.Add(SessionIdLocal);
+    pickLists.msgSessionIdList.Add(SessionIdLocal);
   if (!SessionIdRemote.empty() && SessionIdRemote != kZeroSessionId)
-    app.msgSessionIdList.Add(SessionIdRemote);
+    pickLists.msgSessionIdList.Add(SessionIdRemote);
 }
 
 std::string SIPMessage::GetCSeq() const {

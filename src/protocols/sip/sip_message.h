@@ -1,7 +1,7 @@
 // One SIP request or response found in a trace, with the identifiers the
 // rest of the system correlates on. The constructors recognise the trace
 // style that wraps the SIP text, set direction, addresses and time, read the
-// start line and headers and register the identifiers in App's SIP stores.
+// start line and headers and register the identifiers in the load's SIP stores.
 #pragma once
 
 #include <cstdint>
@@ -13,23 +13,30 @@
 
 namespace sorvane {
 
-class App;
+class DebugLog;
+struct PickLists;
+struct SipStores;
 struct IosTraceBufferElement;
 struct PcapHeaderData;
+
+class Regex;
+
+// The pattern of a CUSP "Request received at ..." entry line.
+const Regex& CuspEntryPattern();
 
 class SIPMessage : public Message {
 public:
   // The universal constructor: every SIP-carrying text reader. `iosElement`
   // and `pcapHeader` may be null; `deviceIp` is the tracing device's own
   // address when the reader knows it.
-  SIPMessage(App& app, std::string_view text, std::string_view dateString, bool isSdl,
+  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view dateString, bool isSdl,
              int64_t gmtOffset, const IosTraceBufferElement* iosElement, bool usingGlobalGmtOffset,
              const PcapHeaderData* pcapHeader, std::string_view deviceIp);
   // One SIP payload of a captured packet.
-  SIPMessage(App& app, std::string_view text, const PcapHeaderData& pcapHeader);
+  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, const PcapHeaderData& pcapHeader);
   // A message whose addresses, time (ms since 1970) and direction ("RX" or
   // "TX") the reader has split out itself. The ports are not used.
-  SIPMessage(App& app, std::string_view text, std::string_view sourceIp,
+  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view sourceIp,
              std::string_view sourcePort, std::string_view destinationIp,
              std::string_view destinationPort, int64_t epochMsec, std::string_view rxTx);
 
@@ -37,7 +44,7 @@ public:
   std::string Decode(bool withFileName) override;
   std::string GetDirectionText() const override { return direction; }
   std::string GetMsgName() const override { return messageName; }
-  void AddTypeValuesToPickLists(App& app) const override;
+  void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 
   const std::string& GetAnalysisCallId() const { return AnalysisCallId; }
   const std::string& GetCallId() const { return CallID; }
@@ -88,14 +95,14 @@ public:
   std::string viaHeaderIp;
 
 private:
-  struct ParseState;
-  void ParseTraceFlavour(App& app, ParseState& s, std::string_view dateString, bool isSdl,
+  struct SplitText;
+  void ParseTraceFlavour(DebugLog& log, SplitText& s, std::string_view dateString, bool isSdl,
                          int64_t gmtOffset, const IosTraceBufferElement* iosElement,
                          bool useGlobalOffset, const PcapHeaderData* pcapHeader);
   void ReadStartLine(std::string_view line);
-  void ComputeHash(const ParseState& s);
-  void ScanHeaders(App& app, const ParseState& s, bool preSplit, std::string& toHost);
-  void CompleteAddresses(const ParseState& s, std::string_view toHost);
+  void ComputeHash(const SplitText& s);
+  void ScanHeaders(SipStores& stores, const SplitText& s, bool preSplit, std::string& toHost);
+  void CompleteAddresses(const SplitText& s, std::string_view toHost);
   std::string NodeByDirection(std::string_view toHost) const;
 };
 

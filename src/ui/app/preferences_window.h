@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/preference_settings.h"
+#include "views/app/preference_settings.h"
 
 class QCheckBox;
 class QComboBox;

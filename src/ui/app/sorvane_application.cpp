@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/command_router.h"
+#include "views/shared/command_router.h"
 #include "app/product_info.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/qsig_bridge.h"
@@ -96,7 +96,7 @@ bool SorvaneApplication::EventOpen(const AgreementPrompt& agreement) {
   if (!accepted && !agreement(app_->prefs))
     return false;
 
-  UpdaterEngine::Init(kUpdateFeedUrl, kProductName);
+  app_->updater.Init(kUpdateFeedUrl, kProductName);
   app_->qsigDecoder = nullptr;
   qsigBridge_.reset();
   qsigtool_->Start(qsigtoolPath_);
@@ -167,7 +167,7 @@ bool SorvaneApplication::_About_Action() {
 }
 
 bool SorvaneApplication::_CheckForUpdates_Action() {
-  UpdaterEngine::CheckForUpdates();
+  app_->updater.CheckForUpdates();
   return true;
 }
 

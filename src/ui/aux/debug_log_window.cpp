@@ -8,10 +8,10 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
-#include "app/command_router.h"
+#include "views/shared/command_router.h"
 #include "core/debug_log.h"
 #include "ui/aux/debug_log_model.h"
-#include "ui/main/sorvane_menu_bar.h"
+#include "ui/shared/sorvane_menu_bar.h"
 
 namespace sorvane {
 

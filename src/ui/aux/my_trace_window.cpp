@@ -21,11 +21,11 @@
 
 #include <algorithm>
 
-#include "app/command_router.h"
-#include "app/menu_items.h"
+#include "views/shared/command_router.h"
+#include "views/shared/menu_items.h"
 #include "ui/aux/trace_line_delegate.h"
 #include "ui/aux/trace_line_model.h"
-#include "ui/main/sorvane_menu_bar.h"
+#include "ui/shared/sorvane_menu_bar.h"
 
 namespace sorvane {
 

@@ -4,7 +4,7 @@
 
 #include <QAbstractTableModel>
 
-#include "app/trace_line_view.h"
+#include "views/aux/trace_line_view.h"
 
 namespace sorvane {
 

@@ -45,8 +45,8 @@ bool IntakeActions::_FileAppendOpen_Action() {
   if (!file)
     return false;
   // Into the very list the main window shows in full.
-  app_.msgList = target->GetAllMessagesMsgList();
-  if (!app_.msgList)
+  app_.state.msgList = target->GetAllMessagesMsgList();
+  if (!app_.state.msgList)
     return false;
   Load({*file}, false);
   return false;
@@ -88,7 +88,7 @@ bool IntakeActions::_EditPaste2_Action() {
     return true;
   }
   if (choice == PasteChoice::Append && target && target->GetAllMessagesMsgList()) {
-    app_.msgList = target->GetAllMessagesMsgList();
+    app_.state.msgList = target->GetAllMessagesMsgList();
   }
   Load({file}, choice == PasteChoice::ClearAndOpen);
   return true;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "intake/paste_store.h"
+#include "input/paste_store.h"
 #include "ui/intake/intake_dialogs.h"
 #include "ui/intake/qt_load_host.h"
 

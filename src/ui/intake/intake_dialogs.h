@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "intake/load_driver.h"
+#include "load/load_driver.h"
 
 class QWidget;
 

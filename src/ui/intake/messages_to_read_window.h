@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "intake/load_driver.h"
+#include "load/load_driver.h"
 
 class QCheckBox;
 class QComboBox;

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "intake/load_host.h"
+#include "load/load_host.h"
 
 class QLabel;
 class QProgressBar;

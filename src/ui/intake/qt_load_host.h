@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "intake/load_host.h"
+#include "load/load_host.h"
 
 class QWidget;
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "app/command_router.h"
+#include "views/shared/command_router.h"
 
 namespace sorvane {
 

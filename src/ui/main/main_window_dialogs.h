@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/trace_load_requests.h"
+#include "views/main/trace_load_requests.h"
 
 class QWidget;
 

@@ -12,15 +12,15 @@
 #include <QUrl>
 
 #include "app/app.h"
-#include "app/command_router.h"
+#include "views/shared/command_router.h"
 #include "core/message_list.h"
 #include "core/time_model.h"
-#include "intake/folder_walk.h"
-#include "intake/intake_log.h"
+#include "input/folder_walk.h"
+#include "core/intake_log.h"
 #include "ui/main/main_window_dialogs.h"
 #include "ui/main/main_window_layout.h"
 #include "ui/main/message_list_exporter.h"
-#include "ui/main/sorvane_menu_bar.h"
+#include "ui/shared/sorvane_menu_bar.h"
 #include "ui/main/splitter_canvas.h"
 
 namespace sorvane {

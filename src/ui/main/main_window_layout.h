@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/anchor_layout.h"
+#include "views/main/anchor_layout.h"
 
 class QWidget;
 

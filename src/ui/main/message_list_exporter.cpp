@@ -3,7 +3,7 @@
 #include <QAbstractItemModel>
 #include <QSaveFile>
 
-#include "app/message_list_export.h"
+#include "views/main/message_list_export.h"
 #include "core/message_list.h"
 #include "ui/main/main_window_dialogs.h"
 

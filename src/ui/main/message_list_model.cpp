@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/message_row_cells.h"
+#include "views/main/message_row_cells.h"
 #include "core/message_list.h"
 
 namespace sorvane {

@@ -16,10 +16,10 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "app/command_router.h"
-#include "app/ip_addr_description_map.h"
-#include "app/message_row_cells.h"
-#include "app/trace_line_list.h"
+#include "views/shared/command_router.h"
+#include "core/ip_addr_description_map.h"
+#include "views/main/message_row_cells.h"
+#include "views/aux/trace_line_list.h"
 #include "core/message_list.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/aux/my_trace_window.h"

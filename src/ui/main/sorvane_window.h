@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/main_window_controller.h"
-#include "intake/load_host.h"
+#include "views/main/main_window_controller.h"
+#include "load/load_host.h"
 
 class QCheckBox;
 class QLabel;

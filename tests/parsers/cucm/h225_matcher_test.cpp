@@ -26,7 +26,7 @@ std::shared_ptr<Q931Message> AddQ931(App& app, int ms, bool in, const char* type
   const std::string text =
       Stamp(ms) + "IsdnMsgData1= 08 02 00 " + callRef + " " + typeHex + "|<CLID::x>";
   auto m = std::make_shared<Q931Message>(text, in, protocol, "10.0.0.1", "", false, 0, true);
-  app.msgList->AddMessage(m);
+  app.state.msgList->AddMessage(m);
   return m;
 }
 
@@ -36,15 +36,15 @@ std::shared_ptr<H225ASNMessage> AddDump(App& app, int ms, const std::string& bod
   const std::string text = "{\r\n  h323-uu-pdu \r\n  {\r\n    h323-message-body " + body +
                            " : \r\n" + extra + "  }\r\n}";
   auto d = std::make_shared<H225ASNMessage>(text, Stamp(ms) + "{", type, "", false, 0, true);
-  app.h225msgList->AddMessage(d);
+  app.state.h225msgList->AddMessage(d);
   return d;
 }
 
 struct Fixture {
   App app;
   Fixture() {
-    app.msgList = app.NewMessageList();
-    app.h225msgList = app.NewMessageList();
+    app.state.msgList = app.NewMessageList();
+    app.state.h225msgList = app.NewMessageList();
   }
 };
 
@@ -64,9 +64,9 @@ TEST(MatchH225Messages, TimeWindowByDirection) {
     Fixture f;
     auto q = AddQ931(f.app, 100, c.in, "05");
     AddDump(f.app, c.dumpMs, "setup");
-    MatchH225Messages(f.app);
+    MatchH225Messages(f.app.ReaderContext());
     EXPECT_EQ(!q->GetUuieData().empty(), c.matched);
-    EXPECT_EQ(f.app.h225msgList->GetNumMessages(), c.matched ? 0 : 1);
+    EXPECT_EQ(f.app.state.h225msgList->GetNumMessages(), c.matched ? 0 : 1);
   }
 }
 
@@ -77,10 +77,10 @@ TEST(MatchH225Messages, NameTypeAndProtocolMustFit) {
   AddDump(f.app, 101, "alerting");
   AddDump(f.app, 101, "setup", "H323-Other");
   AddDump(f.app, 101, "setup");
-  MatchH225Messages(f.app);
+  MatchH225Messages(f.app.ReaderContext());
   EXPECT_TRUE(connect->GetUuieData().empty());
   EXPECT_TRUE(q931Only->GetUuieData().empty());
-  EXPECT_EQ(f.app.h225msgList->GetNumMessages(), 3);
+  EXPECT_EQ(f.app.state.h225msgList->GetNumMessages(), 3);
 }
 
 TEST(MatchH225Messages, EqualMessagesTakeOneDumpEachInOrder) {
@@ -90,12 +90,12 @@ TEST(MatchH225Messages, EqualMessagesTakeOneDumpEachInOrder) {
   // Listed out of time order: the pairing sorts the dumps by time first.
   AddDump(f.app, 103, "setup", "H323-UserInformation", "    conferenceID 'BB'H\r\n");
   AddDump(f.app, 101, "setup", "H323-UserInformation", "    conferenceID 'AA'H\r\n");
-  MatchH225Messages(f.app);
+  MatchH225Messages(f.app.ReaderContext());
   EXPECT_EQ(first->GetH225ConferenceId(), "AA");
   EXPECT_EQ(second->GetH225ConferenceId(), "BB");
-  EXPECT_EQ(f.app.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("AA"), 5);
-  EXPECT_EQ(f.app.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("BB"), 6);
-  EXPECT_EQ(f.app.h225msgList->GetNumMessages(), 0);
+  EXPECT_EQ(f.app.state.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("AA"), 5);
+  EXPECT_EQ(f.app.state.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("BB"), 6);
+  EXPECT_EQ(f.app.state.h225msgList->GetNumMessages(), 0);
 }
 
 TEST(MatchH225Messages, NonStandardDumpTakesOneNeighbour) {
@@ -106,25 +106,25 @@ TEST(MatchH225Messages, NonStandardDumpTakesOneNeighbour) {
     AddDump(f.app, 101, "setup", "H323-UserInformation", nonStandard);
     AddDump(f.app, 102, "x", "H323-NonStandard");
     AddDump(f.app, 103, "x", "H323-NonStandard");
-    MatchH225Messages(f.app);
+    MatchH225Messages(f.app.ReaderContext());
     EXPECT_NE(q->GetUuieData().find("h323-message-body x"), std::string::npos);
-    EXPECT_EQ(f.app.h225msgList->GetNumMessages(), 1);
+    EXPECT_EQ(f.app.state.h225msgList->GetNumMessages(), 1);
   }
   {
     Fixture f; // outbound: the dump before it
     auto q = AddQ931(f.app, 100, false, "05");
     AddDump(f.app, 98, "x", "H323-Other");
     AddDump(f.app, 99, "setup", "H323-UserInformation", nonStandard);
-    MatchH225Messages(f.app);
-    EXPECT_EQ(f.app.h225msgList->GetNumMessages(), 0);
+    MatchH225Messages(f.app.ReaderContext());
+    EXPECT_EQ(f.app.state.h225msgList->GetNumMessages(), 0);
   }
   {
     Fixture f; // a UUIE neighbour is not added
     auto q = AddQ931(f.app, 100, true, "05");
     AddDump(f.app, 101, "setup", "H323-UserInformation", nonStandard);
     AddDump(f.app, 102, "setup");
-    MatchH225Messages(f.app);
-    EXPECT_EQ(f.app.h225msgList->GetNumMessages(), 1);
+    MatchH225Messages(f.app.ReaderContext());
+    EXPECT_EQ(f.app.state.h225msgList->GetNumMessages(), 1);
   }
 }
 
@@ -134,22 +134,22 @@ TEST(MatchH225Messages, H245AddressAndAppendingLoads) {
   AddDump(f.app, 101, "setup", "H323-UserInformation",
           "      h245Address ipAddress : \r\n      {\r\n        ip 'C0A8010A'H,\r\n"
           "        port 1720\r\n      },\r\n");
-  MatchH225Messages(f.app);
-  EXPECT_EQ(f.app.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
+  MatchH225Messages(f.app.ReaderContext());
+  EXPECT_EQ(f.app.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
             q);
   const std::string uuie = q->GetUuieData();
   // An appending load runs the pairing again: the completed message takes no second dump.
   AddDump(f.app, 102, "setup");
-  MatchH225Messages(f.app);
+  MatchH225Messages(f.app.ReaderContext());
   EXPECT_EQ(q->GetUuieData(), uuie);
-  EXPECT_EQ(f.app.h225msgList->GetNumMessages(), 1);
+  EXPECT_EQ(f.app.state.h225msgList->GetNumMessages(), 1);
 }
 
 TEST(MatchH225Messages, NothingToDo) {
   App app;
-  MatchH225Messages(app); // no lists at all
+  MatchH225Messages(app.ReaderContext()); // no lists at all
   Fixture f;
   auto q = AddQ931(f.app, 100, true, "05");
-  MatchH225Messages(f.app);
+  MatchH225Messages(f.app.ReaderContext());
   EXPECT_TRUE(q->GetUuieData().empty());
 }

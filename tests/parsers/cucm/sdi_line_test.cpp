@@ -1,4 +1,5 @@
 #include "parsers/cucm/sdi_line.h"
+#include "core/conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,10 @@
 using namespace sorvane;
 
 TEST(SdiLine, FindProtocol) {
-  EXPECT_EQ(App::FindProtocol("In  Message -- H225SetupMsg"), "H225");
-  EXPECT_EQ(App::FindProtocol("In  Message -- h225setupmsg"), "H225");
-  EXPECT_EQ(App::FindProtocol("Out Message -- PriSetupMsg"), "Q931");
-  EXPECT_EQ(App::FindProtocol(""), "Q931");
+  EXPECT_EQ(FindProtocol("In  Message -- H225SetupMsg"), "H225");
+  EXPECT_EQ(FindProtocol("In  Message -- h225setupmsg"), "H225");
+  EXPECT_EQ(FindProtocol("Out Message -- PriSetupMsg"), "Q931");
+  EXPECT_EQ(FindProtocol(""), "Q931");
 }
 
 TEST(SdiLine, FoundEndOfMessage) {
@@ -24,22 +25,22 @@ TEST(SdiLine, FoundEndOfMessage) {
       {"|<CLID::", true},    {"<CLID::x>", false},  {"", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(App::FoundEndOfMessage(c.line), c.end) << c.line;
+    EXPECT_EQ(FoundEndOfMessage(c.line), c.end) << c.line;
 }
 
 TEST(SdiLine, GetTimestamp) {
   const int64_t want = CivilToSeconds1904(2011, 3, 14, 10, 21, 33) * 1000 + 123;
   EXPECT_EQ(want, 3382942893123);
-  EXPECT_EQ(App::GetTimestamp("03/14/2011 10:21:33.123 CCM|StationD: x"), want);
-  EXPECT_EQ(App::GetTimestamp("03/14/2011 10:21:33.123|StationD: x"), want);
-  EXPECT_EQ(App::GetTimestamp("03/14/2011 10:21:33.123 ccm|x"), want);
+  EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.123 CCM|StationD: x"), want);
+  EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.123|StationD: x"), want);
+  EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.123 ccm|x"), want);
   // A time part of 11 bytes gives midnight of the date.
-  EXPECT_EQ(App::GetTimestamp("03/14/2011 10:21:33.12|x"),
+  EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.12|x"),
             CivilToSeconds1904(2011, 3, 14, 0, 0, 0) * 1000);
   // No "|": an empty stamp.
-  EXPECT_EQ(App::GetTimestamp("03/14/2011 10:21:33.123 x"),
+  EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.123 x"),
             CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
-  EXPECT_EQ(App::GetTimestamp(""), CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
+  EXPECT_EQ(GetTimestamp(""), CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
 }
 
 TEST(SdiLine, FindUtcOffsetSeconds) {
@@ -49,23 +50,23 @@ TEST(SdiLine, FindUtcOffsetSeconds) {
   } cases[] = {{"5:30", 19800},    {"0:00", 0},        {"", 0},         {"530", 0},
                {"5:30:15", 19800}, {"-03:30", -12600}, {"+01:00", 3600}};
   for (const Case& c : cases)
-    EXPECT_EQ(App::FindUtcOffsetSeconds(c.text), c.seconds) << c.text;
+    EXPECT_EQ(FindUtcOffsetSeconds(c.text), c.seconds) << c.text;
 }
 
 TEST(SdiLine, ExtractH245Address) {
-  const H245TransportIpPort a = App::ExtractH245Address(
+  const H245TransportIpPort a = ExtractH245Address(
       "x\r\n h245Address ipAddress : \r\n {\r\n ip 'C0A8010A'H,\r\n port 1720\r\n }");
   EXPECT_EQ(a.ipAddr, "192.168.1.10");
   EXPECT_EQ(a.port, "1720");
   // Either line end ends the port.
   const H245TransportIpPort b =
-      App::ExtractH245Address("h245Address ipAddress : { ip '0A000001'H, port 11000\n}");
+      ExtractH245Address("h245Address ipAddress : { ip '0A000001'H, port 11000\n}");
   EXPECT_EQ(b.ipAddr, "10.0.0.1");
   EXPECT_EQ(b.port, "11000");
   // Missing pieces give what was found, never a cut outside the text.
-  const H245TransportIpPort c = App::ExtractH245Address("h245Address ipAddress : ip '0A");
+  const H245TransportIpPort c = ExtractH245Address("h245Address ipAddress : ip '0A");
   EXPECT_EQ(c.port, "");
-  EXPECT_EQ(App::ExtractH245Address("").ipAddr, "");
+  EXPECT_EQ(ExtractH245Address("").ipAddr, "");
 }
 
 TEST(SdiLine, H225UuieNameToMessageName) {
@@ -89,7 +90,7 @@ TEST(SdiLine, H225UuieNameToMessageName) {
                {"", "UNKNOWN"},
                {"setupx", "UNKNOWN"}};
   for (const Case& c : cases)
-    EXPECT_EQ(App::H225UuieNameToMessageName(c.uuie), c.name) << c.uuie;
+    EXPECT_EQ(H225UuieNameToMessageName(c.uuie), c.name) << c.uuie;
 }
 
 TEST(SdiLine, CutUpTo) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "intake/array_iterator.h"
+#include "input/array_iterator.h"
 #include "parsers/cucm/h225_matcher.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
@@ -36,7 +36,7 @@ void Load(App& app, std::string_view text, const messagesToRead& sw = messagesTo
           const std::string& name = "ccm00000001.txt") {
   arrayIterator lines = arrayIterator::FromText(text);
   auto file = std::make_shared<const SourceFile>(SourceFile{name, "/traces/" + name});
-  ParseSdiTraceFile(app, lines, file, sw);
+  ParseSdiTraceFile(app.ReaderContext(), lines, file, sw);
 }
 
 struct Row {
@@ -51,8 +51,8 @@ struct Row {
 
 std::vector<Row> Rows(const App& app) {
   std::vector<Row> rows;
-  for (int64_t i = 0; i < app.msgList->GetNumMessages(); ++i) {
-    const MessagePtr& m = app.msgList->At(static_cast<size_t>(i));
+  for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i) {
+    const MessagePtr& m = app.state.msgList->At(static_cast<size_t>(i));
     rows.push_back({m->getMsgType(), m->GetLineNumber(), m->GetTimestamp(), m->GetDirectionText(),
                     m->GetIPAddress(), m->GetMsgName(), m->GetNodeId()});
   }
@@ -60,13 +60,13 @@ std::vector<Row> Rows(const App& app) {
 }
 
 template <typename T> std::shared_ptr<T> MessageAt(const App& app, size_t i) {
-  return std::dynamic_pointer_cast<T>(app.msgList->At(i));
+  return std::dynamic_pointer_cast<T>(app.state.msgList->At(i));
 }
 
 int64_t CountType(const App& app, int64_t type) {
   int64_t n = 0;
-  for (int64_t i = 0; i < app.msgList->GetNumMessages(); ++i)
-    n += app.msgList->At(static_cast<size_t>(i))->getMsgType() == type ? 1 : 0;
+  for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i)
+    n += app.state.msgList->At(static_cast<size_t>(i))->getMsgType() == type ? 1 : 0;
   return n;
 }
 
@@ -105,8 +105,8 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
     EXPECT_EQ(rows[i].time, want[i].time);
     EXPECT_EQ(rows[i].ip, want[i].ip);
     EXPECT_EQ(rows[i].node, want[i].node);
-    EXPECT_EQ(app.msgList->At(i)->GetFileName(), "ccm00000001.txt");
-    EXPECT_EQ(app.msgList->At(i)->GetSourceFilePath(), "/traces/ccm00000001.txt");
+    EXPECT_EQ(app.state.msgList->At(i)->GetFileName(), "ccm00000001.txt");
+    EXPECT_EQ(app.state.msgList->At(i)->GetSourceFilePath(), "/traces/ccm00000001.txt");
   }
 
   // Q.931: direction, protocol and gateway from the lines before; text cut
@@ -122,7 +122,7 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   EXPECT_EQ(h225Setup->GetProtocol(), "H225");
   EXPECT_EQ(MessageAt<Q931Message>(app, 8)->GetMessageTypeText(), "INFORMATION");
   // The text of the last Q.931 line, cut before its second "|".
-  EXPECT_EQ(app.currentIsdnData, "03/14/2011 10:21:34.003 CCM|IsdnMsgData1= 08 02 00 05 7B");
+  EXPECT_EQ(app.state.currentIsdnData, "03/14/2011 10:21:34.003 CCM|IsdnMsgData1= 08 02 00 05 7B");
 
   EXPECT_EQ(rows[3].direction, "");
   EXPECT_EQ(MessageAt<MGCPBackhaulMessage>(app, 3)->GetDirection(), "Out");
@@ -137,10 +137,10 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   EXPECT_TRUE(ntfy->IsKeepalive());
   EXPECT_FALSE(ack->isCommand());
   EXPECT_TRUE(ack->IsKeepalive());
-  EXPECT_EQ(app.pendingMGCPTransactions->Count(), 0u);
+  EXPECT_EQ(app.state.pendingMGCPTransactions->Count(), 0u);
 
   // SIP: the last line cut before its "|".
-  const std::string& sip = app.msgList->At(6)->GetMsgText();
+  const std::string& sip = app.state.msgList->At(6)->GetMsgText();
   EXPECT_EQ(sip.find("<CLID::"), std::string::npos);
   EXPECT_NE(sip.find("Content-Length: 0"), std::string::npos);
 
@@ -155,7 +155,7 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   EXPECT_EQ(h245->GetMsgText().find("10:21:34.031"), std::string::npos);
 
   // H.245 transport addresses; a line without "port = " records nothing.
-  const H245PidIpPortMap& pids = app.h245pidToTransportMap;
+  const H245PidIpPortMap& pids = app.state.h245pidToTransportMap;
   struct Transport {
     const char* pid;
     const char* ip;
@@ -172,8 +172,8 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   EXPECT_EQ(pids.GetH245TransportGivenPid("1,100,73,3"), nullptr);
 
   // The H.225 dump waits in its own list, with the line of its "value" line.
-  ASSERT_EQ(app.h225msgList->GetNumMessages(), 1);
-  auto dump = std::dynamic_pointer_cast<H225ASNMessage>(app.h225msgList->At(0));
+  ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 1);
+  auto dump = std::dynamic_pointer_cast<H225ASNMessage>(app.state.h225msgList->At(0));
   ASSERT_TRUE(dump);
   EXPECT_EQ(dump->GetLineNumber(), 30);
   EXPECT_EQ(dump->GetTimestamp(), "03/14/2011 10:21:34.003");
@@ -181,24 +181,24 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   EXPECT_EQ(dump->GetMessageName(), "setup");
   EXPECT_EQ(dump->GetMsgText().find("IsdnMsgData"), std::string::npos);
 
-  EXPECT_EQ(app.parseCallList->GetNumCalls(), 1);
-  EXPECT_EQ(app.linesProcessed, 62);
-  EXPECT_TRUE(app.messageTypesFound->containsQ931Message);
-  EXPECT_TRUE(app.messageTypesFound->containsSkinnyMessage);
-  EXPECT_TRUE(app.messageTypesFound->containsMGCPMessage);
-  EXPECT_TRUE(app.messageTypesFound->containsMGCPBHMessage);
-  EXPECT_TRUE(app.messageTypesFound->containsSIPMessage);
-  EXPECT_TRUE(app.messageTypesFound->containsH245Message);
+  EXPECT_EQ(app.state.parseCallList->GetNumCalls(), 1);
+  EXPECT_EQ(app.state.linesProcessed, 62);
+  EXPECT_TRUE(app.state.messageTypesFound->containsQ931Message);
+  EXPECT_TRUE(app.state.messageTypesFound->containsSkinnyMessage);
+  EXPECT_TRUE(app.state.messageTypesFound->containsMGCPMessage);
+  EXPECT_TRUE(app.state.messageTypesFound->containsMGCPBHMessage);
+  EXPECT_TRUE(app.state.messageTypesFound->containsSIPMessage);
+  EXPECT_TRUE(app.state.messageTypesFound->containsH245Message);
 
   // After the load the dump completes its SETUP and fills the two maps.
-  MatchH225Messages(app);
-  EXPECT_EQ(app.h225msgList->GetNumMessages(), 0);
+  MatchH225Messages(app.ReaderContext());
+  EXPECT_EQ(app.state.h225msgList->GetNumMessages(), 0);
   EXPECT_NE(h225Setup->GetUuieData().find("h323-message-body setup"), std::string::npos);
   EXPECT_EQ(h225Setup->GetH225ConferenceId(), "0102030405060708090A0B0C0D0E0F10");
-  EXPECT_EQ(app.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
+  EXPECT_EQ(app.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
             h225Setup);
   EXPECT_EQ(
-      app.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("0102030405060708090A0B0C0D0E0F10"), 5);
+      app.state.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("0102030405060708090A0B0C0D0E0F10"), 5);
 
   const auto& log = app.debugLog.Rows();
   ASSERT_GE(log.size(), 2u);
@@ -223,17 +223,17 @@ TEST(SdiReader, HeaderGivesDateAndNodeToEveryMessage) {
   EXPECT_EQ(rows[2].time, "03/14/2011 10:21:34.002");
   for (const Row& r : rows)
     EXPECT_EQ(r.node, "CM-HDR");
-  EXPECT_EQ(app.msgList->At(0)->GetMsgText().rfind("03/14/2011 10:21:33.101 CCM|StationInit", 0),
+  EXPECT_EQ(app.state.msgList->At(0)->GetMsgText().rfind("03/14/2011 10:21:33.101 CCM|StationInit", 0),
             0u);
 
-  ASSERT_EQ(app.h225msgList->GetNumMessages(), 1);
-  auto dump = std::dynamic_pointer_cast<H225ASNMessage>(app.h225msgList->At(0));
+  ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 1);
+  auto dump = std::dynamic_pointer_cast<H225ASNMessage>(app.state.h225msgList->At(0));
   EXPECT_EQ(dump->GetTimestamp(), "03/14/2011 10:21:34.004");
   EXPECT_EQ(dump->GetMsgText().find("03/14/2011"), std::string::npos);
-  EXPECT_EQ(app.parseCallList->GetNumCalls(), 1);
+  EXPECT_EQ(app.state.parseCallList->GetNumCalls(), 1);
 
   // An outbound CONNECT takes a dump from 5 ms before to 3 ms after it.
-  MatchH225Messages(app);
+  MatchH225Messages(app.ReaderContext());
   auto connect = MessageAt<Q931Message>(app, 2);
   EXPECT_EQ(connect->GetH225ConferenceId(), "1112131415161718191A1B1C1D1E1F20");
 }
@@ -262,9 +262,9 @@ TEST(SdiReader, SwitchedOffKindsAreDropped) {
         EXPECT_EQ(CountType(app, other), CountType(all, other)) << other;
       }
     }
-    EXPECT_EQ(app.linesProcessed, 62);
-    EXPECT_EQ(app.parseCallList->GetNumCalls(), 1); // CDR lines need no switch
-    EXPECT_EQ(app.h225msgList->GetNumMessages(), c.type == kMsgTypeQ931 ? 0 : 1);
+    EXPECT_EQ(app.state.linesProcessed, 62);
+    EXPECT_EQ(app.state.parseCallList->GetNumCalls(), 1); // CDR lines need no switch
+    EXPECT_EQ(app.state.h225msgList->GetNumMessages(), c.type == kMsgTypeQ931 ? 0 : 1);
   }
 }
 
@@ -278,10 +278,10 @@ TEST(SdiReader, QueuedDumpDoesNotTakeBackItsOwnDeferredLines) {
       "03/14/2011 10:21:34.002 CCM|StationInit: (0000123) OffHook.|<CLID::x><IP::10.1.2.3>\n";
   App app;
   Load(app, text);
-  EXPECT_EQ(app.h225msgList->GetNumMessages(), 2);
-  EXPECT_EQ(app.linesProcessed, 4); // the text's last line end leaves an empty fourth line
-  ASSERT_EQ(app.msgList->GetNumMessages(), 1);
-  EXPECT_EQ(app.msgList->At(0)->GetLineNumber(), 3);
+  EXPECT_EQ(app.state.h225msgList->GetNumMessages(), 2);
+  EXPECT_EQ(app.state.linesProcessed, 4); // the text's last line end leaves an empty fourth line
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
+  EXPECT_EQ(app.state.msgList->At(0)->GetLineNumber(), 3);
 }
 
 TEST(SdiReader, LateContinuationIsDeferredWhole) {
@@ -295,12 +295,12 @@ TEST(SdiReader, LateContinuationIsDeferredWhole) {
       "03/14/2011 10:21:34.010 CCM|StationD:    (0000123) StartTone tone=33 {\n";
   App app;
   Load(app, text);
-  ASSERT_EQ(app.h225msgList->GetNumMessages(), 1);
-  EXPECT_EQ(app.h225msgList->At(0)->GetMsgText().find("StartTone"), std::string::npos);
-  ASSERT_EQ(app.msgList->GetNumMessages(), 1);
-  EXPECT_EQ(app.msgList->At(0)->GetLineNumber(), 4);
-  EXPECT_EQ(app.msgList->At(0)->GetTimestamp(), "03/14/2011 10:21:34.010");
-  EXPECT_EQ(app.linesProcessed, 5);
+  ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 1);
+  EXPECT_EQ(app.state.h225msgList->At(0)->GetMsgText().find("StartTone"), std::string::npos);
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
+  EXPECT_EQ(app.state.msgList->At(0)->GetLineNumber(), 4);
+  EXPECT_EQ(app.state.msgList->At(0)->GetTimestamp(), "03/14/2011 10:21:34.010");
+  EXPECT_EQ(app.state.linesProcessed, 5);
 }
 
 TEST(SdiReader, DumpWithinThreeMsContinuesOnTheSameTextLine) {
@@ -312,10 +312,10 @@ TEST(SdiReader, DumpWithinThreeMsContinuesOnTheSameTextLine) {
                            "|<CLID::StandAloneCluster>\n";
   App app;
   Load(app, text);
-  ASSERT_EQ(app.h225msgList->GetNumMessages(), 1);
-  const std::string& dump = app.h225msgList->At(0)->GetMsgText();
+  ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 1);
+  const std::string& dump = app.state.h225msgList->At(0)->GetMsgText();
   EXPECT_NE(dump.find("h323-uu-pdu   h323-message-body setup"), std::string::npos);
-  EXPECT_EQ(app.msgList->GetNumMessages(), 0);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
 }
 
 TEST(SdiReader, Q931StateStartsAfreshForEachFile) {
@@ -323,7 +323,7 @@ TEST(SdiReader, Q931StateStartsAfreshForEachFile) {
   Load(app, "03/14/2011 10:21:34.000 CCM|In  Message -- H225SetupMsg\n"
             "03/14/2011 10:21:34.000 CCM|MMan_Id= 1. (IpAddr=0A01A8C0 IpPort=2427)\n");
   Load(app, "03/14/2011 10:21:34.001 CCM|IsdnMsgData1= 08 02 00 05 05|<CLID::x>\n");
-  ASSERT_EQ(app.msgList->GetNumMessages(), 1);
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
   auto q931 = MessageAt<Q931Message>(app, 0);
   EXPECT_EQ(q931->GetDirectionText(), "Out");
   EXPECT_NE(q931->GetProtocol(), "H225");
@@ -335,9 +335,9 @@ TEST(SdiReader, NodeIdFromTheFirstTagOnly) {
   Load(app, "03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::10.1.2.3>\n"
             "03/14/2011 10:21:33.102 CCM|noise|<CLID::x><NID::FIRST>\n"
             "03/14/2011 10:21:33.103 CCM|StationInit: (0000001) OnHook.|<NID::SECOND>\n");
-  ASSERT_EQ(app.msgList->GetNumMessages(), 2);
-  EXPECT_EQ(app.msgList->At(0)->GetNodeId(), "");
-  EXPECT_EQ(app.msgList->At(1)->GetNodeId(), "FIRST");
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
+  EXPECT_EQ(app.state.msgList->At(0)->GetNodeId(), "");
+  EXPECT_EQ(app.state.msgList->At(1)->GetNodeId(), "FIRST");
 }
 
 TEST(SdiReader, MalformedLinesAreSkippedAndTheReadGoesOn) {
@@ -379,7 +379,7 @@ TEST(SdiReader, MalformedLinesAreSkippedAndTheReadGoesOn) {
     App app;
     Load(app,
          line + "\n03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::1.2.3.4>\n");
-    EXPECT_GE(app.linesProcessed, 2) << line;
+    EXPECT_GE(app.state.linesProcessed, 2) << line;
     all += line + "\n";
   }
   // Random mixes of marker pieces, under the sanitizers.
@@ -392,7 +392,7 @@ TEST(SdiReader, MalformedLinesAreSkippedAndTheReadGoesOn) {
   all += "03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::1.2.3.4>\n";
   App app;
   Load(app, all);
-  EXPECT_EQ(app.linesProcessed, static_cast<int64_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+  EXPECT_EQ(app.state.linesProcessed, static_cast<int64_t>(std::count(all.begin(), all.end(), '\n')) + 1);
   const auto& log = app.debugLog.Rows();
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back().find(" Done Parsing"), std::string::npos);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "intake/array_iterator.h"
-#include "intake/line_store.h"
+#include "input/array_iterator.h"
+#include "input/line_store.h"
 #include "parsers/cucm/sdl_line_list.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sip/sip_message.h"
@@ -28,8 +28,8 @@ struct Row {
 
 std::vector<Row> Rows(App& app) {
   std::vector<Row> rows;
-  for (size_t i = 0; i < static_cast<size_t>(app.msgList->GetNumMessages()); ++i) {
-    const Message& m = *app.msgList->At(i);
+  for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
+    const Message& m = *app.state.msgList->At(i);
     rows.push_back({m.getMsgType(), m.GetMsgName(), m.GetLineNumber(), m.GetDirectionText(),
                     m.GetIPAddress(), m.GetTimestamp()});
   }
@@ -37,11 +37,11 @@ std::vector<Row> Rows(App& app) {
 }
 
 void PrepareLoad(App& app) {
-  app.msgList = app.NewMessageList();
-  app.h225msgList = app.NewMessageList();
-  app.messageTypesFound = std::make_shared<containsMessageType>();
-  app.pendingMGCPTransactions = std::make_shared<PendingTransactionList>();
-  app.parseCallList = std::make_shared<CallList>();
+  app.state.msgList = app.NewMessageList();
+  app.state.h225msgList = app.NewMessageList();
+  app.state.messageTypesFound = std::make_shared<containsMessageType>();
+  app.state.pendingMGCPTransactions = std::make_shared<PendingTransactionList>();
+  app.state.parseCallList = std::make_shared<CallList>();
 }
 
 } // namespace
@@ -75,7 +75,7 @@ TEST(SdlReader, WholeTraceThroughTheLoad) {
     EXPECT_EQ(rows[i].stamp, want[i].stamp) << i;
   }
   for (size_t i = 0; i < want.size(); ++i) {
-    const Message& m = *app.msgList->At(i);
+    const Message& m = *app.state.msgList->At(i);
     EXPECT_EQ(m.GetNodeId(), "10.1.1.1") << i; // "::ffff:" dropped
     // The header's UTC offset of -05:00 places GMT five hours later.
     EXPECT_EQ(m.GetEpochTimestampGMT() - m.GetEpochTimestamp(), 5 * 3600 * 1000) << i;
@@ -83,26 +83,26 @@ TEST(SdlReader, WholeTraceThroughTheLoad) {
     EXPECT_EQ(m.GetFileName(), "sdl_all.txt");
   }
   // Correlation tags come from each group's ".000" line.
-  EXPECT_EQ(app.msgList->At(0)->GetCorrelationTag(), "1,100,14,2.1");
-  EXPECT_EQ(app.msgList->At(1)->GetCorrelationTag(), "1,100,14,1.1");
-  EXPECT_EQ(app.msgList->At(2)->GetCorrelationTag(), "");
+  EXPECT_EQ(app.state.msgList->At(0)->GetCorrelationTag(), "1,100,14,2.1");
+  EXPECT_EQ(app.state.msgList->At(1)->GetCorrelationTag(), "1,100,14,1.1");
+  EXPECT_EQ(app.state.msgList->At(2)->GetCorrelationTag(), "");
 
   // The continuation line's headers are part of the SIP message.
-  auto* sip = dynamic_cast<SIPMessage*>(app.msgList->At(1).get());
+  auto* sip = dynamic_cast<SIPMessage*>(app.state.msgList->At(1).get());
   ASSERT_NE(sip, nullptr);
   EXPECT_EQ(sip->GetCallId(), "abc@10.4.4.4");
 
   // The H.225 dump is attached to its Q.931 message, not left for the pairing.
-  auto q931 = std::dynamic_pointer_cast<Q931Message>(app.msgList->At(8));
+  auto q931 = std::dynamic_pointer_cast<Q931Message>(app.state.msgList->At(8));
   ASSERT_NE(q931, nullptr);
   EXPECT_NE(q931->GetUuieData().find("h245Address ipAddress"), std::string::npos);
-  EXPECT_EQ(app.h225msgList->GetNumMessages(), 0);
-  EXPECT_EQ(app.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
+  EXPECT_EQ(app.state.h225msgList->GetNumMessages(), 0);
+  EXPECT_EQ(app.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
             q931);
   EXPECT_EQ(
-      app.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("0102030405060708090A0B0C0D0E0F10"),
+      app.state.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("0102030405060708090A0B0C0D0E0F10"),
       q931->GetCallRefValueNoMSB());
-  const auto* transport = app.h245pidToTransportMap.GetH245TransportGivenPid("77");
+  const auto* transport = app.state.h245pidToTransportMap.GetH245TransportGivenPid("77");
   ASSERT_NE(transport, nullptr);
   EXPECT_EQ(transport->ipAddr, "10.9.9.9");
   EXPECT_EQ(transport->port, "2000");
@@ -112,14 +112,14 @@ TEST(SdlReader, WholeTraceThroughTheLoad) {
   EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.4.4.4"), "SIPTrunk1");
   EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.9.9.9"), "typed by the user");
 
-  EXPECT_EQ(app.parseCallList->GetNumCalls(), 1);
-  EXPECT_EQ(app.linesProcessed, 54); // every line after the header, and the empty last one
-  EXPECT_TRUE(app.messageTypesFound->containsSIPMessage);
-  EXPECT_TRUE(app.messageTypesFound->containsSkinnyMessage);
-  EXPECT_TRUE(app.messageTypesFound->containsMGCPMessage);
-  EXPECT_TRUE(app.messageTypesFound->containsMGCPBHMessage);
-  EXPECT_TRUE(app.messageTypesFound->containsH245Message);
-  EXPECT_TRUE(app.messageTypesFound->containsQ931Message);
+  EXPECT_EQ(app.state.parseCallList->GetNumCalls(), 1);
+  EXPECT_EQ(app.state.linesProcessed, 54); // every line after the header, and the empty last one
+  EXPECT_TRUE(app.state.messageTypesFound->containsSIPMessage);
+  EXPECT_TRUE(app.state.messageTypesFound->containsSkinnyMessage);
+  EXPECT_TRUE(app.state.messageTypesFound->containsMGCPMessage);
+  EXPECT_TRUE(app.state.messageTypesFound->containsMGCPBHMessage);
+  EXPECT_TRUE(app.state.messageTypesFound->containsH245Message);
+  EXPECT_TRUE(app.state.messageTypesFound->containsQ931Message);
 }
 
 TEST(SdlReader, SwitchesDropTheirProtocols) {
@@ -129,12 +129,12 @@ TEST(SdlReader, SwitchesDropTheirProtocols) {
   arrayIterator it(read.store);
   messagesToRead only = {};
   only.sccp = true;
-  ParseSdlTraceFile(app, it, std::make_shared<SourceFile>(SourceFile{"f", "/f"}), only);
-  EXPECT_EQ(app.msgList->GetNumMessages(), 3);
+  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"f", "/f"}), only);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 3);
   for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(app.msgList->At(i)->getMsgType(), kMsgTypeSCCP);
+    EXPECT_EQ(app.state.msgList->At(i)->getMsgType(), kMsgTypeSCCP);
   // Call records are read whatever the switches say.
-  EXPECT_EQ(app.parseCallList->GetNumCalls(), 1);
+  EXPECT_EQ(app.state.parseCallList->GetNumCalls(), 1);
 }
 
 TEST(SdlReader, FileWithoutHeaderKeepsItsFirstLine) {
@@ -144,12 +144,12 @@ TEST(SdlReader, FileWithoutHeaderKeepsItsFirstLine) {
   app.prefs.SetString("GMTMinuteOffset", "30");
   auto read = LineStore::ReadFile(Data("no_header.txt"));
   arrayIterator it(read.store);
-  ParseSdlTraceFile(app, it, std::make_shared<SourceFile>(), messagesToRead::All());
-  ASSERT_EQ(app.msgList->GetNumMessages(), 2);
-  EXPECT_EQ(app.msgList->At(0)->GetLineNumber(), 1);
-  EXPECT_EQ(app.linesProcessed, 3); // the two lines and the empty one after the last line end
+  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(), messagesToRead::All());
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
+  EXPECT_EQ(app.state.msgList->At(0)->GetLineNumber(), 1);
+  EXPECT_EQ(app.state.linesProcessed, 3); // the two lines and the empty one after the last line end
   // No header: the preferences' offset, re-applied when they change.
-  const Message& m = *app.msgList->At(0);
+  const Message& m = *app.state.msgList->At(0);
   EXPECT_EQ(m.GetEpochTimestamp() - m.GetEpochTimestampGMT(), 5400 * 1000);
   EXPECT_TRUE(m.usingGlobalGmtOffset);
   EXPECT_EQ(m.GetNodeId(), "");
@@ -172,14 +172,14 @@ TEST(SdlReader, SipSpiSignalsLearnDeviceNames) {
     SdlLineList list;
     list.AddTraceLine(SdlTraceLine(c.signalLine, 1));
     SdlTraceLine* line = list.GetNextTraceLine();
-    ProcessSdlSignal(app, *line, list);
+    ProcessSdlSignal(app.ReaderContext(), *line, list);
     EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp(c.ip), c.want) << c.signalLine;
     EXPECT_EQ(app.deviceAliasList.Count(), std::string(c.want).empty() ? 0u : 1u);
   }
   SdlTraceLine three("00000001.000 |t|SdlSig", 1);
   SdlLineList list;
   App app;
-  ProcessSdlSignal(app, three, list); // three fields: nothing, no crash
+  ProcessSdlSignal(app.ReaderContext(), three, list); // three fields: nothing, no crash
   EXPECT_EQ(app.deviceAliasList.Count(), 0u);
 }
 

@@ -133,15 +133,15 @@ TEST(H225MessageTest, VcsBlocks) {
     EXPECT_EQ(m.GetMsgName(), c.name);
     EXPECT_EQ(m.GetCallRefText(), c.callRef);
     EXPECT_EQ(m.Decode(false), c.hasText ? c.text : "");
-    m.AddTypeValuesToPickLists(app);
+    m.AddTypeValuesToPickLists(app.pickLists);
   }
   H225Message full(cases[0].text);
   EXPECT_EQ(full.GetNodeId(), "vcs01");
   EXPECT_EQ(full.GetIPAddress(), "10.0.0.5");
   EXPECT_EQ(full.GetTimestamp(), "05/12/2026 13:45:10.250");
   EXPECT_EQ(full.GetCallRefValueNoMSB(), 0x12);
-  EXPECT_TRUE(app.msgCallRefList.Contains("0x8012"));
-  EXPECT_TRUE(app.msgCallRefList.Contains("NONE"));
+  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("0x8012"));
+  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("NONE"));
   H225Message oneLine(cases[7].text);
   EXPECT_EQ(oneLine.GetIPAddress(), "10.0.0.7");
 }
@@ -199,8 +199,8 @@ TEST(H323MapsTest, AssignLookupAndClear) {
   EXPECT_EQ(conf.GetCallRefGivenH225ConfId("ABCD"), 0);
 
   App app; // the maps App holds are these
-  app.h245pidToTransportMap.AssignIpPortToH245Pid("1", "a", "b");
-  EXPECT_NE(app.h245pidToTransportMap.GetH245TransportGivenPid("1"), nullptr);
+  app.state.h245pidToTransportMap.AssignIpPortToH245Pid("1", "a", "b");
+  EXPECT_NE(app.state.h245pidToTransportMap.GetH245TransportGivenPid("1"), nullptr);
 }
 
 } // namespace

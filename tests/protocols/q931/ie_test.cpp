@@ -287,17 +287,17 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
   const std::string profile = "\r\n         Protocol Profile = ROSE (0x91)\r\n";
 
   // Helper not available: profile line and an empty line, nothing asked.
-  EXPECT_EQ(rose.decodeFacility(&app), profile + "\r\n");
+  EXPECT_EQ(rose.decodeFacility(app.Qsig()), profile + "\r\n");
   EXPECT_EQ(rose.decodeFacility(nullptr), profile + "\r\n");
   EXPECT_TRUE(helper.lines.empty());
 
   app.qsigtoolAvailable = true;
-  EXPECT_EQ(rose.decodeFacility(&app), profile + "\r\n\r\n    Facility Ie Data: \r\n");
+  EXPECT_EQ(rose.decodeFacility(app.Qsig()), profile + "\r\n\r\n    Facility Ie Data: \r\n");
   ASSERT_EQ(helper.lines.size(), 1u);
   EXPECT_EQ(helper.lines[0], "1C0991A105020101020100");
 
   const IE ext = Make(0x1C, {0x9F, 0x05});
-  EXPECT_NE(ext.decodeFacility(&app).find("Network Extensions (0x9F)"), std::string::npos);
+  EXPECT_NE(ext.decodeFacility(app.Qsig()).find("Network Extensions (0x9F)"), std::string::npos);
   EXPECT_EQ(helper.lines.back(), "1C029F05");
 
   struct Case {
@@ -307,12 +307,12 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
                  {0x93, "CMIP, see X.711/Q.941 (0x93)"},
                  {0x11, "Unrecognized"}};
   for (const Case& c : notSent) {
-    EXPECT_EQ(Make(0x1C, {c.profile, 0x01}).decodeFacility(&app),
+    EXPECT_EQ(Make(0x1C, {c.profile, 0x01}).decodeFacility(app.Qsig()),
               std::string("\r\n         Protocol Profile = ") + c.name + "\r\n");
   }
   EXPECT_EQ(helper.lines.size(), 2u);
-  EXPECT_EQ(Make(0x1C, {}).decodeFacility(&app), "No IE Data (Size is 0)\r\n");
-  EXPECT_EQ(Make(0x1C, {}).decode(&app), "Facility i = No IE Data (Size is 0)\r\n");
+  EXPECT_EQ(Make(0x1C, {}).decodeFacility(app.Qsig()), "No IE Data (Size is 0)\r\n");
+  EXPECT_EQ(Make(0x1C, {}).decode(app.Qsig()), "Facility i = No IE Data (Size is 0)\r\n");
 }
 
 } // namespace

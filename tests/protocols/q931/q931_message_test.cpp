@@ -225,7 +225,7 @@ TEST(Q931MessageTest, DecodeAsksTheHelperThroughTheApp) {
   app.qsigDecoder = &helper;
   app.qsigtoolAvailable = true;
   Q931Message m(SdiLine("08 02 80 01 62 1C 03 91 A1 00"), true, "Q931", "10.1.1.1", "", false, 0,
-                true, &app);
+                true, app.Qsig(), &app.debugLog);
   const std::string report = m.Decode(false);
   EXPECT_NE(report.find("Facility i = \r\n         Protocol Profile = ROSE (0x91)\r\n\r\n\r\n"
                         "    Facility Ie Data: \r\n\r\n"),
@@ -309,10 +309,10 @@ TEST(Q931MessageTest, IosLines) {
     EXPECT_EQ(m.GetIEList(), nullptr);
     EXPECT_EQ(m.Decode(false), std::string(c.line) + "\n");
     EXPECT_FALSE(m.GetTimestamp().empty());
-    m.AddTypeValuesToPickLists(app);
+    m.AddTypeValuesToPickLists(app.pickLists);
   }
-  EXPECT_TRUE(app.msgCallRefList.Contains("NONE"));
-  EXPECT_TRUE(app.msgCallRefList.Contains("0x81"));
+  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("NONE"));
+  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("0x81"));
 }
 
 TEST(Q931MessageTest, AddMessageFeedsTheCallReferencePickList) {
@@ -320,9 +320,9 @@ TEST(Q931MessageTest, AddMessageFeedsTheCallReferencePickList) {
   auto list = app.NewMessageList();
   list->AddMessage(std::shared_ptr<Message>(Frame("08 02 80 01 5A").release()));
   list->AddMessage(std::shared_ptr<Message>(Frame("09").release()));
-  EXPECT_TRUE(app.msgCallRefList.Contains("0x8001"));
-  EXPECT_TRUE(app.msgCallRefList.Contains("NONE"));
-  EXPECT_TRUE(app.msgMessageNameList.Contains("RELEASE_COMP"));
+  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("0x8001"));
+  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("NONE"));
+  EXPECT_TRUE(app.pickLists.msgMessageNameList.Contains("RELEASE_COMP"));
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST(Q931RandomFramesTest, ConstructAndDecodeNeverFail) {
   for (int i = 0; i < 100000; ++i) {
     const std::string line = "05/12/2026 13:45:10.250 |IsdnMsgData= " + RandomFrame(rng);
     Q931Message m(line, i % 2 == 0, i % 3 == 0 ? "H225" : "Q931", "10.0.0.1", "", false, 0, true,
-                  &app);
+                  app.Qsig(), &app.debugLog);
     int64_t walked = 0;
     for (const IE& ie : m.GetIEList()->Elements()) {
       EXPECT_GE(ie.GetSize(), 1);

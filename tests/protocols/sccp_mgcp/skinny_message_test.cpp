@@ -283,10 +283,10 @@ TEST(SkinnyMessage, FeedsTheTcpHandlePickListAlsoWhenEmpty) {
   list->AddMessage(
       std::make_shared<SkinnyMessage>("x|StationD: (0000123) X|y", "", false, "", "", 0, true));
   list->AddMessage(std::make_shared<SkinnyMessage>("x|y", "", false, "", "", 0, true));
-  EXPECT_TRUE(app.msgTcpHandleList.Contains("(0000123)"));
-  EXPECT_TRUE(app.msgTcpHandleList.Contains(""));
-  EXPECT_EQ(app.msgTcpHandleList.Count(), 2u);
-  EXPECT_TRUE(app.msgMessageNameList.Contains("X"));
+  EXPECT_TRUE(app.pickLists.msgTcpHandleList.Contains("(0000123)"));
+  EXPECT_TRUE(app.pickLists.msgTcpHandleList.Contains(""));
+  EXPECT_EQ(app.pickLists.msgTcpHandleList.Count(), 2u);
+  EXPECT_TRUE(app.pickLists.msgMessageNameList.Contains("X"));
 }
 
 TEST(SkinnyMessage, ShortAndOddLinesNeverFail) {

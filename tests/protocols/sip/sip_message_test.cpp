@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "core/regex.h"
 #include "core/time_model.h"
-#include "parsers/ios/ios_trace_buffer_element.h"
+#include "protocols/sip/ios_trace_buffer_element.h"
 #include "protocols/sip/pcap_header_data.h"
 
 using namespace sorvane;
@@ -125,7 +125,7 @@ TEST(SipMessageFlavours, WrapperGivesDirectionAddressesAndStartLine) {
   for (const FlavourCase& c : cases) {
     SCOPED_TRACE(c.name);
     App app;
-    SIPMessage m(app, c.text, "", false, 0, c.ios, true, c.pcap, c.deviceIp);
+    SIPMessage m(app.state.sip, app.debugLog, c.text, "", false, 0, c.ios, true, c.pcap, c.deviceIp);
     EXPECT_EQ(m.getMsgType(), kMsgTypeSIP);
     EXPECT_EQ(m.direction, c.direction);
     EXPECT_EQ(m.GetIPAddress(), c.ipAddress);
@@ -144,15 +144,15 @@ TEST(SipMessageFlavours, WrapperDetails) {
   App app;
   // IOS event record: the record's time, also for an empty text; is_sent 0 is "In".
   const IosTraceBufferElement received{0, 1000};
-  SIPMessage empty(app, "", "", false, 0, &received, true, nullptr, "");
+  SIPMessage empty(app.state.sip, app.debugLog, "", "", false, 0, &received, true, nullptr, "");
   EXPECT_EQ(empty.GetEpochTimestamp(), kMsec1904To1970 + 1000);
 
-  SIPMessage ev(app, Body(), "", false, 0, &received, true, nullptr, "");
+  SIPMessage ev(app.state.sip, app.debugLog, Body(), "", false, 0, &received, true, nullptr, "");
   EXPECT_EQ(ev.direction, "In");
 
   // Capture: heading in the text, the packet's time.
   PcapHeaderData pcap{"10.0.0.1", "10.0.0.2", 5060, 5062, "UDP", 10, 2000};
-  SIPMessage cap(app, Body(), pcap);
+  SIPMessage cap(app.state.sip, app.debugLog, Body(), pcap);
   EXPECT_EQ(
       cap.GetMsgText().rfind("UDP SIP Message from 10.0.0.1:5060 to 10.0.0.2:5062\n\nINVITE", 0),
       0u);
@@ -160,7 +160,7 @@ TEST(SipMessageFlavours, WrapperDetails) {
 
   // IOS debug: the address line logs one row.
   App logApp;
-  SIPMessage ios(logApp,
+  SIPMessage ios(logApp.state.sip, logApp.debugLog,
                  "Jan  2 10:00:00.123: ccsipDisplayMsg:\nReceived: SIP UDP message from "
                  "10.1.1.1:5060 to 10.2.2.2:5060\n" +
                      Body(),
@@ -169,12 +169,12 @@ TEST(SipMessageFlavours, WrapperDetails) {
   EXPECT_EQ(logApp.debugLog.Rows()[0],
             "Setting ipAddress to 10.1.1.1 and remoteIpAddr to 10.2.2.2");
   // A "Sent:" line without addresses: direction only.
-  SIPMessage sent(app, "Jan  2 10:00:00.123: ccsipDisplayMsg:\nSent:\n" + Body(), "", false, 0,
+  SIPMessage sent(app.state.sip, app.debugLog, "Jan  2 10:00:00.123: ccsipDisplayMsg:\nSent:\n" + Body(), "", false, 0,
                   nullptr, true, nullptr, "");
   EXPECT_EQ(sent.direction, "Out");
 
   // Jabber: the line prefix is cut in the text as well.
-  SIPMessage jab(app,
+  SIPMessage jab(app.state.sip, app.debugLog,
                  "2024-01-02 10:00:00,123 DEBUG [platform_print_sip_msg] sipio-recv<--- \n" +
                      Body("csf.sip-call-control: "),
                  "", false, 0, nullptr, true, nullptr, "");
@@ -182,13 +182,13 @@ TEST(SipMessageFlavours, WrapperDetails) {
   EXPECT_NE(jab.GetMsgText().find("\nINVITE sip:1000@10.0.0.2:5060 SIP/2.0\n"), std::string::npos);
 
   // Synergy Lite: the last line is left out of the text, "^M" endings removed.
-  SIPMessage syn(app, "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") + "tail",
+  SIPMessage syn(app.state.sip, app.debugLog, "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") + "tail",
                  "", false, 0, nullptr, true, nullptr, "");
   EXPECT_EQ(syn.GetMsgText().find("tail"), std::string::npos);
   EXPECT_EQ(syn.GetMsgText().find("^M"), std::string::npos);
 
   // The VCS flavour does not trim: an indented header is not read.
-  SIPMessage vcs(app,
+  SIPMessage vcs(app.state.sip, app.debugLog,
                  "x Module=\"network.sip\" Dst-ip=\"10.8.8.8\" Dst-port=\"5070\"\nSIPMSG:\n"
                  "INVITE sip:1@10.0.0.2 SIP/2.0\n Call-ID: indented\n",
                  "", false, 0, nullptr, true, nullptr, "");
@@ -196,12 +196,12 @@ TEST(SipMessageFlavours, WrapperDetails) {
   EXPECT_EQ(vcs.GetCallId(), "");
 
   // CUSP trace: a first line with both RX and TX is "In".
-  SIPMessage cusp(app, "2024-01-02 10:00:00.123  RX  TX\n" + Body(), "", false, 0, nullptr, true,
+  SIPMessage cusp(app.state.sip, app.debugLog, "2024-01-02 10:00:00.123  RX  TX\n" + Body(), "", false, 0, nullptr, true,
                   nullptr, "");
   EXPECT_EQ(cusp.direction, "In");
 
   // A bare SIP text: no direction, no addresses; time lines, no extra line end.
-  SIPMessage bare(app, Body(), "", false, 0, nullptr, true, nullptr, "");
+  SIPMessage bare(app.state.sip, app.debugLog, Body(), "", false, 0, nullptr, true, nullptr, "");
   EXPECT_EQ(bare.direction, "");
   EXPECT_EQ(bare.GetIPAddress(), "");
   EXPECT_EQ(bare.GetMsgText(), Body());
@@ -209,7 +209,7 @@ TEST(SipMessageFlavours, WrapperDetails) {
 
 TEST(SipMessageFlavours, TwoLineMessageHasNoStartLine) {
   App app;
-  SIPMessage m(app, "SIP/2.0 200 OK\nCall-ID: x", "", false, 0, nullptr, true, nullptr, "");
+  SIPMessage m(app.state.sip, app.debugLog, "SIP/2.0 200 OK\nCall-ID: x", "", false, 0, nullptr, true, nullptr, "");
   EXPECT_EQ(m.GetMessageName(), "");
   EXPECT_FALSE(m.isRequest);
   EXPECT_EQ(m.GetCallId(), "x");
@@ -224,15 +224,15 @@ TEST(SipMessageFlavours, NearMatchingCuspLineIsRefusedWithoutBacktracking) {
   for (int i = 0; i < 400; ++i)
     line.append("1.2.3.4 on port 5 ");
   line.append("from the Local IP x on port 5");
-  const uint64_t before = Regex::LimitHits();
+  const uint64_t before = CuspEntryPattern().LimitHits();
   App app;
-  SIPMessage m(app, line + "\n" + Body(), "", false, 0, nullptr, true, nullptr, "");
-  EXPECT_EQ(Regex::LimitHits(), before);
+  SIPMessage m(app.state.sip, app.debugLog, line + "\n" + Body(), "", false, 0, nullptr, true, nullptr, "");
+  EXPECT_EQ(CuspEntryPattern().LimitHits(), before);
   EXPECT_EQ(m.direction, "");
   EXPECT_EQ(m.GetMessageName(), "INVITE");
 
   // The same entry with a dotted last address is read.
-  SIPMessage ok(app,
+  SIPMessage ok(app.state.sip, app.debugLog,
                 "Response sent at 02 Jan 2024 10:00:00,123 to the Remote IP 10.0.0.6 on port 5070 "
                 "from the Local IP 10.0.0.5 on port 5060\nSIP/2.0 200 OK\nCSeq: 1 INVITE\n",
                 "", false, 0, nullptr, true, nullptr, "");
@@ -290,7 +290,7 @@ TEST(SipMessageHeaders, StartLineAndHeaderFields) {
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
     App app;
-    SIPMessage m(app, c.text, "", false, 0, nullptr, true, nullptr, "");
+    SIPMessage m(app.state.sip, app.debugLog, c.text, "", false, 0, nullptr, true, nullptr, "");
     EXPECT_EQ(m.GetMessageName(), c.messageName);
     EXPECT_EQ(m.GetMsgName(), c.messageName);
     EXPECT_EQ(m.isRequest, c.isRequest);
@@ -308,7 +308,7 @@ TEST(SipMessageHeaders, StartLineAndHeaderFields) {
 TEST(SipMessageHeaders, IdentifiersAreRegistered) {
   App app;
   SIPMessage m(
-      app,
+      app.state.sip, app.debugLog,
       "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c1\nCisco-Guid: 12-34-56-78\n"
       "Session-ID: 0123456789abcdef0123456789ABCDEF;remote=fedcba9876543210fedcba9876543210\n"
       "Content-Type: application/x-cisco-remotecc-request+xml\n<x><callid>rc1</callid></x>\n",
@@ -317,24 +317,24 @@ TEST(SipMessageHeaders, IdentifiersAreRegistered) {
   EXPECT_EQ(m.RemoteCcCallId, "rc1");
   EXPECT_EQ(m.GetSessionIdLocal(), "0123456789abcdef0123456789ABCDEF");
   EXPECT_EQ(m.GetSessionIdRemote(), "fedcba9876543210fedcba9876543210");
-  EXPECT_EQ(app.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("12-34-56-78").Items(),
+  EXPECT_EQ(app.state.sip.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("12-34-56-78").Items(),
             std::vector<std::string>{"c1"});
-  EXPECT_EQ(app.sipAnalysisIdToCallId.GetCallIdGivenAnalysisId("0000000c00000022000000380000004e")
+  EXPECT_EQ(app.state.sip.sipAnalysisIdToCallId.GetCallIdGivenAnalysisId("0000000c00000022000000380000004e")
                 .Items(),
             std::vector<std::string>{"c1"});
   EXPECT_TRUE(
-      app.sipSessionData.SessionIdToSessionIDMap.HasKey("0123456789ABCDEF0123456789abcdef"));
+      app.state.sip.sipSessionData.SessionIdToSessionIDMap.HasKey("0123456789ABCDEF0123456789abcdef"));
   // The universal constructor does not link the remote-call-control Call-ID.
-  EXPECT_EQ(app.sipSessionData.CallIdToCallIdMap.Count(), 0u);
+  EXPECT_EQ(app.state.sip.sipSessionData.CallIdToCallIdMap.Count(), 0u);
 
   // Three Cisco-Guid groups: registered under the full text, no analysis id.
-  SIPMessage three(app, "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c2\nCisco-Guid: 1-2-3\n", "", false, 0,
+  SIPMessage three(app.state.sip, app.debugLog, "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c2\nCisco-Guid: 1-2-3\n", "", false, 0,
                    nullptr, true, nullptr, "");
   EXPECT_EQ(three.GetAnalysisCallId(), "");
-  EXPECT_EQ(app.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("1-2-3").Count(), 1u);
+  EXPECT_EQ(app.state.sip.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("1-2-3").Count(), 1u);
 
   // Only the first Content-Type counts; a local-only Session-ID registers nothing.
-  SIPMessage sdp(app,
+  SIPMessage sdp(app.state.sip, app.debugLog,
                  "x\nINVITE sip:1@h SIP/2.0\nContent-Type: application/sdp\n"
                  "Content-Type: application/x-cisco-remotecc-request+xml\n<callid>no</callid>\n"
                  "Session-ID: 0123456789abcdef0123456789abcdef\n",
@@ -346,7 +346,7 @@ TEST(SipMessageHeaders, IdentifiersAreRegistered) {
 
 TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
   App app;
-  SIPMessage m(app, Body(), "", false, 0, nullptr, true, nullptr, "");
+  SIPMessage m(app.state.sip, app.debugLog, Body(), "", false, 0, nullptr, true, nullptr, "");
   const std::string local = std::to_string(m.GetEpochTimestamp());
   m.SetNewGmtOffset(3600);
   const std::string gmt = std::to_string(m.GetEpochTimestamp() - 3'600'000);
@@ -357,21 +357,21 @@ TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
 
   // Rule A completion adds one line end before the time lines.
   const IosTraceBufferElement rec{1, 5};
-  SIPMessage ios(app, Body(), "", false, 0, &rec, true, nullptr, "");
+  SIPMessage ios(app.state.sip, app.debugLog, Body(), "", false, 0, &rec, true, nullptr, "");
   EXPECT_EQ(ios.Decode(false).rfind(Body() + "\n\n\nTimestamp: ", 0), 0u);
 }
 
 TEST(SipMessageDecode, PickListsAndRedactedSdp) {
   App app;
-  SIPMessage m(app,
+  SIPMessage m(app.state.sip, app.debugLog,
                "x\nINVITE sip:1@h SIP/2.0\nSession-ID: "
                "00000000000000000000000000000000;remote=0123456789abcdef0123456789abcdef\n"
                "****redacted from logs****\n****REDACTED FROM LOGS****\n",
                "", false, 0, nullptr, true, nullptr, "");
-  m.AddTypeValuesToPickLists(app);
-  EXPECT_EQ(app.msgFromTagList.GetList(), std::vector<std::string>{""});
-  EXPECT_EQ(app.msgCallIdList.GetList(), std::vector<std::string>{""});
-  EXPECT_EQ(app.msgSessionIdList.GetList(),
+  m.AddTypeValuesToPickLists(app.pickLists);
+  EXPECT_EQ(app.pickLists.msgFromTagList.GetList(), std::vector<std::string>{""});
+  EXPECT_EQ(app.pickLists.msgCallIdList.GetList(), std::vector<std::string>{""});
+  EXPECT_EQ(app.pickLists.msgSessionIdList.GetList(),
             std::vector<std::string>{"0123456789abcdef0123456789abcdef"});
 
   m.ReplaceRedactedSDP("v=0");
@@ -401,7 +401,7 @@ TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rxTx) + c.dst);
     App app;
-    SIPMessage m(app, request, c.src, "5060", c.dst, "5060", 1000, c.rxTx);
+    SIPMessage m(app.state.sip, app.debugLog, request, c.src, "5060", c.dst, "5060", 1000, c.rxTx);
     EXPECT_EQ(m.direction, c.direction);
     EXPECT_EQ(m.GetIPAddress(), c.ip);
     EXPECT_EQ(m.GetNodeId(), c.node);
@@ -414,12 +414,12 @@ TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
     EXPECT_FALSE(m.usingGlobalGmtOffset);
     EXPECT_EQ(m.GetEpochTimestamp(), kMsec1904To1970 + 1000);
     EXPECT_EQ(m.GetEpochTimestampGMT(), kMsec1904To1970 + 1000);
-    const CallIdToCallIdNode* link = app.sipSessionData.CallIdToCallIdMap.Find("REAL");
+    const CallIdToCallIdNode* link = app.state.sip.sipSessionData.CallIdToCallIdMap.Find("REAL");
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->RelatedCallIds.Items(), std::vector<std::string>{"other"});
   }
   App app;
-  SIPMessage response(app, "SIP/2.0 200 OK\nVia: SIP/2.0/TCP 10.3.3.3:5060\nTo: <sip:b@10.2.2.2>",
+  SIPMessage response(app.state.sip, app.debugLog, "SIP/2.0 200 OK\nVia: SIP/2.0/TCP 10.3.3.3:5060\nTo: <sip:b@10.2.2.2>",
                       "10.0.0.1", "", "", "", 0, "RX");
   EXPECT_FALSE(response.isRequest);
   EXPECT_EQ(response.GetNodeId(), "10.3.3.3");
@@ -464,7 +464,7 @@ TEST(SipTextUtilities, CleaningAndPadding) {
 
   // Doubled carriage returns collapse before line ends are normalised.
   App app;
-  SIPMessage m(app, "x\r\r\nINVITE sip:a@b SIP/2.0\r\r\nCall-ID: z\r", "", false, 0, nullptr, true,
+  SIPMessage m(app.state.sip, app.debugLog, "x\r\r\nINVITE sip:a@b SIP/2.0\r\r\nCall-ID: z\r", "", false, 0, nullptr, true,
                nullptr, "");
   EXPECT_EQ(m.GetMsgText(), "x\nINVITE sip:a@b SIP/2.0\nCall-ID: z\n");
   EXPECT_EQ(m.GetCallId(), "z");
@@ -477,9 +477,9 @@ TEST(SipMessageFlavours, NearMatchingCuspLineDefeatsThePlainPattern) {
   for (int i = 0; i < 400; ++i)
     line.append("1.2.3.4 on port 5 ");
   line.append("from the Local IP x on port 5");
-  const uint64_t before = Regex::LimitHits();
+  const uint64_t before = entry.LimitHits();
   EXPECT_FALSE(entry.Search(line));
-  EXPECT_GT(Regex::LimitHits(), before);
+  EXPECT_GT(entry.LimitHits(), before);
 }
 
 // The linear check in front of the CUSP entry pattern must accept exactly the
@@ -522,7 +522,7 @@ TEST(SipMessageFlavours, CuspEntryCheckAgreesWithThePattern) {
     Match want;
     const bool expected = entry.Search(line, want);
     App app;
-    SIPMessage m(app, line + "\nINVITE sip:a@b SIP/2.0\n", "", false, 0, nullptr, true, nullptr,
+    SIPMessage m(app.state.sip, app.debugLog, line + "\nINVITE sip:a@b SIP/2.0\n", "", false, 0, nullptr, true, nullptr,
                  "");
     SCOPED_TRACE(line);
     ASSERT_EQ(m.direction == "In", expected);
@@ -595,11 +595,11 @@ TEST(SipMessageFlavours, RandomTextsNeverFail) {
         text.append(kParts[next() % std::size(kParts)]);
     }
     App app;
-    SIPMessage universal(app, text, "", n % 2 == 0, 0, n % 7 == 0 ? &rec : nullptr, true,
+    SIPMessage universal(app.state.sip, app.debugLog, text, "", n % 2 == 0, 0, n % 7 == 0 ? &rec : nullptr, true,
                          n % 11 == 0 ? &pcap : nullptr, n % 3 ? "10.0.0.1" : "");
-    SIPMessage preSplit(app, text, "1", "2", "", "4", n, n % 2 ? "RX" : "tx");
+    SIPMessage preSplit(app.state.sip, app.debugLog, text, "1", "2", "", "4", n, n % 2 ? "RX" : "tx");
     EXPECT_EQ(universal.getMsgType(), kMsgTypeSIP);
     EXPECT_FALSE(preSplit.Decode(true).empty());
-    app.sipSessionData.CorrelateSessionData();
+    app.state.sip.sipSessionData.CorrelateSessionData();
   }
 }

@@ -1,0 +1,49 @@
+#include "app/app.h"
+
+#include "input/folder_walk.h"
+#include "load/load_driver.h"
+#include "load/load_host.h"
+#include "load/trace_kind_detector.h"
+
+namespace sorvane {
+
+LoadContext App::LoadContextNow() {
+  return LoadContext{ReaderContext(), traceReaders, loadHost, loadInProgress, SortWithTimezone()};
+}
+
+std::optional<arrayIterator> App::DetermineFileType(const std::filesystem::path& file,
+                                                    int64_t& kind) {
+  DetectedFile detected = DetectTraceKind(debugLog, file);
+  if (!detected.error.empty() && loadHost)
+    loadHost->ShowMessage(detected.error);
+  kind = detected.kind;
+  return std::move(detected.lines);
+}
+
+int64_t App::ParseFile(const SourceFileRef& file, const messagesToRead& switches,
+                       arrayIterator* lines, int64_t kind) {
+  return ParseOneFile(LoadContextNow(), file, switches, lines, kind);
+}
+
+void App::ParseFiles(const std::vector<std::filesystem::path>& files, bool clearFirst) {
+  LoadPlan plan;
+  plan.files = files;
+  plan.clearFirst = clearFirst;
+  RunLoad(LoadContextNow(), plan);
+}
+
+void App::DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoadOptions& options) {
+  LoadPlan plan;
+  plan.files = GenerateFileListRecurse(folder, options.filterName, options.searchSubfolders, 0);
+  plan.clearFirst = true;
+  plan.switches = options.switches;
+  plan.deferClientLogs = false;
+  plan.clearTempIosCdrData = true;
+  plan.fromFolder = true;
+  plan.folderName = folder.filename().string();
+  if (plan.folderName.empty())
+    plan.folderName = folder.parent_path().filename().string();
+  RunLoad(LoadContextNow(), plan);
+}
+
+} // namespace sorvane

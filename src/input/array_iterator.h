@@ -1,0 +1,44 @@
+// The read cursor over the lines of one text file. Lines are views into the
+// shared line store: valid as long as any holder of the store lives. Reading
+// past the end gives empty lines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "input/line_store.h"
+
+namespace sorvane {
+
+class EventPump;
+
+class arrayIterator {
+public:
+  // No lines: eof at once.
+  arrayIterator() = default;
+  explicit arrayIterator(std::shared_ptr<const LineStore> lines);
+  // An iterator over a text in memory (line ends normalised).
+  static arrayIterator FromText(std::string_view text);
+
+  bool eof() const { return counter > size; }
+  std::string_view ReadLine();
+  void Reset() { counter = 0; }
+
+  // The 1-based number of the line that the last ReadLine returned.
+  int64_t LineNumber() const { return counter; }
+  int64_t LineCount() const { return size + 1; }
+  const std::shared_ptr<const LineStore>& Lines() const { return savedArray; }
+
+  // While a load runs, reading lines lets the windows' events run now and then.
+  void SetEventPump(EventPump* pump) { pump_ = pump; }
+
+  int64_t counter = 0; // index of the next line ReadLine returns
+  int64_t size = -1;   // last index of the lines (-1 when there are none)
+
+private:
+  std::shared_ptr<const LineStore> savedArray;
+  EventPump* pump_ = nullptr;
+};
+
+} // namespace sorvane

@@ -1,0 +1,82 @@
+// The ordered marker texts by which a text trace's kind is known, and the
+// search for the first line of a text on which one of them matches.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/text.h"
+#include "input/line_store.h"
+
+namespace sorvane {
+
+// Trace kind codes.
+enum TraceKind : int64_t {
+  kTraceUnreadable = -1,
+  kTraceUnknown = 0,
+  kTraceSdiPre8 = 1,
+  kTraceSdi8 = 2,
+  kTraceSdl = 3,
+  kTraceIosText = 4,
+  kTraceIosBinaryEvent = 5,
+  kTraceVcs = 6,
+  kTraceWebExTahoe = 7,
+  kTraceCuspSip = 8,
+  kTraceIosEventText = 9,
+  kTracePcapLittleEndian = 10,
+  kTracePcapBigEndian = 11,
+  kTraceCsf = 12,
+  kTraceTpsXml = 13,
+  kTraceTropo = 14,
+  kTraceSynergyLite = 15,
+  kTraceCamelot = 16,
+  kTraceCuspLog = 17,
+  kTraceWebexCloudProxy = 18,
+  kTraceMppPhone = 19,
+  kTraceWebexApp = 21,
+  kTraceCallingEnvironment = 22,
+  kTraceBroadworks = 24,
+};
+
+// The tail of the Tropo platform's server host names (13 bytes); the Tropo
+// marker is this text followed by " PRISM".
+inline constexpr std::string_view kTropoHostSuffix = ".us.tropo.com";
+
+class MarkerChain {
+public:
+  // Called with each kind that a line sets, in the order set.
+  using KindSink = std::function<void(int64_t kind)>;
+
+  static const MarkerChain& Instance();
+
+  // Runs the chain on one line: the header markers first, then the ordered
+  // items, whose first match replaces a header kind. 0 when nothing matched.
+  int64_t MatchLine(std::string_view line, const KindSink& sink = {}) const;
+
+  // The first line of the store on which the chain matches; its kind, and
+  // its index in `lineIndex`. 0 when no line matches.
+  int64_t Scan(const LineStore& lines, size_t& lineIndex, const KindSink& sink = {}) const;
+
+  // The debug-log text written when a kind is decided (empty for kinds
+  // decided without one).
+  static std::string_view KindLogText(int64_t kind);
+
+private:
+  MarkerChain();
+  struct Item;
+  struct Compiled;
+  std::vector<Compiled> items_;
+  // Every text whose presence some item needs, keyed by its first two bytes.
+  struct Trigger {
+    std::string_view text;
+    bool noCase;
+  };
+  std::vector<uint64_t> pairBits_; // 65536 bits
+  std::vector<std::vector<Trigger>> pairTriggers_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,85 @@
+#include "load/trace_reader_registry.h"
+
+#include <vector>
+
+#include "parsers/cucm/h225_matcher.h"
+#include "parsers/cucm/sdi_reader.h"
+#include "parsers/cucm/sdl_reader.h"
+
+namespace sorvane {
+
+namespace {
+
+// One row per kind. Kinds whose reader is not written yet have nullptr; the
+// load counts their lines and logs them.
+constexpr TraceReaderEntry kTraceReaders[] = {
+    {1, "Unified CM SDI trace, releases before 8", true, ParseSdiTraceFile},
+    {2, "Unified CM 8 SDI trace", true, ParseSdiTraceFile},
+    {3, "Unified CM 9 or later SDL trace", true, ParseSdlTraceFile},
+    {4, "IOS gateway debug log", true, nullptr},            // ParseIosTraceFile
+    {5, "IOS binary SIP event trace", false, nullptr},      // ParseIosBinaryEventTrace
+    {6, "VCS / Expressway diagnostic log", true, nullptr},  // ParseVcsTraceFile
+    {7, "WebEx Tahoe server log", true, nullptr},           // ParseWebExTahoeTraceFile
+    {8, "CUSP SIP log", true, nullptr},                     // ParseCuspTraceFile
+    {10, "libpcap capture, little-endian", false, nullptr}, // ParsePcap(file, true)
+    {11, "libpcap capture, big-endian", false, nullptr},    // ParsePcap(file, false)
+    {12, "CSF client SIP log", true, nullptr},              // ParseCsfTraceFile
+    {13, "TPS protocol XML log", true, nullptr},            // ParseTpsProtocolLog
+    {14, "Tropo log", true, nullptr},                       // ParseTropoTraceFile
+    {15, "Synergy Lite phone SIP log", true, nullptr},      // ParseSynergyLiteTraceFile
+    {16, "Camelot log", true, nullptr},                     // ParseCamelotTraceFile
+    {17, "CUSP log", true, nullptr},                        // ParseCuspLogTraceFile
+    {18, "Webex cloud-proxy log", true, nullptr},           // ParseWebexCpLog
+    // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
+    {19, "MPP phone SIP log", true, nullptr},
+    {21, "Webex App / Webex Calling log", true, nullptr}, // ParseWebexAppWxCalling
+    {22, "calling-environment file", false, nullptr},     // ParseCallingEnvironment
+    {24, "BroadWorks / WxCAS log", true, nullptr},        // ParseBroadworkLog
+};
+
+constexpr PostLoadStep kPostLoadSteps[] = {
+    {"MatchH225Messages", MatchH225Messages},
+    {"FindIosCalls", nullptr},
+};
+
+} // namespace
+
+std::optional<TraceReaderEntry> TraceReaderTable::Find(int64_t kind) const {
+  for (const TraceReaderEntry& e : kTraceReaders) {
+    if (e.kind != kind)
+      continue;
+    TraceReaderEntry entry = e;
+    for (const Override& o : overrides_) {
+      if (o.kind == kind)
+        entry.reader = o.reader;
+    }
+    return entry;
+  }
+  return std::nullopt;
+}
+
+std::span<const TraceReaderEntry> TraceReaderTable::Rows() {
+  return kTraceReaders;
+}
+
+ScopedTraceReader::ScopedTraceReader(TraceReaderTable& table, int64_t kind, TraceReader reader)
+    : table_(table), kind_(kind) {
+  table_.overrides_.push_back({kind, reader});
+}
+
+ScopedTraceReader::~ScopedTraceReader() {
+  auto& list = table_.overrides_;
+  for (auto it = list.end(); it != list.begin();) {
+    --it;
+    if (it->kind == kind_) {
+      list.erase(it);
+      break;
+    }
+  }
+}
+
+std::span<const PostLoadStep> PostLoadSteps() {
+  return kPostLoadSteps;
+}
+
+} // namespace sorvane

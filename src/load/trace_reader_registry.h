@@ -1,0 +1,73 @@
+// The one table from trace kind to the reader of that kind, and the steps
+// that run after all files of a load.
+//
+// A reader registers itself by putting its function into its kind's row of
+// kTraceReaders in trace_reader_registry.cpp (and including its header there).
+// The application keeps one TraceReaderTable; tests put stand-in readers into
+// their own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/message.h"
+#include "input/array_iterator.h"
+#include "core/message_kinds.h"
+
+namespace sorvane {
+
+struct ParseContext;
+
+// A trace reader: adds what it finds in the file to the load's parse state.
+// Readers of binary files (and of calling-environment files) get an empty
+// `lines` and open `file->path` themselves.
+using TraceReader = void (*)(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                             const messagesToRead& switches);
+
+struct TraceReaderEntry {
+  int64_t kind;
+  std::string_view trace; // what the kind stands for
+  bool readsLines;        // false: the reader takes the file alone
+  TraceReader reader;     // nullptr while the kind has no reader yet
+};
+
+class TraceReaderTable {
+public:
+  // The row of a kind; none for kinds that nothing reads (-1, 0, 9, 20, 23...).
+  std::optional<TraceReaderEntry> Find(int64_t kind) const;
+  static std::span<const TraceReaderEntry> Rows();
+
+private:
+  friend class ScopedTraceReader;
+  struct Override {
+    int64_t kind;
+    TraceReader reader;
+  };
+  std::vector<Override> overrides_;
+};
+
+// Puts another reader in a kind's row of the table until the object is
+// destroyed (tests drive the load with stand-in readers this way).
+class ScopedTraceReader {
+public:
+  ScopedTraceReader(TraceReaderTable& table, int64_t kind, TraceReader reader);
+  ~ScopedTraceReader();
+  ScopedTraceReader(const ScopedTraceReader&) = delete;
+  ScopedTraceReader& operator=(const ScopedTraceReader&) = delete;
+
+private:
+  TraceReaderTable& table_;
+  int64_t kind_;
+};
+
+// Closing step of a load that needs every file (run when set).
+struct PostLoadStep {
+  std::string_view name;
+  void (*run)(const ParseContext& ctx);
+};
+std::span<const PostLoadStep> PostLoadSteps();
+
+} // namespace sorvane

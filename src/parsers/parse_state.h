@@ -1,0 +1,92 @@
+// One load's results and working state, and what a reader reaches besides
+// its file. A load fills one ParseState; replacing a load is a swap of two of
+// them. Readers and message classes get the parts they need by reference,
+// never the application.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "cdr/call_list.h"
+#include "cdr/cdr_data_struct.h"
+#include "core/debug_log.h"
+#include "core/ip_addr_description_map.h"
+#include "core/message_kinds.h"
+#include "core/message_list.h"
+#include "core/pick_lists.h"
+#include "core/text.h"
+#include "parsers/ios/ios_maps.h"
+#include "protocols/q931/h323_maps.h"
+#include "protocols/q931/qsig_decoder.h"
+#include "protocols/sccp_mgcp/pending_transaction_list.h"
+#include "protocols/sip/sip_maps.h"
+
+namespace sorvane {
+
+// Masked-value tokens of the calling-environment files and their values.
+using CallingEnvironment =
+    std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual>;
+
+struct ParseState {
+  // A state with empty lists and stores; its message lists feed `pickLists`
+  // and its stores report to `log`.
+  static ParseState Empty(PickLists* pickLists, DebugLog* log);
+
+  std::shared_ptr<MessageList> msgList;
+  std::shared_ptr<MessageList> h225msgList;
+  std::shared_ptr<CallList> parseCallList = std::make_shared<CallList>();
+  std::shared_ptr<PendingTransactionList> pendingMGCPTransactions;
+  std::shared_ptr<containsMessageType> messageTypesFound;
+  std::shared_ptr<IosGuidList> iosGuidList;
+  int64_t linesProcessed = 0;
+
+  // Correlation stores.
+  H245PidIpPortMap h245pidToTransportMap;
+  H245IpPortH225MessageMap h245TransportToH225MessageMap;
+  H225ConferenceIdToCallRefMap h225ConfIdToCallRefMap;
+  SipStores sip;
+  IosCorrelationIdToSipCallIdMap iosCorrelationIdToSipCallid;
+  IosTempCdrData tempIosCdrData;
+
+  // Working fields of the Unified CM readers: the Q.931 call state of the
+  // lines read last.
+  bool currentDirection = false;
+  std::string currentGwIP;
+  std::string currentIsdnData;
+  std::string currentProtocol;
+};
+
+inline ParseState ParseState::Empty(PickLists* pickLists, DebugLog* log) {
+  ParseState s;
+  s.msgList = std::make_shared<MessageList>(pickLists);
+  s.h225msgList = std::make_shared<MessageList>(pickLists);
+  s.pendingMGCPTransactions = std::make_shared<PendingTransactionList>(log);
+  s.messageTypesFound = std::make_shared<containsMessageType>();
+  s.iosGuidList = std::make_shared<IosGuidList>();
+  return s;
+}
+
+// What a reader works with: the load's state and the program-wide parts it
+// reports to. Built by the load (or a test) for each file.
+struct ParseContext {
+  ParseState& state;
+  PickLists& pickLists;
+  DebugLog& debugLog;
+  // Learnt address descriptions (the trace header's host name, SIP signals).
+  IpAddrDescriptionMap& deviceAliasList;
+  CallingEnvironment& callingEnvironment;
+  // Answers Facility decodes when a Q.931 message is shown; may be null.
+  QsigDecoder* qsig = nullptr;
+  // The preferences' default UTC offset, for traces that do not give theirs.
+  int64_t defaultUtcOffsetSeconds = 0;
+
+  // A new message list that feeds the pick lists.
+  std::shared_ptr<MessageList> NewMessageList() const {
+    return std::make_shared<MessageList>(&pickLists);
+  }
+  void LogDebug(std::string_view text) const { debugLog.Append(text); }
+};
+
+} // namespace sorvane

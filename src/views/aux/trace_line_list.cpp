@@ -1,0 +1,103 @@
+#include "views/aux/trace_line_list.h"
+
+#include <cstring>
+
+#include "input/line_store.h"
+
+namespace sorvane {
+
+namespace {
+
+// Every occurrence of `from` (letter case ignored) replaced by `to`.
+std::string ReplaceAllNoCase(std::string_view s, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(s.size());
+  size_t pos = 0;
+  for (size_t next; (next = FindNoCase(s, from, pos)) != std::string_view::npos;) {
+    out.append(s.substr(pos, next - pos));
+    out.append(to);
+    pos = next + from.size();
+  }
+  out.append(s.substr(pos));
+  return out;
+}
+
+} // namespace
+
+TraceLineList::TraceLineList(std::shared_ptr<const LineStore> store) : store_(std::move(store)) {}
+
+TraceLineList::ReadResult TraceLineList::ReadFile(const std::filesystem::path& path,
+                                                  const CallingEnvironment& environment) {
+  LineStore::ReadResult read = LineStore::ReadFile(path);
+  ReadResult result;
+  result.opened = read.opened;
+  result.error = std::move(read.error);
+  if (!read.store)
+    read.store = LineStore::FromText({});
+  std::shared_ptr<TraceLineList> lines(new TraceLineList(std::move(read.store)));
+  lines->UnmaskLines(environment);
+  result.lines = std::move(lines);
+  return result;
+}
+
+std::shared_ptr<const TraceLineList>
+TraceLineList::FromText(std::string_view text, const CallingEnvironment& environment) {
+  std::shared_ptr<TraceLineList> lines(new TraceLineList(LineStore::FromText(text)));
+  lines->UnmaskLines(environment);
+  return lines;
+}
+
+size_t TraceLineList::LineCount() const {
+  return store_->LineCount();
+}
+
+std::string_view TraceLineList::Line(size_t i) const {
+  if (!unmasked_.empty()) {
+    auto it = unmasked_.find(i);
+    if (it != unmasked_.end())
+      return it->second;
+  }
+  return store_->Line(i);
+}
+
+void TraceLineList::UnmaskLines(const CallingEnvironment& environment) {
+  if (environment.empty())
+    return;
+  const std::string_view text = store_->Text();
+  // Only lines holding "{!" can change.
+  for (size_t at = text.find("{!"); at != std::string_view::npos; at = text.find("{!", at)) {
+    const size_t line = store_->LineAt(at);
+    std::string unmasked = Unmask(store_->Line(line), environment);
+    if (unmasked != store_->Line(line))
+      unmasked_.emplace(line, std::move(unmasked));
+    // Go on with the next line.
+    const size_t next = text.find('\n', at);
+    if (next == std::string_view::npos)
+      break;
+    at = next + 1;
+  }
+}
+
+std::string TraceLineList::Unmask(std::string_view line, const CallingEnvironment& environment) {
+  std::string out(line);
+  if (environment.empty())
+    return out;
+  // Markers are found in the line as read; each search starts after the previous match.
+  for (size_t open = line.find("{!"); open != std::string_view::npos;) {
+    const size_t close = line.find("!}", open + 2);
+    if (close == std::string_view::npos)
+      break;
+    const std::string_view token = line.substr(open + 2, close - open - 2);
+    auto it = environment.find(token);
+    if (it != environment.end()) {
+      std::string marker;
+      marker.reserve(token.size() + 4);
+      marker.append("{!").append(token).append("!}");
+      out = ReplaceAllNoCase(out, marker, it->second);
+    }
+    open = line.find("{!", close + 2);
+  }
+  return out;
+}
+
+} // namespace sorvane

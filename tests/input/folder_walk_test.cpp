@@ -1,0 +1,77 @@
+#include "input/folder_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "load/intake_test_util.h"
+
+namespace sorvane {
+namespace {
+
+using sorvane::testing::TempDir;
+
+std::vector<std::string> Names(const std::vector<std::filesystem::path>& files,
+                               const std::filesystem::path& base) {
+  std::vector<std::string> names;
+  for (const auto& f : files)
+    names.push_back(f.lexically_relative(base).string());
+  return names;
+}
+
+TEST(FolderWalk, NameFilters) {
+  struct Case {
+    const char* filter;
+    const char* name;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"CCM and SDL .txt files", "CCM_trace01.TXT", true},
+      {"CCM and SDL .txt files", "sdl002.txt.gz", true},
+      {"CCM and SDL .txt files", "notes.log", false},
+      {"CCM and SDL .txt files", "ccmtrace.txt.bak", false},
+      {"Only ccm*.txt files", "sdl002.txt", false},
+      {"Only ccm*.txt files", "ccm1.txt", true},
+      {"Only SDL*.txt files", "SDL1.txt.gz", true},
+      {"Only SDL*.txt files", "ccm1.txt", false},
+      {"Any *.txt file", ".txt", true},
+      {"Any *.txt file", "notes.log", false},
+      {"All Files", "notes.log", true},
+      {"all files", "x", true},
+      {"Something else", "ccm1.txt", false},
+      {"CCM and SDL .txt files", "cc", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FolderFilterPasses(c.filter, c.name), c.passes) << c.filter << " " << c.name;
+  }
+}
+
+TEST(FolderWalk, DepthFirstInNameOrder) {
+  TempDir dir;
+  dir.Write("c.txt", "");
+  dir.Write("a.txt", "");
+  dir.Write("b/inner2.txt", "");
+  dir.Write("b/inner1.txt", "");
+  dir.Write("b/deeper/x.txt", "");
+  dir.Write("notes.log", "");
+  EXPECT_EQ(Names(GenerateFileListRecurse(dir.path(), "Any *.txt file", true, 0), dir.path()),
+            (std::vector<std::string>{"a.txt", "b/deeper/x.txt", "b/inner1.txt", "b/inner2.txt",
+                                      "c.txt"}));
+  EXPECT_EQ(Names(GenerateFileListRecurse(dir.path(), "All Files", false, 0), dir.path()),
+            (std::vector<std::string>{"a.txt", "c.txt", "notes.log"}));
+  EXPECT_TRUE(GenerateFileListRecurse(dir.path(), "No such filter", true, 0).empty());
+  EXPECT_TRUE(GenerateFileListRecurse(dir.path() / "missing", "All Files", true, 0).empty());
+}
+
+TEST(FolderWalk, LinksToFoldersAreNotFollowed) {
+  TempDir dir;
+  dir.Write("sub/a.txt", "");
+  std::filesystem::create_directory_symlink(dir.path(), dir.path() / "sub" / "loop");
+  std::filesystem::create_symlink(dir.path() / "sub" / "a.txt", dir.path() / "link.txt");
+  EXPECT_EQ(Names(GenerateFileListRecurse(dir.path(), "All Files", true, 0), dir.path()),
+            (std::vector<std::string>{"link.txt", "sub/a.txt"}));
+}
+
+} // namespace
+} // namespace sorvane

@@ -1,0 +1,301 @@
+#include "load/load_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "load/load_host.h"
+#include "load/trace_reader_registry.h"
+#include "intake_test_util.h"
+
+namespace sorvane {
+namespace {
+
+using sorvane::testing::TempDir;
+
+// What the stand-in readers saw, in order.
+std::vector<std::string>& ReadOrder() {
+  static std::vector<std::string> order;
+  return order;
+}
+
+// Adds one message per line holding "MSG", with the line's IP-looking word.
+void MessageReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                   const messagesToRead&) {
+  ReadOrder().push_back(file->name);
+  while (!lines.eof()) {
+    const std::string_view line = lines.ReadLine();
+    ++ctx.state.linesProcessed;
+    if (line.find("MSG") == std::string_view::npos)
+      continue;
+    auto m = std::make_shared<Message>(std::string(line));
+    m->SetSource(file);
+    m->SetIpAddress("10.0.0." + std::to_string(lines.LineNumber()));
+    ctx.state.msgList->AddMessage(m);
+    ctx.state.messageTypesFound->containsSIPMessage = true;
+  }
+}
+
+void CallingEnvironmentReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                              const messagesToRead&) {
+  ReadOrder().push_back(file->name);
+  EXPECT_TRUE(lines.eof()); // takes the file alone
+  ctx.callingEnvironment["seen"] = file->name;
+}
+
+void ThrowingReader(const ParseContext&, arrayIterator&, const SourceFileRef& file, const messagesToRead&) {
+  ReadOrder().push_back(file->name);
+  throw std::runtime_error("bad bytes");
+}
+
+class FakeHost : public LoadHost, public ProgressSink, public LoadTarget {
+public:
+  // LoadHost
+  ProgressSink& Progress() override { return *this; }
+  LoadTarget* Target() override { return this; }
+  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  void YieldEvents() override { ++yields; }
+  // ProgressSink
+  void SetTextLine1(std::string_view t) override { progress.push_back("1:" + std::string(t)); }
+  void SetTextLine2(std::string_view t) override { progress.push_back("2:" + std::string(t)); }
+  void SetProgressMaximum(int64_t v) override { progress.push_back("max:" + std::to_string(v)); }
+  void SetProgressValue(int64_t v) override { progress.push_back("bar:" + std::to_string(v)); }
+  void SetTimeRemainingText(std::string_view) override {}
+  void Show() override { progress.push_back("show"); }
+  void Refresh() override {}
+  void Close() override { progress.push_back("close"); }
+  // LoadTarget
+  void ClearShownLoad() override { calls.push_back("clear"); }
+  void SetLoadButtonsEnabled(bool on) override { calls.push_back(on ? "buttons on" : "off"); }
+  void SetNewMessageList(const std::shared_ptr<MessageList>& list,
+                         const std::shared_ptr<containsMessageType>&) override {
+    calls.push_back("list");
+    shownList = list;
+  }
+  void AddIpList(const std::vector<std::string>& a) override {
+    calls.push_back("ips");
+    ipCount += a.size();
+  }
+  void UpdateFilterPickLists(const FilterPickLists& lists) override {
+    calls.push_back("picks");
+    pickDeviceIps = lists.deviceIps;
+  }
+  void SetNewCallList(const std::shared_ptr<CallList>&) override { calls.push_back("calls"); }
+  void SetLinesProcessedText(std::string_view t) override { linesText = t; }
+  std::string GetLinesProcessedText() const override { return linesText; }
+  std::shared_ptr<MessageList> GetAllMessagesMsgList() const override { return shownList; }
+
+  // Progress lines of one kind ("1:", "bar:").
+  std::vector<std::string> Progress(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& p : progress) {
+      if (p.rfind(prefix, 0) == 0)
+        out.push_back(p.substr(prefix.size()));
+    }
+    return out;
+  }
+  void Forget() {
+    messages.clear();
+    progress.clear();
+    calls.clear();
+  }
+
+  std::vector<std::string> messages, progress, calls, pickDeviceIps;
+  std::string linesText = "Lines Processed: 0";
+  std::shared_ptr<MessageList> shownList;
+  int yields = 0;
+  size_t ipCount = 0;
+};
+
+class LoadDriverTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ReadOrder().clear();
+    app.loadHost = &host;
+  }
+  std::filesystem::path Sdi(const std::string& name, int messages, int noise = 1) {
+    std::string text = "StationInit: header\n";
+    for (int i = 0; i < messages; ++i)
+      text += "MSG " + std::to_string(i) + "\n";
+    for (int i = 0; i < noise; ++i)
+      text += "noise\n";
+    return dir.Write(name, text);
+  }
+
+  TempDir dir;
+  App app;
+  FakeHost host;
+  ScopedTraceReader sdi{app.traceReaders, 1, &MessageReader};
+  ScopedTraceReader csf{app.traceReaders, 12, &MessageReader};
+  ScopedTraceReader webexApp{app.traceReaders, 21, &MessageReader};
+  ScopedTraceReader ios{app.traceReaders, 4, &ThrowingReader};
+  ScopedTraceReader env{app.traceReaders, 22, &CallingEnvironmentReader};
+};
+
+TEST_F(LoadDriverTest, ClearingAndAppendingLoads) {
+  app.ParseFiles({Sdi("a.txt", 2)}, true);
+  ASSERT_TRUE(app.state.msgList);
+  const auto first = app.state.msgList;
+  const auto found = app.state.messageTypesFound;
+  EXPECT_EQ(first->GetNumMessages(), 2);
+  EXPECT_EQ(app.state.linesProcessed, 5); // the last line end leaves an empty last line
+  EXPECT_EQ(host.shownList, first);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"clear", "buttons on", "list", "ips", "ips",
+                                                  "picks", "calls"}));
+  EXPECT_GE(host.ipCount, 2u);
+  EXPECT_EQ(host.linesText, "Lines Processed: 5");
+  EXPECT_TRUE(host.messages.empty());
+
+  // Appending: the same list and records go on growing; filter lines stay.
+  host.Forget();
+  const auto h225 = app.state.h225msgList;
+  app.ParseFiles({Sdi("b.txt", 1)}, false);
+  EXPECT_EQ(app.state.msgList, first);
+  EXPECT_EQ(app.state.messageTypesFound, found);
+  EXPECT_EQ(app.state.h225msgList, h225);
+  EXPECT_EQ(first->GetNumMessages(), 3);
+  EXPECT_EQ(app.state.linesProcessed, 9);
+  EXPECT_EQ(host.calls.front(), "buttons on");
+
+  // Clearing again: everything new, the old list emptied after the hand-over,
+  // the pick lists keep every value.
+  host.Forget();
+  app.ParseFiles({Sdi("c.txt", 1)}, true);
+  EXPECT_NE(app.state.msgList, first);
+  EXPECT_NE(app.state.messageTypesFound, found);
+  EXPECT_NE(app.state.h225msgList, h225);
+  EXPECT_EQ(first->GetNumMessages(), 0);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 1);
+  EXPECT_EQ(app.state.linesProcessed, 4);
+  EXPECT_EQ(host.calls.front(), "clear");
+  EXPECT_EQ(host.pickDeviceIps.size(), 2u); // 10.0.0.2 and 10.0.0.3 from every load
+  EXPECT_FALSE(app.loadInProgress);
+}
+
+TEST_F(LoadDriverTest, ClientLogsWaitForTheOtherFiles) {
+  const auto csfLog = dir.Write("csf.log", "[platform_print_sip_msg]\nMSG csf\n");
+  const auto webex = dir.Write("webex.log", "x:BWC:INTERNAL: y\nMSG webex\n");
+  app.ParseFiles({csfLog, Sdi("sdi.txt", 1), webex, dir.Write("callenv.dat", "k=v\n")}, true);
+  EXPECT_EQ(ReadOrder(),
+            (std::vector<std::string>{"sdi.txt", "callenv.dat", "csf.log", "webex.log"}));
+  EXPECT_EQ(host.Progress("1:"),
+            (std::vector<std::string>{"Opening file 1 of 4", "Opening file 1 of 4",
+                                      "Opening file 2 of 4", "Opening file 3 of 4",
+                                      "Opening file 4 of 4", "Processing deferred file 1 of 4",
+                                      "Processing deferred file 2 of 4",
+                                      "Sorting Messages by Timestamp...", "Finished"}));
+  EXPECT_EQ(host.Progress("bar:"),
+            (std::vector<std::string>{"1", "0", "1", "2", "3", "0", "1", "2"}));
+  EXPECT_EQ(host.Progress("2:")[1], "Current File: csf.log");
+  EXPECT_EQ(host.progress.back(), "close");
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 3);
+}
+
+TEST_F(LoadDriverTest, NothingFoundKeepsThePreviousLoad) {
+  app.ParseFiles({Sdi("a.txt", 2)}, true);
+  const auto list = app.state.msgList;
+  const auto calls = app.state.parseCallList;
+  const int64_t lines = app.state.linesProcessed;
+  host.Forget();
+
+  app.ParseFiles({dir.Write("plain.txt", "nothing known\nhere\n")}, true);
+  EXPECT_EQ(host.messages, std::vector<std::string>{kNoMessagesInFilesText});
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(host.progress.back(), "close");
+  EXPECT_EQ(app.state.msgList, list);
+  EXPECT_EQ(app.state.parseCallList, calls);
+  EXPECT_EQ(list->GetNumMessages(), 2);
+  EXPECT_EQ(app.state.linesProcessed, lines);
+  EXPECT_EQ(host.linesText, "Lines Processed: " + std::to_string(lines));
+
+  // An empty file list as well.
+  host.Forget();
+  app.ParseFiles({}, true);
+  EXPECT_EQ(host.Progress("1:").front(), "Opening file 1 of 0");
+  EXPECT_EQ(host.messages, std::vector<std::string>{kNoMessagesInFilesText});
+  EXPECT_EQ(app.state.msgList, list);
+}
+
+TEST_F(LoadDriverTest, CallingEnvironmentAloneIsHandedOver) {
+  app.ParseFiles({dir.Write("callenv.dat", "k=v\n")}, true);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.shownList, app.state.msgList);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
+  EXPECT_EQ(app.callingEnvironment["seen"], "callenv.dat");
+}
+
+TEST_F(LoadDriverTest, FailingReaderAndUnreadableFileDoNotStopTheLoad) {
+  const auto bad = dir.Write("ios.txt", "ccsipDisplayMsg:\n");
+  app.ParseFiles({bad, dir.path() / "missing.txt", Sdi("sdi.txt", 1)}, true);
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0], "Error reading ios.txt Error: bad bytes");
+  EXPECT_EQ(host.messages[1].rfind("Error reading missing.txt Error: ", 0), 0u);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 1);
+  EXPECT_EQ(host.shownList, app.state.msgList);
+  EXPECT_EQ(host.progress.back(), "close");
+  EXPECT_FALSE(app.loadInProgress);
+
+  // A load whose only file failed says so, and not "No known messages".
+  host.Forget();
+  app.ParseFiles({bad}, true);
+  EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading ios.txt Error: bad bytes"});
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 1);
+}
+
+TEST_F(LoadDriverTest, KindsWithoutReaderAreCountedAndUnknownKindsAreNot) {
+  app.ParseFiles({dir.Write("cusp.log", "Request sent at 1\nb\nc"),
+                  dir.Write("plain.txt", "x\ny\n"), Sdi("a.txt", 2)},
+                 true);
+  EXPECT_EQ(app.state.linesProcessed, 3 + 5);
+  bool logged = false;
+  for (const auto& row : app.debugLog.Rows()) {
+    logged = logged || row.find(" No reader yet for file type 8") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+}
+
+App* reenteredApp = nullptr;
+
+void ReenteringReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                      const messagesToRead& switches) {
+  // The windows' events run during a load; a second load must not start.
+  reenteredApp->ParseFiles({std::filesystem::path(file->path)}, true);
+  MessageReader(ctx, lines, file, switches);
+}
+
+TEST_F(LoadDriverTest, NoSecondLoadInsideALoad) {
+  ScopedTraceReader reenter(app.traceReaders, 1, &ReenteringReader);
+  reenteredApp = &app;
+  app.ParseFiles({Sdi("a.txt", 2)}, true);
+  EXPECT_EQ(ReadOrder(), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 2);
+}
+
+TEST_F(LoadDriverTest, FolderLoad) {
+  Sdi("folder/ccm1.txt", 1);
+  dir.Write("folder/csf_ccm0.txt", "[platform_print_sip_msg]\nMSG\n");
+  dir.Write("folder/notes.log", "MSG\n");
+  FolderLoadOptions options;
+  options.filterName = "Any *.txt file";
+  app.DoFileOpenFolder(dir.path() / "folder", options);
+  // In list order: client logs are not held back.
+  EXPECT_EQ(ReadOrder(), (std::vector<std::string>{"ccm1.txt", "csf_ccm0.txt"}));
+  EXPECT_EQ(host.Progress("1:")[1], "Opening file 1 of 2 from folder folder");
+  EXPECT_EQ(host.Progress("bar:").back(), "2");
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 2);
+
+  host.Forget();
+  dir.Write("empty/readme.txt", "nothing\n");
+  app.DoFileOpenFolder(dir.path() / "empty", options);
+  EXPECT_EQ(host.messages,
+            std::vector<std::string>{"No known messages found in empty. Is this file from a "
+                                     "supported platform and is the appropriate trace level "
+                                     "enabled?"});
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 2);
+}
+
+} // namespace
+} // namespace sorvane

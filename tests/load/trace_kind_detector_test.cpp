@@ -1,0 +1,258 @@
+#include "load/trace_kind_detector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "load/marker_chain.h"
+#include "intake_test_util.h"
+
+namespace sorvane {
+namespace {
+
+using sorvane::testing::TempDir;
+
+struct MarkerCase {
+  const char* id;
+  std::string line;
+  int64_t kind;
+};
+
+// One line per marker (and per alternative of a marker), plus the lines
+// that must not match.
+const std::vector<MarkerCase>& MarkerCases() {
+  static const std::vector<MarkerCase> cases = {
+      {"A1 date", "10:00:00.000 |FileHead |Date: 2020", 3},
+      {"A1 utc", "x FileHead |UTC 0", 3},
+      {"A2", "00001| HDR|trace", 2},
+      {"B1", "IsdnMsgData1=08 01", 1},
+      {"B2", "x In  Message -- Setup", 1},
+      {"B3", "x Out Message -- Setup", 1},
+      {"B4", "MMan_Id= 1", 1},
+      {"B5", "MGCPBhHandler - Receiving msg", 1},
+      {"B6", "MGCPBhHandler - Sending msg", 1},
+      {"B7", "StationInit: 12", 1},
+      {"B8", "InboundStim - KeepAliveMessage x", 1},
+      {"B9", "StationD: 12 stuff", 1},
+      {"B10 received", "MGCPHandler received msg from", 1},
+      {"B10 send", "MGCPHandler send msg to", 1},
+      {"B11 udp", "Incoming SIP UDP message from", 1},
+      {"B11 tcp", "Outgoing SIP TCP message to", 1},
+      {"B11 plain", "Sending SIP message x", 1},
+      {"B12 session", "(h245client SESSION) x", 1},
+      {"B12 pair", "h245interface waittransportaddress", 1},
+      {"B13", "H245INTERFACE FASTSTART_H245TRANSPORTADDRESS", 1},
+      {"B14", "H245ASN - TtPid=1", 1},
+      {"B15", "value H323-UserInformation ::= ", 1},
+      {"B16", "EnvProcessCdr::outputCdrData x", 1},
+      {"B17 caps", "CCSIPDISPLAYMSG:", 4},
+      {"B18 tx", "Jan 1 ISDN Se0:23 q931: tx -> SETUP", 4},
+      {"B18 rx", "Jan 1 ISDN Se0:23 Q931: RX <- SETUP", 4},
+      {"B19", "DsSipLlApi.Wire x", 17},
+      {"B20", "Module=\"network.sip\" Level=\"DEBUG\":  Dst", 6},
+      {"B21", "Module=\"network.h323\" Level=\"DEBUG\":x", 6},
+      {"B22 send", "Send message ==> x", 7},
+      {"B22 receive", "Receive message <== x", 7},
+      {"B22 transmit", "a | Transmitting to ==> V1", 7},
+      {"B22 incoming", "a | incoming from <== V1", 7},
+      {"B23", "x: This ccCallid = 5", 9},
+      {"B24", "[platform_print_sip_msg] x", 12},
+      {"B25", "JAVA-[[MESSAGE_1.0]]: x", 15},
+      {"B26 send", "voice- =====> Send x", 19},
+      {"B26 recv", "voice- <===== Recv x", 19},
+      {"B27", "x:BWC:INTERNAL: y", 21},
+      {"B28", "<call_protocol_messages>", 13},
+      {"B29", std::string("host1") + std::string(kTropoHostSuffix) + " PRISM x", 14},
+      {"B30", "t | info     | siptransp    | sipx2: [1]", 16},
+      {"B31 req recv", "Request received at 1", 8},
+      {"B31 resp sent", "Response sent at 1", 8},
+      {"B31 resp recv", "Response received at 1", 8},
+      {"B31 req sent", "Request sent at 1", 8},
+      {"B32 tab tx", "a\tTX b", 8},
+      {"B32 tab rx", "a\tRX b", 8},
+      {"B32 rx", "a  RX  b", 8},
+      {"B32 tx", "a  TX  b", 8},
+      {"B33", "SAEVENT {\"ts\":1}", 18},
+      {"B34", "a | Sip | Call Half Input Adapter", 24},
+      // Lines that match nothing.
+      {"B1 lower case", "isdnmsgdata", 0},
+      {"B7 SIP station", "SIPStationInit: 1", 0},
+      {"B9 debug", "StationD: DEBUG", 0},
+      {"B9 info", "StationD: INFO", 0},
+      {"B9 SIP station", "SIPStationD: 1", 0},
+      {"B12 half", "H245Interface only", 0},
+      {"B15 half", "value H323 only", 0},
+      {"B20 one blank", "Module=\"network.sip\" Level=\"DEBUG\": x", 0},
+      {"noise", "12/01/2020 10:00:00.000 CCM|Digit analysis: match", 0},
+      // Header and ordered item on one line: the ordered item wins.
+      {"A1 and B1", " |FileHead |Date: IsdnMsgData", 1},
+  };
+  return cases;
+}
+
+int64_t DetectFile(App& app, const std::filesystem::path& p,
+                   std::optional<arrayIterator>* lines = nullptr) {
+  DetectedFile d = DetectTraceKind(app.debugLog, p);
+  if (lines)
+    *lines = std::move(d.lines);
+  return d.kind;
+}
+
+TEST(TraceKindDetection, EveryMarkerGivesItsKind) {
+  TempDir dir;
+  for (const MarkerCase& c : MarkerCases()) {
+    App app;
+    const std::string text = "first line\n" + c.line + "\nlast line\n";
+    EXPECT_EQ(DetectFile(app, dir.Write("trace.txt", text)), c.kind) << c.id;
+    EXPECT_EQ(MarkerChain::Instance().MatchLine(c.line), c.kind) << c.id;
+  }
+}
+
+TEST(TraceKindDetection, HeaderThenOrderedItemWritesBothKindLines) {
+  TempDir dir;
+  App app;
+  EXPECT_EQ(DetectFile(app, dir.Write("t.txt", " |FileHead |Date: x IsdnMsgData\n")), 1);
+  std::vector<std::string> kinds;
+  for (const std::string& row : app.debugLog.Rows()) {
+    if (row.find(" Pre-parse: File is") != std::string::npos)
+      kinds.push_back(row);
+  }
+  ASSERT_EQ(kinds.size(), 2u);
+  EXPECT_NE(kinds[0].find("SDL"), std::string::npos);
+  EXPECT_NE(kinds[1].find("pre-8.x"), std::string::npos);
+}
+
+TEST(TraceKindDetection, MagicWordsDecideBinaryKindsWithoutLines) {
+  struct Case {
+    std::string bytes;
+    int64_t kind;
+  };
+  const Case cases[] = {
+      {std::string("\x00\x00\x00\xB8\x00\x00\x02\x10\x00\x00\x00\x00rest", 16), 5},
+      {std::string("\xD4\xC3\xB2\xA1\x02\x00\x04\x00", 8), 10},
+      {std::string("\xA1\xB2\xC3\xD4\x00\x02\x00\x04", 8), 11},
+      // Other first words go on to the text stages.
+      {std::string("\x00\x00\x00\xB8\x00\x00\x02\x11\x00\x00\x00\x00", 12), 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    App app;
+    std::optional<arrayIterator> lines;
+    EXPECT_EQ(DetectFile(app, dir.Write("bin.dat", c.bytes), &lines), c.kind);
+    EXPECT_EQ(lines.has_value(), c.kind == 0);
+  }
+}
+
+TEST(TraceKindDetection, GzipAndLineEndsReadLikePlainLf) {
+  const std::string lf = "noise one\nnoise two\nStationInit: 1\nafter\n";
+  const std::string crlf = "noise one\r\nnoise two\r\nStationInit: 1\r\nafter\r\n";
+  const std::string cr = "noise one\rnoise two\rStationInit: 1\rafter\r";
+  TempDir dir;
+  const std::filesystem::path files[] = {dir.Write("lf.txt", lf), dir.Write("crlf.txt", crlf),
+                                         dir.Write("cr.txt", cr), dir.WriteGzip("lf.txt.gz", lf),
+                                         dir.WriteGzip("crlf.txt.gz", crlf)};
+  std::vector<std::string> expected;
+  for (const std::filesystem::path& f : files) {
+    App app;
+    std::optional<arrayIterator> lines;
+    EXPECT_EQ(DetectFile(app, f, &lines), 1) << f;
+    ASSERT_TRUE(lines);
+    std::vector<std::string> got;
+    while (!lines->eof())
+      got.emplace_back(lines->ReadLine());
+    if (expected.empty())
+      expected = got;
+    EXPECT_EQ(got, expected) << f;
+  }
+  EXPECT_EQ(expected,
+            (std::vector<std::string>{"noise one", "noise two", "StationInit: 1", "after", ""}));
+}
+
+TEST(TraceKindDetection, FirstMatchingLineWinsAndIteratorStartsAtTop) {
+  std::string text = "ccsipDisplayMsg:\n";
+  for (int i = 0; i < 500; ++i)
+    text += "noise\n";
+  text += " |FileHead |Date: 1\n";
+  TempDir dir;
+  App app;
+  std::optional<arrayIterator> lines;
+  EXPECT_EQ(DetectFile(app, dir.Write("mixed.txt", text), &lines), 4);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->ReadLine(), "ccsipDisplayMsg:");
+
+  std::string late;
+  for (int i = 0; i < 499; ++i)
+    late += "SIPStationInit: 1 noise\n";
+  late += "Request sent at 3\n";
+  App app2;
+  EXPECT_EQ(DetectFile(app2, dir.Write("late.txt", late), &lines), 8);
+  EXPECT_EQ(lines->counter, 0);
+  EXPECT_EQ(lines->ReadLine(), "SIPStationInit: 1 noise");
+}
+
+TEST(TraceKindDetection, CallingEnvironmentByNameOnlyWithoutMarkers) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int64_t kind;
+  };
+  const Case cases[] = {
+      {"callenv.dat", "key=value\n", 22},        {"CallEnv.DAT", "key=value\n", 22},
+      {"callenv.dat", "Request sent at 1\n", 8}, {"env.dat", "key=value\n", 0},
+      {"callenv.txt", "key=value\n", 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    App app;
+    std::optional<arrayIterator> lines;
+    EXPECT_EQ(DetectFile(app, dir.Write(c.name, c.text), &lines), c.kind) << c.name;
+    EXPECT_TRUE(lines) << c.name;
+  }
+}
+
+TEST(TraceKindDetection, UnreadableAndCorruptFilesAreReported) {
+  TempDir dir;
+  App app;
+  DetectedFile missing = DetectTraceKind(app.debugLog, dir.path() / "missing.txt");
+  EXPECT_EQ(missing.kind, -1);
+  EXPECT_FALSE(missing.lines);
+  EXPECT_EQ(missing.error.rfind("Error reading missing.txt Error: ", 0), 0u) << missing.error;
+
+  // A gzip file cut short: the part that inflated is kept, the error names the file.
+  std::string body;
+  for (int i = 0; i < 20000; ++i)
+    body += "noise line " + std::to_string(i) + "\n";
+  body += "Request sent at 1\n";
+  const auto gz = dir.WriteGzip("cut.txt.gz", body);
+  const auto size = std::filesystem::file_size(gz);
+  std::filesystem::resize_file(gz, size / 2);
+  DetectedFile cut = DetectTraceKind(app.debugLog, gz);
+  EXPECT_EQ(cut.error.rfind("Error reading cut.txt.gz Error: ", 0), 0u) << cut.error;
+  ASSERT_TRUE(cut.lines);
+  EXPECT_EQ(cut.kind, 0);
+  EXPECT_GT(cut.lines->LineCount(), 10);
+
+  // A folder is not a trace.
+  DetectedFile folder = DetectTraceKind(app.debugLog, dir.path());
+  EXPECT_FALSE(folder.error.empty());
+}
+
+TEST(TraceKindDetection, ArbitraryBytesNeverCrash) {
+  std::string bytes;
+  uint32_t x = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes.push_back(static_cast<char>(x >> 16));
+  }
+  TempDir dir;
+  App app;
+  DetectedFile d = DetectTraceKind(app.debugLog, dir.Write("noise.bin", bytes));
+  EXPECT_GE(d.kind, 0);
+  App app2;
+  EXPECT_EQ(DetectTraceKind(app2.debugLog, dir.Write("empty.txt", "")).kind, 0);
+}
+
+} // namespace
+} // namespace sorvane
