@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "core/file_io.h"
 #include "intake/event_pump.h"
 #include "intake/intake_log.h"
 #include "intake/load_host.h"
@@ -201,7 +202,7 @@ void Load::AnnounceFile(std::string_view line1, const std::filesystem::path& fil
                         int64_t filesDone) {
   ProgressSink& progress = host_.Progress();
   progress.SetTextLine1(line1);
-  progress.SetTextLine2("Current File: " + file.filename().string());
+  progress.SetTextLine2("Current File: " + PathToUtf8(file.filename()));
   progress.SetProgressValue(barValue);
   progress.SetTimeRemainingText(
       GetTimeRemainingText(count_ - 1, filesDone, startTicks_, TickCount()));
@@ -216,7 +217,7 @@ DetectedFile Load::Detect(const std::filesystem::path& file) {
   } catch (const std::exception& e) {
     detected = DetectedFile{};
     detected.kind = kTraceUnreadable;
-    detected.error = ErrorReadingText(file.filename().string(), e.what());
+    detected.error = ErrorReadingText(PathToUtf8(file.filename()), e.what());
   }
   if (!detected.error.empty()) {
     host_.ShowMessage(detected.error);
@@ -226,7 +227,8 @@ DetectedFile Load::Detect(const std::filesystem::path& file) {
 }
 
 int64_t Load::Parse(const std::filesystem::path& file, DetectedFile& detected) {
-  auto source = std::make_shared<SourceFile>(SourceFile{file.filename().string(), file.string()});
+  auto source =
+      std::make_shared<SourceFile>(SourceFile{PathToUtf8(file.filename()), PathToUtf8(file)});
   arrayIterator none;
   arrayIterator& lines = detected.lines ? *detected.lines : none;
   lines.SetEventPump(&pump_);
@@ -419,9 +421,9 @@ void App::DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoad
   plan.deferClientLogs = false;
   plan.clearTempIosCdrData = true;
   plan.fromFolder = true;
-  plan.folderName = folder.filename().string();
+  plan.folderName = PathToUtf8(folder.filename());
   if (plan.folderName.empty())
-    plan.folderName = folder.parent_path().filename().string();
+    plan.folderName = PathToUtf8(folder.parent_path().filename());
   RunLoad(*this, plan);
 }
 
