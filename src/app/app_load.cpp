@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "core/file_io.h"
 #include "input/folder_walk.h"
 #include "load/load_driver.h"
 #include "load/load_host.h"
@@ -40,9 +41,9 @@ void App::DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoad
   plan.deferClientLogs = false;
   plan.clearTempIosCdrData = true;
   plan.fromFolder = true;
-  plan.folderName = folder.filename().string();
+  plan.folderName = PathToUtf8(folder.filename());
   if (plan.folderName.empty())
-    plan.folderName = folder.parent_path().filename().string();
+    plan.folderName = PathToUtf8(folder.parent_path().filename());
   RunLoad(LoadContextNow(), plan);
 }
 

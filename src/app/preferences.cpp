@@ -4,6 +4,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/file_io.h"
+
 namespace sorvane {
 
 namespace {
@@ -11,13 +13,13 @@ namespace {
 std::string ReadWholeFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec))
-    throw PreferencesReadError("Cannot read " + file.string() + ": it is a folder");
+    throw PreferencesReadError("Cannot read " + PathToUtf8(file) + ": it is a folder");
   std::ifstream in(file, std::ios::binary);
   if (!in.is_open())
-    throw PreferencesReadError("Cannot open " + file.string());
+    throw PreferencesReadError("Cannot open " + PathToUtf8(file));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad())
-    throw PreferencesReadError("Cannot read " + file.string());
+    throw PreferencesReadError("Cannot read " + PathToUtf8(file));
   return text;
 }
 
@@ -34,7 +36,7 @@ bool Preferences::Load(const std::filesystem::path& appDataFolder) {
   if (!std::filesystem::exists(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
     if (ec)
-      throw PreferencesReadError("Cannot create " + folder.string() + ": " + ec.message());
+      throw PreferencesReadError("Cannot create " + PathToUtf8(folder) + ": " + ec.message());
   }
   const std::filesystem::path file = folder / (appName_ + ".pref");
   if (!std::filesystem::exists(file, ec)) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/file_io.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -37,7 +38,8 @@ std::vector<std::filesystem::path> GenerateFileListRecurse(const std::filesystem
   }
   std::sort(entries.begin(), entries.end(),
             [](const fs::directory_entry& a, const fs::directory_entry& b) {
-              const std::string x = a.path().filename().string(), y = b.path().filename().string();
+              const std::string x = PathToUtf8(a.path().filename()),
+                                y = PathToUtf8(b.path().filename());
               const std::string lx = ToLower(x), ly = ToLower(y);
               return lx != ly ? lx < ly : x < y;
             });
@@ -57,7 +59,7 @@ std::vector<std::filesystem::path> GenerateFileListRecurse(const std::filesystem
     // A link counts as what it points to, but a link to a folder is not walked.
     if (fs::is_symlink(own) && fs::is_directory(entry.status(sec)))
       continue;
-    if (FolderFilterPasses(filterName, entry.path().filename().string())) {
+    if (FolderFilterPasses(filterName, PathToUtf8(entry.path().filename()))) {
       result.push_back(entry.path());
     }
   }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "core/intake_log.h"
 #include "core/event_pump.h"
+#include "core/file_io.h"
 #include "core/intake_log.h"
 #include "load/load_host.h"
 #include "load/marker_chain.h"
@@ -170,7 +170,7 @@ void Load::AnnounceFile(std::string_view line1, const std::filesystem::path& fil
                         int64_t filesDone) {
   ProgressSink& progress = host_.Progress();
   progress.SetTextLine1(line1);
-  progress.SetTextLine2("Current File: " + file.filename().string());
+  progress.SetTextLine2("Current File: " + PathToUtf8(file.filename()));
   progress.SetProgressValue(barValue);
   progress.SetTimeRemainingText(
       GetTimeRemainingText(count_ - 1, filesDone, startTicks_, TickCount()));
@@ -185,7 +185,7 @@ DetectedFile Load::Detect(const std::filesystem::path& file) {
   } catch (const std::exception& e) {
     detected = DetectedFile{};
     detected.kind = kTraceUnreadable;
-    detected.error = ErrorReadingText(file.filename().string(), e.what());
+    detected.error = ErrorReadingText(PathToUtf8(file.filename()), e.what());
   }
   if (!detected.error.empty()) {
     host_.ShowMessage(detected.error);
@@ -195,7 +195,8 @@ DetectedFile Load::Detect(const std::filesystem::path& file) {
 }
 
 int64_t Load::Parse(const std::filesystem::path& file, DetectedFile& detected) {
-  auto source = std::make_shared<SourceFile>(SourceFile{file.filename().string(), file.string()});
+  auto source =
+      std::make_shared<SourceFile>(SourceFile{PathToUtf8(file.filename()), PathToUtf8(file)});
   arrayIterator none;
   arrayIterator& lines = detected.lines ? *detected.lines : none;
   lines.SetEventPump(&pump_);

@@ -8,7 +8,6 @@
 #include "core/debug_log.h"
 #include "core/intake_log.h"
 #include "core/text.h"
-#include "core/intake_log.h"
 #include "load/marker_chain.h"
 
 namespace sorvane {
@@ -71,7 +70,7 @@ bool IsCallingEnvironmentName(std::string_view fileName) {
 DetectedFile DetectTraceKind(DebugLog& log, const std::filesystem::path& file,
                              const std::function<void()>& pulse) {
   DetectedFile result;
-  const std::string name = file.filename().string();
+  const std::string name = PathToUtf8(file.filename());
   std::string line = " *** Pre-Parsing File - Determining File Type for ";
   line.append(name);
   LogIntake(log, line);
@@ -87,7 +86,7 @@ DetectedFile DetectTraceKind(DebugLog& log, const std::filesystem::path& file,
     LineStore::ReadResult read = LineStore::ReadFile(file, pulse);
     if (!read.opened) {
       std::string err = " Error opening file. ";
-      err.append(name).append(" at path ").append(file.string());
+      err.append(name).append(" at path ").append(PathToUtf8(file));
       LogIntake(log, err);
       result.kind = kTraceUnreadable;
       result.error = ReadErrorText(name, read.error);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "load/intake_test_util.h"
+#include "core/file_io.h"
+#include "intake_test_util.h"
 
 namespace sorvane {
 namespace {
@@ -71,6 +73,21 @@ TEST(FolderWalk, LinksToFoldersAreNotFollowed) {
   std::filesystem::create_symlink(dir.path() / "sub" / "a.txt", dir.path() / "link.txt");
   EXPECT_EQ(Names(GenerateFileListRecurse(dir.path(), "All Files", true, 0), dir.path()),
             (std::vector<std::string>{"link.txt", "sub/a.txt"}));
+}
+
+TEST(FolderWalk, NonAsciiNamesAreFoundAndSortedAsUtf8) {
+  TempDir dir;
+  const std::u8string name = u8"trace_\u00FC_\u65E5\u672C.txt";
+  const std::filesystem::path file = dir.path() / std::filesystem::path(name);
+  std::ofstream(file) << "x\n";
+  dir.Write("a.txt", "");
+  dir.Write("z.log", "");
+  std::vector<std::filesystem::path> found;
+  ASSERT_NO_THROW(found = GenerateFileListRecurse(dir.path(), "Any *.txt file", true, 0));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1], file);
+  EXPECT_EQ(PathToUtf8(found[1].filename()), std::string(name.begin(), name.end()));
+  EXPECT_EQ(PathFromUtf8(PathToUtf8(file)), file);
 }
 
 } // namespace

@@ -86,6 +86,17 @@ private slots:
     window.show();
     QTRY_COMPARE(window.model()->rowCount(), 1);
   }
+
+  void ctrlWHidesTheShownWindowBeforeItsMenuIsOpened() {
+    sorvane::App app;
+    sorvane::DebugLogWindow window(app.debugLog);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.DebugLogList()->setFocus();
+    QTest::keyClick(window.DebugLogList(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!window.isVisible());
+  }
 };
 
 QTEST_MAIN(DebugLogWindowTest)

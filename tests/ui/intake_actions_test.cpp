@@ -5,6 +5,9 @@
 #include "app/app.h"
 #include "load/load_host.h"
 #include "load/trace_reader_registry.h"
+#include "core/file_io.h"
+#include "load/load_driver.h"
+#include "ui/app/qt_path.h"
 #include "ui/intake/intake_actions.h"
 
 using namespace sorvane;
@@ -145,6 +148,34 @@ private slots:
 
     rig.actions.reset();
     QVERIFY(!QDir(folder).exists());
+  }
+
+  void nonAsciiFileNameOpensAndIsFoundInItsFolder() {
+    ScopedTraceReader reader(1, &LineReader);
+    QTemporaryDir dir;
+    const QString name = QString::fromUtf8("trace_\xC3\xBC_\xE6\x97\xA5\xE6\x9C\xAC.txt");
+    {
+      QFile file(QDir(dir.path()).filePath(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("StationInit: 1\n");
+    }
+    Rig rig;
+    // As the file dialog gives it: UTF-16 text.
+    rig.dialogs->file = PathFromQString(QDir(dir.path()).filePath(name));
+    QVERIFY(std::filesystem::exists(*rig.dialogs->file));
+    rig.actions->_FileOpen_Action(0);
+    QCOMPARE(rig.app.msgList->GetNumMessages(), int64_t{1});
+    QCOMPARE(QString::fromStdString(rig.app.msgList->At(0)->GetFileName()), name);
+    QCOMPARE(PathFromUtf8(rig.app.msgList->At(0)->GetSourceFilePath()), *rig.dialogs->file);
+
+    FolderLoadOptions options;
+    options.filterName = "Any *.txt file";
+    rig.dialogs->options = options;
+    rig.dialogs->folder = PathFromQString(dir.path());
+    rig.actions->_FileOpenFolder_Action();
+    QCOMPARE(rig.app.msgList->GetNumMessages(), int64_t{1});
+    QCOMPARE(QString::fromStdString(rig.app.msgList->At(0)->GetFileName()), name);
+    QVERIFY(rig.messages.isEmpty());
   }
 };
 

@@ -121,8 +121,10 @@ void MainWindowFrameTest::controlsFollowTheLayoutTable() {
       QCOMPARE(b->text(), caption);
     if (auto* l = qobject_cast<QLabel*>(w))
       QCOMPARE(l->text(), caption);
-    QCOMPARE(w->toolTip(), QString::fromUtf8(c.tooltip.data(), c.tooltip.size()));
-    QCOMPARE(w->isEnabled(), !(c.start & MainWindowLayout::kDisabled));
+    const bool built = !(c.start & MainWindowLayout::kNotBuilt);
+    const std::string_view tip = built ? c.tooltip : MainWindowLayout::kNotAvailableTip;
+    QCOMPARE(w->toolTip(), QString::fromUtf8(tip.data(), tip.size()));
+    QCOMPARE(w->isEnabled(), built && !(c.start & MainWindowLayout::kDisabled));
     QCOMPARE(w->isVisible(), !(c.start & MainWindowLayout::kHidden));
     if (auto* box = qobject_cast<QCheckBox*>(w))
       QCOMPARE(box->isChecked(), bool(c.start & MainWindowLayout::kTicked));

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "views/aux/trace_line_list.h"
+#include "ui/app/fixed_font.h"
 #include "ui/aux/my_trace_window.h"
 #include "ui/aux/trace_line_delegate.h"
 
@@ -61,6 +62,11 @@ private slots:
     auto w = Open();
     QCOMPARE(w->RowCount(), 7);
     QCOMPARE(w->RowText(6), QString("plain"));
+    // The lines ask for the fixed-pitch choice.
+    const QFont asked = FixedPitchFont(11);
+    QCOMPARE(w->TraceDataList()->font().families(), asked.families());
+    QCOMPARE(w->TraceDataList()->font().styleHint(), asked.styleHint());
+    QCOMPARE(w->TraceDataList()->font().pointSize(), 11);
   }
 
   void findTextAppliesAfterThePauseAndKeepsTheSelectedLine() {
@@ -145,6 +151,18 @@ private slots:
     QVERIFY(count(5, TraceLineDelegate::kErrorText) > 5);
     QCOMPARE(count(6, TraceLineDelegate::kErrorText), 0);
     QCOMPARE(count(6, TraceLineDelegate::kSelectedRow), 0);
+  }
+
+  void ctrlWClosesTheShownViewerBeforeItsMenuIsOpened() {
+    QPointer<MyTraceWindow> w = new MyTraceWindow();
+    w->SetNewMessageList(TraceLineList::FromText(kTrace, {}));
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->TraceDataList()->setFocus();
+    QTest::keyClick(w->TraceDataList(), Qt::Key_W, Qt::ControlModifier);
+    // Closing deletes the viewer.
+    QTRY_VERIFY(w.isNull());
   }
 
   void explanationsAreOffered() {

@@ -23,6 +23,7 @@ private slots:
   void mainBarCaptionsAndRoles();
   void pasteLoadsEverywhereButInTheSearchBox();
   void filterShortcutsFollowTheSearchFocus();
+  void openMenuKeepsTheSearchBoxShortcuts();
   void unservedItemsAreDisabledAndWindowHandlersWinOverTheApplication();
 };
 
@@ -156,6 +157,31 @@ void SorvaneMenuBarTest::filterShortcutsFollowTheSearchFocus() {
   QTRY_VERIFY(!f.bar->searchFocus());
   QCOMPARE(f.bar->Item("ByCallRef")->shortcut(), QKeySequence("Ctrl+E"));
   QCOMPARE(f.window.menuBar(), f.bar);
+}
+
+void SorvaneMenuBarTest::openMenuKeepsTheSearchBoxShortcuts() {
+  CommandRouter router;
+  Frame f(MenuBarKind::kMenuBar1, router);
+  f.search->setFocus();
+  QTRY_VERIFY(f.bar->searchFocus());
+  QCOMPARE(SorvaneMenuBar::CommandName(f.bar->Item("EditPaste2")), QString("EditPaste"));
+
+  auto* edit = f.bar->findChild<QMenu*>("EditMenu");
+  QVERIFY(edit);
+  edit->popup(f.window.mapToGlobal(QPoint(10, 10)));
+  QTRY_VERIFY(edit->isVisible());
+  QCOMPARE(QApplication::activePopupWidget(), edit);
+  QVERIFY(f.bar->searchFocus());
+  QCOMPARE(SorvaneMenuBar::CommandName(f.bar->Item("EditPaste2")), QString("EditPaste"));
+  QCOMPARE(f.bar->Item("ByCallRef")->shortcut(), QKeySequence("Ctrl+Shift+L"));
+
+  edit->close();
+  QTRY_VERIFY(!edit->isVisible());
+  QVERIFY(f.bar->searchFocus());
+  // Leaving the box for another control still switches back.
+  f.pane->setFocus();
+  QTRY_VERIFY(!f.bar->searchFocus());
+  QCOMPARE(SorvaneMenuBar::CommandName(f.bar->Item("EditPaste2")), QString("EditPaste2"));
 }
 
 void SorvaneMenuBarTest::unservedItemsAreDisabledAndWindowHandlersWinOverTheApplication() {

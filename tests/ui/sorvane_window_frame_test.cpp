@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,10 @@
 #include "views/shared/command_router.h"
 #include "ui/main/main_window_frame.h"
 #include "ui/shared/sorvane_menu_bar.h"
+#include "core/message.h"
+#include "core/message_list.h"
+#include "core/message_kinds.h"
+#include "ui/main/main_window_layout.h"
 #include "ui/main/sorvane_window.h"
 
 using namespace sorvane;
@@ -26,6 +31,7 @@ private slots:
   void defaultInstanceGivesOneWindow();
   void frameAroundTheListAndPane();
   void pasteShortcutFollowsTheSearchBox();
+  void controlsWithoutTheirFeatureStayDisabledWithTheNotAvailableTip();
 };
 
 void SorvaneWindowFrameTest::defaultInstanceGivesOneWindow() {
@@ -75,6 +81,7 @@ void SorvaneWindowFrameTest::pasteShortcutFollowsTheSearchBox() {
   QVERIFY(QTest::qWaitForWindowActive(&window));
   QApplication::clipboard()->setText("INVITE");
   auto* search = window.centralWidget()->findChild<QLineEdit*>("SearchBox");
+  search->setEnabled(true); // as it will be once the search is built
   window.ListBox1()->setFocus();
   QTRY_VERIFY(window.ListBox1()->hasFocus());
   QTest::keyClick(window.ListBox1(), Qt::Key_V, Qt::ControlModifier);
@@ -84,6 +91,55 @@ void SorvaneWindowFrameTest::pasteShortcutFollowsTheSearchBox() {
   QTest::keyClick(search, Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(loads, 1);
   QCOMPARE(search->text(), QString("INVITE"));
+}
+
+void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAvailableTip() {
+  App app;
+  SorvaneWindow window(app);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  // A load has been taken over: the buttons of a load come on, the rest stay off.
+  auto list = std::make_shared<MessageList>();
+  list->AddMessage(std::make_shared<Message>("x"));
+  containsMessageType found;
+  found.containsSIPMessage = true;
+  found.containsSkinnyMessage = true;
+  window.SetNewMessageList(list, &found);
+  window.SetLoadButtonsEnabled(true);
+  QVERIFY(window.centralWidget()->findChild<QWidget*>("ExportListButton")->isEnabled());
+
+  const QString tip = "Not available yet";
+  QCOMPARE(QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
+                             MainWindowLayout::kNotAvailableTip.size()),
+           tip);
+  const char* unbuilt[] = {
+      "NewFilterButton",
+      "OpenFiltersButton",
+      "ClearFiltersButton",
+      "OpenCallListButton",
+      "GenerateGraphButton",
+      "SearchBox",
+      "ClearSearch",
+      "KeepalivesCheckbox",
+      "ExcludeSipRegisterCheckbox",
+      "ExcludeSipOptionsCheckbox",
+      "ExcludeSipSubNotifyCheckbox",
+      "FiltersEnabledCheckbox",
+      // Clearing a protocol box would hide nothing before the filter pass exists.
+      "SIPMsgsCheckbox",
+      "SkinnyMsgsCheckbox",
+      "Q931MsgsCheckbox",
+  };
+  for (const char* name : unbuilt) {
+    QWidget* control = window.centralWidget()->findChild<QWidget*>(name);
+    QVERIFY2(control, name);
+    QVERIFY2(control->isVisible(), name);
+    QVERIFY2(!control->isEnabled(), name);
+    QCOMPARE(control->toolTip(), tip);
+  }
+  // The protocol boxes still show what the load found.
+  QVERIFY(window.ProtocolCheckbox(MainWindowController::kSIPMsgsCheckbox)->isChecked());
+  QVERIFY(!window.ProtocolCheckbox(MainWindowController::kQ931MsgsCheckbox)->isChecked());
 }
 
 QTEST_MAIN(SorvaneWindowFrameTest)

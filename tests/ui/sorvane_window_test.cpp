@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "core/ip_addr_description_map.h"
 #include "core/message_list.h"
+#include "ui/app/fixed_font.h"
 #include "ui/aux/my_trace_window.h"
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"
@@ -127,7 +128,7 @@ private slots:
     QCOMPARE(w.messagesDisplayedText()->text(), QString("Msgs Displayed: 2"));
     QCOMPARE(w.messagesProcessedText()->text(), QString("Msgs Processed: 2"));
     QCheckBox* sccp = w.ProtocolCheckbox(MainWindowController::kSkinnyMsgsCheckbox);
-    QVERIFY(sccp->isEnabled() && sccp->isChecked());
+    QVERIFY(sccp->isChecked()); // enabled once a filter pass exists
     QVERIFY(!w.ProtocolCheckbox(MainWindowController::kQ931MsgsCheckbox)->isEnabled());
     QCOMPARE(w.ListModel()->index(1, 2).data().toString(), QString("not found"));
     QCOMPARE(w.SelectedRow(), -1);
@@ -144,7 +145,11 @@ private slots:
     list->AddMessage(second);
     w.SetNewMessageList(list, nullptr);
     QVERIFY(w.EditField1()->isReadOnly());
-    QVERIFY(QFontInfo(w.EditField1()->font()).fixedPitch());
+    // The pane asks for the fixed-pitch choice (not what this machine has).
+    const QFont asked = FixedPitchFont(10);
+    QCOMPARE(w.EditField1()->font().families(), asked.families());
+    QCOMPARE(w.EditField1()->font().styleHint(), asked.styleHint());
+    QCOMPARE(w.EditField1()->font().pointSize(), 10);
 
     w.ListBox1()->selectRow(0);
     QCOMPARE(w.EditField1()->toPlainText(), Shown(first->Decode(true)));
@@ -219,6 +224,53 @@ private slots:
     QVERIFY(!viewer->RowText(0).contains('\r'));
     QCOMPARE(viewer->TraceDataList()->rowAt(0), 9);
     viewer->close();
+  }
+
+  void handResizedColumnsSurviveWindowResizesAndLeaveTheLastInView() {
+    SorvaneWindow w(app);
+    w.resize(1000, 687);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTableView* list = w.ListBox1();
+    QHeaderView* header = list->horizontalHeader();
+    constexpr int kLast = 7;
+    QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // The last column ends at the viewport's right edge, wide enough to read.
+    auto lastFills = [&] {
+      const int left = header->sectionViewportPosition(kLast);
+      return left >= 0 && left + header->sectionSize(kLast) == list->viewport()->width() &&
+             header->sectionSize(kLast) >= 80;
+    };
+    auto widths = [&] {
+      QList<int> sizes;
+      for (int c = 0; c < kLast; ++c)
+        sizes << header->sectionSize(c);
+      return sizes;
+    };
+    QTRY_VERIFY(lastFills());
+
+    header->resizeSection(2, 60); // what a drag of the heading's edge does
+    const QList<int> chosen = widths();
+    QCOMPARE(chosen[2], 60);
+    QTRY_VERIFY(lastFills());
+    const int before = list->viewport()->width();
+    w.resize(1300, 687);
+    QTRY_VERIFY(list->viewport()->width() > before);
+    QCOMPARE(widths(), chosen);
+    QTRY_VERIFY(lastFills());
+
+    // Widening a column as far as it goes still leaves the last one in view.
+    header->resizeSection(1, 5000);
+    QVERIFY(header->sectionSize(1) < 5000);
+    QTRY_VERIFY(lastFills());
+    const QList<int> widest = widths();
+    // A narrower window squeezes the columns; a wider one gives them back.
+    w.resize(1000, 687);
+    QTRY_COMPARE(list->viewport()->width(), before);
+    QTRY_VERIFY(lastFills());
+    w.resize(1300, 687);
+    QTRY_COMPARE(widths(), widest);
+    QTRY_VERIFY(lastFills());
   }
 
   void loadHandOverReachesTheWindow() {

@@ -11,6 +11,7 @@
 #include "ui/app/preferences_window.h"
 #include "ui/app/qsig_bridge.h"
 #include "ui/app/qsigtool_process.h"
+#include "ui/app/qt_path.h"
 #include "ui/aux/about_window.h"
 #include "ui/aux/debug_log_window.h"
 #include "ui/aux/eula_window.h"
@@ -86,7 +87,7 @@ bool SorvaneApplication::EventOpen() {
 
 bool SorvaneApplication::EventOpen(const AgreementPrompt& agreement) {
   closed_ = false;
-  app_->LoadPreferences(std::filesystem::path(appDataFolder_.toStdU16String()));
+  app_->LoadPreferences(PathFromQString(appDataFolder_));
 
   bool accepted = false;
   try {

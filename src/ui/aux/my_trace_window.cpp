@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -23,6 +23,7 @@
 
 #include "views/shared/command_router.h"
 #include "views/shared/menu_items.h"
+#include "ui/app/fixed_font.h"
 #include "ui/aux/trace_line_delegate.h"
 #include "ui/aux/trace_line_model.h"
 #include "ui/shared/sorvane_menu_bar.h"
@@ -32,6 +33,7 @@ namespace sorvane {
 namespace {
 constexpr int kSearchDelayMs = 300;
 constexpr int kLineColumnWidth = 5000;
+constexpr int kLinePointSize = 11;
 } // namespace
 
 MyTraceWindow::MyTraceWindow(QWidget* parent) : QMainWindow(parent) {
@@ -106,8 +108,7 @@ MyTraceWindow::MyTraceWindow(QWidget* parent) : QMainWindow(parent) {
   TraceDataList_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   TraceDataList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   TraceDataList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPointSize(11);
+  const QFont font = FixedPitchFont(kLinePointSize);
   TraceDataList_->setFont(font);
   const int rowHeight = QFontMetrics(font).height() + 4;
   TraceDataList_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

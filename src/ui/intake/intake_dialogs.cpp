@@ -6,24 +6,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/app/qt_path.h"
 #include "ui/intake/messages_to_read_window.h"
 
 namespace sorvane {
-
-namespace {
-
-std::filesystem::path ToPath(const QString& s) {
-  return std::filesystem::path(s.toStdString());
-}
-
-} // namespace
 
 std::optional<std::filesystem::path> QtIntakeDialogs::ChooseTraceFile() {
   const QString file = QFileDialog::getOpenFileName(parent_, QString(), QString(),
                                                     QStringLiteral("application/text (*)"));
   if (file.isEmpty())
     return std::nullopt;
-  return ToPath(file);
+  return PathFromQString(file);
 }
 
 std::optional<FolderLoadOptions> QtIntakeDialogs::ChooseFolderOptions() {
@@ -38,7 +31,7 @@ std::optional<std::filesystem::path> QtIntakeDialogs::ChooseFolder() {
   const QString folder = QFileDialog::getExistingDirectory(parent_);
   if (folder.isEmpty())
     return std::nullopt;
-  return ToPath(folder);
+  return PathFromQString(folder);
 }
 
 PasteChoice QtIntakeDialogs::AskPasteChoice() {

@@ -17,6 +17,7 @@
 #include "core/time_model.h"
 #include "input/folder_walk.h"
 #include "core/intake_log.h"
+#include "ui/app/qt_path.h"
 #include "ui/main/main_window_dialogs.h"
 #include "ui/main/main_window_layout.h"
 #include "ui/main/message_list_exporter.h"
@@ -86,11 +87,12 @@ MainWindowFrame::MainWindowFrame(QMainWindow* window, QWidget* content, App& app
 }
 
 MainWindowFrame::~MainWindowFrame() {
-  CommandRouter::Shared().UnbindAll(window_);
+  // The rule reads this frame: gone before the unbinding refreshes the bar.
   if (menuBar_) {
     menuBar_->SetEnablingRule({});
     menuBar_->WatchSearchBox(nullptr);
   }
+  CommandRouter::Shared().UnbindAll(window_);
 }
 
 void MainWindowFrame::SetDialogs(MainWindowDialogs* dialogs) {
@@ -158,7 +160,7 @@ bool MainWindowFrame::eventFilter(QObject* watched, QEvent* event) {
       std::vector<std::filesystem::path> dropped;
       for (const QUrl& url : drop->mimeData()->urls()) {
         if (url.isLocalFile())
-          dropped.emplace_back(url.toLocalFile().toStdU16String());
+          dropped.push_back(PathFromQString(url.toLocalFile()));
         QCoreApplication::processEvents();
       }
       drop->acceptProposedAction();

@@ -44,10 +44,10 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      S::kVisible,
      ""},
     {"EditField1", K::kTextArea, "", {20, 351, 960, 245}, L | R | B, 1, S::kVisible, ""},
-    {"SearchBox", K::kTextField, "", {734, 9, 174, 21}, T | R, 2, S::kVisible, ""},
+    {"SearchBox", K::kTextField, "", {734, 9, 174, 21}, T | R, 2, S::kNotBuilt, ""},
     {"SearchText", K::kLabel, "Search", {683, 10, 48, 20}, T | R, 3, S::kVisible, ""},
     {"SearchKeyTimer", K::kTimer, "", {0, 0, 0, 0}, 0, -1, S::kVisible, ""},
-    {"ClearSearch", K::kPushButton, "Clear", {920, 9, 60, 20}, T | R, 5, S::kVisible, ""},
+    {"ClearSearch", K::kPushButton, "Clear", {920, 9, 60, 20}, T | R, 5, S::kNotBuilt, ""},
     {"CallListPopup",
      K::kPopupMenu,
      "",
@@ -62,7 +62,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {472, 604, 319, 20},
      L | B,
      8,
-     S::kTicked,
+     S::kTicked | S::kNotBuilt,
      "Excludes any SCCP or MGCP Keepalive messages from the message list."},
     {"messagesProcessedText",
      K::kLabel,
@@ -109,9 +109,16 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {18, 9, 121, 20},
      L | T,
      22,
-     S::kTicked,
+     S::kTicked | S::kNotBuilt,
      ""},
-    {"NewFilterButton", K::kPushButton, "New Filter", {142, 9, 89, 20}, L | T, 23, S::kVisible, ""},
+    {"NewFilterButton",
+     K::kPushButton,
+     "New Filter",
+     {142, 9, 89, 20},
+     L | T,
+     23,
+     S::kNotBuilt,
+     ""},
     {"ActiveFilterCounter",
      K::kLabel,
      "0 Filters Configured",
@@ -126,7 +133,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {816, 603, 155, 20},
      R | B,
      25,
-     S::kDisabled,
+     S::kDisabled | S::kNotBuilt,
      "Click to generate a message sequence diagram of the messages in the filtered messages "
      "list."},
     {"ExcludeSipRegisterCheckbox",
@@ -135,7 +142,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {472, 629, 153, 20},
      L | B,
      26,
-     S::kTicked,
+     S::kTicked | S::kNotBuilt,
      "Excludes SIP REGISTER messages from the message window. SIP REGISTER is used as a "
      "Keepalive mechanism for IP Phones. "},
     {"OpenFiltersButton",
@@ -144,7 +151,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {242, 9, 81, 20},
      L | T,
      27,
-     S::kVisible,
+     S::kNotBuilt,
      ""},
     {"OpenCallListButton",
      K::kPushButton,
@@ -152,7 +159,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {592, 9, 87, 20},
      L | T,
      28,
-     S::kVisible,
+     S::kNotBuilt,
      ""},
     {"ExcludeSipOptionsCheckbox",
      K::kCheckbox,
@@ -160,7 +167,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {640, 629, 153, 20},
      L | B,
      30,
-     S::kTicked,
+     S::kTicked | S::kNotBuilt,
      "Excludes SIP OPTIONS messages from the messages window. SIP OPTIONS are used as a "
      "Keepalive mechanism for SIP Trunks."},
     {"ClearFiltersButton",
@@ -169,7 +176,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {335, 9, 97, 20},
      L | T,
      31,
-     S::kVisible,
+     S::kNotBuilt,
      ""},
     {"ExportListButton",
      K::kPushButton,
@@ -196,7 +203,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {472, 654, 310, 20},
      L | B,
      35,
-     S::kVisible,
+     S::kNotBuilt,
      "Excludes SIP SUBSCRIBE, NOTIFY, and PUBLISH messages from the message list. These "
      "messages are used for presence, but can also be used for KPML DTMF relay."},
     {"Canvas1", K::kCanvas, "", {20, 344, 960, 7}, L | R | B, 29, S::kVisible, ""},
@@ -274,6 +281,11 @@ const MainWindowLayout::Control* MainWindowLayout::Find(std::string_view name) {
   return nullptr;
 }
 
+bool MainWindowLayout::IsBuilt(std::string_view name) {
+  const Control* c = Find(name);
+  return c && !(c->start & kNotBuilt);
+}
+
 void MainWindowLayout::CreateMissing(QWidget* content) {
   for (const Control& c : kControls) {
     const QString name = ToQString(c.name);
@@ -286,11 +298,13 @@ void MainWindowLayout::CreateMissing(QWidget* content) {
     auto* widget = qobject_cast<QWidget*>(made);
     if (!widget)
       continue;
-    if (!c.tooltip.empty())
+    if (c.start & kNotBuilt)
+      widget->setToolTip(ToQString(kNotAvailableTip));
+    else if (!c.tooltip.empty())
       widget->setToolTip(ToQString(c.tooltip));
     if (auto* box = qobject_cast<QCheckBox*>(widget))
       box->setChecked(c.start & kTicked);
-    widget->setEnabled(!(c.start & kDisabled));
+    widget->setEnabled(!(c.start & (kDisabled | kNotBuilt)));
     widget->setVisible(!(c.start & kHidden));
   }
 }

@@ -38,7 +38,11 @@ public:
     kHidden = 1,
     kDisabled = 2,
     kTicked = 4,
+    // The feature behind it is not built yet: disabled, with kNotAvailableTip.
+    kNotBuilt = 8,
   };
+  // The one tooltip of every control whose feature is not built yet.
+  static constexpr std::string_view kNotAvailableTip = "Not available yet";
 
   struct Control {
     std::string_view name;
@@ -53,6 +57,8 @@ public:
 
   static std::span<const Control> Controls();
   static const Control* Find(std::string_view name);
+  // False for a control marked kNotBuilt (and for a name not in the table).
+  static bool IsBuilt(std::string_view name);
 
   // Makes every control of the table that `content` does not hold yet (by
   // object name) with its caption, state and tooltip.

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -20,11 +19,14 @@
 #include "core/ip_addr_description_map.h"
 #include "views/main/message_row_cells.h"
 #include "views/aux/trace_line_list.h"
+#include "core/file_io.h"
 #include "core/message_list.h"
+#include "ui/app/fixed_font.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/aux/my_trace_window.h"
 #include "ui/intake/intake_actions.h"
 #include "ui/main/main_window_frame.h"
+#include "ui/main/main_window_layout.h"
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"
 
@@ -118,9 +120,7 @@ void SorvaneWindow::BuildControls() {
   EditField1_->setTabChangesFocus(true);
   EditField1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   EditField1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  fixed.setPointSize(10);
-  EditField1_->setFont(fixed);
+  EditField1_->setFont(FixedPitchFont(kDecodePanePointSize));
   QPalette pane = EditField1_->palette();
   pane.setColor(QPalette::Base, Qt::white);
   EditField1_->setPalette(pane);
@@ -136,6 +136,9 @@ void SorvaneWindow::BuildControls() {
     box->setObjectName(b.name);
     box->setEnabled(false);
     box->setChecked(false);
+    if (!controller_.HasFilterPass())
+      box->setToolTip(QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
+                                        MainWindowLayout::kNotAvailableTip.size()));
     protocolBoxes_[b.box] = box;
     const auto which = b.box;
     connect(box, &QCheckBox::clicked, this, [this, which](bool ticked) {
@@ -203,7 +206,7 @@ void SorvaneWindow::BuildControls() {
 void SorvaneWindow::SetLoadButtonsEnabled(bool enabled) {
   for (const char* name : {"GenerateGraphButton", "ExportListButton", "ExportDetailsButton"})
     if (QWidget* button = centralWidget()->findChild<QWidget*>(name))
-      button->setEnabled(enabled);
+      button->setEnabled(enabled && MainWindowLayout::IsBuilt(name));
 }
 
 void SorvaneWindow::ListBox1_Open() {
@@ -229,23 +232,65 @@ void SorvaneWindow::ListBox1_Open() {
   headings->setHighlightSections(false);
   headings->setSectionResizeMode(QHeaderView::Interactive);
   headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // No horizontal scroll bar: the last column takes what the others leave.
   headings->setStretchLastSection(false);
+  headings->setMinimumSectionSize(kMinColumnWidth);
+  connect(headings, &QHeaderView::sectionResized, this,
+          [this](int column, int, int width) { ColumnResized(column, width); });
   ApplyColumnWidths();
 }
 
 void SorvaneWindow::ApplyColumnWidths() {
-  double total = 0;
-  for (double share : MessageRowCells::kWidthShares)
-    total += share;
-  const int width = ListBox1_->viewport()->width();
-  int used = 0;
-  for (int c = 0; c < MessageRowCells::kColumnCount; ++c) {
-    const bool last = c == MessageRowCells::kColumnCount - 1;
-    const int w = last ? std::max(20, width - used)
-                       : static_cast<int>(width * MessageRowCells::kWidthShares[c] / total);
-    ListBox1_->setColumnWidth(c, w);
-    used += w;
+  constexpr int kLast = MessageRowCells::kColumnCount - 1;
+  const int viewport = ListBox1_->viewport()->width();
+  const int room = std::max(0, viewport - kMinLastColumnWidth);
+  std::vector<int> widths(kLast);
+  if (chosenWidths_.empty()) {
+    // Until a column is resized by hand the widths follow the design's shares.
+    double total = 0;
+    for (double share : MessageRowCells::kWidthShares)
+      total += share;
+    for (int c = 0; c < kLast; ++c)
+      widths[c] = static_cast<int>(viewport * MessageRowCells::kWidthShares[c] / total);
+  } else {
+    widths = chosenWidths_;
   }
+  // Never wider together than the viewport leaves beside the last column.
+  int64_t sum = 0;
+  for (int w : widths)
+    sum += w;
+  if (sum > room)
+    for (int& w : widths)
+      w = std::max(kMinColumnWidth, static_cast<int>(w * int64_t{room} / sum));
+  applyingWidths_ = true;
+  int used = 0;
+  for (int c = 0; c < kLast; ++c) {
+    ListBox1_->setColumnWidth(c, widths[c]);
+    used += widths[c];
+  }
+  ListBox1_->setColumnWidth(kLast, std::max(kMinLastColumnWidth, viewport - used));
+  applyingWidths_ = false;
+}
+
+void SorvaneWindow::ColumnResized(int column, int width) {
+  constexpr int kLast = MessageRowCells::kColumnCount - 1;
+  if (applyingWidths_ || column < 0 || column > kLast)
+    return;
+  if (column < kLast) {
+    // A hand resize: every other column keeps the width it shows now, and
+    // this one stops where the last column would leave the viewport.
+    QHeaderView* headings = ListBox1_->horizontalHeader();
+    chosenWidths_.assign(kLast, 0);
+    int others = 0;
+    for (int c = 0; c < kLast; ++c) {
+      chosenWidths_[c] = headings->sectionSize(c);
+      if (c != column)
+        others += chosenWidths_[c];
+    }
+    const int widest = ListBox1_->viewport()->width() - kMinLastColumnWidth - others;
+    chosenWidths_[column] = std::max(kMinColumnWidth, std::min(width, widest));
+  }
+  ApplyColumnWidths();
 }
 
 void SorvaneWindow::PlaceDragDropHint() {
@@ -307,7 +352,8 @@ void SorvaneWindow::ProtocolCheckboxesChanged() {
     const auto box = MainWindowController::ProtocolCheckbox(i);
     const MainWindowController::ProtocolSwitch& state = controller_.GetProtocolSwitch(box);
     const QSignalBlocker blocker(protocolBoxes_[i]);
-    protocolBoxes_[i]->setEnabled(state.enabled);
+    // Without a filter pass a cleared box would hide nothing: it stays off.
+    protocolBoxes_[i]->setEnabled(state.enabled && controller_.HasFilterPass());
     protocolBoxes_[i]->setChecked(state.ticked);
   }
 }
@@ -360,7 +406,7 @@ void SorvaneWindow::ListBox1_DoubleClick() {
 
 MyTraceWindow* SorvaneWindow::OpenTraceViewer(const Message& msg) {
   const QString fileName = QString::fromStdString(msg.GetFileName());
-  const std::filesystem::path path(msg.GetSourceFilePath());
+  const std::filesystem::path path = PathFromUtf8(msg.GetSourceFilePath());
   TraceLineList::ReadResult read = TraceLineList::ReadFile(path, app_.callingEnvironment);
   const QString error = QString::fromStdString(read.error);
   if (!read.opened) {

@@ -103,7 +103,9 @@ private:
 
   void BuildControls();
   void ListBox1_Open();
+  // The widths of every column but the last, kept across window resizes.
   void ApplyColumnWidths();
+  void ColumnResized(int column, int width);
   void PlaceDragDropHint();
   void ShowMessage(const QString& text);
 
@@ -124,6 +126,13 @@ private:
   QLabel* messagesProcessedText_ = nullptr;
   QLabel* messagesDisplayedText_ = nullptr;
   QCheckBox* protocolBoxes_[MainWindowController::kProtocolCheckboxCount] = {};
+
+  static constexpr int kDecodePanePointSize = 10;
+  static constexpr int kMinColumnWidth = 20;
+  static constexpr int kMinLastColumnWidth = 80;
+  // The widths chosen by hand (empty: the design's shares).
+  std::vector<int> chosenWidths_;
+  bool applyingWidths_ = false;
 };
 
 } // namespace sorvane

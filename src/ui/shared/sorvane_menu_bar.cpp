@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -70,6 +71,11 @@ SorvaneMenuBar::SorvaneMenuBar(MenuBarKind kind, QWidget* window, CommandRouter&
                                                         : "MenuBarOnlyCopyPaste");
   Build();
   RefreshEnabled();
+  router_.AddListener(this, [this] { RefreshEnabled(); });
+}
+
+SorvaneMenuBar::~SorvaneMenuBar() {
+  router_.RemoveListener(this);
 }
 
 SorvaneMenuBar* SorvaneMenuBar::Install(MenuBarKind kind, QMainWindow* window) {
@@ -183,10 +189,13 @@ void SorvaneMenuBar::WatchSearchBox(QWidget* searchBox) {
 
 bool SorvaneMenuBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == searchBox_) {
-    if (event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn) {
       SetSearchFocus(true);
-    else if (event->type() == QEvent::FocusOut)
-      SetSearchFocus(false);
+    } else if (event->type() == QEvent::FocusOut) {
+      // An opening menu takes the focus for a while: the box keeps it.
+      if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        SetSearchFocus(false);
+    }
   }
   return QMenuBar::eventFilter(watched, event);
 }

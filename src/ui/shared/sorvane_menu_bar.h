@@ -26,7 +26,9 @@ class SorvaneMenuBar : public QMenuBar {
 
 public:
   // `window` is the window the bar serves: its handlers are looked up first.
+  // The bar re-evaluates its items whenever a handler is bound or unbound.
   SorvaneMenuBar(MenuBarKind kind, QWidget* window, CommandRouter& router);
+  ~SorvaneMenuBar() override;
   // Builds the bar of `kind` and installs it on the window.
   static SorvaneMenuBar* Install(MenuBarKind kind, QMainWindow* window);
 

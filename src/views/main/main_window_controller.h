@@ -63,6 +63,7 @@ public:
   void SetView(MainWindowView* view) { view_ = view; }
   // The filter pass; without one the unfiltered list is shown as it is.
   void SetFilterPass(std::function<void()> pass) { filterPass_ = std::move(pass); }
+  bool HasFilterPass() const { return static_cast<bool>(filterPass_); }
 
   // --- taking over a message list ---
   // The load's list (kept, not copied) and the protocols it found (none:

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/file_io.h"
 #include "core/message.h"
 #include "core/message_list.h"
 
@@ -104,14 +105,14 @@ bool MessageListExport::WriteFileAtomically(const std::filesystem::path& path,
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out)
-      return fail("Cannot create " + temp.string() + ": " + std::strerror(errno));
+      return fail("Cannot create " + PathToUtf8(temp) + ": " + std::strerror(errno));
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     out.flush();
     if (!out) {
       out.close();
       std::error_code ignored;
       std::filesystem::remove(temp, ignored);
-      return fail("Cannot write " + temp.string());
+      return fail("Cannot write " + PathToUtf8(temp));
     }
   }
   std::error_code ec;
@@ -119,7 +120,7 @@ bool MessageListExport::WriteFileAtomically(const std::filesystem::path& path,
   if (ec) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
-    return fail("Cannot replace " + path.string() + ": " + ec.message());
+    return fail("Cannot replace " + PathToUtf8(path) + ": " + ec.message());
   }
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "core/file_io.h"
+
 namespace sorvane {
 
 namespace {
@@ -61,7 +63,7 @@ TraceLoadRequests::Plan TraceLoadRequests::ProcessCliArgs(const std::vector<std:
     const std::string& arg = args[i];
     line.assign(" Examining arg ").append(arg);
     Log(hooks, line);
-    const std::filesystem::path path(arg);
+    const std::filesystem::path path = PathFromUtf8(arg);
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
       found.push_back(path);
@@ -71,7 +73,7 @@ TraceLoadRequests::Plan TraceLoadRequests::ProcessCliArgs(const std::vector<std:
       std::filesystem::path native = std::filesystem::absolute(path, ec);
       if (ec)
         native = path;
-      line.assign("   Native Path: ").append(native.lexically_normal().string());
+      line.assign("   Native Path: ").append(PathToUtf8(native.lexically_normal()));
       Log(hooks, line);
       plan.missing.push_back(arg);
     }

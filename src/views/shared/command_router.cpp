@@ -14,14 +14,47 @@ void CommandRouter::Bind(Owner owner, std::string_view name, Handler handler, En
     if (binding.owner == owner && binding.name == name) {
       binding.handler = std::move(handler);
       binding.enabled = std::move(enabled);
+      NotifyListeners();
       return;
     }
   }
   bindings_.push_back(Binding{owner, std::string(name), std::move(handler), std::move(enabled)});
+  NotifyListeners();
 }
 
 void CommandRouter::UnbindAll(Owner owner) {
-  std::erase_if(bindings_, [owner](const Binding& b) { return b.owner == owner; });
+  if (std::erase_if(bindings_, [owner](const Binding& b) { return b.owner == owner; }) > 0)
+    NotifyListeners();
+}
+
+void CommandRouter::AddListener(const void* key, Listener listener) {
+  for (auto& entry : listeners_) {
+    if (entry.first == key) {
+      entry.second = std::move(listener);
+      return;
+    }
+  }
+  listeners_.emplace_back(key, std::move(listener));
+}
+
+void CommandRouter::RemoveListener(const void* key) {
+  std::erase_if(listeners_, [key](const auto& entry) { return entry.first == key; });
+}
+
+void CommandRouter::NotifyListeners() {
+  // A listener may add or remove listeners: each key is looked up again.
+  std::vector<const void*> keys;
+  keys.reserve(listeners_.size());
+  for (const auto& entry : listeners_)
+    keys.push_back(entry.first);
+  for (const void* key : keys) {
+    auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                           [key](const auto& entry) { return entry.first == key; });
+    if (it == listeners_.end() || !it->second)
+      continue;
+    const Listener tell = it->second;
+    tell();
+  }
 }
 
 const CommandRouter::Binding* CommandRouter::Find(Owner owner, std::string_view name) const {

@@ -19,6 +19,8 @@ public:
   using Enabled = std::function<bool()>;
   // Identifies the window that bound a handler; null stands for the application.
   using Owner = const void*;
+  // Told after every Bind and UnbindAll (a menu bar re-evaluates its items).
+  using Listener = std::function<void()>;
 
   // The one router of the program.
   static CommandRouter& Shared();
@@ -29,6 +31,10 @@ public:
   }
   // Drops every handler of a window (when it is destroyed).
   void UnbindAll(Owner owner);
+
+  // One listener per key; a second one under the same key replaces it.
+  void AddListener(const void* key, Listener listener);
+  void RemoveListener(const void* key);
 
   bool HasHandler(Owner activeWindow, std::string_view name) const;
   // A handler is bound and its command can run now.
@@ -46,8 +52,10 @@ private:
   };
   const Binding* Find(Owner owner, std::string_view name) const;
   const Binding* FindFor(Owner activeWindow, std::string_view name) const;
+  void NotifyListeners();
 
   std::vector<Binding> bindings_;
+  std::vector<std::pair<const void*, Listener>> listeners_;
 };
 
 } // namespace sorvane

@@ -66,5 +66,26 @@ TEST(CommandRouterTest, EnabledPredicateGatesTheMenuButNotTheBinding) {
   EXPECT_FALSE(router.IsEnabled(nullptr, "About"));
 }
 
+TEST(CommandRouterTest, ListenersHearEveryBindingChangeUntilRemoved) {
+  CommandRouter router;
+  int owner = 0;
+  int heard = 0, other = 0;
+  router.AddListener(&heard, [&] { ++heard; });
+  router.AddListener(&other, [&] {
+    ++other;
+    router.RemoveListener(&other); // a listener may leave while being told
+  });
+  router.Bind(&owner, "FileClose", [] { return true; });
+  router.Bind(&owner, "FileClose", [] { return true; }); // a rebind also counts
+  router.BindApplication("About", [] { return true; });
+  router.UnbindAll(&owner);
+  router.UnbindAll(&owner); // nothing left to drop: nothing to tell
+  EXPECT_EQ(heard, 4);
+  EXPECT_EQ(other, 1);
+  router.RemoveListener(&heard);
+  router.BindApplication("About", [] { return true; });
+  EXPECT_EQ(heard, 4);
+}
+
 } // namespace
 } // namespace sorvane
