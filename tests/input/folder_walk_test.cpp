@@ -7,7 +7,6 @@
 
 #include "load/intake_test_util.h"
 #include "core/file_io.h"
-#include "intake_test_util.h"
 
 namespace sorvane {
 namespace {

@@ -151,7 +151,6 @@ private slots:
   }
 
   void nonAsciiFileNameOpensAndIsFoundInItsFolder() {
-    ScopedTraceReader reader(1, &LineReader);
     QTemporaryDir dir;
     const QString name = QString::fromUtf8("trace_\xC3\xBC_\xE6\x97\xA5\xE6\x9C\xAC.txt");
     {
@@ -160,21 +159,22 @@ private slots:
       file.write("StationInit: 1\n");
     }
     Rig rig;
+    ScopedTraceReader reader(rig.app.traceReaders, 1, &LineReader);
     // As the file dialog gives it: UTF-16 text.
     rig.dialogs->file = PathFromQString(QDir(dir.path()).filePath(name));
     QVERIFY(std::filesystem::exists(*rig.dialogs->file));
     rig.actions->_FileOpen_Action(0);
-    QCOMPARE(rig.app.msgList->GetNumMessages(), int64_t{1});
-    QCOMPARE(QString::fromStdString(rig.app.msgList->At(0)->GetFileName()), name);
-    QCOMPARE(PathFromUtf8(rig.app.msgList->At(0)->GetSourceFilePath()), *rig.dialogs->file);
+    QCOMPARE(rig.app.state.msgList->GetNumMessages(), int64_t{1});
+    QCOMPARE(QString::fromStdString(rig.app.state.msgList->At(0)->GetFileName()), name);
+    QCOMPARE(PathFromUtf8(rig.app.state.msgList->At(0)->GetSourceFilePath()), *rig.dialogs->file);
 
     FolderLoadOptions options;
     options.filterName = "Any *.txt file";
     rig.dialogs->options = options;
     rig.dialogs->folder = PathFromQString(dir.path());
     rig.actions->_FileOpenFolder_Action();
-    QCOMPARE(rig.app.msgList->GetNumMessages(), int64_t{1});
-    QCOMPARE(QString::fromStdString(rig.app.msgList->At(0)->GetFileName()), name);
+    QCOMPARE(rig.app.state.msgList->GetNumMessages(), int64_t{1});
+    QCOMPARE(QString::fromStdString(rig.app.state.msgList->At(0)->GetFileName()), name);
     QVERIFY(rig.messages.isEmpty());
   }
 };
