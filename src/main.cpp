@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/main/application_commands.h"
@@ -7,7 +8,7 @@
 
 int main(int argc, char** argv) {
   sorvane::SorvaneApplication application(argc, argv);
-  sorvane::ApplicationCommands::BindActions(application, sorvane::CommandRouter::Shared());
+  sorvane::ApplicationCommands::BindActions(application, sorvane::ApplicationRouter());
   // A declined agreement ends the program before any window opens.
   if (!application.EventOpen())
     return 0;

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "app/app.h"
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "ui/aux/debug_log_model.h"
 #include "ui/aux/debug_log_window.h"
@@ -79,7 +80,7 @@ private slots:
     window.close();
     QVERIFY(!window.isVisible());
     window.show();
-    QVERIFY(sorvane::SorvaneMenuBar::RunCommand(&window, sorvane::CommandRouter::Shared(),
+    QVERIFY(sorvane::SorvaneMenuBar::RunCommand(&window, sorvane::ApplicationRouter(),
                                                 "FileClose"));
     QVERIFY(!window.isVisible());
     app.LogDebug("while hidden");

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "core/message.h"
 #include "core/message_list.h"
@@ -219,7 +220,7 @@ void MainWindowFrameTest::dropsAskOnlyOnceSomethingIsLoaded() {
 
 void MainWindowFrameTest::appendOpenFollowsTheLoadedList() {
   Harness h;
-  CommandRouter::Shared().BindApplication("FileAppendOpen", [] { return true; });
+  ApplicationRouter().BindApplication("FileAppendOpen", [] { return true; });
   QAction* append = h.frame->MenuBar()->Item("FileAppendOpen");
   h.frame->Event_EnableMenuItems();
   QVERIFY(!append->isEnabled());

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/sorvane_application.h"
@@ -117,8 +118,8 @@ private slots:
     QCOMPARE(ran, QStringList({"About Sorvane", "Sorvane Preferences"}));
     application().MenuAction("SorvaneWebsiteMenu")->trigger();
     QVERIFY(opened.isValid());
-    QVERIFY(sorvane::CommandRouter::Shared().Dispatch(nullptr, "ShowDebugLog"));
-    QVERIFY(!sorvane::CommandRouter::Shared().HasHandler(nullptr, "CheckForUpdates"));
+    QVERIFY(sorvane::ApplicationRouter().Dispatch(nullptr, "ShowDebugLog"));
+    QVERIFY(!sorvane::ApplicationRouter().HasHandler(nullptr, "CheckForUpdates"));
     QVERIFY(!application().MenuAction("CheckForUpdates")->isEnabled());
     QVERIFY(!application().MenuAction("ConnectToServer")->isEnabled());
     QCOMPARE(application().MenuAction("ShowDebugLog")->text(), QString("Show Debug Log"));

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "ui/main/main_window_frame.h"
 #include "ui/shared/sorvane_menu_bar.h"
@@ -72,7 +73,7 @@ void SorvaneWindowFrameTest::pasteShortcutFollowsTheSearchBox() {
   App app;
   SorvaneWindow window(app);
   int loads = 0;
-  CommandRouter::Shared().Bind(&window, "EditPaste2", [&] {
+  ApplicationRouter().Bind(&window, "EditPaste2", [&] {
     ++loads;
     return true;
   });

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "app/product_info.h"
 #include "ui/app/preferences_window.h"
@@ -147,7 +148,7 @@ void SorvaneApplication::CreateMenuActions() {
   }
   // The menu bars run these by item name. Check for Updates and Connect to
   // Server stay unbound (disabled) until their windows exist.
-  CommandRouter& router = CommandRouter::Shared();
+  CommandRouter& router = ApplicationRouter();
   router.BindApplication("About", [this] { return _About_Action(); });
   router.BindApplication("PreferencesMenu", [this] { return _PreferencesMenu_Action(); });
   router.BindApplication("ShowDebugLog", [this] { return _ShowDebugLog_Action(); });

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "core/debug_log.h"
 #include "ui/aux/debug_log_model.h"
@@ -23,7 +24,7 @@ DebugLogWindow::DebugLogWindow(DebugLog& log, QWidget* parent)
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
   SorvaneMenuBar::Install(MenuBarKind::kMenuBarOnlyCopy, this);
-  CommandRouter::Shared().Bind(static_cast<const QWidget*>(this), "FileClose", [this] {
+  ApplicationRouter().Bind(static_cast<const QWidget*>(this), "FileClose", [this] {
     _FileClose_Action();
     return true;
   });
@@ -61,7 +62,7 @@ DebugLogWindow::DebugLogWindow(DebugLog& log, QWidget* parent)
 }
 
 DebugLogWindow::~DebugLogWindow() {
-  CommandRouter::Shared().UnbindAll(static_cast<const QWidget*>(this));
+  ApplicationRouter().UnbindAll(static_cast<const QWidget*>(this));
 }
 
 bool DebugLogWindow::WriteLog(const DebugLog& log, const QString& path, QString* error) {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "views/shared/menu_items.h"
 #include "ui/app/fixed_font.h"
@@ -44,7 +45,7 @@ MyTraceWindow::MyTraceWindow(QWidget* parent) : QMainWindow(parent) {
 
   // The shared read-only menu bar; this viewer serves Close, Copy and Select All.
   SorvaneMenuBar::Install(MenuBarKind::kMenuBarOnlyCopy, this);
-  CommandRouter& router = CommandRouter::Shared();
+  CommandRouter& router = ApplicationRouter();
   const QWidget* owner = this;
   router.Bind(owner, "FileClose", [this] { return _FileClose_Action(); });
   router.Bind(owner, "EditCopy", [this] {
@@ -135,7 +136,7 @@ MyTraceWindow::MyTraceWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MyTraceWindow::~MyTraceWindow() {
-  CommandRouter::Shared().UnbindAll(static_cast<const QWidget*>(this));
+  ApplicationRouter().UnbindAll(static_cast<const QWidget*>(this));
 }
 
 void MyTraceWindow::SetNewMessageList(std::shared_ptr<const TraceLineList> lines) {

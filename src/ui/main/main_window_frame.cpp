@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "app/app.h"
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "core/message_list.h"
 #include "core/time_model.h"
@@ -49,11 +50,11 @@ MainWindowFrame::MainWindowFrame(QMainWindow* window, QWidget* content, App& app
     if (name == "FileAppendOpen") {
       const auto list = hooks_.unfilteredMessages ? hooks_.unfilteredMessages() : nullptr;
       return list && list->GetNumMessages() > 0 &&
-             CommandRouter::Shared().IsEnabled(window_, "FileAppendOpen");
+             ApplicationRouter().IsEnabled(window_, "FileAppendOpen");
     }
     return std::nullopt;
   });
-  CommandRouter& router = CommandRouter::Shared();
+  CommandRouter& router = ApplicationRouter();
   router.Bind(window_, "FileClose", [this] { return _FileClose_Action(); });
 
   if (canvas_) {
@@ -92,7 +93,7 @@ MainWindowFrame::~MainWindowFrame() {
     menuBar_->SetEnablingRule({});
     menuBar_->WatchSearchBox(nullptr);
   }
-  CommandRouter::Shared().UnbindAll(window_);
+  ApplicationRouter().UnbindAll(window_);
 }
 
 void MainWindowFrame::SetDialogs(MainWindowDialogs* dialogs) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "core/ip_addr_description_map.h"
 #include "views/main/message_row_cells.h"
@@ -193,7 +194,7 @@ void SorvaneWindow::BuildControls() {
   };
   frame_ = new MainWindowFrame(this, content, app_, std::move(hooks));
   resize(minimumSizeHint());
-  CommandRouter& router = CommandRouter::Shared();
+  CommandRouter& router = ApplicationRouter();
   router.Bind(this, "FileOpen", [this] { return intake_->_FileOpen_Action(); });
   router.Bind(this, "FileOpenFolder", [this] { return intake_->_FileOpenFolder_Action(); });
   router.Bind(this, "FileAppendOpen", [this] { return intake_->_FileAppendOpen_Action(); });

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 
 namespace sorvane {
@@ -79,7 +80,7 @@ SorvaneMenuBar::~SorvaneMenuBar() {
 }
 
 SorvaneMenuBar* SorvaneMenuBar::Install(MenuBarKind kind, QMainWindow* window) {
-  auto* bar = new SorvaneMenuBar(kind, window, CommandRouter::Shared());
+  auto* bar = new SorvaneMenuBar(kind, window, ApplicationRouter());
   window->setMenuBar(bar);
   return bar;
 }

@@ -4,11 +4,6 @@
 
 namespace sorvane {
 
-CommandRouter& CommandRouter::Shared() {
-  static CommandRouter router;
-  return router;
-}
-
 void CommandRouter::Bind(Owner owner, std::string_view name, Handler handler, Enabled enabled) {
   for (Binding& binding : bindings_) {
     if (binding.owner == owner && binding.name == name) {

@@ -22,9 +22,6 @@ public:
   // Told after every Bind and UnbindAll (a menu bar re-evaluates its items).
   using Listener = std::function<void()>;
 
-  // The one router of the program.
-  static CommandRouter& Shared();
-
   void Bind(Owner owner, std::string_view name, Handler handler, Enabled enabled = {});
   void BindApplication(std::string_view name, Handler handler, Enabled enabled = {}) {
     Bind(nullptr, name, std::move(handler), std::move(enabled));
