@@ -1,5 +1,5 @@
 # make run  : install what is missing, build (release), start Sorvane on samples/
-# make test : install what is missing, build (sanitizers), run every test
+# make test : install what is missing, build everything (sanitizers; benchmarks built, not run), run every test
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
@@ -21,7 +21,7 @@ run: release
 	./$(RELEASE_DIR)/sorvane $(SAMPLES)
 
 test: deps
-	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_BUILD_BENCH=OFF >/dev/null
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
