@@ -3,7 +3,7 @@
 //   sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N]
 //                        [--gzip] [--crlf] [--no-markers] [--hostile open-dump] OUTPUT
 //   sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf]
-//                        [--hostile frame-group] OUTPUT
+//                        [--hostile frame-group|backhaul-group] OUTPUT
 //
 // An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
 // keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
@@ -27,7 +27,9 @@
 //   open-dump (sdi): H.225 dump headers whose "{" never comes, with now and
 //     then an SCCP line that must still be read;
 //   frame-group (sdl): groups of thousands of Q.931 frame lines after one
-//     direction line, one gateway line and one UUIE dump.
+//     direction line, one gateway line and one UUIE dump;
+//   backhaul-group (sdl): groups of thousands of MGCP backhaul lines around
+//     one gateway line.
 #include <zlib.h>
 
 #include <cinttypes>
@@ -541,6 +543,21 @@ public:
     }
   }
 
+  // Hostile: one group of up to 10000 backhaul lines, its gateway line halfway.
+  void BackhaulGroup(uint64_t target) {
+    ++group_;
+    Next();
+    for (int i = 0; i < 10000 && Written() < target; ++i) {
+      if (i == 5000)
+        Line(buf_, 0, "AppInfo  ",
+             "MMan_Id= 1. (iep= 0 dsl= 0 sapi= 0 ces= 0 IpAddr=0101280a IpPort=2427)");
+      else
+        Line(buf_, 1 + i % 999, "AppInfo  ",
+             "MGCPBhHandler - Sending BhHdr: 0000 0000 0005 0001 0001 0010");
+      MaybeFlush();
+    }
+  }
+
   // Writes a group still held back, then everything buffered.
   void Finish() {
     buf_.append(held_);
@@ -736,7 +753,7 @@ int Usage() {
                "[--gzip] [--crlf] [--no-markers] [--hostile open-dump] "
                "OUTPUT\n"
                "       sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] "
-               "[--hostile frame-group] OUTPUT\n");
+               "[--hostile frame-group|backhaul-group] OUTPUT\n");
   return 2;
 }
 
@@ -782,7 +799,8 @@ int main(int argc, char** argv) {
   }
   if (!output)
     return Usage();
-  if (!hostile.empty() && hostile != (sdl ? "frame-group" : "open-dump"))
+  if (!hostile.empty() &&
+      (sdl ? hostile != "frame-group" && hostile != "backhaul-group" : hostile != "open-dump"))
     return Usage();
   gzFile gz = gzip ? gzopen(output, "wb1") : nullptr;
   std::FILE* out = gzip ? nullptr : std::fopen(output, "wb");
@@ -799,8 +817,10 @@ int main(int argc, char** argv) {
     SdlWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed);
     writer.Header();
     while (writer.Written() < target) {
-      if (!hostile.empty())
+      if (hostile == "frame-group")
         writer.FrameGroup(target);
+      else if (hostile == "backhaul-group")
+        writer.BackhaulGroup(target);
       else
         writer.Group();
     }

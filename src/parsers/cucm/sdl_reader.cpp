@@ -63,6 +63,14 @@ struct Q931Group {
   std::vector<std::shared_ptr<H225ASNMessage>> dumps;
 };
 
+// The addresses that the lines of one backhaul group give, found once for
+// all its backhaul lines.
+struct BackhaulGroup {
+  int64_t lineNum = 0;
+  std::string hex;
+  std::string dotted;
+};
+
 // The per-file state the branches share.
 struct SdlReader {
   SdlReader(App& a, const SourceFileRef& f, const messagesToRead& t) : app(a), file(f), toRead(t) {}
@@ -88,6 +96,7 @@ struct SdlReader {
   int64_t messageLineNumber = 0;
   std::string h245TimestampLine;
   std::optional<Q931Group> q931Group; // the last group scanned
+  std::optional<BackhaulGroup> backhaulGroup;
   int64_t malformed = 0;
 
   void ReadHeader(std::string_view first);
@@ -303,22 +312,27 @@ void SdlReader::BackhaulBranch() {
   static const Regex hexAddress(R"(IpAddr=([a-f0-9]+) IpPort=2427)");
   static const Regex dottedAddress(
       R"(MGCPBhHandler (\d*\.\d*\.\d*\.\d*) - TCP msg available from Device)");
-  std::string dotted, hex;
   const std::string messageText = appText;
   const int64_t group = currentLine->lineNum;
-  lineList.SavePosition();
-  lineList.SetPositionToSdlLineNum(group);
-  Match m;
-  for (SdlTraceLine* scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
-       scan = lineList.GetNextTraceLine()) {
-    const std::string t = scan->Text();
-    if (hexAddress.Search(t, m))
-      hex.assign(m.Group(1));
-    if (dottedAddress.Search(t, m))
-      dotted.assign(m.Group(1));
+  if (!backhaulGroup || backhaulGroup->lineNum != group) {
+    BackhaulGroup& g = backhaulGroup.emplace();
+    g.lineNum = group;
+    lineList.SavePosition();
+    lineList.SetPositionToSdlLineNum(group);
+    Match m;
+    for (SdlTraceLine* scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
+         scan = lineList.GetNextTraceLine()) {
+      const std::string t = scan->Text();
+      if (hexAddress.Search(t, m))
+        g.hex.assign(m.Group(1));
+      if (dottedAddress.Search(t, m))
+        g.dotted.assign(m.Group(1));
+    }
+    lineList.ReturnToSavedPosition();
+    currentLine = lineList.GetCurrentTraceLine();
   }
-  lineList.ReturnToSavedPosition();
-  currentLine = lineList.GetCurrentTraceLine();
+  std::string dotted = backhaulGroup->dotted;
+  const std::string& hex = backhaulGroup->hex;
   if (dotted.empty() && !hex.empty())
     dotted = App::intelToDecimal(hex);
   auto msg = std::make_shared<MGCPBackhaulMessage>(messageText, dotted, dateString, true,

@@ -182,6 +182,36 @@ TEST(SdlReader, EveryFrameLineOfAGroupGetsTheGroupsDumpsOnce) {
   EXPECT_NE(log.back().find(" Skipped 1 malformed lines in frame_groups.txt"), std::string::npos);
 }
 
+TEST(SdlReader, EveryBackhaulLineOfAGroupGetsTheGroupsAddress) {
+  // The address comes from anywhere in the group, and from no other group.
+  const std::string text =
+      "00000001.000 |08:00:01.000 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n"
+      "00000001.001 |08:00:01.000 |AppInfo  |MMan_Id= 1. (iep= 0 IpAddr=0302010a IpPort=2427)\n"
+      "00000001.002 |08:00:01.001 |AppInfo  |MGCPBhHandler - Receiving BhHdr: 0000 0000 0005\n"
+      "00000001.003 |08:00:01.002 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n"
+      "00000002.000 |08:00:02.000 |AppInfo  |MGCPBhHandler 10.7.7.7 - TCP msg available from "
+      "Device\n"
+      "00000002.001 |08:00:02.000 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n"
+      "00000002.002 |08:00:02.001 |AppInfo  |MMan_Id= 1. (iep= 0 IpAddr=0302010a IpPort=2427)\n"
+      "00000003.000 |08:00:03.000 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n";
+  App app;
+  PrepareLoad(app);
+  arrayIterator it = arrayIterator::FromText(text);
+  ParseSdlTraceFile(app, it, std::make_shared<SourceFile>(SourceFile{"b", "/b"}),
+                    messagesToRead::All());
+  const struct {
+    int64_t line;
+    const char* ip;
+  } want[] = {{1, "10.1.2.3"}, {3, "10.1.2.3"}, {4, "10.1.2.3"}, {6, "10.7.7.7"}, {8, ""}};
+  ASSERT_EQ(app.msgList->GetNumMessages(), static_cast<int64_t>(std::size(want)));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const Message& m = *app.msgList->At(i);
+    EXPECT_EQ(m.getMsgType(), kMsgTypeMGCPBackhaul) << i;
+    EXPECT_EQ(m.GetLineNumber(), want[i].line) << i;
+    EXPECT_EQ(m.GetIPAddress(), want[i].ip) << i;
+  }
+}
+
 TEST(SdlReader, RandomAndCutLinesNeverStopTheRead) {
   // Pieces of SDL lines and the markers the branches look for, cut at random
   // and joined at random, under the sanitizers.
