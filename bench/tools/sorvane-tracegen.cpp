@@ -1,8 +1,9 @@
 // Writes synthetic trace files for the load benchmarks and the samples.
 //
 //   sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N]
-//                        [--gzip] [--crlf] [--no-markers] OUTPUT
-//   sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] OUTPUT
+//                        [--gzip] [--crlf] [--no-markers] [--hostile open-dump] OUTPUT
+//   sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf]
+//                        [--hostile frame-group|backhaul-group] OUTPUT
 //
 // An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
 // keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
@@ -21,6 +22,14 @@
 // number order, as SDL files have them.
 // --gzip compresses the output, --crlf writes CR LF line ends, --no-markers
 // writes ordinary lines only (the intake's pure reading cost).
+// --hostile writes one shape that once made a reader's time grow with the
+// square of the file's size, instead of calls or groups:
+//   open-dump (sdi): H.225 dump headers whose "{" never comes, with now and
+//     then an SCCP line that must still be read;
+//   frame-group (sdl): groups of thousands of Q.931 frame lines after one
+//     direction line, one gateway line and one UUIE dump;
+//   backhaul-group (sdl): groups of thousands of MGCP backhaul lines around
+//     one gateway line.
 #include <zlib.h>
 
 #include <cinttypes>
@@ -124,6 +133,13 @@ public:
       break;
     }
     Cdr();
+  }
+
+  // Hostile: 32 dump headers without "{" (nor noise), then an SCCP line.
+  void OpenDumpHeaders() {
+    for (int i = 0; i < 32; ++i)
+      Line("|H225 UUIE ASN Decode: value H323-UserInformation ::= ", false, false);
+    Line("|StationInit: (0000123) OffHook.", true, false);
   }
 
   // Ordinary lines only, no message markers.
@@ -498,6 +514,50 @@ public:
       NoiseGroup();
   }
 
+  // Hostile: one group of up to 10000 frame lines (fewer when `target`
+  // bytes are written first) after its direction, gateway and UUIE dump.
+  // Sub-numbers wrap; the group's one ".000" line comes first.
+  void FrameGroup(uint64_t target) {
+    ++group_;
+    Next();
+    Line(buf_, 0, "AppInfo  ", "In  Message -- H225SetupMsg -- Protocol= H225Protocol");
+    Line(buf_, 1, "AppInfo  ",
+         "MMan_Id= 1. (iep= 0 dsl= 0 sapi= 0 ces= 0 IpAddr=0A01A8C0 IpPort=2427)");
+    Line(buf_, 2, "AppInfo  ", "H225 UUIE decode: value H323-UserInformation ::= ");
+    Line(buf_, 3, "AppInfo  ", "{");
+    Physical(buf_, "  h323-uu-pdu ");
+    Physical(buf_, "  {");
+    Physical(buf_, "    h323-message-body setup : ");
+    Physical(buf_, "    {");
+    char b[128];
+    std::snprintf(b, sizeof b, "      conferenceID '%032" PRIX64 "'H", group_);
+    Physical(buf_, b);
+    Physical(buf_, "    }");
+    Physical(buf_, "  }");
+    Physical(buf_, "}");
+    for (int i = 0; i < 10000 && Written() < target; ++i) {
+      std::snprintf(b, sizeof b, "IsdnMsgData1= 08 02 %02X %02X 05 04 03 80 90 A5",
+                    static_cast<unsigned>(i >> 8 & 0x7F), static_cast<unsigned>(i & 0xFF));
+      Line(buf_, 4 + i % 996, "AppInfo  ", b);
+      MaybeFlush();
+    }
+  }
+
+  // Hostile: one group of up to 10000 backhaul lines, its gateway line halfway.
+  void BackhaulGroup(uint64_t target) {
+    ++group_;
+    Next();
+    for (int i = 0; i < 10000 && Written() < target; ++i) {
+      if (i == 5000)
+        Line(buf_, 0, "AppInfo  ",
+             "MMan_Id= 1. (iep= 0 dsl= 0 sapi= 0 ces= 0 IpAddr=0101280a IpPort=2427)");
+      else
+        Line(buf_, 1 + i % 999, "AppInfo  ",
+             "MGCPBhHandler - Sending BhHdr: 0000 0000 0005 0001 0001 0010");
+      MaybeFlush();
+    }
+  }
+
   // Writes a group still held back, then everything buffered.
   void Finish() {
     buf_.append(held_);
@@ -690,10 +750,10 @@ private:
 int Usage() {
   std::fprintf(stderr,
                "usage: sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N] "
-               "[--gzip] [--crlf] [--no-markers] "
+               "[--gzip] [--crlf] [--no-markers] [--hostile open-dump] "
                "OUTPUT\n"
                "       sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] "
-               "OUTPUT\n");
+               "[--hostile frame-group|backhaul-group] OUTPUT\n");
   return 2;
 }
 
@@ -710,6 +770,7 @@ int main(int argc, char** argv) {
   bool gzip = false;
   bool crlf = false;
   bool noMarkers = false;
+  std::string_view hostile;
   const char* output = nullptr;
   for (int i = 2; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -729,12 +790,17 @@ int main(int argc, char** argv) {
       noMarkers = true;
     else if (a == "--seed" && (v = value()))
       seed = std::strtoull(v, nullptr, 10);
+    else if (a == "--hostile" && (v = value()))
+      hostile = v;
     else if (!a.empty() && a[0] != '-' && !output)
       output = argv[i];
     else
       return Usage();
   }
   if (!output)
+    return Usage();
+  if (!hostile.empty() &&
+      (sdl ? hostile != "frame-group" && hostile != "backhaul-group" : hostile != "open-dump"))
     return Usage();
   gzFile gz = gzip ? gzopen(output, "wb1") : nullptr;
   std::FILE* out = gzip ? nullptr : std::fopen(output, "wb");
@@ -750,8 +816,14 @@ int main(int argc, char** argv) {
   if (sdl) {
     SdlWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed);
     writer.Header();
-    while (writer.Written() < target)
-      writer.Group();
+    while (writer.Written() < target) {
+      if (hostile == "frame-group")
+        writer.FrameGroup(target);
+      else if (hostile == "backhaul-group")
+        writer.BackhaulGroup(target);
+      else
+        writer.Group();
+    }
     writer.Finish();
     if (gz)
       gzclose(gz);
@@ -762,7 +834,9 @@ int main(int argc, char** argv) {
   SdiWriter writer(out, gz, crlf, kind, noise < 0 ? 0 : noise, seed);
   writer.Header();
   while (writer.Written() < target) {
-    if (noMarkers)
+    if (!hostile.empty())
+      writer.OpenDumpHeaders();
+    else if (noMarkers)
       writer.NoiseOnly();
     else
       writer.Call();

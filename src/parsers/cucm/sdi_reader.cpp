@@ -265,6 +265,7 @@ private:
   void H245FastStart(std::string_view line);
   void H245Dump();
   void H225Dump();
+  bool BraceComesBeforeNextDump(bool useQueue) const;
   void CdrLine();
 
   void Register(const std::shared_ptr<Message>& msg, int64_t lineNumber);
@@ -644,6 +645,7 @@ void SdiReader::H225Dump() {
   const std::string typeName(afterValue.substr(0, afterValue.find(' ')));
   const int64_t number = currentNumber_;
   const bool useQueue = fromQueue_;
+  const bool opened = line.find('{') != npos;
 
   std::string timestampLine;
   text_.Start("", "");
@@ -656,7 +658,7 @@ void SdiReader::H225Dump() {
   // afterwards, so the gathering never takes back a line it set aside.
   std::vector<QueuedLine> deferred;
 
-  if (line.find('{') != npos) {
+  if (opened) {
     depth = 1;
     firstBrace = true;
     if (line.find('}') != npos)
@@ -675,7 +677,10 @@ void SdiReader::H225Dump() {
     return GetTimestamp(scratch_);
   };
 
-  while (currentTime < startTime + 3 && HasNext(useQueue) && stillOpen(line)) {
+  // A header whose "{" does not come before the next header gathers nothing
+  // and reads no line: the lines after it are dispatched as they come.
+  const bool gather = opened || BraceComesBeforeNextDump(useQueue);
+  while (gather && currentTime < startTime + 3 && HasNext(useQueue) && stillOpen(line)) {
     int64_t lineNumber = 0;
     line = Next(useQueue, &lineNumber);
     current_.Set(line);
@@ -743,6 +748,29 @@ void SdiReader::H225Dump() {
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);
   state_.h225msgList->AddMessage(msg);
+}
+
+// Looks through the lines that the dump would read next, without reading
+// them, for a "{" line; it stops at the next dump header, so every line is
+// looked at by at most one header.
+bool SdiReader::BraceComesBeforeNextDump(bool useQueue) const {
+  // 1 for a "{" line, -1 for a dump header, 0 for any other line.
+  auto verdict = [](std::string_view l) {
+    if (l.find("value H323") != npos && l.find("::=") != npos)
+      return -1;
+    return l.find('{') != npos ? 1 : 0;
+  };
+  if (useQueue) {
+    for (const QueuedLine& q : queue_)
+      if (const int v = verdict(q.text))
+        return v > 0;
+  }
+  if (const auto& store = lines_.Lines()) {
+    for (int64_t i = lines_.counter < 0 ? 0 : lines_.counter; i <= lines_.size; ++i)
+      if (const int v = verdict(store->Line(static_cast<size_t>(i))))
+        return v > 0;
+  }
+  return false;
 }
 
 void SdiReader::CdrLine() {

@@ -114,6 +114,9 @@ public:
   void ResetSearchPosition() { cursor_ = 0; }
   void SavePosition() { savedPosition_ = cursor_; }
   void ReturnToSavedPosition() { cursor_ = savedPosition_; }
+  // The cursor itself (0 = before the first line), to come back to a line.
+  size_t Position() const { return cursor_; }
+  void SetPosition(size_t position) { cursor_ = position <= Size() ? position : 0; }
   // Cursor on the ".000" line of group n, or before the first line when there is none.
   void SetPositionToSdlLineNum(int64_t lineNum);
   void SortByTimestamp() {}

@@ -1,8 +1,11 @@
 #include "parsers/cucm/sdl_reader.h"
 
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/conversions.h"
 #include "parsers/parse_state.h"
@@ -36,6 +39,29 @@ bool IsSdlLine(std::string_view line) {
 
 namespace {
 
+// What the scan of one Q.931 group found: the call state its lines set (the
+// last direction line, the last gateway line) and its H.225 dumps, in file
+// order. Every frame line of the group takes the same.
+struct Q931Group {
+  struct Direction {
+    bool inbound;
+    std::string protocol;
+    int64_t fileLineNum;
+  };
+  int64_t lineNum = 0;
+  std::optional<Direction> direction;
+  std::optional<std::string> gwIp;
+  std::vector<std::shared_ptr<H225ASNMessage>> dumps;
+};
+
+// The addresses that the lines of one backhaul group give, found once for
+// all its backhaul lines.
+struct BackhaulGroup {
+  int64_t lineNum = 0;
+  std::string hex;
+  std::string dotted;
+};
+
 // The per-file state the branches share.
 struct SdlReader {
   SdlReader(const ParseContext& c, const SourceFileRef& f, const messagesToRead& t)
@@ -62,6 +88,9 @@ struct SdlReader {
   std::string sccpDeviceName;
   int64_t messageLineNumber = 0;
   std::string h245TimestampLine;
+  std::optional<Q931Group> q931Group; // the last group scanned
+  std::optional<BackhaulGroup> backhaulGroup;
+  int64_t malformed = 0;
 
   void ReadHeader(std::string_view first);
   void Walk();
@@ -85,6 +114,7 @@ struct SdlReader {
   void TransportBranch();
   void H245Branch();
   void Q931Branch();
+  void ScanQ931Group(int64_t group);
   // Gathers an ASN.1 dump from `currentLine` on, while the group and the
   // braces go on; `timestampLine` gets the number and time fields of the
   // dump's first line that has them.
@@ -145,17 +175,35 @@ void SdlReader::Walk() {
   currentLine = lineList.GetNextTraceLine();
   LogIntake(ctx.debugLog, " Starting Parsing");
   while (currentLine) {
-    if (currentLine->HasFields(3)) {
-      const std::string_view kind = Trim(currentLine->Field(2));
-      if (EqualsNoCase(kind, "AppInfo"))
-        AppInfo();
-      else if (EqualsNoCase(kind, "SdlSig"))
-        ProcessSdlSignal(ctx, *currentLine, lineList);
+    const size_t position = lineList.Position();
+    const int64_t fileLine = currentLine->fileLineNum;
+    try {
+      if (currentLine->HasFields(3)) {
+        const std::string_view kind = Trim(currentLine->Field(2));
+        if (EqualsNoCase(kind, "AppInfo"))
+          AppInfo();
+        else if (EqualsNoCase(kind, "SdlSig"))
+          ProcessSdlSignal(ctx, *currentLine, lineList);
+      }
+    } catch (const std::exception& e) {
+      // The line is skipped; the walk goes on with the line after it.
+      ++malformed;
+      std::string row = "Line ";
+      row.append(std::to_string(fileLine)).append(" skipped: ").append(e.what());
+      ctx.LogDebug(row);
+      lineList.SetPosition(position);
+      currentLine = lineList.GetCurrentTraceLine();
     }
     if (currentLine)
       currentLine = lineList.GetNextTraceLine();
   }
   lineList.ClearList();
+  if (malformed > 0) {
+    std::string row = " Skipped ";
+    row.append(std::to_string(malformed)).append(" malformed lines in ");
+    row.append(file ? file->name : std::string());
+    LogIntake(ctx.debugLog, row);
+  }
 }
 
 void SdlReader::AppInfo() {
@@ -257,22 +305,27 @@ void SdlReader::BackhaulBranch() {
   static const Regex hexAddress(R"(IpAddr=([a-f0-9]+) IpPort=2427)");
   static const Regex dottedAddress(
       R"(MGCPBhHandler (\d*\.\d*\.\d*\.\d*) - TCP msg available from Device)");
-  std::string dotted, hex;
   const std::string messageText = appText;
   const int64_t group = currentLine->lineNum;
-  lineList.SavePosition();
-  lineList.SetPositionToSdlLineNum(group);
-  Match m;
-  for (SdlTraceLine* scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
-       scan = lineList.GetNextTraceLine()) {
-    const std::string t = scan->Text();
-    if (hexAddress.Search(t, m))
-      hex.assign(m.Group(1));
-    if (dottedAddress.Search(t, m))
-      dotted.assign(m.Group(1));
+  if (!backhaulGroup || backhaulGroup->lineNum != group) {
+    BackhaulGroup& g = backhaulGroup.emplace();
+    g.lineNum = group;
+    lineList.SavePosition();
+    lineList.SetPositionToSdlLineNum(group);
+    Match m;
+    for (SdlTraceLine* scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
+         scan = lineList.GetNextTraceLine()) {
+      const std::string t = scan->Text();
+      if (hexAddress.Search(t, m))
+        g.hex.assign(m.Group(1));
+      if (dottedAddress.Search(t, m))
+        g.dotted.assign(m.Group(1));
+    }
+    lineList.ReturnToSavedPosition();
+    currentLine = lineList.GetCurrentTraceLine();
   }
-  lineList.ReturnToSavedPosition();
-  currentLine = lineList.GetCurrentTraceLine();
+  std::string dotted = backhaulGroup->dotted;
+  const std::string& hex = backhaulGroup->hex;
   if (dotted.empty() && !hex.empty())
     dotted = intelToDecimal(hex);
   auto msg = std::make_shared<MGCPBackhaulMessage>(messageText, dotted, dateString, true,
@@ -338,10 +391,12 @@ void SdlReader::H245Branch() {
   state.messageTypesFound->containsH245Message = true;
 }
 
-void SdlReader::Q931Branch() {
-  state.currentIsdnData = appText;
-  std::vector<std::shared_ptr<H225ASNMessage>> dumps;
-  const int64_t group = currentLine->lineNum;
+// Scans the group from its ".000" line once for all its frame lines and
+// brings the cursor back to the frame line. The record is made first, so a
+// scan that fails half-way is not repeated either.
+void SdlReader::ScanQ931Group(int64_t group) {
+  Q931Group& g = q931Group.emplace();
+  g.lineNum = group;
   lineList.SavePosition();
   lineList.SetPositionToSdlLineNum(group);
   SdlTraceLine* scan = lineList.GetCurrentTraceLine();
@@ -351,15 +406,20 @@ void SdlReader::Q931Branch() {
       state.currentDirection = true;
       state.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
+      g.direction = {true, state.currentProtocol, messageLineNumber};
     } else if (Contains(t, "Out Message -- ")) {
       state.currentDirection = false;
       state.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
+      g.direction = {false, state.currentProtocol, messageLineNumber};
     } else if (Contains(t, "MMan_Id")) {
       const size_t ip = t.find("IpAddr=");
+      if (ip == npos)
+        ++malformed; // a bad cut; the address is still taken from the line's start
       const size_t s = ip == npos ? 0 : ip + 7;
       const size_t e = t.find(' ', s);
       state.currentGwIP.assign(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
+      g.gwIp = state.currentGwIP;
     } else if (Contains(t, "value H323") && Contains(t, "::=")) {
       const size_t s = t.find("value H323") + 6;
       const size_t e = t.find(' ', s);
@@ -370,18 +430,36 @@ void SdlReader::Q931Branch() {
       const std::string dump = GatherDump(group, braceSeen, timestampLine);
       if (braceSeen) {
         currentLine = lineList.GetPreviousTraceLine();
-        // Timed from its own first line; attached to its Q.931 message below,
-        // so it does not wait for the pairing after the load.
+        // Timed from its own first line; attached to the group's Q.931
+        // messages, so it does not wait for the pairing after the load.
         auto d = std::make_shared<H225ASNMessage>(dump, timestampLine, dumpName, dateString, true,
                                                   gmtOffsetSeconds, usingGlobalGmtOffset);
         Finish(*d, messageLineNumber);
-        dumps.push_back(std::move(d));
+        g.dumps.push_back(std::move(d));
       }
       if (!lineList.GetCurrentTraceLine())
         break; // ran past the end of the list
     }
     scan = lineList.GetNextTraceLine();
   }
+  lineList.ReturnToSavedPosition();
+  currentLine = lineList.GetCurrentTraceLine();
+}
+
+void SdlReader::Q931Branch() {
+  state.currentIsdnData = appText;
+  const int64_t group = currentLine->lineNum;
+  if (!q931Group || q931Group->lineNum != group) {
+    ScanQ931Group(group);
+  } else if (const auto& d = q931Group->direction) {
+    // Another frame line of the group scanned last: the scan's values again.
+    state.currentDirection = d->inbound;
+    state.currentProtocol = d->protocol;
+    messageLineNumber = d->fileLineNum;
+  }
+  if (q931Group->gwIp)
+    state.currentGwIP = *q931Group->gwIp;
+  const std::vector<std::shared_ptr<H225ASNMessage>>& dumps = q931Group->dumps;
   auto m =
       std::make_shared<Q931Message>(state.currentIsdnData, state.currentDirection, state.currentProtocol,
                                     intelToDecimal(state.currentGwIP), dateString, true,
@@ -404,8 +482,6 @@ void SdlReader::Q931Branch() {
   SetCorrelationTag(*m);
   state.msgList->AddMessage(std::move(m));
   state.messageTypesFound->containsQ931Message = true;
-  lineList.ReturnToSavedPosition();
-  currentLine = lineList.GetCurrentTraceLine();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -282,6 +283,83 @@ TEST(SdiReader, QueuedDumpDoesNotTakeBackItsOwnDeferredLines) {
   EXPECT_EQ(app.state.linesProcessed, 4); // the text's last line end leaves an empty fourth line
   ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
   EXPECT_EQ(app.state.msgList->At(0)->GetLineNumber(), 3);
+}
+
+TEST(SdiReader, DumpHeaderWithoutBraceGathersNothingAndTheLinesAfterItAreRead) {
+  const std::string header = "03/14/2011 10:21:34.000 CCM|value H323-UserInformation ::= \n";
+  const std::string sccp =
+      "03/14/2011 10:21:34.001 CCM|StationInit: (0000001) OffHook.|<IP::1.2.3.4>\n";
+  const std::string body = "03/14/2011 10:21:34.002 CCM|{\n"
+                           "  h323-uu-pdu \n"
+                           "}\n"
+                           "|<CLID::StandAloneCluster>\n";
+  // Many headers whose brace never comes, each followed by a line of another
+  // message: one empty dump per header, every other line read in turn.
+  std::string many;
+  for (int i = 0; i < 300; ++i)
+    many += header + sccp;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> dumps; // each dump's type, "+" in front when it has a body
+    std::vector<int64_t> messageLines;
+  } cases[] = {
+      {"header, then the end", header + sccp, {"H323-UserInformation"}, {2}},
+      // A brace after other lines still opens the dump; the lines before it wait.
+      {"brace after a line", header + sccp + body, {"+H323-UserInformation"}, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app;
+    Load(app, c.text);
+    ASSERT_EQ(app.state.h225msgList->GetNumMessages(), static_cast<int64_t>(c.dumps.size()));
+    for (size_t i = 0; i < c.dumps.size(); ++i) {
+      auto dump = std::dynamic_pointer_cast<H225ASNMessage>(app.state.h225msgList->At(i));
+      ASSERT_TRUE(dump);
+      const bool body = c.dumps[i][0] == '+';
+      EXPECT_EQ(dump->GetMessageType(), c.dumps[i].substr(body ? 1 : 0)) << i;
+      EXPECT_EQ(dump->GetMsgText().find("h323-uu-pdu") != std::string::npos, body) << i;
+    }
+    ASSERT_EQ(app.state.msgList->GetNumMessages(), static_cast<int64_t>(c.messageLines.size()));
+    for (size_t i = 0; i < c.messageLines.size(); ++i)
+      EXPECT_EQ(app.state.msgList->At(i)->GetLineNumber(), c.messageLines[i]);
+    EXPECT_EQ(app.state.linesProcessed, std::count(c.text.begin(), c.text.end(), '\n') + 1);
+  }
+
+  App app;
+  Load(app, many);
+  ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 300);
+  for (size_t i = 0; i < 300; ++i) {
+    EXPECT_EQ(app.state.h225msgList->At(i)->GetLineNumber(), static_cast<int64_t>(2 * i + 1));
+    EXPECT_EQ(app.state.h225msgList->At(i)->GetMsgText(), "");
+  }
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 300);
+  for (size_t i = 0; i < 300; ++i)
+    EXPECT_EQ(app.state.msgList->At(i)->GetLineNumber(), static_cast<int64_t>(2 * i + 2));
+  EXPECT_EQ(app.state.linesProcessed, 601);
+}
+
+TEST(SdiReader, DumpHeaderStopsAtTheNextHeaderAndLeavesItItsBrace) {
+  // The first header's "{" would only come after the second header: the
+  // second header takes it, the first gathers nothing.
+  const std::string text = "03/14/2011 10:21:34.000 CCM|value H323-A ::= \n"
+                           "03/14/2011 10:21:34.001 CCM|value H323-UserInformation ::= \n"
+                           "03/14/2011 10:21:34.002 CCM|{\n"
+                           "  h323-uu-pdu \n"
+                           "}\n"
+                           "|<CLID::StandAloneCluster>\n";
+  App app;
+  Load(app, text);
+  ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 2);
+  auto first = std::dynamic_pointer_cast<H225ASNMessage>(app.state.h225msgList->At(0));
+  auto second = std::dynamic_pointer_cast<H225ASNMessage>(app.state.h225msgList->At(1));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->GetMessageType(), "H323-A");
+  EXPECT_EQ(first->GetMsgText(), "");
+  EXPECT_EQ(second->GetMessageType(), "H323-UserInformation");
+  EXPECT_EQ(second->GetLineNumber(), 2);
+  EXPECT_NE(second->GetMsgText().find("h323-uu-pdu"), std::string::npos);
+  EXPECT_EQ(second->GetTimestamp(), "03/14/2011 10:21:34.002");
 }
 
 TEST(SdiReader, LateContinuationIsDeferredWhole) {

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "app/app.h"
 #include "input/array_iterator.h"
 #include "input/line_store.h"
@@ -120,6 +127,165 @@ TEST(SdlReader, WholeTraceThroughTheLoad) {
   EXPECT_TRUE(app.state.messageTypesFound->containsMGCPBHMessage);
   EXPECT_TRUE(app.state.messageTypesFound->containsH245Message);
   EXPECT_TRUE(app.state.messageTypesFound->containsQ931Message);
+}
+
+TEST(SdlReader, EveryFrameLineOfAGroupGetsTheGroupsDumpsOnce) {
+  App app;
+  PrepareLoad(app);
+  auto read = LineStore::ReadFile(Data("frame_groups.txt"));
+  arrayIterator it(read.store);
+  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"frame_groups.txt", "/f"}),
+                    messagesToRead::All());
+
+  // Group 1: three frame lines, one before the direction line; group 2: a
+  // frame line alone, which keeps what group 1 set; group 3: outbound, its
+  // dumps in reverse order.
+  struct Want {
+    int64_t callRef;
+    const char* dir;
+    int64_t line;
+    std::vector<const char*> dumps;
+  } want[] = {
+      {1, "In", 3, {"dump-one", "dump-two"}},      {2, "In", 3, {"dump-one", "dump-two"}},
+      {3, "In", 3, {"dump-one", "dump-two"}},      {4, "In", 3, {}},
+      {5, "Out", 16, {"dump-four", "dump-three"}}, {6, "Out", 16, {"dump-four", "dump-three"}},
+  };
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), static_cast<int64_t>(std::size(want)));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    auto q931 = std::dynamic_pointer_cast<Q931Message>(app.state.msgList->At(i));
+    ASSERT_NE(q931, nullptr);
+    EXPECT_EQ(q931->GetCallRefValueNoMSB(), want[i].callRef); // its own frame
+    EXPECT_EQ(q931->GetDirectionText(), want[i].dir);
+    EXPECT_EQ(q931->GetProtocol(), "H225");
+    EXPECT_EQ(q931->GetLineNumber(), want[i].line);
+    if (i < 4) {
+      EXPECT_EQ(q931->GetIPAddress(), "192.168.1.10");
+    }
+    const std::string& uuie = q931->GetUuieData();
+    size_t last = 0;
+    for (const char* dump : want[i].dumps) {
+      const size_t at = uuie.find(dump);
+      ASSERT_NE(at, std::string::npos) << dump;
+      EXPECT_EQ(uuie.find(dump, at + 1), std::string::npos) << dump; // once
+      EXPECT_GE(at, last) << dump;                                   // in order
+      last = at;
+    }
+    // Nothing but the dumps: one brace each.
+    EXPECT_EQ(std::count(uuie.begin(), uuie.end(), '{'),
+              static_cast<std::ptrdiff_t>(want[i].dumps.size()));
+  }
+  EXPECT_EQ(app.state.h225msgList->GetNumMessages(), 0);
+  // The gateway line without "IpAddr=" is a bad cut: counted once for its group.
+  const auto& log = app.debugLog.Rows();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find(" Skipped 1 malformed lines in frame_groups.txt"), std::string::npos);
+}
+
+TEST(SdlReader, EveryBackhaulLineOfAGroupGetsTheGroupsAddress) {
+  // The address comes from anywhere in the group, and from no other group.
+  const std::string text =
+      "00000001.000 |08:00:01.000 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n"
+      "00000001.001 |08:00:01.000 |AppInfo  |MMan_Id= 1. (iep= 0 IpAddr=0302010a IpPort=2427)\n"
+      "00000001.002 |08:00:01.001 |AppInfo  |MGCPBhHandler - Receiving BhHdr: 0000 0000 0005\n"
+      "00000001.003 |08:00:01.002 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n"
+      "00000002.000 |08:00:02.000 |AppInfo  |MGCPBhHandler 10.7.7.7 - TCP msg available from "
+      "Device\n"
+      "00000002.001 |08:00:02.000 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n"
+      "00000002.002 |08:00:02.001 |AppInfo  |MMan_Id= 1. (iep= 0 IpAddr=0302010a IpPort=2427)\n"
+      "00000003.000 |08:00:03.000 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n";
+  App app;
+  PrepareLoad(app);
+  arrayIterator it = arrayIterator::FromText(text);
+  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"b", "/b"}),
+                    messagesToRead::All());
+  const struct {
+    int64_t line;
+    const char* ip;
+  } want[] = {{1, "10.1.2.3"}, {3, "10.1.2.3"}, {4, "10.1.2.3"}, {6, "10.7.7.7"}, {8, ""}};
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), static_cast<int64_t>(std::size(want)));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const Message& m = *app.state.msgList->At(i);
+    EXPECT_EQ(m.getMsgType(), kMsgTypeMGCPBackhaul) << i;
+    EXPECT_EQ(m.GetLineNumber(), want[i].line) << i;
+    EXPECT_EQ(m.GetIPAddress(), want[i].ip) << i;
+  }
+}
+
+TEST(SdlReader, RandomAndCutLinesNeverStopTheRead) {
+  // Pieces of SDL lines and the markers the branches look for, cut at random
+  // and joined at random, under the sanitizers.
+  const std::string pieces[] = {
+      "",
+      "|",
+      "00000001.000 |",
+      "00000002.001 |08:00:01.000 |AppInfo  |",
+      "00000002.002 |08:00:01.000 |SdlSig   |SIPSPISignal |a|b|c|1,100,14,1.1^10.4.4.4^Dev |x",
+      "00000003",
+      "0000000",
+      "IsdnMsgData1= 08 02 00 05 05",
+      "|IsdnMsgData",
+      "In  Message -- H225SetupMsg",
+      "Out Message -- ",
+      "MMan_Id= 1. (IpAddr=0A01A8C0 IpPort=2427)",
+      "MMan_Id",
+      "IpAddr=",
+      "value H323-UserInformation ::= ",
+      "value H323 ::=",
+      "{",
+      "}",
+      "H245ASN - TtPid=(1) -value x ::= ",
+      "MGCPBhHandler - Sending ",
+      "MGCPBhHandler 10.1.2.3 - TCP msg available from Device",
+      "(H245Client session) ",
+      "H245Interface-(7)::waitTransportAddress - ip = (10.9.9.9), port = ",
+      "Incoming SIP TCP message from 10.4.4.4",
+      "ing SIP UDP message",
+      " ...contd ...",
+      "INVITE sip:2000@10.1.1.10 SIP/2.0",
+      "EnvProcessCdr::outputCdrData: CDR data (1)-1,1,",
+      "StationD:    (0000123) StartTone",
+      "StationInit: (0000124) OffHook.",
+      "InboundStim - KeepAliveMessage",
+      "MGCPHandler send msg SUCCESSFULLY to: ",
+      "MGCPHandler received msg from: 10.3.3.3",
+      "|AppInfo  |",
+      "^*^",
+      "FileHead |Date: ",
+  };
+  std::mt19937 rng(11);
+  std::string text = "00000000.000 |08:00:00.000 |FileHead |Date: 2019/05/02,HostIPAddress: "
+                     "10.1.1.1,HostName: cm1,UTC: +00:00,AppVersion: x,Node: 1,Process: y|\n";
+  char number[64];
+  for (int i = 0; i < 3000; ++i) {
+    const std::string& a = pieces[rng() % std::size(pieces)];
+    const std::string& b = pieces[rng() % std::size(pieces)];
+    const std::string& c = pieces[rng() % std::size(pieces)];
+    std::string line;
+    if (rng() % 3 != 0) {
+      // A numbered line: few numbers, so that groups form.
+      std::snprintf(number, sizeof number, "%08u.%03u |08:00:%02u.000 |AppInfo  |",
+                    static_cast<unsigned>(rng() % 200), static_cast<unsigned>(rng() % 4),
+                    static_cast<unsigned>(rng() % 60));
+      line = number;
+      line.resize(rng() % 4 == 0 ? rng() % (line.size() + 1) : line.size());
+    }
+    line += a.substr(0, rng() % (a.size() + 1)) + b + c.substr(0, rng() % (c.size() + 1));
+    text += line + "\n";
+  }
+  text += "99999999.000 |09:00:00.000 |AppInfo  |StationInit: (0000001) OffHook.\n";
+  const int64_t lines = std::count(text.begin(), text.end(), '\n');
+
+  App app;
+  PrepareLoad(app);
+  arrayIterator it = arrayIterator::FromText(text);
+  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"r", "/r"}),
+                    messagesToRead::All());
+  EXPECT_EQ(app.state.linesProcessed, lines); // every line after the header, and the empty last one
+  ASSERT_GT(app.state.msgList->GetNumMessages(), 0);
+  const Message& last = *app.state.msgList->At(static_cast<size_t>(app.state.msgList->GetNumMessages() - 1));
+  EXPECT_EQ(last.getMsgType(), kMsgTypeSCCP);
+  EXPECT_EQ(last.GetLineNumber(), lines);
 }
 
 TEST(SdlReader, SwitchesDropTheirProtocols) {
