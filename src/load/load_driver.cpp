@@ -303,13 +303,16 @@ void Load::Run() {
     ClosingPasses(plan_.fromFolder ? count_ : static_cast<int64_t>(deferred.size()));
   }
 
-  if (state_.msgList->GetNumMessages() == 0 && !callingEnvironmentSeen_) {
+  if (state_.msgList->GetNumMessages() == 0) {
+    // The shown trace stays; calling-environment values read by this load
+    // are kept apart from it and stay too.
     backup_.RestoreTo(state_);
     if (LoadTarget* target = host_.Target()) {
       target->SetLinesProcessedText(LinesProcessedText(state_.linesProcessed));
     }
-    // A file that could not be read has been reported already.
-    if (errorsShown_ == 0) {
+    // A file that could not be read has been reported already; a load of
+    // calling-environment files is not a trace without messages.
+    if (errorsShown_ == 0 && !callingEnvironmentSeen_) {
       if (plan_.fromFolder) {
         host_.ShowMessage("No known messages found in " + plan_.folderName +
                           ". Is this file from a supported platform and is the appropriate "

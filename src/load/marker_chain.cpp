@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "parsers/cucm/sdl_reader.h"
+
 namespace sorvane {
 
 namespace {
@@ -217,6 +219,10 @@ int64_t MarkerChain::MatchLine(std::string_view line, const KindSink& sink) cons
   for (size_t i = kHeaderCount; i < items_.size(); ++i) {
     if (items_[i].Matches(line)) {
       kind = items_[i].kind;
+      // SDL text without its FileHead line (an excerpt) carries the SDI
+      // markers inside numbered SDL lines.
+      if (kind == kTraceSdiPre8 && IsSdlLine(line))
+        kind = kTraceSdl;
       if (sink)
         sink(kind);
       break;

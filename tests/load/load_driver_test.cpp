@@ -219,11 +219,18 @@ TEST_F(LoadDriverTest, NothingFoundKeepsThePreviousLoad) {
   EXPECT_EQ(app.state.msgList, list);
 }
 
-TEST_F(LoadDriverTest, CallingEnvironmentAloneIsHandedOver) {
+TEST_F(LoadDriverTest, CallingEnvironmentAloneKeepsTheShownTraceWithoutAMessage) {
+  app.ParseFiles({Sdi("sdi.txt", 2)}, true);
+  const auto shown = host.shownList;
+  ASSERT_EQ(shown->GetNumMessages(), 2);
+  host.Forget();
+
   app.ParseFiles({dir.Write("callenv.dat", "k=v\n")}, true);
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_EQ(host.shownList, app.state.msgList);
-  EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
+  EXPECT_TRUE(host.calls.empty()); // nothing handed over
+  EXPECT_EQ(host.shownList, shown);
+  EXPECT_EQ(app.state.msgList, shown);
+  EXPECT_EQ(shown->GetNumMessages(), 2);
   EXPECT_EQ(app.callingEnvironment["seen"], "callenv.dat");
 }
 

@@ -86,6 +86,15 @@ const std::vector<MarkerCase>& MarkerCases() {
       {"B15 half", "value H323 only", 0},
       {"B20 one blank", "Module=\"network.sip\" Level=\"DEBUG\": x", 0},
       {"noise", "12/01/2020 10:00:00.000 CCM|Digit analysis: match", 0},
+      // SDL lines cut out of a trace without its FileHead line are SDL text.
+      {"B11 in a header-less SDL line",
+       "00001234.002 |10:00:00.123 |AppInfo  |SIPTcp - wait_SdlReadRsp: Incoming SIP TCP message "
+       "from 10.0.0.1 on port 5060 index 1 with 10 bytes:",
+       3},
+      {"B1 in a header-less SDL line", "00000012.000 |10:00:00.000 |AppInfo  |IsdnMsgData2= 08", 3},
+      {"B1 in an SDI line", "12/01/2020 10:00:00.000 CCM|00000012.000 |IsdnMsgData2= 08", 1},
+      {"B11 after a number without the SDL shape",
+       "0001234.002 |10:00:00.123 |AppInfo  |Incoming SIP TCP message", 1},
       // Header and ordered item on one line: the ordered item wins.
       {"A1 and B1", " |FileHead |Date: IsdnMsgData", 1},
   };
