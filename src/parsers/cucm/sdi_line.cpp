@@ -19,9 +19,11 @@ bool FoundEndOfMessage(std::string_view line) {
 }
 
 int64_t GetTimestamp(std::string_view line) {
+  // The stamp ends at a component name ("CCM") before the first "|", else at
+  // that "|"; a line without "|" has no stamp.
   size_t c = npos;
   const size_t b = line.find('|');
-  for (size_t i = 0; i < line.size() && i < b; ++i) {
+  for (size_t i = 0; b != npos && i < b; ++i) {
     if (line[i] == 'C' || line[i] == 'c') {
       c = i;
       break;

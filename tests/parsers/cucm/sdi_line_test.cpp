@@ -41,6 +41,9 @@ TEST(SdiLine, GetTimestamp) {
   EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.123 x"),
             CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
   EXPECT_EQ(GetTimestamp(""), CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
+  // No "|" but a "C" after the time: still no stamp, not a stamp cut at the "C".
+  EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.123 CCM StationD: x"),
+            CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
 }
 
 TEST(SdiLine, FindUtcOffsetSeconds) {
