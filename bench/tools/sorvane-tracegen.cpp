@@ -3,7 +3,7 @@
 //   sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N]
 //                        [--gzip] [--crlf] [--no-markers] [--hostile open-dump] OUTPUT
 //   sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf]
-//                        [--hostile frame-group|backhaul-group] OUTPUT
+//                        [--no-header] [--hostile frame-group|backhaul-group] OUTPUT
 //
 // An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
 // keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
@@ -20,6 +20,8 @@
 // with their UUIE dumps, CDR lines and `--noise` ordinary signal and
 // application lines per group; now and then two groups are written in reverse
 // number order, as SDL files have them.
+// --no-header leaves out the SDL FileHead line, as in an excerpt copied out
+// of a longer trace.
 // --gzip compresses the output, --crlf writes CR LF line ends, --no-markers
 // writes ordinary lines only (the intake's pure reading cost).
 // --hostile writes one shape that once made a reader's time grow with the
@@ -753,7 +755,7 @@ int Usage() {
                "[--gzip] [--crlf] [--no-markers] [--hostile open-dump] "
                "OUTPUT\n"
                "       sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] "
-               "[--hostile frame-group|backhaul-group] OUTPUT\n");
+               "[--no-header] [--hostile frame-group|backhaul-group] OUTPUT\n");
   return 2;
 }
 
@@ -770,6 +772,7 @@ int main(int argc, char** argv) {
   bool gzip = false;
   bool crlf = false;
   bool noMarkers = false;
+  bool noHeader = false;
   std::string_view hostile;
   const char* output = nullptr;
   for (int i = 2; i < argc; ++i) {
@@ -788,6 +791,8 @@ int main(int argc, char** argv) {
       crlf = true;
     else if (a == "--no-markers")
       noMarkers = true;
+    else if (a == "--no-header" && sdl)
+      noHeader = true;
     else if (a == "--seed" && (v = value()))
       seed = std::strtoull(v, nullptr, 10);
     else if (a == "--hostile" && (v = value()))
@@ -815,7 +820,8 @@ int main(int argc, char** argv) {
   const auto target = static_cast<uint64_t>(sizeMb * 1024 * 1024);
   if (sdl) {
     SdlWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed);
-    writer.Header();
+    if (!noHeader)
+      writer.Header();
     while (writer.Written() < target) {
       if (hostile == "frame-group")
         writer.FrameGroup(target);
