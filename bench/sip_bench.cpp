@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "core/regex.h"
+#include "parsers/sip_flavour_table.h"
 #include "protocols/sip/sip_message.h"
 #include "protocols/sip/sip_session_map_data.h"
 
@@ -49,7 +50,8 @@ static void BM_UnifiedCmInvite(benchmark::State& state) {
                   "5060 index 1\n[1,NET]\n") +
       kInvite;
   for (auto _ : state) {
-    SIPMessage m(app.state.sip, app.debugLog, text, "", false, 0, nullptr, true, nullptr, "");
+    SIPMessage m(app.state.sip, app.debugLog, text, "", false, 0, nullptr, true, nullptr, "",
+                 DefaultSipFlavours());
     benchmark::DoNotOptimize(m.GetCallId());
   }
 }
@@ -69,7 +71,8 @@ static void BM_CuspNearMatchConstructor(benchmark::State& state) {
   App app;
   const std::string text = NearMatchingCuspText(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    SIPMessage m(app.state.sip, app.debugLog, text, "", false, 0, nullptr, true, nullptr, "");
+    SIPMessage m(app.state.sip, app.debugLog, text, "", false, 0, nullptr, true, nullptr, "",
+                 DefaultSipFlavours());
     benchmark::DoNotOptimize(m.GetCallId());
   }
   state.counters["line_bytes"] = static_cast<double>(text.size());

@@ -18,6 +18,7 @@
 #include "input/array_iterator.h"
 #include "core/intake_log.h"
 #include "parsers/cucm/sdi_line.h"
+#include "parsers/sip_flavour_table.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/h323_maps.h"
@@ -534,8 +535,8 @@ void SdiReader::SipMessage() {
         TakeNodeId(line, tag);
     }
   }
-  auto msg =
-      std::make_shared<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), "", false, 0, nullptr, true, nullptr, "");
+  auto msg = std::make_shared<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), "", false, 0,
+                                          nullptr, true, nullptr, "", DefaultSipFlavours());
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);

@@ -17,6 +17,7 @@
 #include "input/line_store.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/cucm/sdl_line_list.h"
+#include "parsers/sip_flavour_table.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
@@ -251,8 +252,9 @@ void SdlReader::SipBranch() {
       appText.push_back('\r');
     });
   }
-  auto m = std::make_shared<SIPMessage>(state.sip, ctx.debugLog, appText, dateString, true, gmtOffsetSeconds, nullptr,
-                                        usingGlobalGmtOffset, nullptr, "");
+  auto m = std::make_shared<SIPMessage>(state.sip, ctx.debugLog, appText, dateString, true,
+                                        gmtOffsetSeconds, nullptr, usingGlobalGmtOffset, nullptr,
+                                        "", DefaultSipFlavours());
   Finish(*m, currentLine->fileLineNum);
   SetCorrelationTag(*m);
   if (m->GetMessageName().empty())

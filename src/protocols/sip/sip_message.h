@@ -2,6 +2,8 @@
 // rest of the system correlates on. The constructors recognise the trace
 // style that wraps the SIP text, set direction, addresses and time, read the
 // start line and headers and register the identifiers in the load's SIP stores.
+// The trace styles are the flavours of a SipFlavourTable (sip_trace_flavour.h)
+// that the reader passes.
 #pragma once
 
 #include <cstdint>
@@ -18,22 +20,22 @@ struct PickLists;
 struct SipStores;
 struct IosTraceBufferElement;
 struct PcapHeaderData;
-
-class Regex;
-
-// The pattern of a CUSP "Request received at ..." entry line.
-const Regex& CuspEntryPattern();
+struct SipFlavourInput;
+class SipFlavourTable;
 
 class SIPMessage : public Message {
 public:
   // The universal constructor: every SIP-carrying text reader. `iosElement`
   // and `pcapHeader` may be null; `deviceIp` is the tracing device's own
-  // address when the reader knows it.
-  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view dateString, bool isSdl,
-             int64_t gmtOffset, const IosTraceBufferElement* iosElement, bool usingGlobalGmtOffset,
-             const PcapHeaderData* pcapHeader, std::string_view deviceIp);
+  // address when the reader knows it. The first flavour of `flavours` that
+  // matches unwraps the text; a plain SIP text when none does.
+  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view dateString,
+             bool isSdl, int64_t gmtOffset, const IosTraceBufferElement* iosElement,
+             bool usingGlobalGmtOffset, const PcapHeaderData* pcapHeader, std::string_view deviceIp,
+             const SipFlavourTable& flavours);
   // One SIP payload of a captured packet.
-  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, const PcapHeaderData& pcapHeader);
+  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
+             const PcapHeaderData& pcapHeader, const SipFlavourTable& flavours);
   // A message whose addresses, time (ms since 1970) and direction ("RX" or
   // "TX") the reader has split out itself. The ports are not used.
   SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view sourceIp,
@@ -62,6 +64,21 @@ public:
 
   // Puts the SDP body in place of the first redaction marker of the text.
   void ReplaceRedactedSDP(std::string_view sdp);
+
+  // --- for the trace flavours while they unwrap the text ---
+  using Message::SetCsfTimestamp;
+  using Message::SetCuspLogTimestamp;
+  using Message::SetCuspTimestamp;
+  using Message::SetIosEventTimestamp;
+  using Message::SetIosTimestamp;
+  using Message::SetPcapTimestamp;
+  using Message::SetSdlTimestamp;
+  using Message::SetSynergyLiteTimestamp;
+  using Message::SetTimestamp;
+  using Message::SetVcsTimestamp;
+  using Message::SetWebExTimestamp;
+  // The text shown for the message, in place of the trace's own.
+  void SetMsgText(std::string text) { msgText = std::move(text); }
 
   // --- text utilities ---
   // Host part of a start line or a From, To or Via line; empty when none.
@@ -95,14 +112,11 @@ public:
   std::string viaHeaderIp;
 
 private:
-  struct SplitText;
-  void ParseTraceFlavour(DebugLog& log, SplitText& s, std::string_view dateString, bool isSdl,
-                         int64_t gmtOffset, const IosTraceBufferElement* iosElement,
-                         bool useGlobalOffset, const PcapHeaderData* pcapHeader);
+  void ParseTraceFlavour(const SipFlavourTable& flavours, SipFlavourInput& s);
   void ReadStartLine(std::string_view line);
-  void ComputeHash(const SplitText& s);
-  void ScanHeaders(SipStores& stores, const SplitText& s, bool preSplit, std::string& toHost);
-  void CompleteAddresses(const SplitText& s, std::string_view toHost);
+  void ComputeHash(const SipFlavourInput& s);
+  void ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool preSplit, std::string& toHost);
+  void CompleteAddresses(const SipFlavourInput& s, std::string_view toHost);
   std::string NodeByDirection(std::string_view toHost) const;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "parsers/sip_flavour_table.h"
 #include "protocols/sip/sip_message.h"
 
 using namespace sorvane;
@@ -190,9 +191,10 @@ TEST(SipSessionCorrelation, MessagesRegisterTheirSessionIds) {
   SIPMessage m1(app.state.sip, app.debugLog,
                 "x\nINVITE sip:a@b SIP/2.0\nCall-ID: leg-a\nSession-ID: " + a + ";remote=" + kZero +
                     "\n",
-                "", false, 0, nullptr, true, nullptr, "");
-  SIPMessage m2(app.state.sip, app.debugLog, "x\nSIP/2.0 200 OK\nCall-ID: leg-b\nSession-ID: " + b + ";remote=" + a + "\n",
-                "", false, 0, nullptr, true, nullptr, "");
+                "", false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+  SIPMessage m2(app.state.sip, app.debugLog,
+                "x\nSIP/2.0 200 OK\nCall-ID: leg-b\nSession-ID: " + b + ";remote=" + a + "\n", "",
+                false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
   app.state.sip.sipSessionData.CorrelateSessionData();
   EXPECT_EQ(CallIdsOf(app.state.sip.sipSessionData, "leg-a"), (Texts{"leg-b", "leg-a"}));
 }

@@ -1,0 +1,53 @@
+#include "parsers/clients/csf_sip_flavour.h"
+
+#include <string>
+
+#include "core/text.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+namespace {
+
+bool Matches(std::string_view text, const SipFlavourInput&) {
+  return Contains(text, "[platform_print_sip_msg]");
+}
+
+void Apply(SIPMessage& message, SipFlavourInput& s) {
+  s.endpointFlavour = true;
+  s.headerLine = 0;
+  message.SetCsfTimestamp(s.text);
+  s.Split();
+  s.Trim();
+  if (s.lines.size() < 2)
+    return;
+  std::string_view l0 = s.lines[0];
+  int64_t p = InStr(l0, "sipio-recv");
+  if (p > 0) {
+    message.direction = "In";
+  } else {
+    p = InStr(l0, "sipio-sent");
+    if (p > 0)
+      message.direction = "Out";
+  }
+  l0 = Mid(l0, p + 15);
+  s.lines[0] = l0;
+  std::string rebuilt;
+  rebuilt.reserve(s.text.size() + s.lineCount * kSipLineEnd.size());
+  rebuilt.append(l0).append(kSipLineEnd);
+  for (size_t i = 1; i < s.lineCount; ++i) {
+    std::string_view line = s.lines[i];
+    const int64_t q = InStr(line, "csf.sip-call-control: ");
+    if (q > 0)
+      line = Mid(line, q + 22);
+    s.lines[i] = line;
+    rebuilt.append(line).append(kSipLineEnd);
+  }
+  message.SetMsgText(std::move(rebuilt));
+}
+
+} // namespace
+
+const SipTraceFlavour kCsfSipFlavour{"csf", Matches, Apply};
+
+} // namespace sorvane

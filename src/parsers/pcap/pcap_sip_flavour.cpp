@@ -1,0 +1,50 @@
+#include "parsers/pcap/pcap_sip_flavour.h"
+
+#include <string>
+
+#include "core/text.h"
+#include "protocols/sip/pcap_header_data.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+namespace {
+
+bool Matches(std::string_view, const SipFlavourInput& in) {
+  return in.pcapHeader != nullptr;
+}
+
+void Apply(SIPMessage& message, SipFlavourInput& s) {
+  const PcapHeaderData& pcap = *s.pcapHeader;
+  message.SetPcapTimestamp(pcap.timestamp, pcap.timestamp_usec);
+  message.SetNodeId(pcap.srcIp);
+  message.SetIpAddress(pcap.dstIp);
+  message.direction = "Out";
+  s.Split();
+  s.Trim();
+  // An IOS debug entry carried in the packet keeps its two wrapper lines.
+  s.headerLine = Contains(s.text, "ccsipDisplayMsg") ? 2 : 0;
+  const std::string srcPort = std::to_string(pcap.srcPort);
+  const std::string dstPort = std::to_string(pcap.dstPort);
+  const std::string& text = message.GetMsgText();
+  std::string heading;
+  heading.reserve(64 + text.size());
+  heading.append(pcap.protocol)
+      .append(" SIP Message from ")
+      .append(pcap.srcIp)
+      .append(":")
+      .append(srcPort)
+      .append(" to ")
+      .append(pcap.dstIp)
+      .append(":")
+      .append(dstPort)
+      .append("\n\n")
+      .append(text);
+  message.SetMsgText(std::move(heading));
+}
+
+} // namespace
+
+const SipTraceFlavour kPcapSipFlavour{"pcap", Matches, Apply};
+
+} // namespace sorvane

@@ -1,0 +1,59 @@
+#include "parsers/phones/mpp_sip_flavour.h"
+
+#include <string>
+
+#include "core/regex.h"
+#include "core/text.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+namespace {
+
+bool Matches(std::string_view text, const SipFlavourInput&) {
+  return ContainsNoCase(text, "voice- =====> Send") || ContainsNoCase(text, "voice- <===== Recv");
+}
+
+void Apply(SIPMessage& message, SipFlavourInput& s) {
+  static const Regex addressLine(R"(\(T..\) \[(.*)\]:\d* SIP MSG::  (.*))");
+  s.endpointFlavour = true;
+  message.SetSynergyLiteTimestamp(s.text, &s.log);
+  s.Split();
+  s.Trim();
+  if (s.lines.size() < 2)
+    return;
+  std::string_view l0 = s.lines[0];
+  int64_t p = InStr(l0, "voice- <===== Recv");
+  if (p > 0) {
+    message.direction = "In";
+  } else {
+    p = InStr(l0, "voice- =====> Send");
+    if (p > 0)
+      message.direction = "Out";
+  }
+  l0 = StripCaretM(Mid(l0, p + 15));
+  Match m;
+  if (addressLine.Search(l0, m)) {
+    // The start line follows the far end's address on the entry line.
+    message.SetIpAddress(m.Group(1));
+    l0 = m.Group(2);
+    message.SetNodeId(s.deviceIp);
+    s.headerLine = 0;
+    s.peerAddressSet = true;
+  }
+  s.lines[0] = l0;
+  std::string rebuilt;
+  rebuilt.reserve(s.text.size() + s.lineCount * kSipLineEnd.size());
+  rebuilt.append(l0).append(kSipLineEnd);
+  for (size_t i = 1; i < s.lineCount; ++i) {
+    s.lines[i] = StripCaretM(s.lines[i]);
+    rebuilt.append(s.lines[i]).append(kSipLineEnd);
+  }
+  message.SetMsgText(std::move(rebuilt));
+}
+
+} // namespace
+
+const SipTraceFlavour kMppSipFlavour{"mpp", Matches, Apply};
+
+} // namespace sorvane

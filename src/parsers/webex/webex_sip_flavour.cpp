@@ -1,0 +1,51 @@
+#include "parsers/webex/webex_sip_flavour.h"
+
+#include "core/regex.h"
+#include "core/text.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+namespace {
+
+bool Matches(std::string_view text, const SipFlavourInput&) {
+  return Contains(text, "Send message ==>") || Contains(text, "Receive message <==") ||
+         Contains(text, "| Transmitting to ==> V") || Contains(text, "| incoming from <== V");
+}
+
+void Apply(SIPMessage& message, SipFlavourInput& s) {
+  static const Regex receive(R"(.* <== (.*):(.*))");
+  static const Regex send(R"(.* ==> (.*):(.*))");
+  static const Regex transmitting(R"(.* ==> V[46] ([\[\]:\d\.]*):(\d*))");
+  static const Regex incoming(R"(.* <== V[46] ([\[\]:\d\.]*):(\d*))");
+  s.tahoeFlavour = true;
+  message.SetWebExTimestamp(s.text);
+  s.Split();
+  if (s.lineCount == 0)
+    return;
+  s.Trim();
+  const std::string_view l0 = s.lines[0];
+  const Regex* pattern = nullptr;
+  if (Contains(l0, "Receive")) {
+    message.direction = "In";
+    pattern = &receive;
+  } else if (Contains(l0, "Send")) {
+    message.direction = "Out";
+    pattern = &send;
+  } else if (Contains(l0, "Transmitting to")) {
+    message.direction = "Out";
+    pattern = &transmitting;
+  } else if (Contains(l0, "incoming from")) {
+    message.direction = "In";
+    pattern = &incoming;
+  }
+  Match m;
+  if (pattern && pattern->Search(s.text, m))
+    message.SetIpAddress(m.Group(1));
+}
+
+} // namespace
+
+const SipTraceFlavour kWebexSipFlavour{"webex", Matches, Apply};
+
+} // namespace sorvane

@@ -1,0 +1,92 @@
+// A SIP trace flavour: one wrapper format that a log puts around SIP text.
+// A flavour tells whether a text carries its wrapper and unwraps it: it sets
+// direction, addresses, time and node id on the message and says where the
+// SIP lines start. The flavours live with the readers that own their format;
+// a SipFlavourTable lists them in the order they are tried.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+class DebugLog;
+class SIPMessage;
+struct IosTraceBufferElement;
+struct PcapHeaderData;
+
+#ifdef _WIN32
+inline constexpr std::string_view kSipLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kSipLineEnd = "\n";
+#endif
+
+// The text being unwrapped, what the reader passed with it, and what the
+// flavour found for the header scan and address completion that follow.
+struct SipFlavourInput {
+  explicit SipFlavourInput(DebugLog& debugLog) : log(debugLog) {}
+  SipFlavourInput(const SipFlavourInput&) = delete;
+  SipFlavourInput& operator=(const SipFlavourInput&) = delete;
+
+  // --- from the reader ---
+  DebugLog& log;
+  std::string_view dateString;
+  bool isSdl = false;
+  int64_t gmtOffset = 0;
+  bool useGlobalOffset = true;
+  const IosTraceBufferElement* iosElement = nullptr; // may be null
+  const PcapHeaderData* pcapHeader = nullptr;        // may be null
+
+  // --- the text ---
+  std::string text;                    // normalised, lines ended by LF
+  std::vector<std::string_view> lines; // views into `text`, after Split
+  size_t lineCount = 0;
+  size_t startIndex = 0;
+  std::string deviceIp; // the tracing device's own address, when known
+
+  // --- what the flavour found ---
+  // Line of the SIP start line when the text has more than two lines (a
+  // second line opening with "[" always moves it to 2).
+  size_t headerLine = 1;
+  bool endpointFlavour = false; // addresses follow the device side
+  bool peerAddressSet = false;  // the wrapper named the far end
+  bool vcsFlavour = false;      // node id from `wrapperNodeIp`, else the headers
+  bool tahoeFlavour = false;    // addresses from the headers when the wrapper had none
+  bool cuspTraceFlavour = false;
+  std::string wrapperNodeIp;
+
+  void Split();
+  void Trim();
+};
+
+struct SipTraceFlavour {
+  std::string_view name;
+  // Does `text` (the normalised text) carry this wrapper?
+  bool (*matches)(std::string_view text, const SipFlavourInput& in);
+  // Splits `in.text` into lines and reads the wrapper onto `message`.
+  void (*apply)(SIPMessage& message, SipFlavourInput& in);
+};
+
+// Flavours in the order they are tried; the first that matches wins.
+class SipFlavourTable {
+public:
+  constexpr explicit SipFlavourTable(std::span<const SipTraceFlavour> rows) : rows_(rows) {}
+  // The first row that matches; null when none does.
+  const SipTraceFlavour* Find(std::string_view text, const SipFlavourInput& in) const;
+  std::span<const SipTraceFlavour> Rows() const { return rows_; }
+
+private:
+  std::span<const SipTraceFlavour> rows_;
+};
+
+// Unwraps nothing: a plain SIP text, split and trimmed, start line first.
+void ApplyPlainSip(SIPMessage& message, SipFlavourInput& in);
+
+// A line without its trailing "^M" (a carriage return printed by a phone log).
+std::string_view StripCaretM(std::string_view line);
+
+} // namespace sorvane
