@@ -208,7 +208,7 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       toHeaderUser = ExtractUriUserPart(line);
       const size_t p = FindNoCase(line, "tag=");
       if (p != npos)
-        toTag.assign(line.substr(p + 4));
+        toTag.assign(TagValue(line.substr(p + 4)));
     }
     if (!viaDone &&
         (StartsWithNoCase(line, "Via:") || StartsWithNoCase(line, preSplit ? "v: " : "v:"))) {

@@ -271,6 +271,30 @@ struct HeaderCase {
 
 } // namespace
 
+// Both tags end at ";", ">" or a blank, so later parameters never become
+// part of the tag that calls are matched on (not the rest of the line).
+TEST(SipMessageHeaders, TagsEndAtSemicolonAngleOrBlankNotAtTheLineEnd) {
+  struct Case {
+    const char* header;
+    const char* tag;
+  } cases[] = {
+      {"<sip:b@h2>;tag=t9;x=1", "t9"},
+      {"<sip:b@h2;tag=t8>", "t8"},
+      {"sip:b@h2;tag=t7 ;x", "t7"},
+      {"<sip:b@h2>;tag=t6", "t6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    App app;
+    const std::string text = std::string("x\nSIP/2.0 200 OK\nFrom: ") + c.header + "\nTo: " +
+                             c.header + "\nCall-ID: c\n";
+    SIPMessage m(app.state.sip, app.debugLog, text, "", false, 0, nullptr, true, nullptr, "",
+                 DefaultSipFlavours());
+    EXPECT_EQ(m.GetDeviceTag(), c.tag);
+    EXPECT_EQ(m.GetToTag(), c.tag);
+  }
+}
+
 TEST(SipMessageHeaders, StartLineAndHeaderFields) {
   const HeaderCase cases[] = {
       {"request",
