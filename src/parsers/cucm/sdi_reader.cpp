@@ -454,8 +454,8 @@ void SdiReader::Q931Line(std::string_view line) {
       data.resize(p2);
   }
   auto msg = std::make_shared<Q931Message>(data, state_.currentDirection, state_.currentProtocol,
-                                           intelToDecimal(state_.currentGwIP), "", false, 0,
-                                           true, ctx_.qsig, &ctx_.debugLog);
+                                           intelToDecimal(state_.currentGwIP),
+                                           TraceTimeContext::Sdi(), ctx_.qsig, &ctx_.debugLog);
   Register(msg, currentNumber_);
   state_.messageTypesFound->containsQ931Message = true;
 }
@@ -474,7 +474,8 @@ void SdiReader::BackhaulMessage() {
   const int64_t number = currentNumber_;
   const std::string_view address = HasNext(fromQueue_) ? Next(fromQueue_) : std::string_view();
   current_.Prefix(headerDate_);
-  auto msg = std::make_shared<MGCPBackhaulMessage>(current_.view(), address, "", false, 0, true);
+  auto msg =
+      std::make_shared<MGCPBackhaulMessage>(current_.view(), address, TraceTimeContext::Sdi());
   Register(msg, number);
   state_.messageTypesFound->containsMGCPBHMessage = true;
 }
@@ -483,7 +484,7 @@ void SdiReader::BackhaulMessage() {
 
 void SdiReader::SkinnyLine() {
   current_.Prefix(headerDate_);
-  auto msg = std::make_shared<SkinnyMessage>(current_.view(), "", false, "", "", 0, true);
+  auto msg = std::make_shared<SkinnyMessage>(current_.view(), TraceTimeContext::Sdi(), "", "");
   if (!msg->okToAdd())
     return;
   Register(msg, currentNumber_);
@@ -501,7 +502,7 @@ void SdiReader::MgcpMessage() {
     if (!StartsWith(line, "|"))
       text_.AddLine(line);
   }
-  auto msg = std::make_shared<MGCPMessage>(text_.Join(), "", false, 0, true);
+  auto msg = std::make_shared<MGCPMessage>(text_.Join(), TraceTimeContext::Sdi());
   PendingTransactionList& pending = *state_.pendingMGCPTransactions;
   if (msg->isCommand()) {
     pending.AddTransaction(msg);
@@ -630,7 +631,7 @@ void SdiReader::H245Dump() {
     }
   }
   previous_.Prefix(headerDate_);
-  auto msg = std::make_shared<H245Message>(text_.Join(), previous_.view(), "", false, 0, true);
+  auto msg = std::make_shared<H245Message>(text_.Join(), previous_.view(), TraceTimeContext::Sdi());
   Register(msg, number);
   state_.messageTypesFound->containsH245Message = true;
 }
@@ -737,8 +738,8 @@ void SdiReader::H225Dump() {
   for (const QueuedLine& q : deferred)
     queue_.push_back(q);
 
-  auto msg =
-      std::make_shared<H225ASNMessage>(text_.Join(), timestampLine, typeName, "", false, 0, true);
+  auto msg = std::make_shared<H225ASNMessage>(text_.Join(), timestampLine, typeName,
+                                              TraceTimeContext::Sdi());
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);
@@ -747,7 +748,8 @@ void SdiReader::H225Dump() {
 
 void SdiReader::CdrLine() {
   current_.Prefix(headerDate_);
-  state_.parseCallList->AddCall(std::make_shared<CdrDataStruct>(current_.view(), "", false, "8.0", &ctx_.debugLog));
+  state_.parseCallList->AddCall(std::make_shared<CdrDataStruct>(
+      current_.view(), TraceTimeContext::Sdi(), "8.0", &ctx_.debugLog));
 }
 
 } // namespace

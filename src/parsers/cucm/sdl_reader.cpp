@@ -76,6 +76,9 @@ struct SdlReader {
     if (correlation)
       m.SetCorrelationTag(correlation->correlationTag);
   }
+  TraceTimeContext TimeContext() const {
+    return TraceTimeContext::Sdl(dateString, gmtOffsetSeconds, usingGlobalGmtOffset);
+  }
 
   void SipBranch();
   void CdrBranch();
@@ -215,7 +218,7 @@ void SdlReader::SipBranch() {
 
 void SdlReader::CdrBranch() {
   state.parseCallList->AddCall(
-      std::make_shared<CdrDataStruct>(appText, dateString, true, versionText, &ctx.debugLog));
+      std::make_shared<CdrDataStruct>(appText, TimeContext(), versionText, &ctx.debugLog));
 }
 
 void SdlReader::SccpBranch() {
@@ -227,8 +230,7 @@ void SdlReader::SccpBranch() {
     sccpIpAddress.clear();
     sccpDeviceName.clear();
   }
-  auto m = std::make_shared<SkinnyMessage>(appText, dateString, true, sccpIpAddress, sccpDeviceName,
-                                           gmtOffsetSeconds, usingGlobalGmtOffset);
+  auto m = std::make_shared<SkinnyMessage>(appText, TimeContext(), sccpIpAddress, sccpDeviceName);
   if (!m->okToAdd())
     return;
   Finish(*m, currentLine->fileLineNum);
@@ -238,8 +240,7 @@ void SdlReader::SccpBranch() {
 }
 
 void SdlReader::MgcpBranch() {
-  auto m = std::make_shared<MGCPMessage>(appText, dateString, true, gmtOffsetSeconds,
-                                         usingGlobalGmtOffset);
+  auto m = std::make_shared<MGCPMessage>(appText, TimeContext());
   if (m->isCommand()) {
     state.pendingMGCPTransactions->AddTransaction(m);
   } else if (auto request = state.pendingMGCPTransactions->FindTransaction(
@@ -275,8 +276,7 @@ void SdlReader::BackhaulBranch() {
   currentLine = lineList.GetCurrentTraceLine();
   if (dotted.empty() && !hex.empty())
     dotted = intelToDecimal(hex);
-  auto msg = std::make_shared<MGCPBackhaulMessage>(messageText, dotted, dateString, true,
-                                                   gmtOffsetSeconds, usingGlobalGmtOffset);
+  auto msg = std::make_shared<MGCPBackhaulMessage>(messageText, dotted, TimeContext());
   Finish(*msg, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(msg));
   state.messageTypesFound->containsMGCPBHMessage = true;
@@ -331,8 +331,7 @@ void SdlReader::H245Branch() {
   const std::string dump = GatherDump(group, braceSeen, h245TimestampLine);
   // Back onto the dump's last line: the line that ended it is walked next.
   currentLine = lineList.GetPreviousTraceLine();
-  auto m = std::make_shared<H245Message>(dump, h245TimestampLine, dateString, true,
-                                         gmtOffsetSeconds, usingGlobalGmtOffset);
+  auto m = std::make_shared<H245Message>(dump, h245TimestampLine, TimeContext());
   Finish(*m, messageLineNumber);
   state.msgList->AddMessage(std::move(m));
   state.messageTypesFound->containsH245Message = true;
@@ -372,8 +371,7 @@ void SdlReader::Q931Branch() {
         currentLine = lineList.GetPreviousTraceLine();
         // Timed from its own first line; attached to its Q.931 message below,
         // so it does not wait for the pairing after the load.
-        auto d = std::make_shared<H225ASNMessage>(dump, timestampLine, dumpName, dateString, true,
-                                                  gmtOffsetSeconds, usingGlobalGmtOffset);
+        auto d = std::make_shared<H225ASNMessage>(dump, timestampLine, dumpName, TimeContext());
         Finish(*d, messageLineNumber);
         dumps.push_back(std::move(d));
       }
@@ -382,10 +380,9 @@ void SdlReader::Q931Branch() {
     }
     scan = lineList.GetNextTraceLine();
   }
-  auto m =
-      std::make_shared<Q931Message>(state.currentIsdnData, state.currentDirection, state.currentProtocol,
-                                    intelToDecimal(state.currentGwIP), dateString, true,
-                                    gmtOffsetSeconds, usingGlobalGmtOffset, ctx.qsig, &ctx.debugLog);
+  auto m = std::make_shared<Q931Message>(state.currentIsdnData, state.currentDirection,
+                                         state.currentProtocol, intelToDecimal(state.currentGwIP),
+                                         TimeContext(), ctx.qsig, &ctx.debugLog);
   if (state.currentDirection) {
     for (const auto& d : dumps)
       m->AddUuieData(d->GetMsgText());

@@ -61,18 +61,13 @@ Q931Message::Q931Message() {
 }
 
 Q931Message::Q931Message(std::string_view text, bool inbound, std::string_view protocolText,
-                         std::string_view address, std::string_view date, bool sdl,
-                         int64_t gmtOffset, bool useGlobalGmtOffset, QsigDecoder* qsig,
+                         std::string_view address, const TraceTimeContext& time, QsigDecoder* qsig,
                          DebugLog* log)
     : qsig_(qsig), log_(log) {
   msgType = kMsgTypeQ931;
   direction = inbound;
   messageIEList.emplace();
-  if (sdl) {
-    SetSdlTimestamp(text, date, gmtOffset, useGlobalGmtOffset);
-  } else {
-    SetTimestamp(text);
-  }
+  SetTraceTimestamp(text, time);
   ipAddress.assign(address);
   SetProtocol(protocolText);
   hasCause = false;

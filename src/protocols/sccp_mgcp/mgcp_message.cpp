@@ -67,15 +67,11 @@ std::string NormaliseLineEnds(std::string_view text) {
 
 } // namespace
 
-MGCPMessage::MGCPMessage(std::string_view text, std::string_view date, bool isSdl,
-                         int64_t gmtOffsetSeconds, bool useGlobalOffset)
+MGCPMessage::MGCPMessage(std::string_view text, const TraceTimeContext& time)
     : Message(text.find('\r') == npos ? std::string(text) : NormaliseLineEnds(text)) {
   msgType = kMsgTypeMGCP;
   const std::string_view all = msgText;
-  if (isSdl)
-    SetSdlTimestamp(all, date, gmtOffsetSeconds, useGlobalOffset);
-  else
-    SetTimestamp(all);
+  SetTraceTimestamp(all, time);
 
   const size_t end0 = all.find('\n');
   const std::string_view line0 = all.substr(0, end0);

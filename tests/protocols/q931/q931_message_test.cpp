@@ -20,8 +20,8 @@ std::string SdiLine(const std::string& octets) {
 
 std::unique_ptr<Q931Message> Frame(const std::string& octets, const char* protocol = "Q931",
                                    bool inbound = true) {
-  return std::make_unique<Q931Message>(SdiLine(octets), inbound, protocol, "10.1.1.1", "", false, 0,
-                                       true);
+  return std::make_unique<Q931Message>(SdiLine(octets), inbound, protocol, "10.1.1.1",
+                                       TraceTimeContext::Sdi());
 }
 
 std::vector<int64_t> Ids(const Q931Message& m) {
@@ -159,7 +159,7 @@ TEST(Q931MessageTest, FrameStringAndProtocol) {
   EXPECT_EQ(Q931Message::CreateFrameString("a=b=08 02"), "b=0802");
 
   const auto odd =
-      std::make_unique<Q931Message>("t= 08 02 80 0", true, "q931", "", "", false, 0, true);
+      std::make_unique<Q931Message>("t= 08 02 80 0", true, "q931", "", TraceTimeContext::Sdi());
   EXPECT_EQ(odd->GetMessageSize(), 3);
   EXPECT_EQ(odd->GetProtocol(), "q931");
   EXPECT_EQ(Frame("08 00 05", "SIP")->GetProtocol(), "Unknown");
@@ -224,8 +224,8 @@ TEST(Q931MessageTest, DecodeAsksTheHelperThroughTheApp) {
   App app;
   app.qsigDecoder = &helper;
   app.qsigtoolAvailable = true;
-  Q931Message m(SdiLine("08 02 80 01 62 1C 03 91 A1 00"), true, "Q931", "10.1.1.1", "", false, 0,
-                true, app.Qsig(), &app.debugLog);
+  Q931Message m(SdiLine("08 02 80 01 62 1C 03 91 A1 00"), true, "Q931", "10.1.1.1",
+                TraceTimeContext::Sdi(), app.Qsig(), &app.debugLog);
   const std::string report = m.Decode(false);
   EXPECT_NE(report.find("Facility i = \r\n         Protocol Profile = ROSE (0x91)\r\n\r\n\r\n"
                         "    Facility Ie Data: \r\n\r\n"),

@@ -9,7 +9,7 @@ using namespace sorvane;
 namespace {
 
 MGCPBackhaulMessage Sdi(std::string_view text, std::string_view address = "") {
-  return MGCPBackhaulMessage(text, address, "", false, 0, true);
+  return MGCPBackhaulMessage(text, address, TraceTimeContext::Sdi());
 }
 
 } // namespace
@@ -90,7 +90,7 @@ TEST(MGCPBackhaulMessage, PeerAddress) {
   for (const Case& c : cases) {
     const MGCPBackhaulMessage m(
         "1|10:00:00.000|AppInfo|Sending BhHdr: 0000 0000 0006 0000 0001 0000", c.address,
-        "01/01/2020", c.sdl, 0, true);
+        TraceTimeContext{"01/01/2020", c.sdl, 0, true});
     EXPECT_EQ(m.GetIPAddress(), c.ip) << c.address;
     EXPECT_EQ(m.GetMsgName(), "DL_ESTABLISH_REQ");
   }
