@@ -10,13 +10,6 @@
 
 namespace sorvane {
 
-// The line end placed between the lines of a multi-line message text.
-#ifdef _WIN32
-inline constexpr std::string_view kSdiLineEnd = "\r\n";
-#else
-inline constexpr std::string_view kSdiLineEnd = "\n";
-#endif
-
 // The text from 1-based position `from` up to, not including, position `to`;
 // `to` of 0 (not found) runs to the end of the text, and an end before the
 // start gives the empty text.

@@ -17,6 +17,7 @@
 #include "core/text.h"
 #include "input/array_iterator.h"
 #include "core/intake_log.h"
+#include "core/line_end.h"
 #include "parsers/cucm/sdi_line.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
@@ -217,7 +218,7 @@ public:
     size_ += piece.size();
   }
   void AddLine(std::string_view line) {
-    Add(kSdiLineEnd);
+    Add(kLineEnd);
     Add(line);
   }
   std::string Join() const {
@@ -694,7 +695,7 @@ void SdiReader::H225Dump() {
       ++depth;
       firstBrace = true;
       text_.Start("", AfterFirstBar(line));
-      text_.Add(kSdiLineEnd);
+      text_.Add(kLineEnd);
       continue;
     }
 

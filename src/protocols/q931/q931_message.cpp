@@ -5,10 +5,10 @@
 
 #include "core/conversions.h"
 #include "core/debug_log.h"
+#include "core/line_end.h"
 #include "core/pick_lists.h"
 #include "core/regex.h"
 #include "core/text.h"
-#include "protocols/q931/line_end.h"
 
 namespace sorvane {
 

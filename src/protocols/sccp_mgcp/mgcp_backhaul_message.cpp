@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "core/line_end.h"
 #include "core/regex.h"
 #include "core/text.h"
-#include "protocols/sccp_mgcp/line_end.h"
 
 namespace sorvane {
 
@@ -104,7 +104,7 @@ std::string_view MGCPBackhaulMessage::GetMessageTypeString() const {
 }
 
 std::string MGCPBackhaulMessage::Decode(bool withFileName) {
-  const std::string_view eol = kDecodeLineEnd;
+  const std::string_view eol = kLineEnd;
   const bool in = direction == "In";
   std::string out;
   out.reserve(256);

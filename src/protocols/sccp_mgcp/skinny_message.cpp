@@ -5,10 +5,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "protocols/sccp_mgcp/device_tags.h"
+#include "core/line_end.h"
 #include "core/pick_lists.h"
 #include "core/text.h"
-#include "protocols/sccp_mgcp/line_end.h"
+#include "protocols/sccp_mgcp/device_tags.h"
 
 namespace sorvane {
 
@@ -384,9 +384,9 @@ std::string SkinnyMessage::Decode(bool withFileName) {
                                            : "Outbound SCCP message to ");
   out.append(GetDeviceName()).append(" (").append(GetIPAddress()).append(") at ");
   out.append(timestamp);
-  out.append(kDecodeLineEnd).append(kDecodeLineEnd).append(body).append(kDecodeLineEnd);
+  out.append(kLineEnd).append(kLineEnd).append(body).append(kLineEnd);
   if (withFileName) {
-    out.append(kDecodeLineEnd).append("Source Filename: ").append(GetFileName());
+    out.append(kLineEnd).append("Source Filename: ").append(GetFileName());
   }
   return out;
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "protocols/sccp_mgcp/line_end.h"
+#include "core/line_end.h"
 
 using namespace sorvane;
 
@@ -28,7 +28,7 @@ TEST(MGCPBackhaulMessage, GoldenDecode) {
   EXPECT_EQ(m.GetMessageType(), 0);
   EXPECT_EQ(m.GetMsgName(), "REGISTER");
   EXPECT_EQ(m.GetChannelID(), "0005");
-  const std::string e(kDecodeLineEnd);
+  const std::string e(kLineEnd);
   const std::string want = "Inbound MGCP Backhaul REGISTER message from 10.3.3.3 at timestamp "
                            "03/14/2011 10:21:33.123" +
                            e + e + "Protocol ID = 0" + e + "Message Category = 1" + e +

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "protocols/sccp_mgcp/line_end.h"
+#include "core/line_end.h"
 
 using namespace sorvane;
 
@@ -146,7 +146,7 @@ TEST(MGCPMessage, Decode) {
   const std::string stored = Join({kSent, "RQNT 9 aaln/1@gw MGCP 0.1", "X: 1"});
   EXPECT_EQ(m.Decode(false), stored);
   m.SetFileName("sdl002.txt");
-  EXPECT_EQ(m.Decode(true), stored + std::string(kDecodeLineEnd) + "Source Filename: sdl002.txt");
+  EXPECT_EQ(m.Decode(true), stored + std::string(kLineEnd) + "Source Filename: sdl002.txt");
 }
 
 TEST(MGCPMessage, SdlTimestamp) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "protocols/sccp_mgcp/line_end.h"
+#include "core/line_end.h"
 
 using namespace sorvane;
 
@@ -16,7 +16,7 @@ SkinnyMessage Sdi(std::string_view line, std::string_view ip = "", std::string_v
 std::string Lines(std::initializer_list<std::string_view> parts) {
   std::string out;
   for (std::string_view p : parts)
-    out.append(p).append(kDecodeLineEnd);
+    out.append(p).append(kLineEnd);
   return out;
 }
 
