@@ -504,18 +504,7 @@ void SdiReader::MgcpMessage() {
       text_.AddLine(line);
   }
   auto msg = std::make_shared<MGCPMessage>(text_.Join(), TraceTimeContext::Sdi());
-  PendingTransactionList& pending = *state_.pendingMGCPTransactions;
-  if (msg->isCommand()) {
-    pending.AddTransaction(msg);
-  } else {
-    const std::string ip = msg->GetIPAddress();
-    const std::string id = msg->GetTransactionIdText();
-    if (auto command = pending.FindTransaction(ip, id)) {
-      if (command->IsKeepalive())
-        msg->SetIsKeepAliveValue(true);
-      pending.RemoveTransaction(ip, id);
-    }
-  }
+  state_.pendingMGCPTransactions->PairMessage(msg);
   Register(msg, number);
   state_.messageTypesFound->containsMGCPMessage = true;
 }

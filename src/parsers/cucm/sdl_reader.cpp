@@ -241,14 +241,7 @@ void SdlReader::SccpBranch() {
 
 void SdlReader::MgcpBranch() {
   auto m = std::make_shared<MGCPMessage>(appText, TimeContext());
-  if (m->isCommand()) {
-    state.pendingMGCPTransactions->AddTransaction(m);
-  } else if (auto request = state.pendingMGCPTransactions->FindTransaction(
-                 m->GetIPAddress(), m->GetTransactionIdText())) {
-    if (request->IsKeepalive())
-      m->SetIsKeepAliveValue(true);
-    state.pendingMGCPTransactions->RemoveTransaction(m->GetIPAddress(), m->GetTransactionIdText());
-  }
+  state.pendingMGCPTransactions->PairMessage(m);
   Finish(*m, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(m));
   state.messageTypesFound->containsMGCPMessage = true;
