@@ -18,6 +18,7 @@
 #include "input/array_iterator.h"
 #include "core/intake_log.h"
 #include "core/line_end.h"
+#include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/sdi_line.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
@@ -99,7 +100,7 @@ uint32_t ScanMarkers(std::string_view line) {
         found |= kIsdnMsgData;
       else if (At(line, i, "In  Message -- "))
         found |= kInMessage;
-      else if (At(line, i, "InboundStim - KeepAliveMessage"))
+      else if (At(line, i, kKeepAliveMarker))
         found |= kKeepAlive;
       else if (At(line, i, "INFO"))
         found |= kInfo;
@@ -115,17 +116,17 @@ uint32_t ScanMarkers(std::string_view line) {
         found |= kBhReceiving;
       else if (At(line, i, "MGCPBhHandler - Sending "))
         found |= kBhSending;
-      else if (At(line, i, "MGCPHandler received msg") || At(line, i, "MGCPHandler send msg"))
+      else if (At(line, i, kMgcpReceivedMarker) || At(line, i, kMgcpSentMarker))
         found |= kMgcpHandler;
       break;
     case 'S':
-      if (At(line, i, "StationInit:"))
+      if (At(line, i, kStationInitMarker))
         found |= kStationInit;
-      else if (At(line, i, "StationD: "))
+      else if (At(line, i, kStationDMarker))
         found |= kStationD;
-      else if (At(line, i, "SIPStationInit:"))
+      else if (At(line, i, kSipStationInitMarker))
         found |= kSipStationInit;
-      else if (At(line, i, "SIPStationD: "))
+      else if (At(line, i, kSipStationDMarker))
         found |= kSipStationD;
       break;
     case 'E':
@@ -160,6 +161,19 @@ uint32_t ScanMarkers(std::string_view line) {
     }
   }
   return found;
+}
+
+// The SCCP markers among those a scan found.
+SccpLineMarkers SccpMarkersOf(uint32_t found) {
+  SccpLineMarkers m;
+  m.keepAlive = found & kKeepAlive;
+  m.stationInit = found & kStationInit;
+  m.sipStationInit = found & kSipStationInit;
+  m.stationD = found & kStationD;
+  m.sipStationD = found & kSipStationD;
+  m.debug = found & kEbug;
+  m.info = found & kInfo;
+  return m;
 }
 
 // One brace step: at most one "{" up and one "}" down per line.
@@ -391,8 +405,7 @@ void SdiReader::Dispatch() {
   if ((m & (kBhReceiving | kBhSending)) && switches_.MGCPBH)
     return BackhaulMessage();
   if (switches_.sccp) {
-    if (((m & kStationInit) && !(m & kSipStationInit)) || (m & kKeepAlive) ||
-        ((m & kStationD) && !(m & (kSipStationD | kEbug | kInfo))))
+    if (IsSccpLine(SccpMarkersOf(m)))
       return SkinnyLine();
   }
   if ((m & kMgcpHandler) && switches_.MGCP)

@@ -12,6 +12,7 @@
 #include "input/array_iterator.h"
 #include "core/intake_log.h"
 #include "input/line_store.h"
+#include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/cucm/sdl_line_list.h"
 #include "protocols/q931/h225_asn_message.h"
@@ -177,14 +178,9 @@ void SdlReader::AppInfo() {
     return CdrBranch();
   if (Contains(t, "|IsdnMsgData") && toRead.q931)
     return Q931Branch();
-  const bool sccp = Contains(t, "InboundStim - KeepAliveMessage") ||
-                    (Contains(t, "StationD: ") && !Contains(t, "SIPStationD: ") &&
-                     !Contains(t, "EBUG") && !Contains(t, "INFO")) ||
-                    (Contains(t, "StationInit:") && !Contains(t, "SIPStationInit:"));
-  if (sccp && toRead.sccp)
+  if (toRead.sccp && IsSccpLine(FindSccpLineMarkers(t)))
     return SccpBranch();
-  if ((Contains(t, "MGCPHandler received msg") || Contains(t, "MGCPHandler send msg")) &&
-      toRead.MGCP)
+  if (IsMgcpLine(t) && toRead.MGCP)
     return MgcpBranch();
   if (Contains(t, "MGCPBhHandler - ") && toRead.MGCPBH)
     return BackhaulBranch();
