@@ -38,7 +38,8 @@ const std::vector<MessagePtr>& Messages() {
         break;
       }
       case 1: {
-        const std::string handle = "(" + std::to_string(i % 5000) + ")";
+        std::string handle = "(";
+        handle.append(std::to_string(i % 5000)).push_back(')');
         auto m =
             std::make_shared<SkinnyMessage>("x|StationInit: " + handle + " OffHook|y",
                                             TraceTimeContext::Sdi(), i % 2 ? "10.2.0.1" : "", "");
