@@ -1,5 +1,5 @@
-// Small pieces shared by the Unified CM trace readers: the line end of the
-// message texts they assemble, and clamped cuts between 1-based positions.
+// Small pieces shared by the Unified CM trace readers: clamped cuts between
+// 1-based positions.
 #pragma once
 
 #include <cstdint>
