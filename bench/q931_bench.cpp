@@ -14,7 +14,7 @@ const std::string kSetupLine =
 
 void BM_Q931FrameConstruct(benchmark::State& state) {
   for (auto _ : state) {
-    sorvane::Q931Message m(kSetupLine, true, "Q931", "10.1.1.1", "", false, 0, true);
+    sorvane::Q931Message m(kSetupLine, true, "Q931", "10.1.1.1", sorvane::TraceTimeContext::Sdi());
     benchmark::DoNotOptimize(m.GetMessageType());
   }
 }
@@ -22,7 +22,7 @@ BENCHMARK(BM_Q931FrameConstruct);
 
 void BM_Q931FrameDecode(benchmark::State& state) {
   for (auto _ : state) {
-    sorvane::Q931Message m(kSetupLine, true, "Q931", "10.1.1.1", "", false, 0, true);
+    sorvane::Q931Message m(kSetupLine, true, "Q931", "10.1.1.1", sorvane::TraceTimeContext::Sdi());
     benchmark::DoNotOptimize(m.Decode(false).size());
   }
 }

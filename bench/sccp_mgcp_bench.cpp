@@ -31,7 +31,7 @@ constexpr std::string_view kKeepalive =
 
 void BM_SkinnyMessage(benchmark::State& state, std::string_view line) {
   for (auto _ : state) {
-    SkinnyMessage m(line, "", false, "", "", 0, true);
+    SkinnyMessage m(line, TraceTimeContext::Sdi(), "", "");
     benchmark::DoNotOptimize(m.okToAdd());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
@@ -47,9 +47,9 @@ void BM_MgcpPairing(benchmark::State& state) {
                           "200 1000 OK\n";
   PendingTransactionList list;
   for (auto _ : state) {
-    auto command = std::make_shared<MGCPMessage>(ntfy, "", false, 0, true);
+    auto command = std::make_shared<MGCPMessage>(ntfy, TraceTimeContext::Sdi());
     list.PairMessage(command);
-    auto response = std::make_shared<MGCPMessage>(ack, "", false, 0, true);
+    auto response = std::make_shared<MGCPMessage>(ack, TraceTimeContext::Sdi());
     list.PairMessage(response);
     benchmark::DoNotOptimize(response->IsKeepalive());
   }

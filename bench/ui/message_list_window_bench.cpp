@@ -34,13 +34,15 @@ const std::vector<MessagePtr>& Messages() {
                       i & 0xFF, i % 7 ? "90" : "91");
         all.push_back(std::make_shared<Q931Message>(
             std::string("05/12/2026 13:45:10.250 |IsdnMsgData2= ") + frame + "|<CLID::x>", true,
-            "Q931", "10.1.1.1", "", false, 0, true));
+            "Q931", "10.1.1.1", TraceTimeContext::Sdi()));
         break;
       }
       case 1: {
-        const std::string handle = "(" + std::to_string(i % 5000) + ")";
-        auto m = std::make_shared<SkinnyMessage>("x|StationInit: " + handle + " OffHook|y", "",
-                                                 false, i % 2 ? "10.2.0.1" : "", "", 0, true);
+        std::string handle = "(";
+        handle.append(std::to_string(i % 5000)).push_back(')');
+        auto m =
+            std::make_shared<SkinnyMessage>("x|StationInit: " + handle + " OffHook|y",
+                                            TraceTimeContext::Sdi(), i % 2 ? "10.2.0.1" : "", "");
         m->SetNodeId("node1");
         all.push_back(std::move(m));
         break;
@@ -48,7 +50,7 @@ const std::vector<MessagePtr>& Messages() {
       default:
         all.push_back(std::make_shared<H245Message>("05/12/2026 13:45:10.250 |H245ASN - TtPid=(" +
                                                         std::to_string(i % 1000) + ") -Outgoing #1",
-                                                    "", "", false, 0, true));
+                                                    "", TraceTimeContext::Sdi()));
       }
     }
     return all;

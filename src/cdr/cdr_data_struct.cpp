@@ -32,13 +32,13 @@ int64_t DateTimeToMsec(DebugLog* log, std::string_view date, std::string_view ti
 
 } // namespace
 
-CdrDataStruct::CdrDataStruct(std::string_view line, std::string_view date, bool isSdl,
+CdrDataStruct::CdrDataStruct(std::string_view line, const TraceTimeContext& time,
                              std::string_view /*version*/, DebugLog* log)
     : log_(log) {
-  ProcessCdrData(line, date, isSdl);
+  ProcessCdrData(line, time);
 }
 
-void CdrDataStruct::ProcessCdrData(std::string_view line, std::string_view date, bool isSdl) {
+void CdrDataStruct::ProcessCdrData(std::string_view line, const TraceTimeContext& time) {
   const size_t marker = FindNoCase(line, "CDR data ");
   if (marker == npos)
     return;
@@ -54,8 +54,8 @@ void CdrDataStruct::ProcessCdrData(std::string_view line, std::string_view date,
   std::string_view text = start < line.size() ? line.substr(start) : std::string_view();
   text = text.substr(0, text.find('|'));
 
-  if (isSdl)
-    SetSdlTimestamp(line, date);
+  if (time.sdl)
+    SetSdlTimestamp(line, time.date);
   else
     SetTimestamp(line);
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/text.h"
+#include "core/trace_time_context.h"
 
 namespace sorvane {
 
@@ -18,14 +19,15 @@ public:
   CdrDataStruct() = default;
   // A record from a Unified CM trace line that carries "CDR data ": the
   // trace time of the line (SDI: its leading date and time; SDL: the line's
-  // second "|" field on `date`) and the CDR text. The version is not used.
+  // second "|" field on the context's date) and the CDR text. Only the
+  // context's date and SDL flag are read; the version is not used.
   // A time stamp of the wrong shape is reported to `log` when one is given.
-  CdrDataStruct(std::string_view line, std::string_view date, bool isSdl, std::string_view version,
+  CdrDataStruct(std::string_view line, const TraceTimeContext& time, std::string_view version,
                 DebugLog* log = nullptr);
   virtual ~CdrDataStruct() = default;
 
   // Finds the CDR text of a trace line and takes the line's trace time.
-  void ProcessCdrData(std::string_view line, std::string_view date, bool isSdl);
+  void ProcessCdrData(std::string_view line, const TraceTimeContext& time);
   // Trace time of an SDI line, from the date and time at its start.
   virtual void SetTimestamp(std::string_view line);
   // Trace time of an SDL line: its second "|" field on the given MM/DD/YYYY date.

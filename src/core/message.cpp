@@ -162,8 +162,8 @@ void Message::SetTimestamp(std::string_view line) {
   SetTimeStampText(head);
 }
 
-void Message::SetSdlTimestamp(std::string_view line, std::string_view date, int64_t offsetSeconds,
-                              bool useGlobalOffset) {
+void Message::SetSdlTimestamp(std::string_view line, const TraceTimeContext& time) {
+  const std::string_view date = time.date;
   const std::string_view timePart = CountFields(line, '|') >= 2 ? Trim(Field(line, '|', 1)) : "";
   const ClockFields clock = ReadClock(timePart);
   int64_t year, month, day;
@@ -172,8 +172,8 @@ void Message::SetSdlTimestamp(std::string_view line, std::string_view date, int6
       CivilToSeconds1904(year, month, day, clock.hour, clock.minute, clock.second) * 1000 +
       clock.msec;
   epochMsecTimestamp = local;
-  usingGlobalGmtOffset = useGlobalOffset;
-  epochMsecTimestampGmt = local - offsetSeconds * 1000;
+  usingGlobalGmtOffset = time.useDefaultOffset;
+  epochMsecTimestampGmt = local - time.gmtOffset * 1000;
   std::string text;
   text.reserve(date.size() + 1 + timePart.size());
   text.append(date).append(" ").append(timePart);

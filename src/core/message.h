@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/trace_time_context.h"
+
 namespace sorvane {
 
 struct PickLists;
@@ -101,8 +103,19 @@ private:
 protected:
   // --- time setters, called by the message classes' constructors ---
   void SetTimestamp(std::string_view line); // Unified CM SDI
+  void SetSdlTimestamp(std::string_view line, const TraceTimeContext& time); // Unified CM SDL
+  // The same with the context in parts.
   void SetSdlTimestamp(std::string_view line, std::string_view date, int64_t offsetSeconds,
-                       bool useGlobalOffset); // Unified CM SDL
+                       bool useGlobalOffset) {
+    SetSdlTimestamp(line, TraceTimeContext::Sdl(date, offsetSeconds, useGlobalOffset));
+  }
+  // A Unified CM line's time: SDL or SDI as `time` says.
+  void SetTraceTimestamp(std::string_view line, const TraceTimeContext& time) {
+    if (time.sdl)
+      SetSdlTimestamp(line, time);
+    else
+      SetTimestamp(line);
+  }
   void SetCsfTimestamp(std::string_view text);
   void SetCuspLogTimestamp(std::string_view text);
   void SetCuspTimestamp(std::string_view text);

@@ -87,19 +87,20 @@ TEST(MessageTimes, UnifiedCmSdiLines) {
 
 TEST(MessageTimes, UnifiedCmSdlLinesAndOffsets) {
   TimedMessage m;
-  m.SetSdlTimestamp("000123| 10:00:00.000 |AppInfo |x", "03/07/2016", -18000, false);
+  m.SetSdlTimestamp("000123| 10:00:00.000 |AppInfo |x",
+                    TraceTimeContext::Sdl("03/07/2016", -18000, false));
   EXPECT_EQ(m.GetTimestamp(), "03/07/2016 10:00:00.000");
   EXPECT_EQ(m.GetEpochTimestamp(), Ms(2016, 3, 7, 10, 0, 0, 0));
   EXPECT_EQ(m.GetEpochTimestampGMT(), m.GetEpochTimestamp() + 5 * 3600 * 1000);
   EXPECT_FALSE(m.usingGlobalGmtOffset);
 
   TimedMessage z;
-  z.SetSdlTimestamp("1|10:00:00.000|x", "03/07/2016", 0, true);
+  z.SetSdlTimestamp("1|10:00:00.000|x", TraceTimeContext::Sdl("03/07/2016", 0, true));
   EXPECT_EQ(z.GetEpochTimestampGMT(), z.GetEpochTimestamp());
   EXPECT_TRUE(z.usingGlobalGmtOffset);
 
   TimedMessage noBar;
-  noBar.SetSdlTimestamp("no bar here", "03/07/2016", 0, true);
+  noBar.SetSdlTimestamp("no bar here", TraceTimeContext::Sdl("03/07/2016", 0, true));
   EXPECT_EQ(noBar.GetTimestamp(), "03/07/2016 ");
 
   // A new offset always starts from the unchanged local time.

@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "app/app.h"
+#include "core/line_end_test_util.h"
 #include "protocols/q931/ie.h"
 #include "ui/app/qsig_bridge.h"
 #include "ui/app/qsigtool_process.h"
 
 using sorvane::QsigBridge;
+using sorvane::testing::WithLineEnds;
 
 namespace {
 
@@ -62,18 +64,6 @@ std::unique_ptr<QProcess> StartHelper(const QString& program) {
   return process;
 }
 
-// The text with the decode report's line ends.
-std::string Crlf(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n')
-      out.append("\r\n");
-    else
-      out.push_back(c);
-  }
-  return out;
-}
-
 void Stop(QProcess* process) {
   process->kill();
   process->waitForFinished(2000);
@@ -97,18 +87,18 @@ private slots:
     QVERIFY(helper);
     QsigBridge bridge(helper.get());
     QCOMPARE(bridge.RunQsigtoolDecode("1C0C91A109020105020100800141"),
-             Crlf("\n"
-                  "    Facility Ie Data: \n"
-                  "        RoseAPDU InvokePDU: Len: 09\n"
-                  "            invokeId: 5\n"
-                  "\n"
-                  "            callingName:\n"
-                  "                namePresentationAllowedSimple: 80, Len: 01\n"
-                  "                    \"A\"\n"
-                  "\n"
-                  "\n"));
-    QCOMPARE(bridge.RunQsigtoolDecode(""), Crlf("\n"));
-    QCOMPARE(bridge.RunQsigtoolDecode(std::string(8190, '0')), Crlf("\n"));
+             WithLineEnds("\n"
+                          "    Facility Ie Data: \n"
+                          "        RoseAPDU InvokePDU: Len: 09\n"
+                          "            invokeId: 5\n"
+                          "\n"
+                          "            callingName:\n"
+                          "                namePresentationAllowedSimple: 80, Len: 01\n"
+                          "                    \"A\"\n"
+                          "\n"
+                          "\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode(""), WithLineEnds("\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode(std::string(8190, '0')), WithLineEnds("\n"));
     Stop(helper.get());
   }
 
@@ -122,19 +112,20 @@ private slots:
     const uint8_t frame[] = {0x1C, 0x0C, 0x91, 0xA1, 0x09, 0x02, 0x01,
                              0x05, 0x02, 0x01, 0x00, 0x80, 0x01, 0x41};
     const sorvane::IE ie(frame, 1, false);
-    QCOMPARE(ie.decode(app.Qsig()), Crlf("Facility i = \n"
-                                   "         Protocol Profile = ROSE (0x91)\n"
-                                   "\n"
-                                   "\n" // the dump's own first line end
-                                   "    Facility Ie Data: \n"
-                                   "        RoseAPDU InvokePDU: Len: 09\n"
-                                   "            invokeId: 5\n"
-                                   "\n"
-                                   "            callingName:\n"
-                                   "                namePresentationAllowedSimple: 80, Len: 01\n"
-                                   "                    \"A\"\n"
-                                   "\n"
-                                   "\n"));
+    QCOMPARE(ie.decode(app.Qsig()),
+             WithLineEnds("Facility i = \n"
+                          "         Protocol Profile = ROSE (0x91)\n"
+                          "\n"
+                          "\n" // the dump's own first line end
+                          "    Facility Ie Data: \n"
+                          "        RoseAPDU InvokePDU: Len: 09\n"
+                          "            invokeId: 5\n"
+                          "\n"
+                          "            callingName:\n"
+                          "                namePresentationAllowedSimple: 80, Len: 01\n"
+                          "                    \"A\"\n"
+                          "\n"
+                          "\n"));
     helper.Quit();
   }
 
@@ -143,9 +134,9 @@ private slots:
     auto helper = StartHelper(WriteStub(dir, "echo.sh", "answer \"$line\""));
     QVERIFY(helper);
     QsigBridge bridge(helper.get());
-    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), Crlf("\n1C02910A\n"));
-    QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), Crlf("\n1C029F0B\n"));
-    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), Crlf("\n1C02910A\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), WithLineEnds("\n1C02910A\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), WithLineEnds("\n1C029F0B\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), WithLineEnds("\n1C02910A\n"));
     QCOMPARE(Requests(dir), QStringList({"1C02910A", "1C029F0B"}));
     Stop(helper.get());
   }
@@ -160,7 +151,7 @@ private slots:
     app.qsigtoolAvailable = false;
     QCOMPARE(app.RunQsigtoolDecode("1C02910A"), std::string());
     app.qsigtoolAvailable = true;
-    QCOMPARE(app.RunQsigtoolDecode("1C02910A"), Crlf("\n1C02910A\n"));
+    QCOMPARE(app.RunQsigtoolDecode("1C02910A"), WithLineEnds("\n1C02910A\n"));
     QCOMPARE(Requests(dir), QStringList({"1C02910A"}));
     Stop(helper.get());
   }
@@ -185,7 +176,7 @@ private slots:
 
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), Crlf(QsigBridge::kTimedOutText));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), WithLineEnds(QsigBridge::kTimedOutText));
     const qint64 first = timer.elapsed();
     QVERIFY2(first >= 1900 && first < 5000, QByteArray::number(first));
     QVERIFY(bridge.available()); // restarted, prompt seen again
@@ -193,7 +184,7 @@ private slots:
     // The timed-out element was not cached: it is asked again, and the
     // restarted helper's second silence leaves it unavailable.
     timer.restart();
-    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), Crlf(QsigBridge::kTimedOutText));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), WithLineEnds(QsigBridge::kTimedOutText));
     QVERIFY(timer.elapsed() >= 1900);
     QVERIFY(!bridge.available());
 
@@ -213,9 +204,9 @@ private slots:
                                         "  answer \"$line\""));
     QVERIFY(helper);
     QsigBridge bridge(helper.get());
-    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), Crlf(QsigBridge::kTimedOutText));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), WithLineEnds(QsigBridge::kTimedOutText));
     QThread::msleep(1500); // the late answer would be waiting by now
-    QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), Crlf("\n1C029F0B\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), WithLineEnds("\n1C029F0B\n"));
     QVERIFY(bridge.available());
     Stop(helper.get());
   }
@@ -228,9 +219,9 @@ private slots:
                                         "  (sleep 0.2; answer stray) &"));
     QVERIFY(helper);
     QsigBridge bridge(helper.get());
-    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), Crlf("\n1C02910A\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), WithLineEnds("\n1C02910A\n"));
     QThread::msleep(600);
-    QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), Crlf("\n1C029F0B\n"));
+    QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), WithLineEnds("\n1C029F0B\n"));
     Stop(helper.get());
   }
 };

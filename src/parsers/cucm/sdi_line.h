@@ -1,5 +1,5 @@
-// Small pieces shared by the Unified CM trace readers: the line end of the
-// message texts they assemble, and clamped cuts between 1-based positions.
+// Small pieces shared by the Unified CM trace readers: clamped cuts between
+// 1-based positions.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,6 @@
 #include "protocols/q931/h323_maps.h"
 
 namespace sorvane {
-
-// The line end placed between the lines of a multi-line message text.
-#ifdef _WIN32
-inline constexpr std::string_view kSdiLineEnd = "\r\n";
-#else
-inline constexpr std::string_view kSdiLineEnd = "\n";
-#endif
 
 // The text from 1-based position `from` up to, not including, position `to`;
 // `to` of 0 (not found) runs to the end of the text, and an end before the

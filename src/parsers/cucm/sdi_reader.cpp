@@ -17,6 +17,8 @@
 #include "core/text.h"
 #include "input/array_iterator.h"
 #include "core/intake_log.h"
+#include "core/line_end.h"
+#include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/sip_flavour_table.h"
 #include "protocols/q931/h225_asn_message.h"
@@ -99,7 +101,7 @@ uint32_t ScanMarkers(std::string_view line) {
         found |= kIsdnMsgData;
       else if (At(line, i, "In  Message -- "))
         found |= kInMessage;
-      else if (At(line, i, "InboundStim - KeepAliveMessage"))
+      else if (At(line, i, kKeepAliveMarker))
         found |= kKeepAlive;
       else if (At(line, i, "INFO"))
         found |= kInfo;
@@ -115,17 +117,17 @@ uint32_t ScanMarkers(std::string_view line) {
         found |= kBhReceiving;
       else if (At(line, i, "MGCPBhHandler - Sending "))
         found |= kBhSending;
-      else if (At(line, i, "MGCPHandler received msg") || At(line, i, "MGCPHandler send msg"))
+      else if (At(line, i, kMgcpReceivedMarker) || At(line, i, kMgcpSentMarker))
         found |= kMgcpHandler;
       break;
     case 'S':
-      if (At(line, i, "StationInit:"))
+      if (At(line, i, kStationInitMarker))
         found |= kStationInit;
-      else if (At(line, i, "StationD: "))
+      else if (At(line, i, kStationDMarker))
         found |= kStationD;
-      else if (At(line, i, "SIPStationInit:"))
+      else if (At(line, i, kSipStationInitMarker))
         found |= kSipStationInit;
-      else if (At(line, i, "SIPStationD: "))
+      else if (At(line, i, kSipStationDMarker))
         found |= kSipStationD;
       break;
     case 'E':
@@ -160,6 +162,19 @@ uint32_t ScanMarkers(std::string_view line) {
     }
   }
   return found;
+}
+
+// The SCCP markers among those a scan found.
+SccpLineMarkers SccpMarkersOf(uint32_t found) {
+  SccpLineMarkers m;
+  m.keepAlive = found & kKeepAlive;
+  m.stationInit = found & kStationInit;
+  m.sipStationInit = found & kSipStationInit;
+  m.stationD = found & kStationD;
+  m.sipStationD = found & kSipStationD;
+  m.debug = found & kEbug;
+  m.info = found & kInfo;
+  return m;
 }
 
 // One brace step: at most one "{" up and one "}" down per line.
@@ -218,7 +233,7 @@ public:
     size_ += piece.size();
   }
   void AddLine(std::string_view line) {
-    Add(kSdiLineEnd);
+    Add(kLineEnd);
     Add(line);
   }
   std::string Join() const {
@@ -392,8 +407,7 @@ void SdiReader::Dispatch() {
   if ((m & (kBhReceiving | kBhSending)) && switches_.MGCPBH)
     return BackhaulMessage();
   if (switches_.sccp) {
-    if (((m & kStationInit) && !(m & kSipStationInit)) || (m & kKeepAlive) ||
-        ((m & kStationD) && !(m & (kSipStationD | kEbug | kInfo))))
+    if (IsSccpLine(SccpMarkersOf(m)))
       return SkinnyLine();
   }
   if ((m & kMgcpHandler) && switches_.MGCP)
@@ -456,8 +470,8 @@ void SdiReader::Q931Line(std::string_view line) {
       data.resize(p2);
   }
   auto msg = std::make_shared<Q931Message>(data, state_.currentDirection, state_.currentProtocol,
-                                           intelToDecimal(state_.currentGwIP), "", false, 0,
-                                           true, ctx_.qsig, &ctx_.debugLog);
+                                           intelToDecimal(state_.currentGwIP),
+                                           TraceTimeContext::Sdi(), ctx_.qsig, &ctx_.debugLog);
   Register(msg, currentNumber_);
   state_.messageTypesFound->containsQ931Message = true;
 }
@@ -476,7 +490,8 @@ void SdiReader::BackhaulMessage() {
   const int64_t number = currentNumber_;
   const std::string_view address = HasNext(fromQueue_) ? Next(fromQueue_) : std::string_view();
   current_.Prefix(headerDate_);
-  auto msg = std::make_shared<MGCPBackhaulMessage>(current_.view(), address, "", false, 0, true);
+  auto msg =
+      std::make_shared<MGCPBackhaulMessage>(current_.view(), address, TraceTimeContext::Sdi());
   Register(msg, number);
   state_.messageTypesFound->containsMGCPBHMessage = true;
 }
@@ -485,7 +500,7 @@ void SdiReader::BackhaulMessage() {
 
 void SdiReader::SkinnyLine() {
   current_.Prefix(headerDate_);
-  auto msg = std::make_shared<SkinnyMessage>(current_.view(), "", false, "", "", 0, true);
+  auto msg = std::make_shared<SkinnyMessage>(current_.view(), TraceTimeContext::Sdi(), "", "");
   if (!msg->okToAdd())
     return;
   Register(msg, currentNumber_);
@@ -503,19 +518,8 @@ void SdiReader::MgcpMessage() {
     if (!StartsWith(line, "|"))
       text_.AddLine(line);
   }
-  auto msg = std::make_shared<MGCPMessage>(text_.Join(), "", false, 0, true);
-  PendingTransactionList& pending = *state_.pendingMGCPTransactions;
-  if (msg->isCommand()) {
-    pending.AddTransaction(msg);
-  } else {
-    const std::string ip = msg->GetIPAddress();
-    const std::string id = msg->GetTransactionIdText();
-    if (auto command = pending.FindTransaction(ip, id)) {
-      if (command->IsKeepalive())
-        msg->SetIsKeepAliveValue(true);
-      pending.RemoveTransaction(ip, id);
-    }
-  }
+  auto msg = std::make_shared<MGCPMessage>(text_.Join(), TraceTimeContext::Sdi());
+  state_.pendingMGCPTransactions->PairMessage(msg);
   Register(msg, number);
   state_.messageTypesFound->containsMGCPMessage = true;
 }
@@ -632,7 +636,7 @@ void SdiReader::H245Dump() {
     }
   }
   previous_.Prefix(headerDate_);
-  auto msg = std::make_shared<H245Message>(text_.Join(), previous_.view(), "", false, 0, true);
+  auto msg = std::make_shared<H245Message>(text_.Join(), previous_.view(), TraceTimeContext::Sdi());
   Register(msg, number);
   state_.messageTypesFound->containsH245Message = true;
 }
@@ -699,7 +703,7 @@ void SdiReader::H225Dump() {
       ++depth;
       firstBrace = true;
       text_.Start("", AfterFirstBar(line));
-      text_.Add(kSdiLineEnd);
+      text_.Add(kLineEnd);
       continue;
     }
 
@@ -743,8 +747,8 @@ void SdiReader::H225Dump() {
   for (const QueuedLine& q : deferred)
     queue_.push_back(q);
 
-  auto msg =
-      std::make_shared<H225ASNMessage>(text_.Join(), timestampLine, typeName, "", false, 0, true);
+  auto msg = std::make_shared<H225ASNMessage>(text_.Join(), timestampLine, typeName,
+                                              TraceTimeContext::Sdi());
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);
@@ -776,7 +780,8 @@ bool SdiReader::BraceComesBeforeNextDump(bool useQueue) const {
 
 void SdiReader::CdrLine() {
   current_.Prefix(headerDate_);
-  state_.parseCallList->AddCall(std::make_shared<CdrDataStruct>(current_.view(), "", false, "8.0", &ctx_.debugLog));
+  state_.parseCallList->AddCall(std::make_shared<CdrDataStruct>(
+      current_.view(), TraceTimeContext::Sdi(), "8.0", &ctx_.debugLog));
 }
 
 } // namespace

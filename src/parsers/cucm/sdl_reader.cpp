@@ -15,6 +15,7 @@
 #include "input/array_iterator.h"
 #include "core/intake_log.h"
 #include "input/line_store.h"
+#include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/cucm/sdl_line_list.h"
 #include "parsers/sip_flavour_table.h"
@@ -105,6 +106,9 @@ struct SdlReader {
   void SetCorrelationTag(Message& m) {
     if (correlation)
       m.SetCorrelationTag(correlation->correlationTag);
+  }
+  TraceTimeContext TimeContext() const {
+    return TraceTimeContext::Sdl(dateString, gmtOffsetSeconds, usingGlobalGmtOffset);
   }
 
   void SipBranch();
@@ -223,14 +227,9 @@ void SdlReader::AppInfo() {
     return CdrBranch();
   if (Contains(t, "|IsdnMsgData") && toRead.q931)
     return Q931Branch();
-  const bool sccp = Contains(t, "InboundStim - KeepAliveMessage") ||
-                    (Contains(t, "StationD: ") && !Contains(t, "SIPStationD: ") &&
-                     !Contains(t, "EBUG") && !Contains(t, "INFO")) ||
-                    (Contains(t, "StationInit:") && !Contains(t, "SIPStationInit:"));
-  if (sccp && toRead.sccp)
+  if (toRead.sccp && IsSccpLine(FindSccpLineMarkers(t)))
     return SccpBranch();
-  if ((Contains(t, "MGCPHandler received msg") || Contains(t, "MGCPHandler send msg")) &&
-      toRead.MGCP)
+  if (IsMgcpLine(t) && toRead.MGCP)
     return MgcpBranch();
   if (Contains(t, "MGCPBhHandler - ") && toRead.MGCPBH)
     return BackhaulBranch();
@@ -265,7 +264,7 @@ void SdlReader::SipBranch() {
 
 void SdlReader::CdrBranch() {
   state.parseCallList->AddCall(
-      std::make_shared<CdrDataStruct>(appText, dateString, true, versionText, &ctx.debugLog));
+      std::make_shared<CdrDataStruct>(appText, TimeContext(), versionText, &ctx.debugLog));
 }
 
 void SdlReader::SccpBranch() {
@@ -277,8 +276,7 @@ void SdlReader::SccpBranch() {
     sccpIpAddress.clear();
     sccpDeviceName.clear();
   }
-  auto m = std::make_shared<SkinnyMessage>(appText, dateString, true, sccpIpAddress, sccpDeviceName,
-                                           gmtOffsetSeconds, usingGlobalGmtOffset);
+  auto m = std::make_shared<SkinnyMessage>(appText, TimeContext(), sccpIpAddress, sccpDeviceName);
   if (!m->okToAdd())
     return;
   Finish(*m, currentLine->fileLineNum);
@@ -288,16 +286,8 @@ void SdlReader::SccpBranch() {
 }
 
 void SdlReader::MgcpBranch() {
-  auto m = std::make_shared<MGCPMessage>(appText, dateString, true, gmtOffsetSeconds,
-                                         usingGlobalGmtOffset);
-  if (m->isCommand()) {
-    state.pendingMGCPTransactions->AddTransaction(m);
-  } else if (auto request = state.pendingMGCPTransactions->FindTransaction(
-                 m->GetIPAddress(), m->GetTransactionIdText())) {
-    if (request->IsKeepalive())
-      m->SetIsKeepAliveValue(true);
-    state.pendingMGCPTransactions->RemoveTransaction(m->GetIPAddress(), m->GetTransactionIdText());
-  }
+  auto m = std::make_shared<MGCPMessage>(appText, TimeContext());
+  state.pendingMGCPTransactions->PairMessage(m);
   Finish(*m, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(m));
   state.messageTypesFound->containsMGCPMessage = true;
@@ -330,8 +320,7 @@ void SdlReader::BackhaulBranch() {
   const std::string& hex = backhaulGroup->hex;
   if (dotted.empty() && !hex.empty())
     dotted = intelToDecimal(hex);
-  auto msg = std::make_shared<MGCPBackhaulMessage>(messageText, dotted, dateString, true,
-                                                   gmtOffsetSeconds, usingGlobalGmtOffset);
+  auto msg = std::make_shared<MGCPBackhaulMessage>(messageText, dotted, TimeContext());
   Finish(*msg, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(msg));
   state.messageTypesFound->containsMGCPBHMessage = true;
@@ -386,8 +375,7 @@ void SdlReader::H245Branch() {
   const std::string dump = GatherDump(group, braceSeen, h245TimestampLine);
   // Back onto the dump's last line: the line that ended it is walked next.
   currentLine = lineList.GetPreviousTraceLine();
-  auto m = std::make_shared<H245Message>(dump, h245TimestampLine, dateString, true,
-                                         gmtOffsetSeconds, usingGlobalGmtOffset);
+  auto m = std::make_shared<H245Message>(dump, h245TimestampLine, TimeContext());
   Finish(*m, messageLineNumber);
   state.msgList->AddMessage(std::move(m));
   state.messageTypesFound->containsH245Message = true;
@@ -434,8 +422,7 @@ void SdlReader::ScanQ931Group(int64_t group) {
         currentLine = lineList.GetPreviousTraceLine();
         // Timed from its own first line; attached to the group's Q.931
         // messages, so it does not wait for the pairing after the load.
-        auto d = std::make_shared<H225ASNMessage>(dump, timestampLine, dumpName, dateString, true,
-                                                  gmtOffsetSeconds, usingGlobalGmtOffset);
+        auto d = std::make_shared<H225ASNMessage>(dump, timestampLine, dumpName, TimeContext());
         Finish(*d, messageLineNumber);
         g.dumps.push_back(std::move(d));
       }
@@ -462,10 +449,9 @@ void SdlReader::Q931Branch() {
   if (q931Group->gwIp)
     state.currentGwIP = *q931Group->gwIp;
   const std::vector<std::shared_ptr<H225ASNMessage>>& dumps = q931Group->dumps;
-  auto m =
-      std::make_shared<Q931Message>(state.currentIsdnData, state.currentDirection, state.currentProtocol,
-                                    intelToDecimal(state.currentGwIP), dateString, true,
-                                    gmtOffsetSeconds, usingGlobalGmtOffset, ctx.qsig, &ctx.debugLog);
+  auto m = std::make_shared<Q931Message>(state.currentIsdnData, state.currentDirection,
+                                         state.currentProtocol, intelToDecimal(state.currentGwIP),
+                                         TimeContext(), ctx.qsig, &ctx.debugLog);
   if (state.currentDirection) {
     for (const auto& d : dumps)
       m->AddUuieData(d->GetMsgText());

@@ -5,16 +5,11 @@
 namespace sorvane {
 
 H225ASNMessage::H225ASNMessage(std::string_view dump, std::string_view timeText,
-                               std::string_view typeName, std::string_view date, bool sdl,
-                               int64_t gmtOffset, bool useGlobalGmtOffset) {
+                               std::string_view typeName, const TraceTimeContext& time) {
   static constexpr std::string_view kBody = "h323-message-body";
   msgType = kMsgTypeH225ASN;
   msgText.assign(dump);
-  if (sdl) {
-    SetSdlTimestamp(timeText, date, gmtOffset, useGlobalGmtOffset);
-  } else {
-    SetTimestamp(timeText);
-  }
+  SetTraceTimestamp(timeText, time);
   ipAddress = "notfound";
   messageType.assign(typeName);
   if (!EqualsNoCase(typeName, "H323-UserInformation"))

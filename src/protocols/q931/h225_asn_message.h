@@ -16,7 +16,7 @@ class H225ASNMessage : public Message {
 public:
   // `typeName` is the dump's ASN.1 type, e.g. "H323-UserInformation".
   H225ASNMessage(std::string_view dump, std::string_view timeText, std::string_view typeName,
-                 std::string_view date, bool sdl, int64_t gmtOffset, bool useGlobalGmtOffset);
+                 const TraceTimeContext& time);
 
   std::string Decode(bool) override { return msgText; }
   std::string GetDirectionText() const override { return {}; }

@@ -7,16 +7,16 @@
 
 namespace sorvane {
 
-H245Message::H245Message(std::string_view text, std::string_view timeText, std::string_view date,
-                         bool sdl, int64_t gmtOffset, bool useGlobalGmtOffset) {
+H245Message::H245Message(std::string_view text, std::string_view timeText,
+                         const TraceTimeContext& time) {
   static constexpr std::string_view kMarker = "H245ASN - TtPid=(";
   msgType = kMsgTypeH245;
   msgText.assign(text);
   const size_t marker = text.find(kMarker);
   if (marker == npos)
     return;
-  if (sdl) {
-    SetSdlTimestamp(timeText, date, gmtOffset, useGlobalGmtOffset);
+  if (time.sdl) {
+    SetSdlTimestamp(timeText, time);
   } else {
     SetTimestamp(text);
   }

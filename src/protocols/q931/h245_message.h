@@ -16,8 +16,7 @@ class H245Message : public Message {
 public:
   // A Unified CM SDI or SDL line. `timeText` is the SDL line, or for SDI the
   // line to take the time from when `text` yields none.
-  H245Message(std::string_view text, std::string_view timeText, std::string_view date, bool sdl,
-              int64_t gmtOffset, bool useGlobalGmtOffset);
+  H245Message(std::string_view text, std::string_view timeText, const TraceTimeContext& time);
   // A VCS/Expressway H.245 entry: the entry line (with the host and
   // UTCTime), the "PDU:" line saying "Sending" or "Received", then the PDU.
   explicit H245Message(std::string_view vcsEntry);

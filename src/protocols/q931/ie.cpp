@@ -4,9 +4,9 @@
 
 #include "core/conversions.h"
 #include "core/debug_log.h"
-#include "protocols/q931/qsig_decoder.h"
-#include "protocols/q931/line_end.h"
+#include "core/line_end.h"
 #include "protocols/q931/q931_message.h"
+#include "protocols/q931/qsig_decoder.h"
 
 namespace sorvane {
 

@@ -5,10 +5,10 @@
 
 #include "core/conversions.h"
 #include "core/debug_log.h"
+#include "core/line_end.h"
 #include "core/pick_lists.h"
 #include "core/regex.h"
 #include "core/text.h"
-#include "protocols/q931/line_end.h"
 
 namespace sorvane {
 
@@ -61,18 +61,13 @@ Q931Message::Q931Message() {
 }
 
 Q931Message::Q931Message(std::string_view text, bool inbound, std::string_view protocolText,
-                         std::string_view address, std::string_view date, bool sdl,
-                         int64_t gmtOffset, bool useGlobalGmtOffset, QsigDecoder* qsig,
+                         std::string_view address, const TraceTimeContext& time, QsigDecoder* qsig,
                          DebugLog* log)
     : qsig_(qsig), log_(log) {
   msgType = kMsgTypeQ931;
   direction = inbound;
   messageIEList.emplace();
-  if (sdl) {
-    SetSdlTimestamp(text, date, gmtOffset, useGlobalGmtOffset);
-  } else {
-    SetTimestamp(text);
-  }
+  SetTraceTimestamp(text, time);
   ipAddress.assign(address);
   SetProtocol(protocolText);
   hasCause = false;

@@ -25,8 +25,8 @@ public:
   // hex octets after its first "=". `qsig` answers the Facility decode;
   // faults in the frame are reported to `log`.
   Q931Message(std::string_view text, bool inbound, std::string_view protocol,
-              std::string_view address, std::string_view date, bool sdl, int64_t gmtOffset,
-              bool useGlobalGmtOffset, QsigDecoder* qsig = nullptr, DebugLog* log = nullptr);
+              std::string_view address, const TraceTimeContext& time, QsigDecoder* qsig = nullptr,
+              DebugLog* log = nullptr);
   // A message from one IOS Q.931 debug line (or block); `unused` is not read.
   Q931Message(std::string_view iosLine, std::string_view unused);
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "core/line_end.h"
 #include "core/regex.h"
 #include "core/text.h"
-#include "protocols/sccp_mgcp/line_end.h"
 
 namespace sorvane {
 
@@ -53,13 +53,9 @@ std::string_view Lookup(const std::array<TypeName, N>& table, int64_t type,
 } // namespace
 
 MGCPBackhaulMessage::MGCPBackhaulMessage(std::string_view text, std::string_view addressText,
-                                         std::string_view date, bool isSdl,
-                                         int64_t gmtOffsetSeconds, bool useGlobalOffset) {
+                                         const TraceTimeContext& time) {
   msgType = kMsgTypeMGCPBackhaul;
-  if (isSdl)
-    SetSdlTimestamp(text, date, gmtOffsetSeconds, useGlobalOffset);
-  else
-    SetTimestamp(text);
+  SetTraceTimestamp(text, time);
 
   if (text.find("Receiving BhHdr") != npos)
     direction = "In";
@@ -80,7 +76,7 @@ MGCPBackhaulMessage::MGCPBackhaulMessage(std::string_view text, std::string_view
     }
   }
 
-  if (isSdl) {
+  if (time.sdl) {
     ipAddress.assign(addressText);
   } else if (const size_t tag = addressText.find("<IP::"); tag != npos) {
     const size_t close = addressText.find('>', tag + 5);
@@ -108,7 +104,7 @@ std::string_view MGCPBackhaulMessage::GetMessageTypeString() const {
 }
 
 std::string MGCPBackhaulMessage::Decode(bool withFileName) {
-  const std::string_view eol = kDecodeLineEnd;
+  const std::string_view eol = kLineEnd;
   const bool in = direction == "In";
   std::string out;
   out.reserve(256);

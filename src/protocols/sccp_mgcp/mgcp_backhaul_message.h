@@ -13,10 +13,9 @@ namespace sorvane {
 class MGCPBackhaulMessage : public Message {
 public:
   // In an SDL trace `addressText` is the peer address itself; otherwise the
-  // address stands in it between "<IP::" and ">". `date`, `gmtOffsetSeconds`
-  // and `useGlobalOffset` serve SDL traces only.
-  MGCPBackhaulMessage(std::string_view text, std::string_view addressText, std::string_view date,
-                      bool isSdl, int64_t gmtOffsetSeconds, bool useGlobalOffset);
+  // address stands in it between "<IP::" and ">".
+  MGCPBackhaulMessage(std::string_view text, std::string_view addressText,
+                      const TraceTimeContext& time);
 
   std::string Decode(bool withFileName) override;
   std::string GetMsgName() const override { return std::string(GetMessageTypeString()); }

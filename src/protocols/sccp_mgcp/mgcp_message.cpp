@@ -3,8 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "core/line_end.h"
 #include "core/text.h"
-#include "protocols/sccp_mgcp/line_end.h"
 
 namespace sorvane {
 
@@ -67,15 +67,11 @@ std::string NormaliseLineEnds(std::string_view text) {
 
 } // namespace
 
-MGCPMessage::MGCPMessage(std::string_view text, std::string_view date, bool isSdl,
-                         int64_t gmtOffsetSeconds, bool useGlobalOffset)
+MGCPMessage::MGCPMessage(std::string_view text, const TraceTimeContext& time)
     : Message(text.find('\r') == npos ? std::string(text) : NormaliseLineEnds(text)) {
   msgType = kMsgTypeMGCP;
   const std::string_view all = msgText;
-  if (isSdl)
-    SetSdlTimestamp(all, date, gmtOffsetSeconds, useGlobalOffset);
-  else
-    SetTimestamp(all);
+  SetTraceTimestamp(all, time);
 
   const size_t end0 = all.find('\n');
   const std::string_view line0 = all.substr(0, end0);
@@ -181,11 +177,25 @@ void MGCPMessage::SetIsKeepalive() {
 }
 
 std::string MGCPMessage::Decode(bool withFileName) {
-  if (!withFileName)
-    return msgText;
+  // The text keeps LF between its lines; the report uses the program's line end.
   std::string out;
-  out.reserve(msgText.size() + GetFileName().size() + 24);
-  out.append(msgText).append(kDecodeLineEnd).append("Source Filename: ").append(GetFileName());
+  if constexpr (kLineEnd == "\n") {
+    if (!withFileName)
+      return msgText;
+    out.reserve(msgText.size() + GetFileName().size() + 24);
+    out.append(msgText);
+  } else {
+    out.reserve(msgText.size() + numParameterLines + GetFileName().size() + 24);
+    for (const char c : msgText) {
+      if (c == '\n')
+        out.append(kLineEnd);
+      else
+        out.push_back(c);
+    }
+    if (!withFileName)
+      return out;
+  }
+  out.append(kLineEnd).append("Source Filename: ").append(GetFileName());
   return out;
 }
 

@@ -14,9 +14,7 @@ namespace sorvane {
 
 class MGCPMessage : public Message {
 public:
-  // `date`, `gmtOffsetSeconds` and `useGlobalOffset` serve SDL traces only.
-  MGCPMessage(std::string_view text, std::string_view date, bool isSdl, int64_t gmtOffsetSeconds,
-              bool useGlobalOffset);
+  MGCPMessage(std::string_view text, const TraceTimeContext& time);
 
   std::string Decode(bool withFileName) override;
   std::string GetMsgName() const override { return GetDecodedMessageName(); }

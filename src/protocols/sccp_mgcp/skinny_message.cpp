@@ -5,10 +5,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "protocols/sccp_mgcp/device_tags.h"
+#include "core/line_end.h"
 #include "core/pick_lists.h"
 #include "core/text.h"
-#include "protocols/sccp_mgcp/line_end.h"
+#include "protocols/sccp_mgcp/device_tags.h"
 
 namespace sorvane {
 
@@ -178,19 +178,15 @@ std::string_view CutUntil(std::string_view text, size_t start, char stop, size_t
 
 } // namespace
 
-SkinnyMessage::SkinnyMessage(std::string_view line, std::string_view date, bool isSdl,
-                             std::string_view knownIp, std::string_view knownDeviceName,
-                             int64_t gmtOffsetSeconds, bool useGlobalOffset)
+SkinnyMessage::SkinnyMessage(std::string_view line, const TraceTimeContext& time,
+                             std::string_view knownIp, std::string_view knownDeviceName)
     : Message(std::string(line)) {
   msgType = kMsgTypeSCCP;
   okToAddMessage = true;
-  if (isSdl)
-    SetSdlTimestamp(line, date, gmtOffsetSeconds, useGlobalOffset);
-  else
-    SetTimestamp(line);
+  SetTraceTimestamp(line, time);
 
   std::string_view field;
-  if (!FindField(line, isSdl ? 3 : 1, field))
+  if (!FindField(line, time.sdl ? 3 : 1, field))
     return;
   // Tokens live on the stack unless the field has very many.
   std::array<std::byte, 64 * sizeof(std::string_view)> buffer;
@@ -388,9 +384,9 @@ std::string SkinnyMessage::Decode(bool withFileName) {
                                            : "Outbound SCCP message to ");
   out.append(GetDeviceName()).append(" (").append(GetIPAddress()).append(") at ");
   out.append(timestamp);
-  out.append(kDecodeLineEnd).append(kDecodeLineEnd).append(body).append(kDecodeLineEnd);
+  out.append(kLineEnd).append(kLineEnd).append(body).append(kLineEnd);
   if (withFileName) {
-    out.append(kDecodeLineEnd).append("Source Filename: ").append(GetFileName());
+    out.append(kLineEnd).append("Source Filename: ").append(GetFileName());
   }
   return out;
 }

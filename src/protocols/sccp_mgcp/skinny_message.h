@@ -14,10 +14,9 @@ namespace sorvane {
 class SkinnyMessage : public Message {
 public:
   // `knownIp` and `knownDeviceName` serve "StationInit:" lines; empty ones are
-  // looked up in the line. `date`, `gmtOffsetSeconds` and `useGlobalOffset`
-  // serve SDL lines only.
-  SkinnyMessage(std::string_view line, std::string_view date, bool isSdl, std::string_view knownIp,
-                std::string_view knownDeviceName, int64_t gmtOffsetSeconds, bool useGlobalOffset);
+  // looked up in the line.
+  SkinnyMessage(std::string_view line, const TraceTimeContext& time, std::string_view knownIp,
+                std::string_view knownDeviceName);
 
   std::string Decode(bool withFileName) override;
   std::string GetDirectionText() const override { return direction; }

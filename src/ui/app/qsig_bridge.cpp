@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
-#include "protocols/q931/line_end.h"
+#include "core/line_end.h"
 
 namespace sorvane {
 
@@ -13,17 +13,17 @@ constexpr std::string_view kPrompt = "Enter Hex String>";
 constexpr std::string_view kBeginFrame = "===== BEGIN DECODE =====";
 constexpr std::string_view kEndFrame = "===== END DECODE =====";
 
-// The helper ends its lines with the platform's text line end; the decode
-// report around the dump uses its own.
+// Every line end of the helper's text (LF or CR LF) as the decode report's.
 std::string WithReportLineEnds(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      continue;
+    if (text[i] == '\n')
       out.append(kLineEnd);
-    } else {
+    else
       out.push_back(text[i]);
-    }
   }
   return out;
 }

@@ -25,7 +25,7 @@ std::shared_ptr<Q931Message> AddQ931(App& app, int ms, bool in, const char* type
                                      const char* protocol = "H225", const char* callRef = "05") {
   const std::string text =
       Stamp(ms) + "IsdnMsgData1= 08 02 00 " + callRef + " " + typeHex + "|<CLID::x>";
-  auto m = std::make_shared<Q931Message>(text, in, protocol, "10.0.0.1", "", false, 0, true);
+  auto m = std::make_shared<Q931Message>(text, in, protocol, "10.0.0.1", TraceTimeContext::Sdi());
   app.state.msgList->AddMessage(m);
   return m;
 }
@@ -35,7 +35,7 @@ std::shared_ptr<H225ASNMessage> AddDump(App& app, int ms, const std::string& bod
                                         const std::string& extra = "") {
   const std::string text = "{\r\n  h323-uu-pdu \r\n  {\r\n    h323-message-body " + body +
                            " : \r\n" + extra + "  }\r\n}";
-  auto d = std::make_shared<H225ASNMessage>(text, Stamp(ms) + "{", type, "", false, 0, true);
+  auto d = std::make_shared<H225ASNMessage>(text, Stamp(ms) + "{", type, TraceTimeContext::Sdi());
   app.state.h225msgList->AddMessage(d);
   return d;
 }

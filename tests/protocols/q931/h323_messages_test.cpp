@@ -35,7 +35,7 @@ TEST(H245MessageTest, TtPidLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    H245Message m(c.text, "", "", false, 0, true);
+    H245Message m(c.text, "", TraceTimeContext::Sdi());
     EXPECT_EQ(m.getMsgType(), kMsgTypeH245);
     EXPECT_EQ(m.GetPid(), c.pid);
     EXPECT_EQ(m.GetDirectionText(), c.direction);
@@ -49,21 +49,21 @@ TEST(H245MessageTest, TtPidLines) {
 }
 
 TEST(H245MessageTest, MissingMarkerOrParenthesisAndFallbackTime) {
-  H245Message none("no marker here", "05/12/2026 13:45:10.250 |x", "", false, 0, true);
+  H245Message none("no marker here", "05/12/2026 13:45:10.250 |x", TraceTimeContext::Sdi());
   EXPECT_EQ(none.getMsgType(), kMsgTypeH245);
   EXPECT_EQ(none.GetDirectionText(), "");
   EXPECT_EQ(none.GetTimestamp(), "");
   EXPECT_EQ(none.GetIPAddress(), "");
 
-  H245Message open("H245ASN - TtPid=(38478 -Outgoing", "05/12/2026 13:45:10.250 |prev", "", false,
-                   0, true);
+  H245Message open("H245ASN - TtPid=(38478 -Outgoing", "05/12/2026 13:45:10.250 |prev",
+                   TraceTimeContext::Sdi());
   EXPECT_EQ(open.GetPid(), "");
   EXPECT_EQ(open.GetDirectionText(), "");
   EXPECT_EQ(open.GetIPAddress(), "notfound");
   EXPECT_EQ(open.GetTimestamp(), "05/12/2026 13:45:10.250"); // from the fallback line
 
-  H245Message sdl("H245ASN - TtPid=(9) -Incoming", "12345|13:45:10.250|AppInfo", "05/12/2026", true,
-                  3600, false);
+  H245Message sdl("H245ASN - TtPid=(9) -Incoming", "12345|13:45:10.250|AppInfo",
+                  TraceTimeContext::Sdl("05/12/2026", 3600, false));
   EXPECT_EQ(sdl.GetTimestamp(), "05/12/2026 13:45:10.250");
   EXPECT_EQ(sdl.GetEpochTimestamp() - sdl.GetEpochTimestampGMT(), 3600 * 1000);
 
@@ -150,7 +150,8 @@ TEST(H225ASNMessageTest, UserInformationDumps) {
   const std::string dump =
       "value H323-UserInformation ::= { h323-uu-pdu { h323-message-body setup : { "
       "nonStandardIdentifier h221NonStandard } } }";
-  H225ASNMessage m(dump, "05/12/2026 13:45:10.250 |x", "h323-userinformation", "", false, 0, true);
+  H225ASNMessage m(dump, "05/12/2026 13:45:10.250 |x", "h323-userinformation",
+                   TraceTimeContext::Sdi());
   EXPECT_EQ(m.getMsgType(), kMsgTypeH225ASN);
   EXPECT_EQ(m.GetMessageName(), "setup");
   EXPECT_TRUE(m.GetContainsNonStandard());
@@ -161,12 +162,13 @@ TEST(H225ASNMessageTest, UserInformationDumps) {
   EXPECT_EQ(m.GetCallRefText(), "unknown");
   EXPECT_EQ(m.Decode(true), dump);
 
-  H225ASNMessage caps("H323-MESSAGE-BODY alerting : {", "", "H323-UserInformation", "", false, 0,
-                      true);
+  H225ASNMessage caps("H323-MESSAGE-BODY alerting : {", "", "H323-UserInformation",
+                      TraceTimeContext::Sdi());
   EXPECT_EQ(caps.GetMessageName(), "alerting");
-  H225ASNMessage tail("h323-message-body connect", "", "H323-UserInformation", "", false, 0, true);
+  H225ASNMessage tail("h323-message-body connect", "", "H323-UserInformation",
+                      TraceTimeContext::Sdi());
   EXPECT_EQ(tail.GetMessageName(), "connect");
-  H225ASNMessage other(dump, "", "RasMessage", "", false, 0, true);
+  H225ASNMessage other(dump, "", "RasMessage", TraceTimeContext::Sdi());
   EXPECT_EQ(other.GetMessageName(), "");
   EXPECT_FALSE(other.GetContainsNonStandard());
 }

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/line_end_test_util.h"
 #include "protocols/q931/ie_list.h"
 
 namespace sorvane {
 namespace {
+
+using testing::WithLineEnds;
 
 // An element with a one-octet length and the given content.
 IE Make(uint8_t id, std::vector<uint8_t> content) {
@@ -274,7 +277,7 @@ class FakeQsig : public QsigDecoder {
 public:
   std::string RunQsigtoolDecode(std::string_view hexLine) override {
     lines.emplace_back(hexLine);
-    return "\r\n    Facility Ie Data: \r\n";
+    return WithLineEnds("\n    Facility Ie Data: \n");
   }
   std::vector<std::string> lines;
 };
@@ -284,15 +287,16 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
   FakeQsig helper;
   app.qsigDecoder = &helper;
   const IE rose = Make(0x1C, {0x91, 0xA1, 0x05, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00});
-  const std::string profile = "\r\n         Protocol Profile = ROSE (0x91)\r\n";
+  const std::string profile = WithLineEnds("\n         Protocol Profile = ROSE (0x91)\n");
 
   // Helper not available: profile line and an empty line, nothing asked.
-  EXPECT_EQ(rose.decodeFacility(app.Qsig()), profile + "\r\n");
-  EXPECT_EQ(rose.decodeFacility(nullptr), profile + "\r\n");
+  EXPECT_EQ(rose.decodeFacility(app.Qsig()), profile + WithLineEnds("\n"));
+  EXPECT_EQ(rose.decodeFacility(nullptr), profile + WithLineEnds("\n"));
   EXPECT_TRUE(helper.lines.empty());
 
   app.qsigtoolAvailable = true;
-  EXPECT_EQ(rose.decodeFacility(app.Qsig()), profile + "\r\n\r\n    Facility Ie Data: \r\n");
+  EXPECT_EQ(rose.decodeFacility(app.Qsig()),
+            profile + WithLineEnds("\n\n    Facility Ie Data: \n"));
   ASSERT_EQ(helper.lines.size(), 1u);
   EXPECT_EQ(helper.lines[0], "1C0991A105020101020100");
 
@@ -308,11 +312,12 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
                  {0x11, "Unrecognized"}};
   for (const Case& c : notSent) {
     EXPECT_EQ(Make(0x1C, {c.profile, 0x01}).decodeFacility(app.Qsig()),
-              std::string("\r\n         Protocol Profile = ") + c.name + "\r\n");
+              WithLineEnds(std::string("\n         Protocol Profile = ") + c.name + "\n"));
   }
   EXPECT_EQ(helper.lines.size(), 2u);
-  EXPECT_EQ(Make(0x1C, {}).decodeFacility(app.Qsig()), "No IE Data (Size is 0)\r\n");
-  EXPECT_EQ(Make(0x1C, {}).decode(app.Qsig()), "Facility i = No IE Data (Size is 0)\r\n");
+  EXPECT_EQ(Make(0x1C, {}).decodeFacility(app.Qsig()), WithLineEnds("No IE Data (Size is 0)\n"));
+  EXPECT_EQ(Make(0x1C, {}).decode(app.Qsig()),
+            WithLineEnds("Facility i = No IE Data (Size is 0)\n"));
 }
 
 } // namespace

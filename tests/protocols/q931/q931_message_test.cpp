@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/line_end_test_util.h"
 
 namespace sorvane {
 namespace {
+
+using testing::WithLineEnds;
 
 constexpr const char* kStamp = "05/12/2026 13:45:10.250 |";
 
@@ -20,8 +23,8 @@ std::string SdiLine(const std::string& octets) {
 
 std::unique_ptr<Q931Message> Frame(const std::string& octets, const char* protocol = "Q931",
                                    bool inbound = true) {
-  return std::make_unique<Q931Message>(SdiLine(octets), inbound, protocol, "10.1.1.1", "", false, 0,
-                                       true);
+  return std::make_unique<Q931Message>(SdiLine(octets), inbound, protocol, "10.1.1.1",
+                                       TraceTimeContext::Sdi());
 }
 
 std::vector<int64_t> Ids(const Q931Message& m) {
@@ -159,7 +162,7 @@ TEST(Q931MessageTest, FrameStringAndProtocol) {
   EXPECT_EQ(Q931Message::CreateFrameString("a=b=08 02"), "b=0802");
 
   const auto odd =
-      std::make_unique<Q931Message>("t= 08 02 80 0", true, "q931", "", "", false, 0, true);
+      std::make_unique<Q931Message>("t= 08 02 80 0", true, "q931", "", TraceTimeContext::Sdi());
   EXPECT_EQ(odd->GetMessageSize(), 3);
   EXPECT_EQ(odd->GetProtocol(), "q931");
   EXPECT_EQ(Frame("08 00 05", "SIP")->GetProtocol(), "Unknown");
@@ -181,32 +184,33 @@ TEST(Q931MessageTest, MessageTypeNames) {
 TEST(Q931MessageTest, DecodeReleaseCompleteWithCause) {
   const auto m = Frame("08 02 80 01 5A 08 02 80 90");
   m->SetFileName("ccm00000001.txt");
-  const std::string expected =
-      "Inbound Q931 RELEASE_COMP message from 10.1.1.1 at timestamp 05/12/2026 13:45:10.250\r\n"
-      "\r\n"
-      "RELEASE_COMP, pd = 8, callref = 0x8001, Message Size = 9 bytes\r\n"
-      "\r\n"
-      "Cause i = 0x8090 - Normal call clearing \r\n"
-      "\r\n"
-      "Entire Message: \r\n"
-      "010:  08 02 80 01 5A 08 02 80 90 \r\n";
+  const std::string expected = WithLineEnds(
+      "Inbound Q931 RELEASE_COMP message from 10.1.1.1 at timestamp 05/12/2026 13:45:10.250\n"
+      "\n"
+      "RELEASE_COMP, pd = 8, callref = 0x8001, Message Size = 9 bytes\n"
+      "\n"
+      "Cause i = 0x8090 - Normal call clearing \n"
+      "\n"
+      "Entire Message: \n"
+      "010:  08 02 80 01 5A 08 02 80 90 \n");
+  const std::string withFile = expected + WithLineEnds("\nSource Filename: ccm00000001.txt");
   EXPECT_EQ(m->Decode(false), expected);
-  EXPECT_EQ(m->Decode(true), expected + "\r\nSource Filename: ccm00000001.txt");
-  EXPECT_EQ(m->Decode(true), expected + "\r\nSource Filename: ccm00000001.txt");
+  EXPECT_EQ(m->Decode(true), withFile);
+  EXPECT_EQ(m->Decode(true), withFile);
   EXPECT_EQ(m->Decode(false), expected);
 }
 
 TEST(Q931MessageTest, DecodeOutboundWithoutElementsAndWithUuie) {
   const auto m = Frame("09 01", "H225", false);
   m->AddUuieData("value H323-UserInformation ::= { }");
-  const std::string expected =
-      "Outbound H225 UNKNOWN PD message to 10.1.1.1 at timestamp 05/12/2026 13:45:10.250\r\n"
-      "\r\n"
-      "UNKNOWN PD, pd = 9, callref = NONE, Message Size = 2 bytes\r\n"
-      "\r\n"
-      "UUIE ASN.1 Decode:\r\n\r\nvalue H323-UserInformation ::= { }\r\n\r\n"
-      "Entire Message: \r\n"
-      "010:  09 01 \r\n";
+  const std::string expected = WithLineEnds(
+      "Outbound H225 UNKNOWN PD message to 10.1.1.1 at timestamp 05/12/2026 13:45:10.250\n"
+      "\n"
+      "UNKNOWN PD, pd = 9, callref = NONE, Message Size = 2 bytes\n"
+      "\n"
+      "UUIE ASN.1 Decode:\n\nvalue H323-UserInformation ::= { }\n\n"
+      "Entire Message: \n"
+      "010:  09 01 \n");
   EXPECT_EQ(m->Decode(false), expected);
   m->AddUuieData("later"); // the report stays as first built
   EXPECT_EQ(m->Decode(false), expected);
@@ -217,18 +221,18 @@ TEST(Q931MessageTest, DecodeAsksTheHelperThroughTheApp) {
   public:
     std::string RunQsigtoolDecode(std::string_view) override {
       ++calls;
-      return "\r\n    Facility Ie Data: \r\n";
+      return WithLineEnds("\n    Facility Ie Data: \n");
     }
     int calls = 0;
   } helper;
   App app;
   app.qsigDecoder = &helper;
   app.qsigtoolAvailable = true;
-  Q931Message m(SdiLine("08 02 80 01 62 1C 03 91 A1 00"), true, "Q931", "10.1.1.1", "", false, 0,
-                true, app.Qsig(), &app.debugLog);
+  Q931Message m(SdiLine("08 02 80 01 62 1C 03 91 A1 00"), true, "Q931", "10.1.1.1",
+                TraceTimeContext::Sdi(), app.Qsig(), &app.debugLog);
   const std::string report = m.Decode(false);
-  EXPECT_NE(report.find("Facility i = \r\n         Protocol Profile = ROSE (0x91)\r\n\r\n\r\n"
-                        "    Facility Ie Data: \r\n\r\n"),
+  EXPECT_NE(report.find(WithLineEnds("Facility i = \n         Protocol Profile = ROSE (0x91)\n\n\n"
+                                     "    Facility Ie Data: \n\n")),
             std::string::npos)
       << report;
   m.Decode(true);
@@ -242,15 +246,15 @@ TEST(Q931MessageTest, EntireMessageLabels) {
       hex += "AB";
     return hex;
   };
-  EXPECT_EQ(Q931Message::formatEntireMessage(""), "Entire Message: \r\n010:  ");
+  EXPECT_EQ(Q931Message::formatEntireMessage(""), WithLineEnds("Entire Message: \n010:  "));
   const std::string line16 = "AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB ";
   EXPECT_EQ(Q931Message::formatEntireMessage(octets(16)),
-            "Entire Message: \r\n010:  " + line16 + "\r\n020:  ");
+            WithLineEnds("Entire Message: \n010:  " + line16 + "\n020:  "));
   EXPECT_EQ(Q931Message::formatEntireMessage(octets(17)),
-            "Entire Message: \r\n010:  " + line16 + "\r\n020:  AB ");
+            WithLineEnds("Entire Message: \n010:  " + line16 + "\n020:  AB "));
   const std::string big = Q931Message::formatEntireMessage(octets(241));
-  EXPECT_NE(big.find("\r\n0F0:  "), std::string::npos);
-  EXPECT_EQ(big.substr(big.size() - 11), "\r\n110:  AB ");
+  EXPECT_NE(big.find(WithLineEnds("\n0F0:  ")), std::string::npos);
+  EXPECT_EQ(big.substr(big.size() - 9 - kLineEnd.size()), WithLineEnds("\n110:  AB "));
 }
 
 TEST(Q931MessageTest, AddUuieDataKeepsTheFirstConferenceId) {
@@ -258,8 +262,8 @@ TEST(Q931MessageTest, AddUuieDataKeepsTheFirstConferenceId) {
   m->AddUuieData("conferenceID '0123456789ABCDEF0123456789ABCDEF'H,");
   m->AddUuieData("conferenceID 'FFFF'H");
   EXPECT_EQ(m->GetH225ConferenceId(), "0123456789ABCDEF0123456789ABCDEF");
-  EXPECT_EQ(m->GetUuieData(),
-            "conferenceID '0123456789ABCDEF0123456789ABCDEF'H,\r\n\r\nconferenceID 'FFFF'H");
+  EXPECT_EQ(m->GetUuieData(), WithLineEnds("conferenceID '0123456789ABCDEF0123456789ABCDEF'H,\n\n"
+                                           "conferenceID 'FFFF'H"));
   const auto empty = Frame("08 02 00 01 05", "H225");
   empty->AddUuieData("conferenceID ''H");
   EXPECT_EQ(empty->GetH225ConferenceId(), "");

@@ -62,8 +62,8 @@ TEST(Q931RandomFramesTest, ConstructAndDecodeNeverFail) {
   size_t total = 0;
   for (int i = 0; i < 100000; ++i) {
     const std::string line = "05/12/2026 13:45:10.250 |IsdnMsgData= " + RandomFrame(rng);
-    Q931Message m(line, i % 2 == 0, i % 3 == 0 ? "H225" : "Q931", "10.0.0.1", "", false, 0, true,
-                  app.Qsig(), &app.debugLog);
+    Q931Message m(line, i % 2 == 0, i % 3 == 0 ? "H225" : "Q931", "10.0.0.1",
+                  TraceTimeContext::Sdi(), app.Qsig(), &app.debugLog);
     int64_t walked = 0;
     for (const IE& ie : m.GetIEList()->Elements()) {
       EXPECT_GE(ie.GetSize(), 1);
@@ -116,7 +116,7 @@ TEST(Q931RandomFramesTest, RandomTextLinesNeverFail) {
       text += kPieces[rng() % std::size(kPieces)];
     Q931Message ios(text, "unknown");
     H225Message vcs(text);
-    H245Message h245(text, text, "05/12/2026", i % 2 == 0, 0, true);
+    H245Message h245(text, text, TraceTimeContext{"05/12/2026", i % 2 == 0, 0, true});
     H245Message vcs245{std::string_view(text)};
     EXPECT_EQ(ios.Decode(false), text + "\n");
     (void)vcs.Decode(false);

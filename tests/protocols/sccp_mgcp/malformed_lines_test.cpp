@@ -62,14 +62,15 @@ TEST(MalformedLines, RandomMarkerMixesNeverFail) {
     for (int i = 0; i < n; ++i)
       text.append(kPieces[rng() % std::size(kPieces)]);
     const bool sdl = (rng() & 1) != 0;
-    SkinnyMessage s(text, "01/01/2020", sdl, "", "", 0, true);
+    const TraceTimeContext time{"01/01/2020", sdl, 0, true};
+    SkinnyMessage s(text, time, "", "");
     (void)s.Decode(true);
-    auto m = std::make_shared<MGCPMessage>(text, "01/01/2020", sdl, 0, true);
+    auto m = std::make_shared<MGCPMessage>(text, time);
     (void)m->Decode(true);
     (void)m->GetEndpointID();
     (void)m->GetParameterLines();
     pending.PairMessage(m);
-    MGCPBackhaulMessage b(text, text, "01/01/2020", sdl, 0, true);
+    MGCPBackhaulMessage b(text, text, time);
     (void)b.Decode(true);
   }
   SUCCEED();

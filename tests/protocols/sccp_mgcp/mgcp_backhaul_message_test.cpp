@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "protocols/sccp_mgcp/line_end.h"
+#include "core/line_end.h"
 
 using namespace sorvane;
 
 namespace {
 
 MGCPBackhaulMessage Sdi(std::string_view text, std::string_view address = "") {
-  return MGCPBackhaulMessage(text, address, "", false, 0, true);
+  return MGCPBackhaulMessage(text, address, TraceTimeContext::Sdi());
 }
 
 } // namespace
@@ -28,7 +28,7 @@ TEST(MGCPBackhaulMessage, GoldenDecode) {
   EXPECT_EQ(m.GetMessageType(), 0);
   EXPECT_EQ(m.GetMsgName(), "REGISTER");
   EXPECT_EQ(m.GetChannelID(), "0005");
-  const std::string e(kDecodeLineEnd);
+  const std::string e(kLineEnd);
   const std::string want = "Inbound MGCP Backhaul REGISTER message from 10.3.3.3 at timestamp "
                            "03/14/2011 10:21:33.123" +
                            e + e + "Protocol ID = 0" + e + "Message Category = 1" + e +
@@ -90,7 +90,7 @@ TEST(MGCPBackhaulMessage, PeerAddress) {
   for (const Case& c : cases) {
     const MGCPBackhaulMessage m(
         "1|10:00:00.000|AppInfo|Sending BhHdr: 0000 0000 0006 0000 0001 0000", c.address,
-        "01/01/2020", c.sdl, 0, true);
+        TraceTimeContext{"01/01/2020", c.sdl, 0, true});
     EXPECT_EQ(m.GetIPAddress(), c.ip) << c.address;
     EXPECT_EQ(m.GetMsgName(), "DL_ESTABLISH_REQ");
   }

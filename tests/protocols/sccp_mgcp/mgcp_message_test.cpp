@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "protocols/sccp_mgcp/line_end.h"
+#include "core/line_end.h"
 
 using namespace sorvane;
 
@@ -14,7 +14,7 @@ constexpr std::string_view kReceived =
     "03/14/2011 10:21:33.456 CCM|MGCPHandler received msg from: 10.1.1.1";
 
 MGCPMessage Make(std::string_view text) {
-  return MGCPMessage(text, "", false, 0, true);
+  return MGCPMessage(text, TraceTimeContext::Sdi());
 }
 
 std::string Join(std::initializer_list<std::string_view> lines, std::string_view eol = "\n") {
@@ -146,12 +146,12 @@ TEST(MGCPMessage, Decode) {
   const std::string stored = Join({kSent, "RQNT 9 aaln/1@gw MGCP 0.1", "X: 1"});
   EXPECT_EQ(m.Decode(false), stored);
   m.SetFileName("sdl002.txt");
-  EXPECT_EQ(m.Decode(true), stored + std::string(kDecodeLineEnd) + "Source Filename: sdl002.txt");
+  EXPECT_EQ(m.Decode(true), stored + std::string(kLineEnd) + "Source Filename: sdl002.txt");
 }
 
 TEST(MGCPMessage, SdlTimestamp) {
   const MGCPMessage m("11|10:00:00.250|AppInfo|MGCPHandler send to: 10.2.2.2\nAUEP 1 a@b MGCP 0.1",
-                      "01/02/2020", true, -3600, false);
+                      TraceTimeContext::Sdl("01/02/2020", -3600, false));
   EXPECT_EQ(m.GetTimestamp(), "01/02/2020 10:00:00.250");
   EXPECT_EQ(m.GetEpochTimestampGMT() - m.GetEpochTimestamp(), 3600 * 1000);
 }

@@ -14,13 +14,13 @@ std::shared_ptr<MGCPMessage> Sent(std::string_view ip, std::string_view line1,
                                   std::string_view more = "") {
   std::string text = "x send to: ";
   text.append(ip).append("\n").append(line1).append(more);
-  return std::make_shared<MGCPMessage>(text, "", false, 0, true);
+  return std::make_shared<MGCPMessage>(text, TraceTimeContext::Sdi());
 }
 
 std::shared_ptr<MGCPMessage> Received(std::string_view ip, std::string_view line1) {
   std::string text = "x received from: ";
   text.append(ip).append("\n").append(line1);
-  return std::make_shared<MGCPMessage>(text, "", false, 0, true);
+  return std::make_shared<MGCPMessage>(text, TraceTimeContext::Sdi());
 }
 
 } // namespace

@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "protocols/sccp_mgcp/line_end.h"
+#include "core/line_end.h"
 
 using namespace sorvane;
 
 namespace {
 
 SkinnyMessage Sdi(std::string_view line, std::string_view ip = "", std::string_view dev = "") {
-  return SkinnyMessage(line, "", false, ip, dev, 0, true);
+  return SkinnyMessage(line, TraceTimeContext::Sdi(), ip, dev);
 }
 
 std::string Lines(std::initializer_list<std::string_view> parts) {
   std::string out;
   for (std::string_view p : parts)
-    out.append(p).append(kDecodeLineEnd);
+    out.append(p).append(kLineEnd);
   return out;
 }
 
@@ -70,7 +70,7 @@ TEST(SkinnyMessage, LinesGiveNameDirectionHandleAndAcceptance) {
 
 TEST(SkinnyMessage, SdlLinesUseTheFourthField) {
   const SkinnyMessage m("1|10:21:33.123|AppInfo|StationD: (0000077) OpenReceiveChannel|z",
-                        "03/14/2011", true, "", "", 3600, false);
+                        TraceTimeContext::Sdl("03/14/2011", 3600, false), "", "");
   EXPECT_EQ(m.GetMessageName(), "OpenReceiveChannel");
   EXPECT_EQ(m.GetTcpHandle(), "(0000077)");
   EXPECT_TRUE(m.okToAdd());
@@ -79,8 +79,8 @@ TEST(SkinnyMessage, SdlLinesUseTheFourthField) {
   EXPECT_FALSE(m.usingGlobalGmtOffset);
 
   // Only three fields: no tokens at all.
-  const SkinnyMessage three("1|10:21:33.123|StationD: (0000077) Open", "03/14/2011", true, "", "",
-                            0, true);
+  const SkinnyMessage three("1|10:21:33.123|StationD: (0000077) Open",
+                            TraceTimeContext::Sdl("03/14/2011", 0, true), "", "");
   EXPECT_EQ(three.GetMessageName(), "");
   EXPECT_EQ(three.GetTcpHandle(), "");
   EXPECT_TRUE(three.okToAdd());
@@ -280,9 +280,9 @@ TEST(SkinnyMessage, Decode) {
 TEST(SkinnyMessage, FeedsTheTcpHandlePickListAlsoWhenEmpty) {
   App app;
   auto list = app.NewMessageList();
-  list->AddMessage(
-      std::make_shared<SkinnyMessage>("x|StationD: (0000123) X|y", "", false, "", "", 0, true));
-  list->AddMessage(std::make_shared<SkinnyMessage>("x|y", "", false, "", "", 0, true));
+  list->AddMessage(std::make_shared<SkinnyMessage>("x|StationD: (0000123) X|y",
+                                                   TraceTimeContext::Sdi(), "", ""));
+  list->AddMessage(std::make_shared<SkinnyMessage>("x|y", TraceTimeContext::Sdi(), "", ""));
   EXPECT_TRUE(app.pickLists.msgTcpHandleList.Contains("(0000123)"));
   EXPECT_TRUE(app.pickLists.msgTcpHandleList.Contains(""));
   EXPECT_EQ(app.pickLists.msgTcpHandleList.Count(), 2u);
@@ -313,7 +313,7 @@ TEST(SkinnyMessage, ShortAndOddLinesNeverFail) {
   };
   for (std::string_view line : lines) {
     for (bool sdl : {false, true}) {
-      SkinnyMessage m(line, "", sdl, "", "", 0, true);
+      SkinnyMessage m(line, TraceTimeContext{"", sdl, 0, true}, "", "");
       (void)m.Decode(true);
     }
   }

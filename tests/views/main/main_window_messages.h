@@ -15,15 +15,15 @@ inline std::shared_ptr<Q931Message> Q931(const std::string& octets,
                                          const std::string& address = "10.1.1.1") {
   return std::make_shared<Q931Message>("05/12/2026 13:45:10.250 |IsdnMsgData2= " + octets +
                                            "|<CLID::StandAloneCluster>",
-                                       true, "Q931", address, "", false, 0, true);
+                                       true, "Q931", address, TraceTimeContext::Sdi());
 }
 
 // An SCCP message of the given connection with exactly the given own values.
 inline std::shared_ptr<SkinnyMessage> Sccp(const std::string& node, const std::string& handle,
                                            const std::string& ip, const std::string& device,
                                            const std::string& name = "OffHookMessageID") {
-  auto m = std::make_shared<SkinnyMessage>("x|StationInit: " + handle + " OffHookMessageID|y", "",
-                                           false, "", "", 0, true);
+  auto m = std::make_shared<SkinnyMessage>("x|StationInit: " + handle + " OffHookMessageID|y",
+                                           TraceTimeContext::Sdi(), "", "");
   m->SetMessageName(name);
   m->SetTcpHandle(handle);
   m->SetNodeId(node);
@@ -33,8 +33,9 @@ inline std::shared_ptr<SkinnyMessage> Sccp(const std::string& node, const std::s
 }
 
 inline std::shared_ptr<H245Message> H245(const std::string& pid) {
-  return std::make_shared<H245Message>(
-      "05/12/2026 13:45:10.250 |H245ASN - TtPid=" + pid + " -Outgoing #1", "", "", false, 0, true);
+  return std::make_shared<H245Message>("05/12/2026 13:45:10.250 |H245ASN - TtPid=" + pid +
+                                           " -Outgoing #1",
+                                       "", TraceTimeContext::Sdi());
 }
 
 } // namespace sorvane::testing

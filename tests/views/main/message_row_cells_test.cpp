@@ -34,12 +34,12 @@ TEST(MessageRowCells, CellsFollowTheMessageClass) {
   auto keepalive = Sccp("node2", "(0000123)", "", "", "Keepalive");
   MGCPBackhaulMessage bh("03/14/2011 10:21:33.123 CCM|MGCPBhHandler Receiving BhHdr: 0000 0001 "
                          "0000 0007 0001 0010 more",
-                         "|<CLID::x><IP::10.3.3.3>", "", false, 0, true);
+                         "|<CLID::x><IP::10.3.3.3>", TraceTimeContext::Sdi());
   MGCPMessage mgcp("03/14/2011 10:21:33.123 CCM|MGCPHandler send MGCP msg to: 10.1.1.1\r\n"
                    "CRCX 00123 S0/SU0/DS1-0/1@gw.example.com MGCP 0.1",
-                   "", false, 0, true);
+                   TraceTimeContext::Sdi());
   H225ASNMessage dump("value H323-UserInformation ::= { }", "05/12/2026 13:45:10.250 |x", "Setup",
-                      "", false, 0, true);
+                      TraceTimeContext::Sdi());
 
   App app;
   SIPMessage sip(app.state.sip, app.debugLog,
