@@ -50,8 +50,7 @@ static void BM_UnifiedCmInvite(benchmark::State& state) {
                   "5060 index 1\n[1,NET]\n") +
       kInvite;
   for (auto _ : state) {
-    SIPMessage m(app.state.sip, app.debugLog, text, "", false, 0, nullptr, true, nullptr, "",
-                 DefaultSipFlavours());
+    SIPMessage m(app.state.sip, app.debugLog, text, TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
     benchmark::DoNotOptimize(m.GetCallId());
   }
 }
@@ -71,8 +70,7 @@ static void BM_CuspNearMatchConstructor(benchmark::State& state) {
   App app;
   const std::string text = NearMatchingCuspText(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    SIPMessage m(app.state.sip, app.debugLog, text, "", false, 0, nullptr, true, nullptr, "",
-                 DefaultSipFlavours());
+    SIPMessage m(app.state.sip, app.debugLog, text, TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
     benchmark::DoNotOptimize(m.GetCallId());
   }
   state.counters["line_bytes"] = static_cast<double>(text.size());

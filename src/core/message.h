@@ -104,11 +104,6 @@ protected:
   // --- time setters, called by the message classes' constructors ---
   void SetTimestamp(std::string_view line); // Unified CM SDI
   void SetSdlTimestamp(std::string_view line, const TraceTimeContext& time); // Unified CM SDL
-  // The same with the context in parts.
-  void SetSdlTimestamp(std::string_view line, std::string_view date, int64_t offsetSeconds,
-                       bool useGlobalOffset) {
-    SetSdlTimestamp(line, TraceTimeContext::Sdl(date, offsetSeconds, useGlobalOffset));
-  }
   // A Unified CM line's time: SDL or SDI as `time` says.
   void SetTraceTimestamp(std::string_view line, const TraceTimeContext& time) {
     if (time.sdl)

@@ -33,15 +33,15 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   l0 = Mid(l0, p + 15);
   s.lines[0] = l0;
   std::string rebuilt;
-  rebuilt.reserve(s.text.size() + s.lineCount * kSipLineEnd.size());
-  rebuilt.append(l0).append(kSipLineEnd);
+  rebuilt.reserve(s.text.size() + s.lineCount * kLineEnd.size());
+  rebuilt.append(l0).append(kLineEnd);
   for (size_t i = 1; i < s.lineCount; ++i) {
     std::string_view line = s.lines[i];
     const int64_t q = InStr(line, "csf.sip-call-control: ");
     if (q > 0)
       line = Mid(line, q + 22);
     s.lines[i] = line;
-    rebuilt.append(line).append(kSipLineEnd);
+    rebuilt.append(line).append(kLineEnd);
   }
   message.SetMsgText(std::move(rebuilt));
 }

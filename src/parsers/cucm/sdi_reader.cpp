@@ -539,8 +539,7 @@ void SdiReader::SipMessage() {
         TakeNodeId(line, tag);
     }
   }
-  auto msg = std::make_shared<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), "", false, 0,
-                                          nullptr, true, nullptr, "", DefaultSipFlavours());
+  auto msg = std::make_shared<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);

@@ -251,9 +251,7 @@ void SdlReader::SipBranch() {
       appText.push_back('\r');
     });
   }
-  auto m = std::make_shared<SIPMessage>(state.sip, ctx.debugLog, appText, dateString, true,
-                                        gmtOffsetSeconds, nullptr, usingGlobalGmtOffset, nullptr,
-                                        "", DefaultSipFlavours());
+  auto m = std::make_shared<SIPMessage>(state.sip, ctx.debugLog, appText, TraceTimeContext::Sdl(dateString, gmtOffsetSeconds, usingGlobalGmtOffset), nullptr, nullptr, "", DefaultSipFlavours());
   Finish(*m, currentLine->fileLineNum);
   SetCorrelationTag(*m);
   if (m->GetMessageName().empty())

@@ -27,11 +27,11 @@ void ReadAddressLine(SIPMessage& message, SipFlavourInput& s) {
 }
 
 bool MatchesSdl(std::string_view, const SipFlavourInput& in) {
-  return in.isSdl;
+  return in.time.sdl;
 }
 
 void ApplySdl(SIPMessage& message, SipFlavourInput& s) {
-  message.SetSdlTimestamp(s.text, s.dateString, s.gmtOffset, s.useGlobalOffset);
+  message.SetSdlTimestamp(s.text, s.time);
   ReadAddressLine(message, s);
 }
 

@@ -43,11 +43,11 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   }
   s.lines[0] = l0;
   std::string rebuilt;
-  rebuilt.reserve(s.text.size() + s.lineCount * kSipLineEnd.size());
-  rebuilt.append(l0).append(kSipLineEnd);
+  rebuilt.reserve(s.text.size() + s.lineCount * kLineEnd.size());
+  rebuilt.append(l0).append(kLineEnd);
   for (size_t i = 1; i < s.lineCount; ++i) {
     s.lines[i] = StripCaretM(s.lines[i]);
-    rebuilt.append(s.lines[i]).append(kSipLineEnd);
+    rebuilt.append(s.lines[i]).append(kLineEnd);
   }
   message.SetMsgText(std::move(rebuilt));
 }

@@ -33,12 +33,12 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   l0 = StripCaretM(Mid(l0, p + 15));
   s.lines[0] = l0;
   std::string rebuilt;
-  rebuilt.reserve(s.text.size() + s.lineCount * kSipLineEnd.size());
-  rebuilt.append(l0).append(kSipLineEnd);
+  rebuilt.reserve(s.text.size() + s.lineCount * kLineEnd.size());
+  rebuilt.append(l0).append(kLineEnd);
   // The entry's last line is not part of the message.
   for (size_t i = 1; i < s.lineCount - 1; ++i) {
     s.lines[i] = StripCaretM(s.lines[i]);
-    rebuilt.append(s.lines[i]).append(kSipLineEnd);
+    rebuilt.append(s.lines[i]).append(kLineEnd);
   }
   message.SetMsgText(std::move(rebuilt));
 }

@@ -16,8 +16,6 @@ namespace sorvane {
 
 namespace {
 
-constexpr std::string_view kLineEnd = kSipLineEnd;
-
 constexpr std::string_view kRemoteCcType = "application/x-cisco-remotecc-request+xml";
 constexpr std::string_view kZeroSessionId = "00000000000000000000000000000000";
 
@@ -63,16 +61,12 @@ bool IsOut(std::string_view direction) {
 // --- constructors ---
 
 SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
-                       std::string_view dateString, bool isSdl, int64_t gmtOffset,
-                       const IosTraceBufferElement* iosElement, bool useGlobalOffset,
+                       const TraceTimeContext& time, const IosTraceBufferElement* iosElement,
                        const PcapHeaderData* pcapHeader, std::string_view deviceIp,
                        const SipFlavourTable& flavours) {
   msgType = kMsgTypeSIP;
   SipFlavourInput s(log);
-  s.dateString = dateString;
-  s.isSdl = isSdl;
-  s.gmtOffset = gmtOffset;
-  s.useGlobalOffset = useGlobalOffset;
+  s.time = time;
   s.iosElement = iosElement;
   s.pcapHeader = pcapHeader;
   s.text = NormaliseLineEnds(text);
@@ -97,7 +91,7 @@ SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
 
 SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
                        const PcapHeaderData& pcapHeader, const SipFlavourTable& flavours)
-    : SIPMessage(stores, log, text, {}, false, 0, nullptr, true, &pcapHeader, {}, flavours) {}
+    : SIPMessage(stores, log, text, TraceTimeContext::Sdi(), nullptr, &pcapHeader, {}, flavours) {}
 
 SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view sourceIp,
                        std::string_view /*sourcePort*/, std::string_view destinationIp,

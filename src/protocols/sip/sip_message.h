@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/message.h"
+#include "core/trace_time_context.h"
 
 namespace sorvane {
 
@@ -29,10 +30,9 @@ public:
   // and `pcapHeader` may be null; `deviceIp` is the tracing device's own
   // address when the reader knows it. The first flavour of `flavours` that
   // matches unwraps the text; a plain SIP text when none does.
-  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view dateString,
-             bool isSdl, int64_t gmtOffset, const IosTraceBufferElement* iosElement,
-             bool usingGlobalGmtOffset, const PcapHeaderData* pcapHeader, std::string_view deviceIp,
-             const SipFlavourTable& flavours);
+  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, const TraceTimeContext& time,
+             const IosTraceBufferElement* iosElement, const PcapHeaderData* pcapHeader,
+             std::string_view deviceIp, const SipFlavourTable& flavours);
   // One SIP payload of a captured packet.
   SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
              const PcapHeaderData& pcapHeader, const SipFlavourTable& flavours);

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/line_end.h"
+#include "core/trace_time_context.h"
+
 namespace sorvane {
 
 class DebugLog;
@@ -19,11 +22,6 @@ class SIPMessage;
 struct IosTraceBufferElement;
 struct PcapHeaderData;
 
-#ifdef _WIN32
-inline constexpr std::string_view kSipLineEnd = "\r\n";
-#else
-inline constexpr std::string_view kSipLineEnd = "\n";
-#endif
 
 // The text being unwrapped, what the reader passed with it, and what the
 // flavour found for the header scan and address completion that follow.
@@ -34,10 +32,7 @@ struct SipFlavourInput {
 
   // --- from the reader ---
   DebugLog& log;
-  std::string_view dateString;
-  bool isSdl = false;
-  int64_t gmtOffset = 0;
-  bool useGlobalOffset = true;
+  TraceTimeContext time;
   const IosTraceBufferElement* iosElement = nullptr; // may be null
   const PcapHeaderData* pcapHeader = nullptr;        // may be null
 

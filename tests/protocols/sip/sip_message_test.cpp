@@ -127,8 +127,7 @@ TEST(SipMessageFlavours, WrapperGivesDirectionAddressesAndStartLine) {
   for (const FlavourCase& c : cases) {
     SCOPED_TRACE(c.name);
     App app;
-    SIPMessage m(app.state.sip, app.debugLog, c.text, "", false, 0, c.ios, true, c.pcap, c.deviceIp,
-                 DefaultSipFlavours());
+    SIPMessage m(app.state.sip, app.debugLog, c.text, TraceTimeContext::Sdi(), c.ios, c.pcap, c.deviceIp, DefaultSipFlavours());
     EXPECT_EQ(m.getMsgType(), kMsgTypeSIP);
     EXPECT_EQ(m.direction, c.direction);
     EXPECT_EQ(m.GetIPAddress(), c.ipAddress);
@@ -147,12 +146,10 @@ TEST(SipMessageFlavours, WrapperDetails) {
   App app;
   // IOS event record: the record's time, also for an empty text; is_sent 0 is "In".
   const IosTraceBufferElement received{0, 1000};
-  SIPMessage empty(app.state.sip, app.debugLog, "", "", false, 0, &received, true, nullptr, "",
-                   DefaultSipFlavours());
+  SIPMessage empty(app.state.sip, app.debugLog, "", TraceTimeContext::Sdi(), &received, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(empty.GetEpochTimestamp(), kMsec1904To1970 + 1000);
 
-  SIPMessage ev(app.state.sip, app.debugLog, Body(), "", false, 0, &received, true, nullptr, "",
-                DefaultSipFlavours());
+  SIPMessage ev(app.state.sip, app.debugLog, Body(), TraceTimeContext::Sdi(), &received, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(ev.direction, "In");
 
   // Capture: heading in the text, the packet's time.
@@ -165,51 +162,39 @@ TEST(SipMessageFlavours, WrapperDetails) {
 
   // IOS debug: the address line logs one row.
   App logApp;
-  SIPMessage ios(logApp.state.sip, logApp.debugLog,
-                 "Jan  2 10:00:00.123: ccsipDisplayMsg:\nReceived: SIP UDP message from "
+  SIPMessage ios(logApp.state.sip, logApp.debugLog, "Jan  2 10:00:00.123: ccsipDisplayMsg:\nReceived: SIP UDP message from "
                  "10.1.1.1:5060 to 10.2.2.2:5060\n" +
-                     Body(),
-                 "", false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+                     Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   ASSERT_EQ(logApp.debugLog.Count(), 1u);
   EXPECT_EQ(logApp.debugLog.Rows()[0],
             "Setting ipAddress to 10.1.1.1 and remoteIpAddr to 10.2.2.2");
   // A "Sent:" line without addresses: direction only.
-  SIPMessage sent(app.state.sip, app.debugLog,
-                  "Jan  2 10:00:00.123: ccsipDisplayMsg:\nSent:\n" + Body(), "", false, 0, nullptr,
-                  true, nullptr, "", DefaultSipFlavours());
+  SIPMessage sent(app.state.sip, app.debugLog, "Jan  2 10:00:00.123: ccsipDisplayMsg:\nSent:\n" + Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(sent.direction, "Out");
 
   // Jabber: the line prefix is cut in the text as well.
-  SIPMessage jab(app.state.sip, app.debugLog,
-                 "2024-01-02 10:00:00,123 DEBUG [platform_print_sip_msg] sipio-recv<--- \n" +
-                     Body("csf.sip-call-control: "),
-                 "", false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+  SIPMessage jab(app.state.sip, app.debugLog, "2024-01-02 10:00:00,123 DEBUG [platform_print_sip_msg] sipio-recv<--- \n" +
+                     Body("csf.sip-call-control: "), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(jab.GetMsgText().find("csf.sip-call-control"), std::string::npos);
   EXPECT_NE(jab.GetMsgText().find("\nINVITE sip:1000@10.0.0.2:5060 SIP/2.0\n"), std::string::npos);
 
   // Synergy Lite: the last line is left out of the text, "^M" endings removed.
-  SIPMessage syn(app.state.sip, app.debugLog,
-                 "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") + "tail", "",
-                 false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+  SIPMessage syn(app.state.sip, app.debugLog, "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") + "tail", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(syn.GetMsgText().find("tail"), std::string::npos);
   EXPECT_EQ(syn.GetMsgText().find("^M"), std::string::npos);
 
   // The VCS flavour does not trim: an indented header is not read.
-  SIPMessage vcs(app.state.sip, app.debugLog,
-                 "x Module=\"network.sip\" Dst-ip=\"10.8.8.8\" Dst-port=\"5070\"\nSIPMSG:\n"
-                 "INVITE sip:1@10.0.0.2 SIP/2.0\n Call-ID: indented\n",
-                 "", false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+  SIPMessage vcs(app.state.sip, app.debugLog, "x Module=\"network.sip\" Dst-ip=\"10.8.8.8\" Dst-port=\"5070\"\nSIPMSG:\n"
+                 "INVITE sip:1@10.0.0.2 SIP/2.0\n Call-ID: indented\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(vcs.direction, "Out");
   EXPECT_EQ(vcs.GetCallId(), "");
 
   // CUSP trace: a first line with both RX and TX is "In".
-  SIPMessage cusp(app.state.sip, app.debugLog, "2024-01-02 10:00:00.123  RX  TX\n" + Body(), "",
-                  false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+  SIPMessage cusp(app.state.sip, app.debugLog, "2024-01-02 10:00:00.123  RX  TX\n" + Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(cusp.direction, "In");
 
   // A bare SIP text: no direction, no addresses; time lines, no extra line end.
-  SIPMessage bare(app.state.sip, app.debugLog, Body(), "", false, 0, nullptr, true, nullptr, "",
-                  DefaultSipFlavours());
+  SIPMessage bare(app.state.sip, app.debugLog, Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(bare.direction, "");
   EXPECT_EQ(bare.GetIPAddress(), "");
   EXPECT_EQ(bare.GetMsgText(), Body());
@@ -217,8 +202,7 @@ TEST(SipMessageFlavours, WrapperDetails) {
 
 TEST(SipMessageFlavours, TwoLineMessageHasNoStartLine) {
   App app;
-  SIPMessage m(app.state.sip, app.debugLog, "SIP/2.0 200 OK\nCall-ID: x", "", false, 0, nullptr,
-               true, nullptr, "", DefaultSipFlavours());
+  SIPMessage m(app.state.sip, app.debugLog, "SIP/2.0 200 OK\nCall-ID: x", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(m.GetMessageName(), "");
   EXPECT_FALSE(m.isRequest);
   EXPECT_EQ(m.GetCallId(), "x");
@@ -235,17 +219,14 @@ TEST(SipMessageFlavours, NearMatchingCuspLineIsRefusedWithoutBacktracking) {
   line.append("from the Local IP x on port 5");
   const uint64_t before = CuspEntryPattern().LimitHits();
   App app;
-  SIPMessage m(app.state.sip, app.debugLog, line + "\n" + Body(), "", false, 0, nullptr, true,
-               nullptr, "", DefaultSipFlavours());
+  SIPMessage m(app.state.sip, app.debugLog, line + "\n" + Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(CuspEntryPattern().LimitHits(), before);
   EXPECT_EQ(m.direction, "");
   EXPECT_EQ(m.GetMessageName(), "INVITE");
 
   // The same entry with a dotted last address is read.
-  SIPMessage ok(app.state.sip, app.debugLog,
-                "Response sent at 02 Jan 2024 10:00:00,123 to the Remote IP 10.0.0.6 on port 5070 "
-                "from the Local IP 10.0.0.5 on port 5060\nSIP/2.0 200 OK\nCSeq: 1 INVITE\n",
-                "", false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+  SIPMessage ok(app.state.sip, app.debugLog, "Response sent at 02 Jan 2024 10:00:00,123 to the Remote IP 10.0.0.6 on port 5070 "
+                "from the Local IP 10.0.0.5 on port 5060\nSIP/2.0 200 OK\nCSeq: 1 INVITE\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(ok.direction, "Out");
   EXPECT_EQ(ok.GetIPAddress(), "10.0.0.6");
   EXPECT_EQ(ok.GetNodeId(), "10.0.0.5");
@@ -288,8 +269,7 @@ TEST(SipMessageHeaders, TagsEndAtSemicolonAngleOrBlankNotAtTheLineEnd) {
     App app;
     const std::string text = std::string("x\nSIP/2.0 200 OK\nFrom: ") + c.header + "\nTo: " +
                              c.header + "\nCall-ID: c\n";
-    SIPMessage m(app.state.sip, app.debugLog, text, "", false, 0, nullptr, true, nullptr, "",
-                 DefaultSipFlavours());
+    SIPMessage m(app.state.sip, app.debugLog, text, TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
     EXPECT_EQ(m.GetDeviceTag(), c.tag);
     EXPECT_EQ(m.GetToTag(), c.tag);
   }
@@ -324,8 +304,7 @@ TEST(SipMessageHeaders, StartLineAndHeaderFields) {
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
     App app;
-    SIPMessage m(app.state.sip, app.debugLog, c.text, "", false, 0, nullptr, true, nullptr, "",
-                 DefaultSipFlavours());
+    SIPMessage m(app.state.sip, app.debugLog, c.text, TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
     EXPECT_EQ(m.GetMessageName(), c.messageName);
     EXPECT_EQ(m.GetMsgName(), c.messageName);
     EXPECT_EQ(m.isRequest, c.isRequest);
@@ -342,12 +321,9 @@ TEST(SipMessageHeaders, StartLineAndHeaderFields) {
 
 TEST(SipMessageHeaders, IdentifiersAreRegistered) {
   App app;
-  SIPMessage m(
-      app.state.sip, app.debugLog,
-      "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c1\nCisco-Guid: 12-34-56-78\n"
+  SIPMessage m(app.state.sip, app.debugLog, "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c1\nCisco-Guid: 12-34-56-78\n"
       "Session-ID: 0123456789abcdef0123456789ABCDEF;remote=fedcba9876543210fedcba9876543210\n"
-      "Content-Type: application/x-cisco-remotecc-request+xml\n<x><callid>rc1</callid></x>\n",
-      "", false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+      "Content-Type: application/x-cisco-remotecc-request+xml\n<x><callid>rc1</callid></x>\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(m.CiscoGuid, "12-34-56-78");
   EXPECT_EQ(m.RemoteCcCallId, "rc1");
   EXPECT_EQ(m.GetSessionIdLocal(), "0123456789abcdef0123456789ABCDEF");
@@ -363,18 +339,14 @@ TEST(SipMessageHeaders, IdentifiersAreRegistered) {
   EXPECT_EQ(app.state.sip.sipSessionData.CallIdToCallIdMap.Count(), 0u);
 
   // Three Cisco-Guid groups: registered under the full text, no analysis id.
-  SIPMessage three(app.state.sip, app.debugLog,
-                   "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c2\nCisco-Guid: 1-2-3\n", "", false, 0,
-                   nullptr, true, nullptr, "", DefaultSipFlavours());
+  SIPMessage three(app.state.sip, app.debugLog, "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c2\nCisco-Guid: 1-2-3\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(three.GetAnalysisCallId(), "");
   EXPECT_EQ(app.state.sip.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("1-2-3").Count(), 1u);
 
   // Only the first Content-Type counts; a local-only Session-ID registers nothing.
-  SIPMessage sdp(app.state.sip, app.debugLog,
-                 "x\nINVITE sip:1@h SIP/2.0\nContent-Type: application/sdp\n"
+  SIPMessage sdp(app.state.sip, app.debugLog, "x\nINVITE sip:1@h SIP/2.0\nContent-Type: application/sdp\n"
                  "Content-Type: application/x-cisco-remotecc-request+xml\n<callid>no</callid>\n"
-                 "Session-ID: 0123456789abcdef0123456789abcdef\n",
-                 "", false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+                 "Session-ID: 0123456789abcdef0123456789abcdef\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(sdp.ContentType, "application/sdp");
   EXPECT_EQ(sdp.RemoteCcCallId, "");
   EXPECT_EQ(sdp.GetSessionIdLocal(), "");
@@ -382,8 +354,7 @@ TEST(SipMessageHeaders, IdentifiersAreRegistered) {
 
 TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
   App app;
-  SIPMessage m(app.state.sip, app.debugLog, Body(), "", false, 0, nullptr, true, nullptr, "",
-               DefaultSipFlavours());
+  SIPMessage m(app.state.sip, app.debugLog, Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   const std::string local = std::to_string(m.GetEpochTimestamp());
   m.SetNewGmtOffset(3600);
   const std::string gmt = std::to_string(m.GetEpochTimestamp() - 3'600'000);
@@ -394,18 +365,15 @@ TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
 
   // Rule A completion adds one line end before the time lines.
   const IosTraceBufferElement rec{1, 5};
-  SIPMessage ios(app.state.sip, app.debugLog, Body(), "", false, 0, &rec, true, nullptr, "",
-                 DefaultSipFlavours());
+  SIPMessage ios(app.state.sip, app.debugLog, Body(), TraceTimeContext::Sdi(), &rec, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(ios.Decode(false).rfind(Body() + "\n\n\nTimestamp: ", 0), 0u);
 }
 
 TEST(SipMessageDecode, PickListsAndRedactedSdp) {
   App app;
-  SIPMessage m(app.state.sip, app.debugLog,
-               "x\nINVITE sip:1@h SIP/2.0\nSession-ID: "
+  SIPMessage m(app.state.sip, app.debugLog, "x\nINVITE sip:1@h SIP/2.0\nSession-ID: "
                "00000000000000000000000000000000;remote=0123456789abcdef0123456789abcdef\n"
-               "****redacted from logs****\n****REDACTED FROM LOGS****\n",
-               "", false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+               "****redacted from logs****\n****REDACTED FROM LOGS****\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   m.AddTypeValuesToPickLists(app.pickLists);
   EXPECT_EQ(app.pickLists.msgFromTagList.GetList(), std::vector<std::string>{""});
   EXPECT_EQ(app.pickLists.msgCallIdList.GetList(), std::vector<std::string>{""});
@@ -502,8 +470,7 @@ TEST(SipTextUtilities, CleaningAndPadding) {
 
   // Doubled carriage returns collapse before line ends are normalised.
   App app;
-  SIPMessage m(app.state.sip, app.debugLog, "x\r\r\nINVITE sip:a@b SIP/2.0\r\r\nCall-ID: z\r", "",
-               false, 0, nullptr, true, nullptr, "", DefaultSipFlavours());
+  SIPMessage m(app.state.sip, app.debugLog, "x\r\r\nINVITE sip:a@b SIP/2.0\r\r\nCall-ID: z\r", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(m.GetMsgText(), "x\nINVITE sip:a@b SIP/2.0\nCall-ID: z\n");
   EXPECT_EQ(m.GetCallId(), "z");
 }
@@ -560,8 +527,7 @@ TEST(SipMessageFlavours, CuspEntryCheckAgreesWithThePattern) {
     Match want;
     const bool expected = entry.Search(line, want);
     App app;
-    SIPMessage m(app.state.sip, app.debugLog, line + "\nINVITE sip:a@b SIP/2.0\n", "", false, 0,
-                 nullptr, true, nullptr, "", DefaultSipFlavours());
+    SIPMessage m(app.state.sip, app.debugLog, line + "\nINVITE sip:a@b SIP/2.0\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
     SCOPED_TRACE(line);
     ASSERT_EQ(m.direction == "In", expected);
     if (expected) {
@@ -633,9 +599,7 @@ TEST(SipMessageFlavours, RandomTextsNeverFail) {
         text.append(kParts[next() % std::size(kParts)]);
     }
     App app;
-    SIPMessage universal(app.state.sip, app.debugLog, text, "", n % 2 == 0, 0,
-                         n % 7 == 0 ? &rec : nullptr, true, n % 11 == 0 ? &pcap : nullptr,
-                         n % 3 ? "10.0.0.1" : "", DefaultSipFlavours());
+    SIPMessage universal(app.state.sip, app.debugLog, text, TraceTimeContext{"", n % 2 == 0, 0, true}, n % 7 == 0 ? &rec : nullptr, n % 11 == 0 ? &pcap : nullptr, n % 3 ? "10.0.0.1" : "", DefaultSipFlavours());
     SIPMessage preSplit(app.state.sip, app.debugLog, text, "1", "2", "", "4", n, n % 2 ? "RX" : "tx");
     EXPECT_EQ(universal.getMsgType(), kMsgTypeSIP);
     EXPECT_FALSE(preSplit.Decode(true).empty());
