@@ -51,11 +51,25 @@ struct ParseState {
   IosTempCdrData tempIosCdrData;
 
   // Working fields of the Unified CM readers: the Q.931 call state of the
-  // lines read last.
+  // lines read last, and the node whose file left it.
   bool currentDirection = false;
   std::string currentGwIP;
   std::string currentIsdnData;
   std::string currentProtocol;
+  std::string q931StateNode;
+
+  // Before a Unified CM file: its Q.931 lines go on from the state the file
+  // before left when both files come from the same node (rolled files);
+  // a file of another node, or of no known node, starts afresh.
+  void BeginQ931StateFor(std::string_view fileNode) {
+    if (fileNode.empty() || !EqualsNoCase(fileNode, q931StateNode)) {
+      currentDirection = false;
+      currentGwIP.clear();
+      currentIsdnData.clear();
+      currentProtocol.clear();
+    }
+    q931StateNode.assign(fileNode);
+  }
 };
 
 inline ParseState ParseState::Empty(PickLists* pickLists, DebugLog* log) {

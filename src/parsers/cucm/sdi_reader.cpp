@@ -340,13 +340,33 @@ void SdiReader::Register(const std::shared_ptr<Message>& msg, int64_t lineNumber
   state_.msgList->AddMessage(msg);
 }
 
+// The node that wrote an SDI file: its " HDR|" header's node field (kind 2),
+// else the first "<NID::" tag (kind 1); empty when neither names one.
+std::string_view FileNode(std::string_view text) {
+  const size_t hdr = text.find(" HDR|");
+  if (hdr != npos) {
+    const size_t start = hdr + 5;
+    const size_t end = text.find_first_of("|\n", start);
+    const std::string_view header = text.substr(start, end == npos ? npos : end - start);
+    if (end == npos || text[end] != '|' || CountFields(header, ',') < 5)
+      return {};
+    return Trim(Field(header, ',', 2));
+  }
+  const size_t nid = text.find("<NID::");
+  if (nid == npos)
+    return {};
+  const size_t start = nid + 6;
+  const size_t end = text.find_first_of(">\n", start);
+  if (end == npos || text[end] != '>')
+    return {};
+  return text.substr(start, end - start);
+}
+
 void SdiReader::Run() {
   LogIntake(ctx_.debugLog, " Start Reading Messages");
-  // The Q.931 state that one line leaves for the next starts afresh with each file.
-  state_.currentDirection = false;
-  state_.currentProtocol.clear();
-  state_.currentGwIP.clear();
-  state_.currentIsdnData.clear();
+  // The Q.931 state that one line leaves for the next goes on from the file
+  // before only when that file came from the same node.
+  state_.BeginQ931StateFor(lines_.Lines() ? FileNode(lines_.Lines()->Text()) : std::string_view());
 
   while (!lines_.eof() || !queue_.empty()) {
     if (!queue_.empty()) {

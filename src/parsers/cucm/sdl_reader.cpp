@@ -477,11 +477,6 @@ void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator,
   ParseState& state = ctx.state;
   LogIntake(ctx.debugLog, " Starting File");
   SdlReader r(ctx, file, toRead);
-  // The call state of Q.931 groups belongs to one file.
-  state.currentDirection = false;
-  state.currentProtocol.clear();
-  state.currentGwIP.clear();
-  state.currentIsdnData.clear();
   // Messages that follow the default offset get it now, also without a header.
   r.gmtOffsetSeconds = ctx.defaultUtcOffsetSeconds;
   if (iterator.Lines())
@@ -505,6 +500,8 @@ void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator,
       fileLineNumber = 1;
     }
   }
+  // The node is the header's host address; a file without one starts afresh.
+  state.BeginQ931StateFor(r.hostIpAddress);
   LogIntake(ctx.debugLog, " Pre-Processing SDL Trace Lines");
   while (!iterator.eof()) {
     takeLine(iterator.ReadLine());

@@ -396,16 +396,46 @@ TEST(SdiReader, DumpWithinThreeMsContinuesOnTheSameTextLine) {
   EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
 }
 
-TEST(SdiReader, Q931StateStartsAfreshForEachFile) {
+// A SETUP whose direction and gateway lines end one rolled file and whose
+// frame starts the next: the call state carries on only between files of
+// one node (the header's node field, else the first "<NID::" tag).
+TEST(SdiReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
+  struct Case {
+    const char* name;
+    const char* firstNode;  // tags of the first file's lines
+    const char* secondNode; // tags of the second file's line
+    bool carried;
+  } cases[] = {
+      {"same node by tag", "<NID::CUCM-A>", "<NID::CUCM-A>", true},
+      {"same node, other letter case", "<NID::cucm-a>", "<NID::CUCM-A>", true},
+      {"other node", "<NID::CUCM-A>", "<NID::CUCM-B>", false},
+      {"no node in the second file", "<NID::CUCM-A>", "<CLID::x>", false},
+      {"no node in either file", "<CLID::x>", "<CLID::x>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    Load(app, std::string("03/14/2011 10:21:34.000 CCM|In  Message -- H225SetupMsg|") +
+                  c.firstNode + "\n03/14/2011 10:21:34.000 CCM|MMan_Id= 1. (IpAddr=0A01A8C0 "
+                  "IpPort=2427)|" + c.firstNode + "\n");
+    Load(app, std::string("03/14/2011 10:21:34.001 CCM|IsdnMsgData1= 08 02 00 05 05|") +
+                  c.secondNode + "\n");
+    ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
+    auto q931 = MessageAt<Q931Message>(app, 0);
+    EXPECT_EQ(q931->GetDirectionText(), c.carried ? "In" : "Out");
+    EXPECT_EQ(q931->GetProtocol() == "H225", c.carried);
+    EXPECT_EQ(q931->GetIPAddress(), c.carried ? "192.168.1.10" : "0.0.0.0");
+  }
+}
+
+// Kind-2 files name their node in the header.
+TEST(SdiReader, Q931StateCarriesOnBetweenHeaderedFilesOfOneNode) {
+  const std::string header = "03/14/2011 10:21:33.000 CCM| HDR|03/14/2011 CCM,x,CUCM-A,y,z|\n";
   App app;
-  Load(app, "03/14/2011 10:21:34.000 CCM|In  Message -- H225SetupMsg\n"
-            "03/14/2011 10:21:34.000 CCM|MMan_Id= 1. (IpAddr=0A01A8C0 IpPort=2427)\n");
-  Load(app, "03/14/2011 10:21:34.001 CCM|IsdnMsgData1= 08 02 00 05 05|<CLID::x>\n");
+  Load(app, header + "10:21:34.000 |In  Message -- H225SetupMsg\n");
+  Load(app, header + "10:21:34.001 |IsdnMsgData1= 08 02 00 05 05|<CLID::x>\n");
   ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
-  auto q931 = MessageAt<Q931Message>(app, 0);
-  EXPECT_EQ(q931->GetDirectionText(), "Out");
-  EXPECT_NE(q931->GetProtocol(), "H225");
-  EXPECT_EQ(q931->GetIPAddress(), "0.0.0.0");
+  EXPECT_EQ(MessageAt<Q931Message>(app, 0)->GetDirectionText(), "In");
 }
 
 TEST(SdiReader, NodeIdFromTheFirstTagOnly) {

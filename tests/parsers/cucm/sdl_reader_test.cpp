@@ -357,3 +357,43 @@ TEST(SdlReader, SdlLineTest) {
   EXPECT_FALSE(IsSdlLine("00000001.00 |x"));
   EXPECT_FALSE(IsSdlLine(""));
 }
+
+// A call whose direction and gateway lines stand in one rolled file and
+// whose next frame starts the next file: the call state carries on only
+// between files whose headers name the same host address.
+TEST(SdlReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
+  auto header = [](const char* host) {
+    return std::string("00000000.000 |08:00:00.000 |FileHead |Date: 2019/05/02,HostIPAddress: ") +
+           host + ",HostName: cm1,UTC: +00:00,AppVersion: x,Node: 1,Process: y|\n";
+  };
+  const std::string first =
+      "00000019.000 |08:00:02.000 |AppInfo  |In  Message -- H225SetupMsg -- Protocol= "
+      "H225Protocol\n"
+      "00000019.001 |08:00:02.000 |AppInfo  |MMan_Id= 1. (iep= 0 IpAddr=0A01A8C0 IpPort=2427)\n"
+      "00000019.002 |08:00:02.001 |AppInfo  |IsdnMsgData1= 08 02 00 05 05 04 03 80 90 A5\n";
+  const std::string second =
+      "00000001.000 |08:00:03.000 |AppInfo  |IsdnMsgData1= 08 02 00 05 05 04 03 80 90 A5\n";
+  struct Case {
+    const char* name;
+    std::string firstFile, secondFile;
+    bool carried;
+  } cases[] = {
+      {"same node", header("::ffff:10.1.1.1") + first, header("10.1.1.1") + second, true},
+      {"other node", header("10.1.1.1") + first, header("10.1.1.2") + second, false},
+      {"second file without header", header("10.1.1.1") + first, second, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    PrepareLoad(app);
+    for (const std::string* text : {&c.firstFile, &c.secondFile}) {
+      arrayIterator it = arrayIterator::FromText(*text);
+      ParseSdlTraceFile(app.ReaderContext(), it,
+                        std::make_shared<SourceFile>(SourceFile{"f", "/f"}), messagesToRead::All());
+    }
+    ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
+    const Message& q931 = *app.state.msgList->At(1);
+    EXPECT_EQ(q931.GetDirectionText(), c.carried ? "In" : "Out");
+    EXPECT_EQ(q931.GetIPAddress(), c.carried ? "192.168.1.10" : "0.0.0.0");
+  }
+}
