@@ -144,7 +144,7 @@ void ReadDate(std::string_view d, int64_t& year, int64_t& month, int64_t& day) {
 
 } // namespace
 
-void Message::SetTimestamp(std::string_view line) {
+void Message::SetTimestamp(std::string_view line, const TraceTimeContext& time) {
   const size_t c = line.find('C');
   const size_t b = line.find('|');
   size_t n = 0;
@@ -157,8 +157,11 @@ void Message::SetTimestamp(std::string_view line) {
   const ClockFields clock = ReadClock(timePart);
   int64_t year, month, day;
   ReadDate(datePart, year, month, day);
-  const int64_t secs = CivilToSeconds1904(year, month, day, clock.hour, clock.minute, clock.second);
-  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + clock.msec;
+  const int64_t local =
+      CivilToSeconds1904(year, month, day, clock.hour, clock.minute, clock.second) * 1000 +
+      clock.msec;
+  epochMsecTimestamp = local;
+  epochMsecTimestampGmt = local - time.gmtOffset * 1000;
   SetTimeStampText(head);
 }
 

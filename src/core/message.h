@@ -102,14 +102,15 @@ private:
 
 protected:
   // --- time setters, called by the message classes' constructors ---
-  void SetTimestamp(std::string_view line); // Unified CM SDI
+  // Unified CM SDI: GMT is the local time less `time.gmtOffset`.
+  void SetTimestamp(std::string_view line, const TraceTimeContext& time = TraceTimeContext::Sdi());
   void SetSdlTimestamp(std::string_view line, const TraceTimeContext& time); // Unified CM SDL
   // A Unified CM line's time: SDL or SDI as `time` says.
   void SetTraceTimestamp(std::string_view line, const TraceTimeContext& time) {
     if (time.sdl)
       SetSdlTimestamp(line, time);
     else
-      SetTimestamp(line);
+      SetTimestamp(line, time);
   }
   void SetCsfTimestamp(std::string_view text);
   void SetCuspLogTimestamp(std::string_view text);

@@ -15,8 +15,10 @@ struct TraceTimeContext {
   int64_t gmtOffset = 0;
   bool useDefaultOffset = true;
 
-  // An SDI line: its own date and time, on the default offset.
-  static constexpr TraceTimeContext Sdi() { return {}; }
+  // An SDI line: its own date and time, on the default offset `defaultOffset`.
+  static constexpr TraceTimeContext Sdi(int64_t defaultOffset = 0) {
+    return {{}, false, defaultOffset, true};
+  }
   // An SDL line's time of day on the trace's `date`, with the offset its
   // header gives (or the default offset when `useDefaultOffset`).
   static constexpr TraceTimeContext Sdl(std::string_view date, int64_t gmtOffset,

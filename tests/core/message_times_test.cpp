@@ -110,6 +110,28 @@ TEST(MessageTimes, UnifiedCmSdlLinesAndOffsets) {
   EXPECT_EQ(m.GetTimestamp(), "03/07/2016 10:00:00.000");
 }
 
+// SDI lines carry no offset: they take the default one at load, the way
+// SDL lines of a file without one do.
+TEST(MessageTimes, SdiLinesTakeTheDefaultOffsetLikeSdlLines) {
+  const int64_t offsets[] = {-18000, 0, 19800};
+  for (const int64_t offset : offsets) {
+    SCOPED_TRACE(offset);
+    TimedMessage sdi;
+    sdi.SetTimestamp("03/07/2016 10:00:00.000 CCM|StationInit: x",
+                     TraceTimeContext::Sdi(offset));
+    TimedMessage sdl;
+    sdl.SetSdlTimestamp("1|10:00:00.000|x", TraceTimeContext::Sdl("03/07/2016", offset, true));
+    EXPECT_EQ(sdi.GetEpochTimestamp(), Ms(2016, 3, 7, 10, 0, 0, 0));
+    EXPECT_EQ(sdi.GetEpochTimestampGMT(), sdi.GetEpochTimestamp() - offset * 1000);
+    EXPECT_EQ(sdi.GetEpochTimestampGMT(), sdl.GetEpochTimestampGMT());
+    EXPECT_EQ(sdi.GetTimestamp(), "03/07/2016 10:00:00.000");
+    EXPECT_TRUE(sdi.usingGlobalGmtOffset);
+    // The preferences re-apply the same offset: nothing moves.
+    sdi.SetNewGmtOffset(offset);
+    EXPECT_EQ(sdi.GetEpochTimestampGMT(), sdl.GetEpochTimestampGMT());
+  }
+}
+
 TEST(MessageTimes, MonthToDigit) {
   struct Case {
     const char* in;

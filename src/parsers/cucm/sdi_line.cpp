@@ -18,6 +18,21 @@ bool FoundEndOfMessage(std::string_view line) {
   return line.find("^*^") != npos || line.find("|<CLID::") != npos;
 }
 
+bool StartsSdiEntry(std::string_view line, bool headerFile) {
+  // '9' stands for any digit; every other byte must be there as it is.
+  static constexpr std::string_view kDateTime = "99/99/9999 99:99:99.999";
+  static constexpr std::string_view kTime = "99:99:99.999";
+  const std::string_view shape = headerFile ? kTime : kDateTime;
+  if (line.size() < shape.size())
+    return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const char c = line[i];
+    if (shape[i] == '9' ? (c < '0' || c > '9') : c != shape[i])
+      return false;
+  }
+  return true;
+}
+
 int64_t GetTimestamp(std::string_view line) {
   // The stamp ends at a component name ("CCM") before the first "|", else at
   // that "|"; a line without "|" has no stamp.

@@ -39,6 +39,10 @@ inline std::string_view AfterFirstBar(std::string_view line) {
 std::string_view FindProtocol(std::string_view text);
 // True when the SDI line ends a multi-line message (its trailer of tags).
 bool FoundEndOfMessage(std::string_view line);
+// True when the line opens a new trace entry: in a file with a " HDR|"
+// header it begins with its time "HH:MM:SS.mmm", in a file without one with
+// its date and time "MM/DD/YYYY HH:MM:SS.mmm".
+bool StartsSdiEntry(std::string_view line, bool headerFile);
 // Local milliseconds from 1904 of the time stamp that begins an SDI line.
 int64_t GetTimestamp(std::string_view line);
 // The H.245 address that an H.225 dump announces after "h245Address ipAddress :".

@@ -258,7 +258,8 @@ class SdiReader {
 public:
   SdiReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
             const messagesToRead& switches)
-      : ctx_(ctx), state_(ctx.state), lines_(lines), file_(file), switches_(switches) {}
+      : ctx_(ctx), state_(ctx.state), lines_(lines), file_(file), switches_(switches),
+        time_(TraceTimeContext::Sdi(ctx.defaultUtcOffsetSeconds)) {}
 
   void Run();
 
@@ -266,6 +267,7 @@ private:
   // --- reading ---
   bool HasNext(bool useQueue) const { return !lines_.eof() || (useQueue && !queue_.empty()); }
   std::string_view Next(bool useQueue, int64_t* number = nullptr);
+  bool NextInEntry(bool useQueue, std::string_view& line);
   void TakeNodeId(std::string_view line, size_t tag);
 
   // --- the branches ---
@@ -292,9 +294,12 @@ private:
   arrayIterator& lines_;
   const SourceFileRef& file_;
   const messagesToRead& switches_;
+  // SDI lines carry no offset: their messages take the preferences' default.
+  const TraceTimeContext time_;
 
   std::deque<QueuedLine> queue_;
   bool fromQueue_ = false;
+  bool headerFile_ = false; // a " HDR|" header: entries begin with their time
   int64_t lineCounter_ = 0;
   int64_t currentNumber_ = 0; // number of the current line in the file
   std::string headerDate_;
@@ -322,6 +327,21 @@ std::string_view SdiReader::Next(bool useQueue, int64_t* number) {
   return lines_.ReadLine();
 }
 
+// Reads the next line of a message whose end the trace may have lost. A line
+// that opens the next entry is no part of it: it goes back to the front of
+// the queue, with its own number, for the loop to dispatch, and the result
+// is false.
+bool SdiReader::NextInEntry(bool useQueue, std::string_view& line) {
+  int64_t number = 0;
+  const std::string_view next = Next(useQueue, &number);
+  if (StartsSdiEntry(next, headerFile_)) {
+    queue_.push_front({next, number});
+    return false;
+  }
+  line = next;
+  return true;
+}
+
 void SdiReader::TakeNodeId(std::string_view line, size_t tag) {
   const size_t start = tag + 6;
   const size_t end = line.find('>', start);
@@ -342,8 +362,8 @@ void SdiReader::Register(const std::shared_ptr<Message>& msg, int64_t lineNumber
 
 // The node that wrote an SDI file: its " HDR|" header's node field (kind 2),
 // else the first "<NID::" tag (kind 1); empty when neither names one.
-std::string_view FileNode(std::string_view text) {
-  const size_t hdr = text.find(" HDR|");
+// `hdr` is where the text holds " HDR|", npos when nowhere.
+std::string_view FileNode(std::string_view text, size_t hdr) {
   if (hdr != npos) {
     const size_t start = hdr + 5;
     const size_t end = text.find_first_of("|\n", start);
@@ -366,7 +386,10 @@ void SdiReader::Run() {
   LogIntake(ctx_.debugLog, " Start Reading Messages");
   // The Q.931 state that one line leaves for the next goes on from the file
   // before only when that file came from the same node.
-  state_.BeginQ931StateFor(lines_.Lines() ? FileNode(lines_.Lines()->Text()) : std::string_view());
+  const std::string_view text = lines_.Lines() ? lines_.Lines()->Text() : std::string_view();
+  const size_t header = text.find(" HDR|");
+  headerFile_ = header != npos;
+  state_.BeginQ931StateFor(FileNode(text, header));
 
   while (!lines_.eof() || !queue_.empty()) {
     if (!queue_.empty()) {
@@ -405,8 +428,10 @@ void SdiReader::Dispatch() {
   const uint32_t m = ScanMarkers(line);
   if (m == 0)
     return;
-  if (m & kHeader)
+  if (m & kHeader) {
+    headerFile_ = true;
     ReadHeader(line);
+  }
   if (!nodeIdKnown_ && (m & kNodeIdTag))
     TakeNodeId(line, line.find("<NID::"));
 
@@ -491,7 +516,7 @@ void SdiReader::Q931Line(std::string_view line) {
   }
   auto msg = std::make_shared<Q931Message>(data, state_.currentDirection, state_.currentProtocol,
                                            intelToDecimal(state_.currentGwIP),
-                                           TraceTimeContext::Sdi(), ctx_.qsig, &ctx_.debugLog);
+                                           time_, ctx_.qsig, &ctx_.debugLog);
   Register(msg, currentNumber_);
   state_.messageTypesFound->containsQ931Message = true;
 }
@@ -511,7 +536,7 @@ void SdiReader::BackhaulMessage() {
   const std::string_view address = HasNext(fromQueue_) ? Next(fromQueue_) : std::string_view();
   current_.Prefix(headerDate_);
   auto msg =
-      std::make_shared<MGCPBackhaulMessage>(current_.view(), address, TraceTimeContext::Sdi());
+      std::make_shared<MGCPBackhaulMessage>(current_.view(), address, time_);
   Register(msg, number);
   state_.messageTypesFound->containsMGCPBHMessage = true;
 }
@@ -520,7 +545,7 @@ void SdiReader::BackhaulMessage() {
 
 void SdiReader::SkinnyLine() {
   current_.Prefix(headerDate_);
-  auto msg = std::make_shared<SkinnyMessage>(current_.view(), TraceTimeContext::Sdi(), "", "");
+  auto msg = std::make_shared<SkinnyMessage>(current_.view(), time_, "", "");
   if (!msg->okToAdd())
     return;
   Register(msg, currentNumber_);
@@ -533,12 +558,13 @@ void SdiReader::MgcpMessage() {
   std::string_view line = current_.view();
   text_.Start(headerDate_, line);
   while (HasNext(useQueue) && !StartsWith(line, "|")) {
-    line = Next(useQueue);
+    if (!NextInEntry(useQueue, line))
+      break;
     current_.Set(line);
     if (!StartsWith(line, "|"))
       text_.AddLine(line);
   }
-  auto msg = std::make_shared<MGCPMessage>(text_.Join(), TraceTimeContext::Sdi());
+  auto msg = std::make_shared<MGCPMessage>(text_.Join(), time_);
   state_.pendingMGCPTransactions->PairMessage(msg);
   Register(msg, number);
   state_.messageTypesFound->containsMGCPMessage = true;
@@ -550,7 +576,8 @@ void SdiReader::SipMessage() {
   std::string_view line = current_.view();
   text_.Start(headerDate_, line);
   while (HasNext(useQueue) && !FoundEndOfMessage(line)) {
-    line = Next(useQueue);
+    if (!NextInEntry(useQueue, line))
+      break;
     current_.Set(line);
     text_.AddLine(FoundEndOfMessage(line) ? BeforeFirstBar(line) : line);
     if (!nodeIdKnown_) {
@@ -559,7 +586,7 @@ void SdiReader::SipMessage() {
         TakeNodeId(line, tag);
     }
   }
-  auto msg = std::make_shared<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  auto msg = std::make_shared<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), time_, nullptr, nullptr, "", DefaultSipFlavours());
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);
@@ -655,7 +682,7 @@ void SdiReader::H245Dump() {
     }
   }
   previous_.Prefix(headerDate_);
-  auto msg = std::make_shared<H245Message>(text_.Join(), previous_.view(), TraceTimeContext::Sdi());
+  auto msg = std::make_shared<H245Message>(text_.Join(), previous_.view(), time_);
   Register(msg, number);
   state_.messageTypesFound->containsH245Message = true;
 }
@@ -767,7 +794,7 @@ void SdiReader::H225Dump() {
     queue_.push_back(q);
 
   auto msg = std::make_shared<H225ASNMessage>(text_.Join(), timestampLine, typeName,
-                                              TraceTimeContext::Sdi());
+                                              time_);
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);

@@ -40,7 +40,7 @@ bool MatchesSdi(std::string_view, const SipFlavourInput&) {
 }
 
 void ApplySdi(SIPMessage& message, SipFlavourInput& s) {
-  message.SetTimestamp(s.text);
+  message.SetTimestamp(s.text, s.time);
   ReadAddressLine(message, s);
 }
 

@@ -18,10 +18,10 @@ H245Message::H245Message(std::string_view text, std::string_view timeText,
   if (time.sdl) {
     SetSdlTimestamp(timeText, time);
   } else {
-    SetTimestamp(text);
+    SetTimestamp(text, time);
   }
   if (GetTimestamp().empty())
-    SetTimestamp(timeText);
+    SetTimestamp(timeText, time);
   ipAddress = "notfound";
   const size_t open = marker + kMarker.size() - 1;
   const size_t close = text.find(')', open);

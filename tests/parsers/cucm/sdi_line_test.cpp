@@ -28,6 +28,39 @@ TEST(SdiLine, FoundEndOfMessage) {
     EXPECT_EQ(FoundEndOfMessage(c.line), c.end) << c.line;
 }
 
+// Files without a header begin each entry with its date and time, files
+// with a " HDR|" header with its time alone.
+TEST(SdiLine, StartsSdiEntry) {
+  struct Case {
+    const char* line;
+    bool headerFile;
+    bool entry;
+  } cases[] = {
+      {"03/14/2011 10:21:33.123 CCM|StationInit: x", false, true},
+      {"03/14/2011 10:21:33.123", false, true},
+      {"03/14/2011 10:21:33.12", false, false},  // too short
+      {"03-14-2011 10:21:33.123 CCM|x", false, false},
+      {"03/14/2011 10:21:33,123 CCM|x", false, false},
+      {"03/14/2011T10:21:33.123 CCM|x", false, false},
+      {"0a/14/2011 10:21:33.123 CCM|x", false, false},
+      {" 03/14/2011 10:21:33.123 CCM|x", false, false},
+      {"10:21:33.123 CCM|x", false, false},     // a time alone is no entry here
+      {"Via: SIP/2.0/UDP 10.0.0.1 03/14/2011 10:21:33.123", false, false},
+      {"10:21:33.123 CCM|StationInit: x", true, true},
+      {"10:21:33.123", true, true},
+      {"10:21:33 CCM|x", true, false},
+      {"1:21:33.123 CCM|x", true, false},
+      {"10:21:3a.123 CCM|x", true, false},
+      {"03/14/2011 10:21:33.123 CCM|x", true, false}, // a dated line is no entry there
+      {"X-Time: 10:21:33.123", true, false},
+      {"|<CLID::StandAloneCluster>", true, false},
+      {"", false, false},
+      {"", true, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StartsSdiEntry(c.line, c.headerFile), c.entry) << c.line << " " << c.headerFile;
+}
+
 TEST(SdiLine, GetTimestamp) {
   const int64_t want = CivilToSeconds1904(2011, 3, 14, 10, 21, 33) * 1000 + 123;
   EXPECT_EQ(want, 3382942893123);

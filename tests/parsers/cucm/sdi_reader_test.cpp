@@ -505,3 +505,122 @@ TEST(SdiReader, MalformedLinesAreSkippedAndTheReadGoesOn) {
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back().find(" Done Parsing"), std::string::npos);
 }
+
+// A SIP message without its trailer line, or an MGCP message without the
+// "|" line after it, ends at the line that opens the next trace entry; that
+// line is dispatched with its own number and nothing after it is lost.
+TEST(SdiReader, SipAndMgcpWithoutTheirEndEndAtTheNextEntryLine) {
+  const std::string sip1 =
+      "03/14/2011 10:21:33.130 CCM|SIPTcp - wait_SdlReadRsp: Incoming SIP TCP message from "
+      "10.4.4.4 on port 5060 index 7 with 400 bytes:\n"
+      "[12,NET]\n"
+      "INVITE sip:2000@10.1.1.10:5060 SIP/2.0\n"
+      "Call-ID: abc@10.4.4.4\n"
+      "CSeq: 101 INVITE\n"
+      "Subject: 03/14/2011 10:21:33.500 10:21:33.500\n" // a time later in the line
+      "Content-Length: 0\n";
+  const std::string mgcp1 = "03/14/2011 10:21:33.135 CCM|MGCPHandler send msg to: 10.3.3.3\n"
+                            "NTFY 1000 *@gw.example.com MGCP 0.1\n"
+                            "X: 03/14/2011 10:21:33.500\n"
+                            "O: \n";
+  const std::string sccp1 =
+      "03/14/2011 10:21:33.140 CCM|StationInit: (0000123) OffHook.|<IP::10.1.2.3>\n";
+  const std::string header = "00000001 HDR|03/14/2011CCM,1,CM-HDR,10.1.1.10,Detailed|\n";
+  const std::string sip2 = "10:21:33.130 CCM|SIPUdp - wait_SdlSPISignal: Outgoing SIP UDP "
+                           "message to 10.4.4.5:[5060]:\n"
+                           "[13,NET]\n"
+                           "SIP/2.0 200 OK\n"
+                           "Call-ID: def@10.4.4.5\n"
+                           "CSeq: 101 INVITE\n"
+                           "Subject: at 10:21:33.500\n"
+                           "Content-Length: 0\n";
+  const std::string mgcp2 = "10:21:33.135 CCM|MGCPHandler received msg from: 10.3.3.3\n"
+                            "200 1000 OK\n";
+  const std::string sccp2 = "10:21:33.140 CCM|StationInit: (0000123) OffHook.|<IP::10.1.2.3>\n";
+
+  struct Want {
+    int64_t type;
+    int64_t line;
+    const char* time;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Want> want;
+  } cases[] = {
+      {"kind 1, SIP", sip1 + sccp1,
+       {{kMsgTypeSIP, 1, "03/14/2011 10:21:33.130"}, {kMsgTypeSCCP, 8, "03/14/2011 10:21:33.140"}}},
+      {"kind 1, MGCP", mgcp1 + sccp1,
+       {{kMsgTypeMGCP, 1, "03/14/2011 10:21:33.135"}, {kMsgTypeSCCP, 5, "03/14/2011 10:21:33.140"}}},
+      // The MGCP marker comes back from the queue and reads on from there.
+      {"kind 1, SIP then MGCP", sip1 + mgcp1 + sccp1,
+       {{kMsgTypeSIP, 1, "03/14/2011 10:21:33.130"},
+        {kMsgTypeMGCP, 8, "03/14/2011 10:21:33.135"},
+        {kMsgTypeSCCP, 12, "03/14/2011 10:21:33.140"}}},
+      {"kind 2, SIP", header + sip2 + sccp2,
+       {{kMsgTypeSIP, 2, "03/14/2011 10:21:33.130"}, {kMsgTypeSCCP, 9, "03/14/2011 10:21:33.140"}}},
+      {"kind 2, MGCP", header + mgcp2 + sccp2,
+       {{kMsgTypeMGCP, 2, "03/14/2011 10:21:33.135"}, {kMsgTypeSCCP, 4, "03/14/2011 10:21:33.140"}}},
+      {"kind 2, SIP then MGCP", header + sip2 + mgcp2 + sccp2,
+       {{kMsgTypeSIP, 2, "03/14/2011 10:21:33.130"},
+        {kMsgTypeMGCP, 9, "03/14/2011 10:21:33.135"},
+        {kMsgTypeSCCP, 11, "03/14/2011 10:21:33.140"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app;
+    Load(app, c.text);
+    const std::vector<Row> rows = Rows(app);
+    ASSERT_EQ(rows.size(), c.want.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(rows[i].type, c.want[i].type);
+      EXPECT_EQ(rows[i].line, c.want[i].line);
+      EXPECT_EQ(rows[i].time, c.want[i].time);
+      const std::string& text = app.state.msgList->At(i)->GetMsgText();
+      if (rows[i].type == kMsgTypeSIP) {
+        EXPECT_TRUE(rows[i].name == "INVITE" || rows[i].name == "200 OK") << rows[i].name;
+        // The body line with a time in it is kept; the next entry is not taken.
+        EXPECT_NE(text.find("Subject: "), std::string::npos);
+        EXPECT_NE(text.find("Content-Length: 0"), std::string::npos);
+        EXPECT_EQ(text.find("MGCPHandler"), std::string::npos);
+      }
+      if (rows[i].type != kMsgTypeSCCP) {
+        EXPECT_EQ(text.find("StationInit"), std::string::npos);
+      }
+    }
+    EXPECT_EQ(app.state.linesProcessed, std::count(c.text.begin(), c.text.end(), '\n') + 1);
+  }
+
+  // The MGCP message keeps its parameter lines, the one with a date included.
+  App app;
+  Load(app, mgcp1 + sccp1);
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
+  EXPECT_NE(app.state.msgList->At(0)->GetMsgText().find("X: 03/14/2011 10:21:33.500"),
+            std::string::npos);
+  EXPECT_NE(app.state.msgList->At(0)->GetMsgText().find("O: "), std::string::npos);
+}
+
+// SDI lines carry no offset: every message the reader builds takes the
+// preferences' default one at load, as SDL messages of files without their
+// own offset do, and keeps following it.
+TEST(SdiReader, MessagesTakeTheDefaultOffsetAtLoadLikeSdlMessages) {
+  App app;
+  app.prefs.SetString("GMTHourOffset", "-05");
+  app.prefs.SetString("GMTMinuteOffset", "00");
+  Load(app, ReadFixture("kind1_all.txt"));
+  std::vector<MessagePtr> all;
+  for (const auto& list : {app.state.msgList, app.state.h225msgList})
+    for (int64_t i = 0; i < list->GetNumMessages(); ++i)
+      all.push_back(list->At(static_cast<size_t>(i)));
+  std::vector<int64_t> types;
+  for (const MessagePtr& m : all) {
+    SCOPED_TRACE(m->getMsgType());
+    EXPECT_EQ(m->GetEpochTimestampGMT() - m->GetEpochTimestamp(), 5 * 3600 * 1000);
+    EXPECT_TRUE(m->usingGlobalGmtOffset);
+    types.push_back(m->getMsgType());
+  }
+  for (int64_t type : {kMsgTypeQ931, kMsgTypeSCCP, kMsgTypeMGCPBackhaul, kMsgTypeMGCP, kMsgTypeSIP,
+                       kMsgTypeH245, kMsgTypeH225ASN})
+    EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
+}

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "input/array_iterator.h"
+#include "parsers/cucm/sdi_reader.h"
+#include "parsers/cucm/sdl_reader.h"
 
 namespace sorvane {
 namespace {
@@ -92,6 +95,60 @@ TEST(PreferenceSettingsTest, NoTimeChangeTouchesNoMessage) {
   c.sortWithTimezone = false;
   EXPECT_EQ(ApplyPreferenceSettings(empty, o, c), nullptr);
   EXPECT_FALSE(empty.prefs.GetBoolean("SortWithTimezone"));
+}
+
+// An SDI trace and an SDL trace without its own offset, loaded on the
+// default offset: their messages agree in GMT at once, OK with the same
+// offset moves nothing, and a new offset moves both alike.
+TEST(PreferenceSettingsTest, SdiAndSdlMessagesOnTheDefaultOffsetSortAlikeBeforeAndAfterOk) {
+  App app;
+  app.prefs.SetString("GMTHourOffset", "-05");
+  app.prefs.SetString("GMTMinuteOffset", "00");
+  app.prefs.SetBoolean("SortWithTimezone", true);
+  app.state.msgList = app.NewMessageList();
+  app.state.h225msgList = app.NewMessageList();
+  app.state.messageTypesFound = std::make_shared<containsMessageType>();
+  app.state.pendingMGCPTransactions = std::make_shared<PendingTransactionList>();
+  auto file = std::make_shared<const SourceFile>(SourceFile{"f", "/f"});
+  // Local times: SDI 09:00:01, SDL 09:00:00 on the same day.
+  arrayIterator sdi = arrayIterator::FromText(
+      "05/02/2019 09:00:01.000 CCM|StationInit: (0000002) OffHook.|<IP::10.1.2.3>\n");
+  ParseSdiTraceFile(app.ReaderContext(), sdi, file, messagesToRead::All());
+  arrayIterator sdl = arrayIterator::FromText(
+      "00000000.000 |08:00:00.000 |FileHead |Date: 2019/05/02,HostIPAddress: 10.1.1.1,"
+      "HostName: cm1,AppVersion: x,Node: 1,Process: y,Component: z|\n"
+      "00000005.000 |09:00:00.000 |AppInfo  |StationInit: (0000001) OffHook.\n");
+  ParseSdlTraceFile(app.ReaderContext(), sdl, file, messagesToRead::All());
+  MessageList& list = *app.state.msgList;
+  ASSERT_EQ(list.GetNumMessages(), 2);
+  const MessagePtr sdiMsg = list.At(0);
+  const MessagePtr sdlMsg = list.At(1);
+  EXPECT_EQ(sdiMsg->GetEpochTimestamp() - sdlMsg->GetEpochTimestamp(), 1000);
+  EXPECT_EQ(sdiMsg->GetEpochTimestampGMT() - sdlMsg->GetEpochTimestampGMT(), 1000);
+  EXPECT_EQ(sdlMsg->GetEpochTimestampGMT(), sdlMsg->GetEpochTimestamp() + 5 * 3600 * 1000);
+  list.SortByTimestamp(true);
+  EXPECT_EQ(list.At(0), sdlMsg);
+  const int64_t sdiGmt = sdiMsg->GetEpochTimestampGMT();
+  const int64_t sdlGmt = sdlMsg->GetEpochTimestampGMT();
+
+  // OK with the same offset (another time setting changed): nothing moves.
+  auto original = PreferenceSettings::Read(app.prefs);
+  PreferenceSettings chosen = original;
+  chosen.sortWithTimezone = false;
+  ASSERT_TRUE(ApplyPreferenceSettings(app, original, chosen));
+  EXPECT_EQ(sdiMsg->GetEpochTimestampGMT(), sdiGmt);
+  EXPECT_EQ(sdlMsg->GetEpochTimestampGMT(), sdlGmt);
+
+  // A new offset moves both by the same amount, and the order holds.
+  original = PreferenceSettings::Read(app.prefs);
+  chosen = original;
+  chosen.sortWithTimezone = true;
+  chosen.gmtHourOffset = "+01";
+  ASSERT_TRUE(ApplyPreferenceSettings(app, original, chosen));
+  EXPECT_EQ(sdiGmt - sdiMsg->GetEpochTimestampGMT(), 6 * 3600 * 1000);
+  EXPECT_EQ(sdlGmt - sdlMsg->GetEpochTimestampGMT(), 6 * 3600 * 1000);
+  EXPECT_EQ(list.At(0), sdlMsg);
+  EXPECT_EQ(list.At(1), sdiMsg);
 }
 
 } // namespace
