@@ -131,12 +131,20 @@ std::string FormatTimestamp(int64_t msec1904) {
 }
 
 CivilTime CurrentLocalCivil() {
-  std::time_t now = std::time(nullptr);
+  return LocalCivilOfUnixSeconds(static_cast<int64_t>(std::time(nullptr))).value_or(CivilTime{});
+}
+
+std::optional<CivilTime> LocalCivilOfUnixSeconds(int64_t seconds) {
+  const auto now = static_cast<std::time_t>(seconds);
+  if (static_cast<int64_t>(now) != seconds)
+    return std::nullopt;
   std::tm tm{};
 #if defined(_WIN32)
-  localtime_s(&tm, &now);
+  if (localtime_s(&tm, &now) != 0)
+    return std::nullopt;
 #else
-  localtime_r(&now, &tm);
+  if (!localtime_r(&now, &tm))
+    return std::nullopt;
 #endif
   CivilTime t;
   t.year = tm.tm_year + 1900;
@@ -146,6 +154,30 @@ CivilTime CurrentLocalCivil() {
   t.minute = tm.tm_min;
   t.second = tm.tm_sec;
   return t;
+}
+
+std::string FormatDate(const CivilTime& t) {
+  char buf[48];
+  const int n =
+      std::snprintf(buf, sizeof buf, "%02lld/%02lld/%04lld", static_cast<long long>(t.month),
+                    static_cast<long long>(t.day), static_cast<long long>(t.year));
+  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+std::string FileModificationDate(const std::filesystem::path& path) {
+  try {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error)
+      return {};
+    const auto system = std::chrono::file_clock::to_sys(written);
+    const int64_t seconds =
+        std::chrono::floor<std::chrono::seconds>(system).time_since_epoch().count();
+    const std::optional<CivilTime> local = LocalCivilOfUnixSeconds(seconds);
+    return local ? FormatDate(*local) : std::string();
+  } catch (...) {
+    return {}; // a time the clocks cannot carry, or no memory
+  }
 }
 
 } // namespace sorvane

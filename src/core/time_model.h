@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace sorvane {
@@ -41,5 +43,17 @@ std::string FormatTimestamp(const CivilTime& t, int64_t msec);
 // The computer's current local date and time, for the setters of traces that
 // leave out the year.
 CivilTime CurrentLocalCivil();
+
+// The local date and time of a moment given in seconds since 1970-01-01
+// 00:00:00 UTC; none when the platform cannot convert it.
+std::optional<CivilTime> LocalCivilOfUnixSeconds(int64_t seconds);
+
+// "MM/DD/YYYY" of the date part.
+std::string FormatDate(const CivilTime& t);
+
+// The local date ("MM/DD/YYYY") on which a file was last written, for traces
+// whose lines carry no date; empty when the file is missing or its time
+// cannot be read. Never throws.
+std::string FileModificationDate(const std::filesystem::path& path);
 
 } // namespace sorvane

@@ -81,6 +81,16 @@ void SdlTraceLine::AppendText(std::string& out) const {
   });
 }
 
+void SdlTraceLine::AppendLines(std::string& out, std::string_view lineEnd) const {
+  bool first = true;
+  ForEachTraceLine([&](std::string_view l) {
+    if (!first)
+      out.append(lineEnd);
+    first = false;
+    out.append(l);
+  });
+}
+
 std::string SdlTraceLine::Text() const {
   std::string out;
   out.reserve(lineSize_ + continuationSize_ + continuationCount_ + 2);

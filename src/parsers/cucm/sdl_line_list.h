@@ -41,6 +41,9 @@ public:
   std::string Text() const;
   // The same, appended to `out`.
   void AppendText(std::string& out) const;
+  // The physical lines in file order with `lineEnd` between them (none after
+  // the last), appended to `out`: an empty physical line stays an empty line.
+  void AppendLines(std::string& out, std::string_view lineEnd) const;
   // Calls f(line) for each physical line in order.
   template <typename F> void ForEachTraceLine(F&& f) const;
   bool HasTraceLines() const { return !firstRemoved_ || continuationCount_ > 0; }

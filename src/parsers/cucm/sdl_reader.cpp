@@ -7,21 +7,25 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/conversions.h"
-#include "parsers/parse_state.h"
 #include "cdr/cdr_data_struct.h"
+#include "core/conversions.h"
+#include "core/file_io.h"
+#include "core/intake_log.h"
+#include "core/line_end.h"
 #include "core/regex.h"
 #include "core/text.h"
+#include "core/time_model.h"
 #include "input/array_iterator.h"
-#include "core/intake_log.h"
 #include "input/line_store.h"
 #include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/cucm/sdl_line_list.h"
+#include "parsers/parse_state.h"
 #include "parsers/sip_flavour_table.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
+#include "protocols/sccp_mgcp/app_info_field.h"
 #include "protocols/sccp_mgcp/mgcp_backhaul_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
 #include "protocols/sccp_mgcp/skinny_message.h"
@@ -213,7 +217,10 @@ void SdlReader::Walk() {
 
 void SdlReader::AppInfo() {
   appText.clear();
-  currentLine->AppendText(appText);
+  // The platform's line end between physical lines, as the SDI reader joins
+  // them: an empty physical line stays an empty line, and a one-line text
+  // ends with its own last character.
+  currentLine->AppendLines(appText, kLineEnd);
   CorrelationData c;
   correlation.reset();
   if (lineList.GetCorrelationData(c))
@@ -241,18 +248,28 @@ void SdlReader::AppInfo() {
 }
 
 void SdlReader::SipBranch() {
-  SdlTraceLine* next = lineList.PeekNextTraceLine();
-  if (next && next->HasFields(4) && EqualsNoCase(next->Field(3), " ...contd ...")) {
-    appText.resize(TrimRight(appText).size());
-    appText.push_back('\r');
-    next->RemoveFirstTraceLine();
+  const int64_t lineNumber = currentLine->fileLineNum;
+  // Every continuation line that follows belongs to the message. The message
+  // consumes them: the walk goes on after the last one.
+  for (SdlTraceLine* next = lineList.PeekNextTraceLine();
+       next && next->HasFields(4) && EqualsNoCase(next->Field(3), " ...contd ...");
+       next = lineList.PeekNextTraceLine()) {
+    // Blanks closing the text so far go; an empty last line stays.
+    while (!appText.empty() && (appText.back() == ' ' || appText.back() == '\t'))
+      appText.pop_back();
+    bool first = true; // the continuation's own SDL line
     next->ForEachTraceLine([&](std::string_view l) {
-      appText.append(l);
-      appText.push_back('\r');
+      if (first) {
+        first = false;
+        return;
+      }
+      appText.append(kLineEnd).append(l);
     });
+    currentLine = lineList.GetNextTraceLine();
   }
-  auto m = std::make_shared<SIPMessage>(state.sip, ctx.debugLog, appText, TraceTimeContext::Sdl(dateString, gmtOffsetSeconds, usingGlobalGmtOffset), nullptr, nullptr, "", DefaultSipFlavours());
-  Finish(*m, currentLine->fileLineNum);
+  auto m = std::make_shared<SIPMessage>(state.sip, ctx.debugLog, appText, TimeContext(), nullptr,
+                                        nullptr, "", DefaultSipFlavours());
+  Finish(*m, lineNumber);
   SetCorrelationTag(*m);
   if (m->GetMessageName().empty())
     return;
@@ -341,12 +358,16 @@ std::string SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& t
   std::string dump;
   int64_t depth = 0;
   braceSeen = false;
+  bool firstLine = true;
   std::string r;
   while (currentLine && currentLine->lineNum == group && (!braceSeen || depth > 0)) {
     r.clear();
+    bool firstPhysical = true;
     currentLine->ForEachTraceLine([&](std::string_view l) {
+      if (!firstPhysical)
+        r.append(kLineEnd);
+      firstPhysical = false;
       r.append(l);
-      r.push_back('\r');
       if (Contains(l, "{")) {
         ++depth;
         braceSeen = true;
@@ -354,12 +375,14 @@ std::string SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& t
       if (Contains(l, "}"))
         --depth;
     });
-    const size_t p = r.find("|AppInfo  |");
-    if (p != npos) {
-      if (dump.empty())
-        timestampLine.assign(r, 0, p + 1);
-      r.erase(0, p + 11);
+    if (const AppInfoField app = FindAppInfoField(r); app.found()) {
+      if (firstLine)
+        timestampLine.assign(r, 0, app.pos + 1);
+      r.erase(0, app.end());
     }
+    if (!firstLine)
+      dump.append(kLineEnd);
+    firstLine = false;
     dump.append(r);
     currentLine = lineList.GetNextTraceLine();
   }
@@ -500,6 +523,10 @@ void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator,
       fileLineNumber = 1;
     }
   }
+  // Lines without a date take the day the file was last written (a pasted
+  // text is written to a file first), as log viewers date such lines.
+  if (r.dateString.empty() && file && !file->path.empty())
+    r.dateString = FileModificationDate(PathFromUtf8(file->path));
   // The node is the header's host address; a file without one starts afresh.
   state.BeginQ931StateFor(r.hostIpAddress);
   LogIntake(ctx.debugLog, " Pre-Processing SDL Trace Lines");

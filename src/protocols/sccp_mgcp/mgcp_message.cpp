@@ -171,8 +171,12 @@ void MGCPMessage::SetIsKeepalive() {
   const size_t p = FindNoCase(msgText, "MGCP 0.1\nX: 0\nO: ");
   if (p == npos)
     return;
-  // Distance from the 1-based start of the match to the text's length.
-  const size_t distance = msgText.size() - (p + 1);
+  // Distance from the 1-based start of the match to the text's length, line
+  // ends closing the text left out (readers that end every line give one).
+  size_t size = msgText.size();
+  while (size > p && (msgText[size - 1] == '\n' || msgText[size - 1] == '\r'))
+    --size;
+  const size_t distance = size - (p + 1);
   isKeepAliveValue = distance == 16 || distance == 18;
 }
 

@@ -8,6 +8,7 @@
 #include "core/line_end.h"
 #include "core/pick_lists.h"
 #include "core/text.h"
+#include "protocols/sccp_mgcp/app_info_field.h"
 #include "protocols/sccp_mgcp/device_tags.h"
 
 namespace sorvane {
@@ -330,6 +331,9 @@ bool SkinnyMessage::IsValidSCCPMsgName(std::string_view token) {
 
 void SkinnyMessage::SetMessageName(std::string_view input) {
   std::string_view name = input;
+  // A line end joined onto the last token is no part of the name.
+  while (!name.empty() && (name.back() == '\r' || name.back() == '\n'))
+    name.remove_suffix(1);
   if (const size_t dot = name.find('.'); dot != npos && dot + 1 == name.size())
     name.remove_suffix(1);
   if (EqualsNoCase(name, "tartMediaTransmission"))
@@ -370,8 +374,8 @@ void SkinnyMessage::SetMessageName(std::string_view input) {
 std::string SkinnyMessage::Decode(bool withFileName) {
   const std::string_view text = msgText;
   std::string_view body = text;
-  if (const size_t app = FindNoCase(text, "|AppInfo  |"); app != npos) {
-    body = text.substr(app + 11);
+  if (const AppInfoField app = FindAppInfoField(text, true); app.found()) {
+    body = text.substr(app.end());
   } else if (const size_t a = text.find('|'); a != npos) {
     if (const size_t b = text.find('|', a + 1); b != npos)
       body = text.substr(0, b);

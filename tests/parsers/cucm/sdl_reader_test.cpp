@@ -4,16 +4,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "core/file_time_test_util.h"
+#include "core/line_end.h"
 #include "input/array_iterator.h"
 #include "input/line_store.h"
 #include "parsers/cucm/sdl_line_list.h"
+#include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/q931_message.h"
+#include "protocols/sccp_mgcp/mgcp_message.h"
+#include "protocols/sccp_mgcp/skinny_message.h"
 #include "protocols/sip/sip_message.h"
 
 using namespace sorvane;
@@ -49,6 +56,27 @@ void PrepareLoad(App& app) {
   app.state.messageTypesFound = std::make_shared<containsMessageType>();
   app.state.pendingMGCPTransactions = std::make_shared<PendingTransactionList>();
   app.state.parseCallList = std::make_shared<CallList>();
+}
+
+// Reads an SDL text as the file "t" at `path` with every switch on.
+void ParseText(App& app, const std::string& text, const std::string& path = "/t") {
+  arrayIterator it = arrayIterator::FromText(text);
+  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"t", path}),
+                    messagesToRead::All());
+}
+
+// A carriage return that does not begin the platform's line end.
+bool HasBareCr(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\r' && (kLineEnd != "\r\n" || i + 1 >= text.size() || text[i + 1] != '\n'))
+      return true;
+  return false;
+}
+
+std::string TimeOfDay(const Message& m) {
+  const std::string stamp = m.GetTimestamp();
+  const size_t blank = stamp.find(' ');
+  return blank == std::string::npos ? std::string() : stamp.substr(blank + 1);
 }
 
 } // namespace
@@ -395,5 +423,302 @@ TEST(SdlReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
     const Message& q931 = *app.state.msgList->At(1);
     EXPECT_EQ(q931.GetDirectionText(), c.carried ? "In" : "Out");
     EXPECT_EQ(q931.GetIPAddress(), c.carried ? "192.168.1.10" : "0.0.0.0");
+  }
+}
+
+// A SIP message written over several SDL lines takes in every " ...contd ..."
+// line that follows it; the lines it took are not walked on their own, so a
+// body line that looks like another trace line yields nothing.
+TEST(SdlReader, SipMessageTakesInEveryContinuationLineAndConsumesThem) {
+  const std::string text =
+      "00000001.000 |08:00:01.000 |AppInfo  |SIPTcp - wait_SdlReadRsp: Incoming SIP TCP message "
+      "from 10.4.4.4 on port 5060 index 7 with 300 bytes:\n"
+      "[1,NET]\n"
+      "MESSAGE sip:2000@10.1.1.1 SIP/2.0\n"
+      "Via: SIP/2.0/TCP 10.4.4.4:5060;branch=z9hG4bK1\n"
+      "From: <sip:1000@10.4.4.4>;tag=f1   \n"
+      "00000001.001 |08:00:01.000 |AppInfo  | ...contd ...\n"
+      "To: <sip:2000@10.1.1.1>\n"
+      "Call-ID: m1@10.4.4.4\n"
+      "CSeq: 7 MESSAGE\n"
+      "00000001.002 |08:00:01.000 |AppInfo  | ...Contd ...\n"
+      "Content-Type: text/plain\n"
+      "Content-Length: 30\n"
+      "\n"
+      "StationD: (0000007) StopTone.\n"
+      "00000001.003 |08:00:01.000 |AppInfo  |...contd ...\n" // no leading blank: no continuation
+      "00000002.000 |08:00:02.000 |AppInfo  |StationInit: (0000008) OffHook.\n";
+  App app;
+  PrepareLoad(app);
+  ParseText(app, text);
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
+  auto sip = std::dynamic_pointer_cast<SIPMessage>(app.state.msgList->At(0));
+  ASSERT_NE(sip, nullptr);
+  EXPECT_EQ(sip->GetLineNumber(), 1);
+  EXPECT_EQ(sip->GetCallId(), "m1@10.4.4.4");
+  EXPECT_EQ(sip->GetCSeqNumAndMethod(), "7 MESSAGE");
+  EXPECT_EQ(sip->ContentType, "text/plain");
+  const std::string& t = sip->GetMsgText();
+  EXPECT_NE(t.find("tag=f1\nTo: <sip:2000@10.1.1.1>\nCall-ID: m1@10.4.4.4\nCSeq: 7 MESSAGE\n"
+                   "Content-Type: text/plain\nContent-Length: 30\n\nStationD: (0000007) StopTone."),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.find("contd"), std::string::npos) << t;
+  const Message& sccp = *app.state.msgList->At(1);
+  EXPECT_EQ(sccp.GetMsgName(), "OffHook");
+  EXPECT_EQ(sccp.GetLineNumber(), 16);
+}
+
+TEST(SdlReader, SipMessageKeepsTheBlankLineBeforeTheBody) {
+  const std::string head =
+      "00000001.000 |08:00:01.000 |AppInfo  |SIPTcp - wait_SdlSPISignal: Outgoing SIP TCP "
+      "message to 10.4.4.4 on port 5060 index 7\n"
+      "[1,NET]\n"
+      "SIP/2.0 200 OK\n"
+      "Call-ID: b1@10.4.4.4\n"
+      "CSeq: 101 INVITE\n";
+  const std::string contd = "00000001.001 |08:00:01.000 |AppInfo  | ...contd ...\n";
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"inside one SDL line", head + "Content-Length: 4\n\nv=0\n"},
+      {"closing the first SDL line", head + "Content-Length: 4\n\n" + contd + "v=0\n"},
+      {"opening the continuation", head + "Content-Length: 4\n" + contd + "\nv=0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    PrepareLoad(app);
+    ParseText(app, c.text);
+    ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
+    const std::string& t = app.state.msgList->At(0)->GetMsgText();
+    EXPECT_NE(t.find("CSeq: 101 INVITE\nContent-Length: 4\n\nv=0"), std::string::npos) << t;
+    EXPECT_EQ(t.find("\n\n\n"), std::string::npos) << t;
+    EXPECT_FALSE(HasBareCr(app.state.msgList->At(0)->Decode(true)));
+  }
+}
+
+// The texts the SDL reader builds take the form the SDI reader gives the same
+// messages: no line end after a one-line text, the platform's line end
+// between lines.
+TEST(SdlReader, MessagesTakeTheFormTheSdiReaderGives) {
+  const std::string text =
+      "00000001.000 |08:00:01.000 |AppInfo  |StationInit: (0000124) OnHook.\n"
+      "00000002.000 |08:00:01.300 |AppInfo  |MGCPHandler send msg SUCCESSFULLY to: 10.3.3.3\n"
+      "NTFY 1200 *@gw.example.com MGCP 0.1\n"
+      "X: 0\n"
+      "O: \n"
+      "00000003.000 |08:00:01.320 |AppInfo  |MGCPHandler received msg from: 10.3.3.3\n"
+      "200 1200 OK\n"
+      "00000004.000 |08:00:01.400 |AppInfo  |H245ASN - TtPid=(1,100,73,1) -Outgoing -value "
+      "MultimediaSystemControlMessage ::= request : terminalCapabilitySet : \n"
+      "{\n"
+      "  sequenceNumber 1\n"
+      "}\n"
+      "00000005.000 |08:00:02.000 |AppInfo  |In  Message -- H225SetupMsg -- Protocol= "
+      "H225Protocol\n"
+      "00000005.001 |08:00:02.000 |AppInfo  |MMan_Id= 1. (iep= 0 IpAddr=0A01A8C0 IpPort=2427)\n"
+      "00000005.002 |08:00:02.001 |AppInfo  |IsdnMsgData1= 08 02 00 05 05 04 03 80 90 A5\n"
+      "00000005.003 |08:00:02.002 |AppInfo  |H225 UUIE decode: value H323-UserInformation ::= \n"
+      "00000005.004 |08:00:02.003 |AppInfo  |{\n"
+      "  h323-uu-pdu \n"
+      "  {\n"
+      "    h323-message-body setup : \n"
+      "  }\n"
+      "}\n"
+      "00000006.000 |08:00:03.000 |SdlSig   |StationOutputMsg\n";
+  App app;
+  PrepareLoad(app);
+  ParseText(app, text);
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 5);
+  const auto& list = *app.state.msgList;
+  EXPECT_EQ(list.At(0)->GetMsgName(), "OnHook");
+  for (size_t i : {1, 2}) {
+    auto mgcp = std::dynamic_pointer_cast<MGCPMessage>(list.At(i));
+    ASSERT_NE(mgcp, nullptr);
+    EXPECT_TRUE(mgcp->IsKeepalive()) << i; // the NTFY, and its response through it
+  }
+  EXPECT_EQ(list.At(3)->getMsgType(), kMsgTypeH245);
+  EXPECT_EQ(list.At(3)->GetMsgName(), "terminalCapabilitySet");
+  auto q931 = std::dynamic_pointer_cast<Q931Message>(list.At(4));
+  ASSERT_NE(q931, nullptr);
+  EXPECT_EQ(q931->GetMsgName(), "SETUP");
+  EXPECT_EQ(q931->GetUuieData(), std::string("{") + std::string(kLineEnd) + "  h323-uu-pdu " +
+                                     std::string(kLineEnd) + "  {" + std::string(kLineEnd) +
+                                     "    h323-message-body setup : " + std::string(kLineEnd) +
+                                     "  }" + std::string(kLineEnd) + "}");
+  for (size_t i = 0; i < 5; ++i) {
+    const std::shared_ptr<Message>& m = list.At(i);
+    EXPECT_FALSE(HasBareCr(m->GetMsgText())) << i;
+    EXPECT_FALSE(HasBareCr(m->Decode(true))) << i;
+  }
+}
+
+TEST(SdlReader, AppInfoFieldWithOneBlankReadsLikeTwo) {
+  auto trace = [](const char* appInfo) {
+    const std::string a = appInfo;
+    return "00000004.000 |08:00:01.400 " + a +
+           "H245ASN - TtPid=(1,100,73,1) -Outgoing -value MultimediaSystemControlMessage ::= "
+           "request : terminalCapabilitySet : \n"
+           "{\n"
+           "00000004.001 |08:00:01.401 " +
+           a +
+           "  sequenceNumber 1\n"
+           "}\n"
+           "00000005.000 |08:00:02.000 " +
+           a + "In  Message -- H225SetupMsg -- Protocol= H225Protocol\n" +
+           "00000005.001 |08:00:02.001 " + a + "IsdnMsgData1= 08 02 00 05 05 04 03 80 90 A5\n" +
+           "00000005.002 |08:00:02.002 " + a +
+           "H225 UUIE decode: value H323-UserInformation ::= \n" + "00000005.003 |08:00:02.003 " +
+           a + "{\n" + "00000005.004 |08:00:02.003 " + a + "  h323-uu-pdu \n" + "}\n" +
+           "00000006.000 |08:00:03.000 " + a + "StationInit: (0000124) OnHook.\n";
+  };
+  struct Read {
+    std::vector<std::string> texts, stamps;
+  };
+  auto read = [](const std::string& text) {
+    App app;
+    PrepareLoad(app);
+    ParseText(app, text);
+    Read r;
+    for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
+      const std::shared_ptr<Message>& m = app.state.msgList->At(i);
+      auto q931 = std::dynamic_pointer_cast<Q931Message>(m);
+      r.texts.push_back(q931 ? q931->GetUuieData() : m->Decode(false));
+      r.stamps.push_back(m->GetTimestamp());
+    }
+    return r;
+  };
+  const Read two = read(trace("|AppInfo  |"));
+  const Read one = read(trace("|AppInfo |"));
+  ASSERT_EQ(two.texts.size(), 3u);
+  EXPECT_EQ(one.texts, two.texts);
+  EXPECT_EQ(one.stamps, two.stamps);
+  EXPECT_EQ(two.texts[1],
+            "{" + std::string(kLineEnd) + "  h323-uu-pdu " + std::string(kLineEnd) + "}");
+  EXPECT_NE(two.texts[2].find(std::string(kLineEnd) + "StationInit: (0000124) OnHook."),
+            std::string::npos);
+}
+
+TEST(SdlReader, HeaderlessTextIsDatedByTheDayTheFileWasWritten) {
+  const std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) / "sdl_no_header_dated.txt";
+  std::filesystem::copy_file(Data("no_header.txt"), path,
+                             std::filesystem::copy_options::overwrite_existing);
+  sorvane::testing::SetWrittenAtLocalNoon(path, 2021, 3, 4);
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* stamp;
+  } cases[] = {
+      {"written on 4 March 2021", path.string(), "03/04/2021 09:00:00.000"},
+      // No file to ask: no date, as before; the read goes on.
+      {"missing file", (path.parent_path() / "no_such_file.txt").string(), nullptr},
+      {"no path", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    PrepareLoad(app);
+    auto read = LineStore::ReadFile(Data("no_header.txt"));
+    arrayIterator it(read.store);
+    ParseSdlTraceFile(app.ReaderContext(), it,
+                      std::make_shared<SourceFile>(SourceFile{"no_header.txt", c.path}),
+                      messagesToRead::All());
+    ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
+    const Message& m = *app.state.msgList->At(0);
+    if (c.stamp) {
+      EXPECT_EQ(m.GetTimestamp(), c.stamp);
+    } else {
+      EXPECT_EQ(m.GetTimestamp().find("2021"), std::string::npos) << m.GetTimestamp();
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+// A headed trace and the same trace without its FileHead line, loaded as the
+// user loads files: both are read as SDL and give the same messages.
+TEST(SdlReader, TraceWithoutItsHeaderGivesTheSameMessages) {
+  const std::filesystem::path headed = Data("sip_calls.txt");
+  const std::filesystem::path bare =
+      std::filesystem::path(::testing::TempDir()) / "sip_calls_without_header.txt";
+  {
+    std::ifstream in(headed, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    ASSERT_NE(first.find("FileHead"), std::string::npos);
+    std::ofstream out(bare, std::ios::binary);
+    out << in.rdbuf();
+  }
+  struct Row {
+    int64_t type;
+    std::string name, ip, direction, fromTag, toTag, callId, cseq, time;
+    bool operator==(const Row&) const = default;
+  };
+  auto load = [](const std::filesystem::path& file, int64_t& sipCount) {
+    App app;
+    app.ParseFiles({file}, true);
+    std::vector<Row> rows;
+    sipCount = 0;
+    for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
+      const Message& m = *app.state.msgList->At(i);
+      Row r{m.getMsgType(), m.GetMsgName(), m.GetIPAddress(), m.GetDirectionText(), "", "", "", "",
+            TimeOfDay(m)};
+      if (const auto* sip = dynamic_cast<const SIPMessage*>(&m)) {
+        ++sipCount;
+        r.fromTag = sip->GetDeviceTag();
+        r.toTag = sip->GetToTag();
+        r.callId = sip->GetCallId();
+        r.cseq = sip->GetCSeqNumAndMethod();
+      }
+      rows.push_back(std::move(r));
+    }
+    return rows;
+  };
+  int64_t headedSip = 0, bareSip = 0;
+  const std::vector<Row> withHeader = load(headed, headedSip);
+  const std::vector<Row> without = load(bare, bareSip);
+  std::filesystem::remove(bare);
+
+  EXPECT_EQ(headedSip, 4);
+  EXPECT_EQ(bareSip, 4);
+  ASSERT_EQ(withHeader.size(), 9u);
+  ASSERT_EQ(without.size(), withHeader.size());
+  for (size_t i = 0; i < withHeader.size(); ++i) {
+    const Row& a = withHeader[i];
+    const Row& b = without[i];
+    EXPECT_TRUE(a == b) << i << ": " << a.name << " " << a.time << " / " << b.name << " " << b.time;
+  }
+  // What the trace holds, message by message.
+  const struct {
+    int64_t type;
+    const char* name;
+    const char* cseq;
+    const char* toTag;
+    const char* time;
+  } want[] = {
+      {kMsgTypeSIP, "INVITE", "101 INVITE", "", "08:00:01.100"},
+      {kMsgTypeSIP, "100 Trying", "101 INVITE", "", "08:00:01.150"},
+      {kMsgTypeSCCP, "OffHook", "", "", "08:00:01.200"},
+      {kMsgTypeSCCP, "StartTone", "", "", "08:00:01.250"},
+      {kMsgTypeMGCP, "Notify (NTFY)", "", "", "08:00:01.300"},
+      {kMsgTypeMGCP, "200", "", "", "08:00:01.320"},
+      {kMsgTypeQ931, "SETUP", "", "", "08:00:01.401"},
+      {kMsgTypeSIP, "200 OK", "101 INVITE", "to-38", "08:00:01.500"},
+      {kMsgTypeSIP, "ACK", "101 ACK", "to-38", "08:00:01.600"},
+  };
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(withHeader[i].type, want[i].type);
+    EXPECT_EQ(withHeader[i].name, want[i].name);
+    EXPECT_EQ(withHeader[i].cseq, want[i].cseq);
+    EXPECT_EQ(withHeader[i].toTag, want[i].toTag);
+    EXPECT_EQ(withHeader[i].time, want[i].time);
+    if (want[i].type == kMsgTypeSIP) {
+      EXPECT_EQ(withHeader[i].callId, "call-a@10.4.4.4");
+      EXPECT_EQ(withHeader[i].fromTag, "from-31");
+      EXPECT_EQ(withHeader[i].ip, "10.4.4.4");
+    }
   }
 }

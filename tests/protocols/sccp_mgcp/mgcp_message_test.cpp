@@ -155,3 +155,18 @@ TEST(MGCPMessage, SdlTimestamp) {
   EXPECT_EQ(m.GetTimestamp(), "01/02/2020 10:00:00.250");
   EXPECT_EQ(m.GetEpochTimestampGMT() - m.GetEpochTimestamp(), 3600 * 1000);
 }
+
+TEST(MGCPMessage, KeepaliveMeasureLeavesOutClosingLineEnds) {
+  // A reader that closes every line with a line end gives the same answer as
+  // one that joins lines without a closing one.
+  const std::string base = Join({kSent, "NTFY 1000 *@gw MGCP 0.1", "X: 0", "O: "});
+  struct Case {
+    std::string_view tail;
+    bool keepalive;
+  } cases[] = {
+      {"\n", true},   {"\r", true},   {"\r\n", true},
+      {"L/\n", true}, {"L\n", false}, {"L/h\r\n", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Make(base + std::string(c.tail)).IsKeepalive(), c.keepalive) << c.tail;
+}

@@ -221,6 +221,9 @@ TEST(SkinnyMessage, SetMessageNameNormalisesAndRejects) {
       {"star_MediaExchangeAgenaOpenLogicalChannelX", "star_MediaExchangeAgenaOpenLogicalChannelX",
        false},
       {"dbug", "dbug", false},
+      // A line end joined onto the last token is no part of the name.
+      {"OnHook.\r", "OnHook", true},
+      {"OnHook.\r\n", "OnHook", true},
   };
   for (const Case& c : cases) {
     SkinnyMessage m = Sdi("x|StationD: (1) Placeholder|y");
@@ -250,7 +253,7 @@ TEST(SkinnyMessage, KeepaliveTests) {
   EXPECT_TRUE(m.IsKeepalive());
 }
 
-TEST(SkinnyMessage, Decode) {
+TEST(SkinnyMessage, DecodeReadsTheAppInfoFieldWithOneBlankOrTwo) {
   const std::string_view in = "Inbound SCCP message from SEP1 (10.0.0.1) at ";
   struct Case {
     std::string_view line;
@@ -259,6 +262,8 @@ TEST(SkinnyMessage, Decode) {
       {"a|StationInit: b|c", "a|StationInit: b"},
       {"a|StationInit: b", "a|StationInit: b"},
       {"x|appinfo  |StationInit: text", "StationInit: text"},
+      // One blank before the bar, as excerpts copied from web pages have it.
+      {"x|AppInfo |StationInit: text", "StationInit: text"},
   };
   for (const Case& c : cases) {
     SkinnyMessage m = Sdi(c.line, "10.0.0.1", "SEP1");
