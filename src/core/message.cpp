@@ -185,72 +185,9 @@ void Message::SetSdlTimestamp(std::string_view line, const TraceTimeContext& tim
 
 // --- setters that compose a date from found fields ---
 
-namespace {
 
-// Fields found by a setter's pattern; a year of none keeps the current year.
-struct FoundTime {
-  bool hasYear = false;
-  std::string_view year, month, day, hour, minute, second, msec;
-};
 
-} // namespace
 
-static int64_t ComposeSeconds(const FoundTime& f, int64_t monthValue) {
-  const int64_t year = f.hasYear ? Num(f.year) : CurrentLocalCivil().year;
-  return CivilToSeconds1904(year, monthValue, Num(f.day), Num(f.hour), Num(f.minute),
-                            Num(f.second));
-}
-
-void Message::SetCsfTimestamp(std::string_view text) {
-  static const Regex withYear(R"((\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d) DEBUG)");
-  static const Regex noYear(R"((\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d) )");
-  Match m;
-  FoundTime f;
-  if (withYear.Search(text, m)) {
-    f = {!m.Group(1).empty(), m.Group(1), m.Group(2), m.Group(3),
-         m.Group(4),          m.Group(5), m.Group(6), m.Group(7)};
-  } else if (noYear.Search(text, m)) {
-    f = {false, {}, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6)};
-  }
-  const int64_t secs = ComposeSeconds(f, Num(f.month));
-  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
-  timeStampDerived = true;
-  timeStampText.clear();
-}
-
-void Message::SetCuspLogTimestamp(std::string_view text) {
-  static const Regex re(
-      R"((Request|Response) (received|sent) at.*(\d\d) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) (\d\d\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d).*(on|to the Remote IP) (.*\..*\..*\..*) on port (.*) from the (Local|Remote) IP (.*\..*\..*\..*) on port (.*))");
-  Match m;
-  FoundTime f;
-  f.hasYear = true;
-  if (re.Search(text, m)) {
-    f.year = m.Group(5);
-    f.day = m.Group(3);
-    f.hour = m.Group(6);
-    f.minute = m.Group(7);
-    f.second = m.Group(8);
-    f.msec = m.Group(9);
-  }
-  const int64_t month = Num(MonthToDigit(m.Matched() ? m.Group(4) : std::string_view()));
-  const int64_t secs = ComposeSeconds(f, month);
-  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
-  timeStampDerived = true;
-  timeStampText.clear();
-}
-
-void Message::SetCuspTimestamp(std::string_view text) {
-  static const Regex re(R"((\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d).*(TX|RX))");
-  Match m;
-  FoundTime f;
-  f.hasYear = true;
-  if (re.Search(text, m))
-    f = {true, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
-  const int64_t secs = ComposeSeconds(f, Num(f.month));
-  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
-  timeStampDerived = true;
-  timeStampText.clear();
-}
 
 void Message::SetIosTimestamp(std::string_view text) {
 #define SORVANE_MONTHS "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)"
@@ -288,20 +225,6 @@ void Message::SetIosEventTimestamp(uint64_t msecSince1970) {
   timeStampText.clear();
 }
 
-void Message::SetPcapTimestamp(uint32_t seconds, uint32_t microseconds) {
-  const int64_t ms = microseconds / 1000;
-  const int64_t secs = static_cast<int64_t>(seconds) + kSeconds1904To1970;
-  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + ms;
-  usingGlobalGmtOffset = false;  // capture times are UTC already
-  if (ms < 1000) {
-    timeStampDerived = true;
-    timeStampText.clear();
-  } else {
-    // A malformed microsecond field: show what the record says.
-    timeStampDerived = false;
-    timeStampText = FormatTimestamp(SecondsToCivil1904(secs), ms);
-  }
-}
 
 void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
   static const Regex re(
@@ -357,17 +280,18 @@ void Message::SetVcsTimestamp(std::string_view text) {
   timeStampText.clear();
 }
 
-void Message::SetWebExTimestamp(std::string_view text) {
-  static const Regex re(R"(\[(\d\d\d\d)(\d\d)(\d\d)-(\d\d)(\d\d)(\d\d).(\d\d\d) .*\] INFO .*)");
-  Match m;
-  FoundTime f;
-  f.hasYear = true;
-  if (re.Search(text, m))
-    f = {true, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
-  const int64_t secs = ComposeSeconds(f, Num(f.month));
-  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
+
+void Message::SetWallClockTime(int64_t msecFrom1904) {
+  epochMsecTimestamp = epochMsecTimestampGmt = msecFrom1904;
   timeStampDerived = true;
   timeStampText.clear();
+}
+
+void Message::SetUtcTime(int64_t msecFrom1904, std::string shownText) {
+  epochMsecTimestamp = epochMsecTimestampGmt = msecFrom1904;
+  usingGlobalGmtOffset = false;
+  timeStampDerived = shownText.empty();
+  timeStampText = std::move(shownText);
 }
 
 } // namespace sorvane

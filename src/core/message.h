@@ -85,6 +85,11 @@ public:
     if (!id.empty())
       nodeId.assign(id);
   }
+  // A log line's own wall-clock time, with no offset known: local and GMT alike.
+  void SetWallClockTime(int64_t msecFrom1904);
+  // A capture's time, UTC already (not moved by the default offset);
+  // `shownText`, when given, is shown instead of the formatted time.
+  void SetUtcTime(int64_t msecFrom1904, std::string shownText = {});
   // Re-derives the GMT time from a new UTC offset (seconds east of Greenwich).
   void SetNewGmtOffset(int64_t offsetSeconds) {
     epochMsecTimestampGmt = epochMsecTimestamp - offsetSeconds * 1000;
@@ -112,17 +117,11 @@ protected:
     else
       SetTimestamp(line, time);
   }
-  void SetCsfTimestamp(std::string_view text);
-  void SetCuspLogTimestamp(std::string_view text);
-  void SetCuspTimestamp(std::string_view text);
   void SetIosTimestamp(std::string_view text);
   void SetIosEventTimestamp(uint64_t msecSince1970);
-  // Seconds and microseconds of a capture record (unsigned 32-bit each).
-  void SetPcapTimestamp(uint32_t seconds, uint32_t microseconds);
   // A text without a time logs one row to `log` when given.
   void SetSynergyLiteTimestamp(std::string_view text, DebugLog* log = nullptr);
   void SetVcsTimestamp(std::string_view text);
-  void SetWebExTimestamp(std::string_view text);
 
   // Stores the display time; nothing is kept when it equals the text derived
   // from the local time, which is then built on demand.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/text.h"
+
 namespace sorvane {
 
 namespace {
@@ -178,6 +180,12 @@ std::string FileModificationDate(const std::filesystem::path& path) {
   } catch (...) {
     return {}; // a time the clocks cannot carry, or no memory
   }
+}
+
+int64_t ComposeSeconds(const FoundTime& f, int64_t monthValue) {
+  const int64_t year = f.hasYear ? LeadingNumber(f.year) : CurrentLocalCivil().year;
+  return CivilToSeconds1904(year, monthValue, LeadingNumber(f.day), LeadingNumber(f.hour),
+                            LeadingNumber(f.minute), LeadingNumber(f.second));
 }
 
 } // namespace sorvane

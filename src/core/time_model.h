@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sorvane {
 
@@ -39,6 +40,15 @@ std::string FormatTimestamp(int64_t msec1904);
 size_t FormatTimestampTo(int64_t msec1904, char* buf);
 // The same from calendar fields as given and a millisecond value.
 std::string FormatTimestamp(const CivilTime& t, int64_t msec);
+
+// The fields of a log time stamp as a pattern found them; a log that writes
+// no year (`hasYear` false) is taken to be of the current local year.
+struct FoundTime {
+  bool hasYear = false;
+  std::string_view year, month, day, hour, minute, second, msec;
+};
+// Seconds from 1904 of the found fields with the given month number.
+int64_t ComposeSeconds(const FoundTime& f, int64_t monthValue);
 
 // The computer's current local date and time, for the setters of traces that
 // leave out the year.

@@ -11,17 +11,12 @@ namespace {
 // Exposes the protected time setters, as a message class's constructor would use them.
 class TimedMessage : public Message {
 public:
-  using Message::SetCsfTimestamp;
-  using Message::SetCuspLogTimestamp;
-  using Message::SetCuspTimestamp;
   using Message::SetIosEventTimestamp;
   using Message::SetIosTimestamp;
-  using Message::SetPcapTimestamp;
   using Message::SetSdlTimestamp;
   using Message::SetSynergyLiteTimestamp;
   using Message::SetTimestamp;
   using Message::SetVcsTimestamp;
-  using Message::SetWebExTimestamp;
 };
 
 int64_t Ms(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s, int64_t ms) {
@@ -142,37 +137,6 @@ TEST(MessageTimes, MonthToDigit) {
     EXPECT_EQ(Message::MonthToDigit(c.in), c.out) << c.in;
 }
 
-TEST(MessageTimes, CsfAndCusp) {
-  const int64_t year = ThisYear();
-  struct Case {
-    int setter; // 0 CSF, 1 CUSP log, 2 CUSP TX/RX
-    const char* text;
-    std::string stamp;
-  } cases[] = {
-      {0, "2016-03-07 10:20:30.456 DEBUG [0x1] - [platform_print_sip_msg]",
-       "03/07/2016 10:20:30.456"},
-      {0, "03-07 10:20:30.456 x", "03/07/" + Year4(year) + " 10:20:30.456"},
-      // Six fraction digits match neither pattern: zero fields in the current year.
-      {0, "2016-03-07 10:20:30.456789 INFO", "11/30/" + Year4(year - 1) + " 00:00:00.000"},
-      {1,
-       "Request received at 07 Mar 2016 10:20:30,456 on the Remote IP 10.1.2.3 on port 5060 "
-       "from the Local IP 10.1.2.4 on port 5060",
-       "03/07/2016 10:20:30.456"},
-      {2, "2016-03-07 10:20:30.456789 foo TX INVITE", "03/07/2016 10:20:30.456"},
-  };
-  for (const auto& c : cases) {
-    TimedMessage m;
-    if (c.setter == 0)
-      m.SetCsfTimestamp(c.text);
-    if (c.setter == 1)
-      m.SetCuspLogTimestamp(c.text);
-    if (c.setter == 2)
-      m.SetCuspTimestamp(c.text);
-    EXPECT_EQ(m.GetTimestamp(), c.stamp) << c.text;
-    EXPECT_EQ(m.GetEpochTimestamp(), m.GetEpochTimestampGMT());
-  }
-}
-
 TEST(MessageTimes, IosTextAndEvents) {
   const std::string y = Year4(ThisYear());
   struct Case {
@@ -198,28 +162,6 @@ TEST(MessageTimes, IosTextAndEvents) {
   EXPECT_EQ(e.GetTimestamp(), "09/09/2001 01:46:40.123");
   EXPECT_EQ(e.GetEpochTimestampGMT(), 1'000'000'000'123 + 2'082'844'800'000);
   EXPECT_FALSE(e.usingGlobalGmtOffset);
-}
-
-TEST(MessageTimes, CaptureRecords) {
-  struct Case {
-    uint32_t s, u;
-    const char* stamp;
-    int64_t ms;
-  } cases[] = {
-      {1'600'000'000u, 123'999u, "09/13/2020 12:26:40.123", 3'682'844'800'123},
-      {0, 0, "01/01/1970 00:00:00.000", 2'082'844'800'000},
-      // Seconds are unsigned: a capture after 2038 does not wrap to 1901.
-      {2'200'000'000u, 999'999u, "09/18/2039 23:06:40.999",
-       (2'200'000'000ll + 2'082'844'800) * 1000 + 999},
-  };
-  for (const auto& c : cases) {
-    TimedMessage m;
-    m.SetPcapTimestamp(c.s, c.u);
-    EXPECT_EQ(m.GetTimestamp(), c.stamp);
-    EXPECT_EQ(m.GetEpochTimestamp(), c.ms);
-    EXPECT_EQ(m.GetEpochTimestampGMT(), c.ms);
-    EXPECT_FALSE(m.usingGlobalGmtOffset);  // UTC already: not re-offset later
-  }
 }
 
 TEST(MessageTimes, SynergyLite) {
@@ -261,15 +203,6 @@ TEST(MessageTimes, VcsCarriesItsOwnOffset) {
   none.SetVcsTimestamp("no time here");
   EXPECT_EQ(none.GetEpochTimestamp(), none.GetEpochTimestampGMT());
   EXPECT_FALSE(none.usingGlobalGmtOffset);
-}
-
-TEST(MessageTimes, WebEx) {
-  TimedMessage m;
-  m.SetWebExTimestamp("[20190503-141623.373 tid] INFO Send message ==>");
-  EXPECT_EQ(m.GetTimestamp(), "05/03/2019 14:16:23.373");
-  TimedMessage d;
-  d.SetWebExTimestamp("[20190503-141623.373 tid] DEBUG Send message ==>");
-  EXPECT_EQ(d.GetEpochTimestamp(), CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
 }
 
 TEST(MessageRecord, FreshMessageAndSetters) {

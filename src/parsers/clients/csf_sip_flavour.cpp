@@ -3,9 +3,26 @@
 #include <string>
 
 #include "core/text.h"
+#include "core/regex.h"
+#include "core/time_model.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
+
+void SetCsfTimestamp(Message& message, std::string_view text) {
+  static const Regex withYear(R"((\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d) DEBUG)");
+  static const Regex noYear(R"((\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d) )");
+  Match m;
+  FoundTime f;
+  if (withYear.Search(text, m)) {
+    f = {!m.Group(1).empty(), m.Group(1), m.Group(2), m.Group(3),
+         m.Group(4),          m.Group(5), m.Group(6), m.Group(7)};
+  } else if (noYear.Search(text, m)) {
+    f = {false, {}, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6)};
+  }
+  const int64_t secs = ComposeSeconds(f, LeadingNumber(f.month));
+  message.SetWallClockTime(secs * 1000 + LeadingNumber(f.msec));
+}
 
 namespace {
 
@@ -16,7 +33,7 @@ bool Matches(std::string_view text, const SipFlavourInput&) {
 void Apply(SIPMessage& message, SipFlavourInput& s) {
   s.endpointFlavour = true;
   s.headerLine = 0;
-  message.SetCsfTimestamp(s.text);
+  SetCsfTimestamp(message, s.text);
   s.Split();
   s.Trim();
   if (s.lines.size() < 2)

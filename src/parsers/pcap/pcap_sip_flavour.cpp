@@ -4,9 +4,19 @@
 
 #include "core/text.h"
 #include "protocols/sip/pcap_header_data.h"
+#include "core/regex.h"
+#include "core/time_model.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
+
+void SetPcapTimestamp(Message& message, uint32_t seconds, uint32_t microseconds) {
+  const int64_t ms = microseconds / 1000;
+  const int64_t secs = static_cast<int64_t>(seconds) + kSeconds1904To1970;
+  // A malformed microsecond field: show what the record says.
+  message.SetUtcTime(secs * 1000 + ms,
+                     ms < 1000 ? std::string() : FormatTimestamp(SecondsToCivil1904(secs), ms));
+}
 
 namespace {
 
@@ -16,7 +26,7 @@ bool Matches(std::string_view, const SipFlavourInput& in) {
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
   const PcapHeaderData& pcap = *s.pcapHeader;
-  message.SetPcapTimestamp(pcap.timestamp, pcap.timestamp_usec);
+  SetPcapTimestamp(message, pcap.timestamp, pcap.timestamp_usec);
   message.SetNodeId(pcap.srcIp);
   message.SetIpAddress(pcap.dstIp);
   message.direction = "Out";

@@ -5,6 +5,7 @@
 
 #include "core/regex.h"
 #include "core/text.h"
+#include "core/time_model.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
@@ -131,7 +132,7 @@ void ApplyLog(SIPMessage& message, SipFlavourInput& s) {
   // The entry pattern backtracks heavily on long lines that nearly match:
   // it runs only on the one line that a linear check shows to match.
   const std::string_view entry = FindCuspEntryLine(s.text);
-  message.SetCuspLogTimestamp(entry);
+  SetCuspLogTimestamp(message, entry);
   s.Split();
   Match m;
   if (s.lineCount == 0 || entry.empty() || !CuspEntryPattern().Search(entry, m))
@@ -156,7 +157,7 @@ bool MatchesTrace(std::string_view text, const SipFlavourInput&) {
 
 void ApplyTrace(SIPMessage& message, SipFlavourInput& s) {
   s.cuspTraceFlavour = true;
-  message.SetCuspTimestamp(s.text);
+  SetCuspTimestamp(message, s.text);
   s.Split();
   if (s.lineCount == 0)
     return;
@@ -177,5 +178,34 @@ const Regex& CuspEntryPattern() {
 
 const SipTraceFlavour kCuspLogSipFlavour{"cusp-log", MatchesLog, ApplyLog};
 const SipTraceFlavour kCuspTraceSipFlavour{"cusp-trace", MatchesTrace, ApplyTrace};
+
+void SetCuspLogTimestamp(Message& message, std::string_view entry) {
+  Match m;
+  FoundTime f;
+  f.hasYear = true;
+  if (CuspEntryPattern().Search(entry, m)) {
+    f.year = m.Group(5);
+    f.day = m.Group(3);
+    f.hour = m.Group(6);
+    f.minute = m.Group(7);
+    f.second = m.Group(8);
+    f.msec = m.Group(9);
+  }
+  const int64_t month =
+      LeadingNumber(Message::MonthToDigit(m.Matched() ? m.Group(4) : std::string_view()));
+  const int64_t secs = ComposeSeconds(f, month);
+  message.SetWallClockTime(secs * 1000 + LeadingNumber(f.msec));
+}
+
+void SetCuspTimestamp(Message& message, std::string_view text) {
+  static const Regex re(R"((\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d).*(TX|RX))");
+  Match m;
+  FoundTime f;
+  f.hasYear = true;
+  if (re.Search(text, m))
+    f = {true, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
+  const int64_t secs = ComposeSeconds(f, LeadingNumber(f.month));
+  message.SetWallClockTime(secs * 1000 + LeadingNumber(f.msec));
+}
 
 } // namespace sorvane

@@ -3,6 +3,8 @@
 // TX or RX column.
 #pragma once
 
+#include <string_view>
+
 #include "protocols/sip/sip_trace_flavour.h"
 
 namespace sorvane {
@@ -14,5 +16,12 @@ extern const SipTraceFlavour kCuspTraceSipFlavour;
 
 // The pattern of a CUSP "Request received at ..." entry line.
 const Regex& CuspEntryPattern();
+
+class Message;
+
+// The time of a CUSP log entry line ("... at DD Mon YYYY hh:mm:ss,mmm ...").
+void SetCuspLogTimestamp(Message& message, std::string_view entry);
+// The time of a CUSP trace line ("YYYY-MM-DD hh:mm:ss.mmm ... TX|RX").
+void SetCuspTimestamp(Message& message, std::string_view text);
 
 } // namespace sorvane

@@ -2,9 +2,21 @@
 
 #include "core/regex.h"
 #include "core/text.h"
+#include "core/time_model.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
+
+void SetWebExTimestamp(Message& message, std::string_view text) {
+  static const Regex re(R"(\[(\d\d\d\d)(\d\d)(\d\d)-(\d\d)(\d\d)(\d\d).(\d\d\d) .*\] INFO .*)");
+  Match m;
+  FoundTime f;
+  f.hasYear = true;
+  if (re.Search(text, m))
+    f = {true, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
+  const int64_t secs = ComposeSeconds(f, LeadingNumber(f.month));
+  message.SetWallClockTime(secs * 1000 + LeadingNumber(f.msec));
+}
 
 namespace {
 
@@ -19,7 +31,7 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   static const Regex transmitting(R"(.* ==> V[46] ([\[\]:\d\.]*):(\d*))");
   static const Regex incoming(R"(.* <== V[46] ([\[\]:\d\.]*):(\d*))");
   s.tahoeFlavour = true;
-  message.SetWebExTimestamp(s.text);
+  SetWebExTimestamp(message, s.text);
   s.Split();
   if (s.lineCount == 0)
     return;

@@ -3,9 +3,16 @@
 // entry naming the far end.
 #pragma once
 
+#include <string_view>
+
 #include "protocols/sip/sip_trace_flavour.h"
 
 namespace sorvane {
+
+class Message;
+
+// The time of a Webex log entry "[YYYYMMDD-hhmmss.mmm ...] INFO ...".
+void SetWebExTimestamp(Message& message, std::string_view text);
 
 extern const SipTraceFlavour kWebexSipFlavour;
 

@@ -66,17 +66,12 @@ public:
   void ReplaceRedactedSDP(std::string_view sdp);
 
   // --- for the trace flavours while they unwrap the text ---
-  using Message::SetCsfTimestamp;
-  using Message::SetCuspLogTimestamp;
-  using Message::SetCuspTimestamp;
   using Message::SetIosEventTimestamp;
   using Message::SetIosTimestamp;
-  using Message::SetPcapTimestamp;
   using Message::SetSdlTimestamp;
   using Message::SetSynergyLiteTimestamp;
   using Message::SetTimestamp;
   using Message::SetVcsTimestamp;
-  using Message::SetWebExTimestamp;
   // The text shown for the message, in place of the trace's own.
   void SetMsgText(std::string text) { msgText = std::move(text); }
 
