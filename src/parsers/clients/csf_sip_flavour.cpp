@@ -39,28 +39,11 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   if (s.lines.size() < 2)
     return;
   std::string_view l0 = s.lines[0];
-  int64_t p = InStr(l0, "sipio-recv");
-  if (p > 0) {
-    message.direction = "In";
-  } else {
-    p = InStr(l0, "sipio-sent");
-    if (p > 0)
-      message.direction = "Out";
-  }
-  l0 = Mid(l0, p + 15);
-  s.lines[0] = l0;
-  std::string rebuilt;
-  rebuilt.reserve(s.text.size() + s.lineCount * kLineEnd.size());
-  rebuilt.append(l0).append(kLineEnd);
-  for (size_t i = 1; i < s.lineCount; ++i) {
-    std::string_view line = s.lines[i];
+  const int64_t p = TakeEntryDirection(message, l0, "sipio-recv", "sipio-sent");
+  RebuildFromLines(message, s, Mid(l0, p + 15), s.lineCount, [](std::string_view line) {
     const int64_t q = InStr(line, "csf.sip-call-control: ");
-    if (q > 0)
-      line = Mid(line, q + 22);
-    s.lines[i] = line;
-    rebuilt.append(line).append(kLineEnd);
-  }
-  message.SetMsgText(std::move(rebuilt));
+    return q > 0 ? Mid(line, q + 22) : line;
+  });
 }
 
 } // namespace

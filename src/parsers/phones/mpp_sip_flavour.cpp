@@ -23,14 +23,7 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   if (s.lines.size() < 2)
     return;
   std::string_view l0 = s.lines[0];
-  int64_t p = InStr(l0, "voice- <===== Recv");
-  if (p > 0) {
-    message.direction = "In";
-  } else {
-    p = InStr(l0, "voice- =====> Send");
-    if (p > 0)
-      message.direction = "Out";
-  }
+  const int64_t p = TakeEntryDirection(message, l0, "voice- <===== Recv", "voice- =====> Send");
   l0 = StripCaretM(Mid(l0, p + 15));
   Match m;
   if (addressLine.Search(l0, m)) {
@@ -41,15 +34,7 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
     s.headerLine = 0;
     s.peerAddressSet = true;
   }
-  s.lines[0] = l0;
-  std::string rebuilt;
-  rebuilt.reserve(s.text.size() + s.lineCount * kLineEnd.size());
-  rebuilt.append(l0).append(kLineEnd);
-  for (size_t i = 1; i < s.lineCount; ++i) {
-    s.lines[i] = StripCaretM(s.lines[i]);
-    rebuilt.append(s.lines[i]).append(kLineEnd);
-  }
-  message.SetMsgText(std::move(rebuilt));
+  RebuildFromLines(message, s, l0, s.lineCount, StripCaretM);
 }
 
 } // namespace

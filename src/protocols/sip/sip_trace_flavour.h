@@ -84,4 +84,14 @@ void ApplyPlainSip(SIPMessage& message, SipFlavourInput& in);
 // A line without its trailing "^M" (a carriage return printed by a phone log).
 std::string_view StripCaretM(std::string_view line);
 
+// The direction an endpoint log's entry line names: "In" after `inMarker`,
+// "Out" after `outMarker`. Gives the 1-based position of the marker found,
+// 0 when the line holds neither.
+int64_t TakeEntryDirection(SIPMessage& message, std::string_view entryLine,
+                           std::string_view inMarker, std::string_view outMarker);
+// The message text rebuilt from `first` and the lines 1 .. end-1 of `s`,
+// each passed through `clean` (which also replaces it in `s.lines`).
+void RebuildFromLines(SIPMessage& message, SipFlavourInput& s, std::string_view first,
+                      size_t end, std::string_view (*clean)(std::string_view));
+
 } // namespace sorvane
