@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/regex.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -186,6 +187,15 @@ int64_t ComposeSeconds(const FoundTime& f, int64_t monthValue) {
   const int64_t year = f.hasYear ? LeadingNumber(f.year) : CurrentLocalCivil().year;
   return CivilToSeconds1904(year, monthValue, LeadingNumber(f.day), LeadingNumber(f.hour),
                             LeadingNumber(f.minute), LeadingNumber(f.second));
+}
+
+int64_t FoundDateTimeMsec(const Regex& pattern, std::string_view text) {
+  Match m;
+  FoundTime f;
+  f.hasYear = true;
+  if (pattern.Search(text, m))
+    f = {true, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
+  return ComposeSeconds(f, LeadingNumber(f.month)) * 1000 + LeadingNumber(f.msec);
 }
 
 } // namespace sorvane

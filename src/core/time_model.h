@@ -11,6 +11,8 @@
 
 namespace sorvane {
 
+class Regex;
+
 inline constexpr int64_t kSeconds1904To1970 = 2'082'844'800;
 inline constexpr int64_t kMsec1904To1970 = kSeconds1904To1970 * 1000;
 
@@ -49,6 +51,10 @@ struct FoundTime {
 };
 // Seconds from 1904 of the found fields with the given month number.
 int64_t ComposeSeconds(const FoundTime& f, int64_t monthValue);
+// Milliseconds from 1904 of a time stamp whose year, month, day, hours,
+// minutes, seconds and milliseconds `pattern` finds as its groups 1 to 7;
+// all fields zero when it finds none.
+int64_t FoundDateTimeMsec(const Regex& pattern, std::string_view text);
 
 // The computer's current local date and time, for the setters of traces that
 // leave out the year.

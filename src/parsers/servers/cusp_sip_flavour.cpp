@@ -199,13 +199,7 @@ void SetCuspLogTimestamp(Message& message, std::string_view entry) {
 
 void SetCuspTimestamp(Message& message, std::string_view text) {
   static const Regex re(R"((\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d).*(TX|RX))");
-  Match m;
-  FoundTime f;
-  f.hasYear = true;
-  if (re.Search(text, m))
-    f = {true, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
-  const int64_t secs = ComposeSeconds(f, LeadingNumber(f.month));
-  message.SetWallClockTime(secs * 1000 + LeadingNumber(f.msec));
+  message.SetWallClockTime(FoundDateTimeMsec(re, text));
 }
 
 } // namespace sorvane
