@@ -7,6 +7,8 @@
 //
 // Scripts read this output; keep its keys and their order stable.
 //
+// --sequential reads the files one after another instead of on worker threads.
+//
 // --summary FILE and --detail FILE also write the main window's two exports
 // of the loaded messages (every message, no filter), as its buttons do.
 #include <chrono>
@@ -20,10 +22,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
-#include "views/main/message_list_export.h"
-#include "views/main/message_row_cells.h"
 #include "core/message.h"
 #include "input/folder_walk.h"
+#include "views/main/message_list_export.h"
+#include "views/main/message_row_cells.h"
 
 #ifdef _WIN32
 #include <psapi.h>
@@ -62,12 +64,16 @@ double Rounded(double v, double scale) {
 int main(int argc, char** argv) {
   using namespace sorvane;
   namespace fs = std::filesystem;
-  const char* usage = "usage: sorvane-load [--summary FILE] [--detail FILE] FILE_OR_FOLDER...\n";
+  const char* usage =
+      "usage: sorvane-load [--sequential] [--summary FILE] [--detail FILE] FILE_OR_FOLDER...\n";
   fs::path summaryPath, detailPath;
   std::vector<fs::path> args;
+  bool sequential = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--summary" || arg == "--detail") && i + 1 < argc)
+    if (arg == "--sequential")
+      sequential = true;
+    else if ((arg == "--summary" || arg == "--detail") && i + 1 < argc)
       (arg == "--summary" ? summaryPath : detailPath) = argv[++i];
     else
       args.emplace_back(arg);
@@ -89,6 +95,7 @@ int main(int argc, char** argv) {
   }
 
   App app;
+  app.parallelLoads = !sequential;
   nlohmann::ordered_json out;
   out["files"] = nlohmann::ordered_json::array();
   // The kinds first, on their own, so that the timed load is the load alone.
@@ -158,7 +165,8 @@ int main(int argc, char** argv) {
   if (!summaryPath.empty())
     write(summaryPath, MessageListExport::BuildSummary(rows));
   if (!detailPath.empty())
-    write(detailPath, app.state.msgList ? MessageListExport::BuildDetails(*app.state.msgList, rows.RowCount())
-                                  : std::string());
+    write(detailPath, app.state.msgList
+                          ? MessageListExport::BuildDetails(*app.state.msgList, rows.RowCount())
+                          : std::string());
   return status;
 }

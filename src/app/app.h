@@ -102,6 +102,8 @@ public:
   // The windows' side of a load (none: loads run without windows).
   LoadHost* loadHost = nullptr;
   bool loadInProgress = false;
+  // Loads of several files read them on worker threads (off: one after another).
+  bool parallelLoads = true;
   // The reader of each trace kind (tests put stand-ins into their own App's table).
   TraceReaderTable traceReaders;
 

@@ -30,6 +30,7 @@ void App::ParseFiles(const std::vector<std::filesystem::path>& files, bool clear
   LoadPlan plan;
   plan.files = files;
   plan.clearFirst = clearFirst;
+  plan.parallel = parallelLoads;
   RunLoad(LoadContextNow(), plan);
 }
 
@@ -41,6 +42,7 @@ void App::DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoad
   plan.deferClientLogs = false;
   plan.clearTempIosCdrData = true;
   plan.fromFolder = true;
+  plan.parallel = parallelLoads;
   plan.folderName = PathToUtf8(folder.filename());
   if (plan.folderName.empty())
     plan.folderName = PathToUtf8(folder.parent_path().filename());

@@ -14,6 +14,10 @@ public:
     if (call)
       calls_.push_back(std::move(call));
   }
+  // The calls of a later file, after these.
+  void AppendAll(const CallList& later) {
+    calls_.insert(calls_.end(), later.calls_.begin(), later.calls_.end());
+  }
   int64_t GetNumCalls() const { return static_cast<int64_t>(calls_.size()); }
   void SortByTimestamp() {}
 

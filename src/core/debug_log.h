@@ -10,9 +10,36 @@
 
 namespace sorvane {
 
+// Rows appended on a thread while a capture is open there go to the capture,
+// not to the log: a worker of a parallel load keeps its file's rows apart,
+// and the load appends them in file order. Messages built on the worker keep
+// the real log for what they report later.
+class DebugLogCapture {
+public:
+  DebugLogCapture() : outer_(current_) { current_ = this; }
+  ~DebugLogCapture() { current_ = outer_; }
+  DebugLogCapture(const DebugLogCapture&) = delete;
+  DebugLogCapture& operator=(const DebugLogCapture&) = delete;
+
+  // The capture open on the calling thread, or none.
+  static DebugLogCapture* Current() { return current_; }
+  void Add(std::string_view row) { rows_.emplace_back(row); }
+  size_t Count() const { return rows_.size(); }
+  std::vector<std::string> Take() { return std::move(rows_); }
+
+private:
+  static inline thread_local DebugLogCapture* current_ = nullptr;
+  DebugLogCapture* outer_;
+  std::vector<std::string> rows_;
+};
+
 class DebugLog {
 public:
   void Append(std::string_view row) {
+    if (DebugLogCapture* capture = DebugLogCapture::Current()) {
+      capture->Add(row);
+      return;
+    }
     rows_.emplace_back(row);
     if (onAppend_)
       onAppend_(rows_.size());

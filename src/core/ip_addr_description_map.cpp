@@ -38,6 +38,8 @@ void IpAddrDescriptionMap::SetLearntDescriptionForIp(std::string_view ip,
                                                      std::string_view description) {
   if (ip.empty() || description.empty())
     return;
+  if (recording_)
+    learnt_.push_back({std::string(ip), std::string(description)});
   auto it = Descriptions.find(ip);
   if (it != Descriptions.end() && it->second->userDescribed && !it->second->description.empty())
     return;

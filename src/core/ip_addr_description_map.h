@@ -39,8 +39,19 @@ public:
   void SetLearntDescriptionForIp(std::string_view ip, std::string_view description);
   size_t Count() const { return Descriptions.size(); }
 
+  // While recording, every learnt description given is also kept, in order
+  // (a worker's map of a parallel load; the load gives them to the real map).
+  struct Learnt {
+    std::string ip;
+    std::string description;
+  };
+  void RecordLearnt() { recording_ = true; }
+  const std::vector<Learnt>& LearntRecorded() const { return learnt_; }
+
 private:
   std::unordered_map<std::string, Entry, NoCaseHash, NoCaseEqual> Descriptions;
+  bool recording_ = false;
+  std::vector<Learnt> learnt_;
 };
 
 } // namespace sorvane

@@ -17,4 +17,21 @@ struct PickLists {
   StringList msgSessionIdList;
 };
 
+// Adds what a later file's own lists collected, in their order: the same
+// lists as feeding that file's messages here would give.
+inline void AddPickLists(PickLists& to, const PickLists& later) {
+  auto add = [](StringList& into, const StringList& from) {
+    for (const std::string& v : from.Values())
+      into.Add(v);
+  };
+  add(to.msgDeviceIpList, later.msgDeviceIpList);
+  add(to.msgCallRefList, later.msgCallRefList);
+  add(to.msgFromTagList, later.msgFromTagList);
+  add(to.msgTcpHandleList, later.msgTcpHandleList);
+  add(to.msgMessageNameList, later.msgMessageNameList);
+  add(to.msgNodeIdList, later.msgNodeIdList);
+  add(to.msgCallIdList, later.msgCallIdList);
+  add(to.msgSessionIdList, later.msgSessionIdList);
+}
+
 } // namespace sorvane

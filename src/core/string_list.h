@@ -19,6 +19,7 @@ public:
   size_t Count() const { return values_.size(); }
   // A copy of the stored texts.
   std::vector<std::string> GetList() const { return values_; }
+  const std::vector<std::string>& Values() const { return values_; }
 
 private:
   std::vector<std::string> values_;

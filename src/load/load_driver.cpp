@@ -1,8 +1,15 @@
 #include "load/load_driver.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/event_pump.h"
 #include "core/file_io.h"
@@ -12,6 +19,7 @@
 #include "load/time_remaining.h"
 #include "load/trace_kind_detector.h"
 #include "load/trace_reader_registry.h"
+#include "protocols/sip/sip_message.h"
 
 namespace sorvane {
 
@@ -53,6 +61,129 @@ std::string ErrorReadingText(std::string_view name, std::string_view message) {
   std::string text = "Error reading ";
   text.append(name).append(" Error: ").append(message);
   return text;
+}
+
+DetectedFile DetectFile(DebugLog& log, const std::filesystem::path& file,
+                        const std::function<void()>& pulse) {
+  try {
+    return DetectTraceKind(log, file, pulse);
+  } catch (const std::exception& e) {
+    DetectedFile detected;
+    detected.kind = kTraceUnreadable;
+    detected.error = ErrorReadingText(PathToUtf8(file.filename()), e.what());
+    return detected;
+  }
+}
+
+SourceFileRef SourceOf(const std::filesystem::path& file) {
+  return std::make_shared<SourceFile>(SourceFile{PathToUtf8(file.filename()), PathToUtf8(file)});
+}
+
+// Runs the reader of `kind` into `ctx`; kinds without a reader have their
+// lines counted.
+void RunReader(const TraceReaderTable& readers, const ParseContext& ctx, const SourceFileRef& file,
+               const messagesToRead& switches, arrayIterator* lines, int64_t kind) {
+  ParseState& state = ctx.state;
+  DebugLog& debugLog = ctx.debugLog;
+  if (!state.msgList || !file)
+    return;
+  LogIntake(debugLog, " *** Parsing File " + file->name);
+  LogIntake(debugLog, " ***** Detected File Type: " + std::to_string(kind));
+  const std::optional<TraceReaderEntry> entry = readers.Find(kind);
+  if (!entry)
+    return;
+  arrayIterator none;
+  arrayIterator& input = (entry->readsLines && lines) ? *lines : none;
+  if (entry->reader) {
+    entry->reader(ctx, input, file, switches);
+    return;
+  }
+  // No reader for this kind yet: its lines are read and counted.
+  int64_t counted = 0;
+  while (!input.eof()) {
+    input.ReadLine();
+    ++counted;
+  }
+  state.linesProcessed += counted;
+  LogIntake(debugLog, " No reader yet for file type " + std::to_string(kind) + " (" +
+                          std::string(entry->trace) + "); lines read: " + std::to_string(counted));
+}
+
+void ReportLinesProcessed(const LoadContext& lc) {
+  const int64_t lines = lc.parse.state.linesProcessed;
+  LogIntake(lc.parse.debugLog, " Lines Processed: " + std::to_string(lines));
+  if (lc.host) {
+    if (LoadTarget* target = lc.host->Target())
+      target->SetLinesProcessedText(LinesProcessedText(lines));
+  }
+}
+
+// One file of a parallel load as a worker leaves it: its kind, and when its
+// reader may run on a worker, what the reader found in a state of its own.
+// The debug-log rows are kept apart until the file is merged.
+struct WorkerFile {
+  DetectedFile detected;
+  std::vector<std::string> detectRows;
+  bool read = false;
+  std::optional<arrayIterator> linesAtStart; // for reading the file again in order
+  std::vector<std::string> readRows;
+  bool readerFailed = false;
+  std::string readerError;
+  PickLists pickLists;
+  IpAddrDescriptionMap aliases;
+  CallingEnvironment environment;
+  ParseState state;
+};
+
+// On a worker: detects the file's kind and, when the kind's reader allows it,
+// reads the file. Touches nothing of the load but `w` (the log rows go to a
+// capture; the calling environment is a copy).
+void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
+                  const CallingEnvironment& environment, const std::filesystem::path& file,
+                  WorkerFile& w) {
+  DebugLog& log = lc.parse.debugLog;
+  {
+    DebugLogCapture rows;
+    w.detected = DetectFile(log, file, {});
+    w.detectRows = rows.Take();
+  }
+  if (w.detected.kind < 0 || !w.detected.lines)
+    return;
+  const std::optional<TraceReaderEntry> entry = lc.readers.Find(w.detected.kind);
+  if (!entry || !entry->onWorkers || !entry->reader || !entry->readsLines)
+    return;
+  w.read = true;
+  w.linesAtStart = w.detected.lines;
+  w.state = ParseState::Empty(&w.pickLists, &log);
+  w.state.pendingMGCPTransactions->DeferPairing();
+  w.aliases.RecordLearnt();
+  w.environment = environment;
+  const ParseContext ctx{w.state,
+                         w.pickLists,
+                         log,
+                         w.aliases,
+                         w.environment,
+                         lc.parse.qsig,
+                         lc.parse.defaultUtcOffsetSeconds};
+  DebugLogCapture rows;
+  try {
+    RunReader(lc.readers, ctx, SourceOf(file), plan.switches, &*w.detected.lines, w.detected.kind);
+  } catch (const std::exception& e) {
+    LogIntake(log, std::string(" Reader failed: ") + e.what());
+    w.readerFailed = true;
+    w.readerError = e.what();
+  }
+  w.readRows = rows.Take();
+}
+
+template <typename F> void ForEachSip(const MessageList& list, F&& f) {
+  for (size_t i = 0, n = static_cast<size_t>(list.GetNumMessages()); i < n; ++i) {
+    const MessagePtr& m = list.At(i);
+    if (m && m->getMsgType() == kMsgTypeSIP) {
+      if (const auto* sip = dynamic_cast<const SIPMessage*>(m.get()))
+        f(*sip);
+    }
+  }
 }
 
 // The parse state a clearing load replaces, kept until the load has a result.
@@ -132,6 +263,15 @@ private:
                     int64_t filesDone);
   DetectedFile Detect(const std::filesystem::path& file);
   int64_t Parse(const std::filesystem::path& file, DetectedFile& detected);
+  // The first pass over the files: returns the deferred files.
+  std::vector<std::filesystem::path> ReadInOrder(const std::string& counted);
+  std::vector<std::filesystem::path> ReadInParallel(const std::string& counted);
+  bool IsDeferred(int64_t kind) const {
+    return plan_.deferClientLogs && (kind == kTraceCsf || kind == kTraceWebexApp);
+  }
+  void MergeFile(const std::filesystem::path& file, WorkerFile& w,
+                 std::vector<std::filesystem::path>& deferred);
+  bool MergeRead(WorkerFile& w);
   void ClosingPasses(int64_t barValue);
   void HandOver();
 
@@ -179,14 +319,7 @@ void Load::AnnounceFile(std::string_view line1, const std::filesystem::path& fil
 }
 
 DetectedFile Load::Detect(const std::filesystem::path& file) {
-  DetectedFile detected;
-  try {
-    detected = DetectTraceKind(lc_.parse.debugLog, file, [this] { pump_.Check(); });
-  } catch (const std::exception& e) {
-    detected = DetectedFile{};
-    detected.kind = kTraceUnreadable;
-    detected.error = ErrorReadingText(PathToUtf8(file.filename()), e.what());
-  }
+  DetectedFile detected = DetectFile(lc_.parse.debugLog, file, [this] { pump_.Check(); });
   if (!detected.error.empty()) {
     host_.ShowMessage(detected.error);
     ++errorsShown_;
@@ -195,8 +328,7 @@ DetectedFile Load::Detect(const std::filesystem::path& file) {
 }
 
 int64_t Load::Parse(const std::filesystem::path& file, DetectedFile& detected) {
-  auto source =
-      std::make_shared<SourceFile>(SourceFile{PathToUtf8(file.filename()), PathToUtf8(file)});
+  const SourceFileRef source = SourceOf(file);
   arrayIterator none;
   arrayIterator& lines = detected.lines ? *detected.lines : none;
   lines.SetEventPump(&pump_);
@@ -208,6 +340,195 @@ int64_t Load::Parse(const std::filesystem::path& file, DetectedFile& detected) {
     ++errorsShown_;
     return detected.kind;
   }
+}
+
+std::vector<std::filesystem::path> Load::ReadInOrder(const std::string& counted) {
+  std::vector<std::filesystem::path> deferred;
+  for (int64_t i = 0; i < count_; ++i) {
+    const std::filesystem::path& file = plan_.files[static_cast<size_t>(i)];
+    AnnounceFile("Opening file " + std::to_string(i + 1) + counted, file, i, i);
+    DetectedFile detected = Detect(file);
+    if (detected.kind < 0)
+      continue;
+    if (IsDeferred(detected.kind)) {
+      deferred.push_back(file);
+      continue;
+    }
+    if (Parse(file, detected) == kTraceCallingEnvironment)
+      callingEnvironmentSeen_ = true;
+  }
+  return deferred;
+}
+
+// Workers take the files in order, one at a time; this thread shows the
+// progress, lets the windows' events run while it waits, and merges each file
+// once the files before it are merged. Files that no worker reads are read
+// here at their turn.
+std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& counted) {
+  const size_t n = plan_.files.size();
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = std::min({cores, size_t{8}, n});
+  const CallingEnvironment environment = lc_.parse.callingEnvironment;
+
+  std::vector<std::unique_ptr<WorkerFile>> files(n);
+  std::vector<std::promise<void>> done(n);
+  std::vector<std::future<void>> ready;
+  ready.reserve(n);
+  for (auto& d : done)
+    ready.push_back(d.get_future());
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n && !stop.load();) {
+      auto w = std::make_unique<WorkerFile>();
+      try {
+        ReadOnWorker(lc_, plan_, environment, plan_.files[i], *w);
+      } catch (...) {
+        w.reset(); // read here instead, in order
+      }
+      files[i] = std::move(w);
+      done[i].set_value();
+    }
+  };
+  // Declared last: joined first, before the files they fill go away.
+  std::vector<std::jthread> threads;
+  struct StopOnExit {
+    std::atomic<bool>& stop;
+    ~StopOnExit() { stop = true; }
+  } stopOnExit{stop};
+  threads.reserve(workers);
+  for (size_t t = 0; t < workers; ++t)
+    threads.emplace_back(work);
+
+  std::vector<std::filesystem::path> deferred;
+  for (size_t i = 0; i < n; ++i) {
+    const std::filesystem::path& file = plan_.files[i];
+    const auto ii = static_cast<int64_t>(i);
+    AnnounceFile("Opening file " + std::to_string(ii + 1) + counted, file, ii, ii);
+    while (ready[i].wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+      pump_.Check();
+    std::unique_ptr<WorkerFile> w = std::move(files[i]);
+    if (!w) {
+      DetectedFile detected = Detect(file);
+      if (detected.kind < 0)
+        continue;
+      if (IsDeferred(detected.kind)) {
+        deferred.push_back(file);
+        continue;
+      }
+      if (Parse(file, detected) == kTraceCallingEnvironment)
+        callingEnvironmentSeen_ = true;
+      continue;
+    }
+    MergeFile(file, *w, deferred);
+  }
+  return deferred;
+}
+
+void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
+                     std::vector<std::filesystem::path>& deferred) {
+  for (const std::string& row : w.detectRows)
+    lc_.parse.debugLog.Append(row);
+  if (!w.detected.error.empty()) {
+    host_.ShowMessage(w.detected.error);
+    ++errorsShown_;
+  }
+  if (w.detected.kind < 0)
+    return;
+  if (IsDeferred(w.detected.kind)) {
+    deferred.push_back(file);
+    return;
+  }
+  if (w.read && MergeRead(w)) {
+    if (w.readerFailed) {
+      host_.ShowMessage(ErrorReadingText(PathToUtf8(file.filename()), w.readerError));
+      ++errorsShown_;
+    } else {
+      ReportLinesProcessed(lc_);
+    }
+    return;
+  }
+  // Not read on a worker, or read from a state other than the one the files
+  // before leave: read here.
+  if (w.read)
+    w.detected.lines = w.linesAtStart;
+  if (Parse(file, w.detected) == kTraceCallingEnvironment)
+    callingEnvironmentSeen_ = true;
+}
+
+// Adds what a worker read to the load as reading the file here would have;
+// false (and nothing added) when the file's result depends on what the files
+// before it left, differently from what the worker's state held.
+bool Load::MergeRead(WorkerFile& w) {
+  ParseState& to = state_;
+  ParseState& part = w.state;
+
+  // The Q.931 call state the file starts from when read in order; the worker
+  // started from an empty one.
+  const bool carries =
+      !part.q931FileBegun || ParseState::Q931StateCarriesOn(part.q931StateNode, to.q931StateNode);
+  const bool direction = carries && to.currentDirection.Peek();
+  const std::string gwIp = carries ? to.currentGwIP.Peek() : std::string();
+  const std::string protocol = carries ? to.currentProtocol.Peek() : std::string();
+  const std::string isdnData = carries ? to.currentIsdnData : std::string();
+  if ((part.currentDirection.ReadBeforeWritten() && direction) ||
+      (part.currentGwIP.ReadBeforeWritten() && !gwIp.empty()) ||
+      (part.currentProtocol.ReadBeforeWritten() && !protocol.empty()))
+    return false;
+  // A message built and then dropped may have registered SIP identifiers
+  // that its file's list no longer shows.
+  uint64_t registering = 0;
+  ForEachSip(*part.msgList,
+             [&](const SIPMessage& m) { registering += m.HasIdentifiersToRegister(); });
+  if (registering != part.sip.registeringMessages)
+    return false;
+
+  // The rows in order, the MGCP pairing between them where the reader paired.
+  DebugLog& log = lc_.parse.debugLog;
+  size_t row = 0;
+  for (const PendingTransactionList::DeferredPairing& d :
+       part.pendingMGCPTransactions->Deferred()) {
+    for (; row < d.logRow && row < w.readRows.size(); ++row)
+      log.Append(w.readRows[row]);
+    to.pendingMGCPTransactions->PairMessage(d.message);
+  }
+  for (; row < w.readRows.size(); ++row)
+    log.Append(w.readRows[row]);
+
+  ForEachSip(*part.msgList, [&](const SIPMessage& m) { m.RegisterIdentifiers(to.sip); });
+  // The worker's lists fed its own pick lists in the reader's order.
+  for (MessageList* from : {part.msgList.get(), part.h225msgList.get()}) {
+    MessageList& into = from == part.msgList.get() ? *to.msgList : *to.h225msgList;
+    for (size_t i = 0, n = static_cast<size_t>(from->GetNumMessages()); i < n; ++i)
+      into.AddMessageWithIndex(from->At(i), into.GetNumMessages() + 1);
+  }
+  AddPickLists(lc_.parse.pickLists, w.pickLists);
+  to.parseCallList->AppendAll(*part.parseCallList);
+  containsMessageType& found = *to.messageTypesFound;
+  const containsMessageType& partFound = *part.messageTypesFound;
+  found.containsH245Message |= partFound.containsH245Message;
+  found.containsMGCPBHMessage |= partFound.containsMGCPBHMessage;
+  found.containsMGCPMessage |= partFound.containsMGCPMessage;
+  found.containsQ931Message |= partFound.containsQ931Message;
+  found.containsSIPMessage |= partFound.containsSIPMessage;
+  found.containsSkinnyMessage |= partFound.containsSkinnyMessage;
+  to.linesProcessed += part.linesProcessed;
+  to.h245pidToTransportMap.AssignAll(part.h245pidToTransportMap);
+  to.h245TransportToH225MessageMap.AssignAll(part.h245TransportToH225MessageMap);
+  to.h225ConfIdToCallRefMap.AssignAll(part.h225ConfIdToCallRefMap);
+  for (const IpAddrDescriptionMap::Learnt& l : w.aliases.LearntRecorded())
+    lc_.parse.deviceAliasList.SetLearntDescriptionForIp(l.ip, l.description);
+
+  // The Q.931 state the file leaves: what it wrote, else what it started from.
+  to.currentDirection = part.currentDirection.Written() ? part.currentDirection.Peek() : direction;
+  to.currentGwIP = part.currentGwIP.Written() ? part.currentGwIP.Peek() : gwIp;
+  to.currentProtocol = part.currentProtocol.Written() ? part.currentProtocol.Peek() : protocol;
+  to.currentIsdnData = part.currentIsdnData.empty() ? isdnData : part.currentIsdnData;
+  if (part.q931FileBegun) {
+    to.q931StateNode = part.q931StateNode;
+    to.q931FileBegun = true;
+  }
+  return true;
 }
 
 void Load::ClosingPasses(int64_t barValue) {
@@ -257,7 +578,8 @@ void Load::HandOver() {
 void Load::Run() {
   Prepare();
   if (!state_.msgList) {
-    DebugMsgBox(&lc_.parse.debugLog, "Memory Allocation Error: msgList = Nil in FileOpenFolder Menu Handler");
+    DebugMsgBox(&lc_.parse.debugLog,
+                "Memory Allocation Error: msgList = Nil in FileOpenFolder Menu Handler");
     return;
   }
   count_ = static_cast<int64_t>(plan_.files.size());
@@ -276,21 +598,9 @@ void Load::Run() {
     startTicks_ = TickCount();
     progress.Show();
 
-    std::vector<std::filesystem::path> deferred;
-    for (int64_t i = 0; i < count_; ++i) {
-      const std::filesystem::path& file = plan_.files[static_cast<size_t>(i)];
-      AnnounceFile("Opening file " + std::to_string(i + 1) + counted, file, i, i);
-      DetectedFile detected = Detect(file);
-      if (detected.kind < 0)
-        continue;
-      if (plan_.deferClientLogs &&
-          (detected.kind == kTraceCsf || detected.kind == kTraceWebexApp)) {
-        deferred.push_back(file);
-        continue;
-      }
-      if (Parse(file, detected) == kTraceCallingEnvironment)
-        callingEnvironmentSeen_ = true;
-    }
+    const bool parallel = plan_.parallel && count_ > 1;
+    std::vector<std::filesystem::path> deferred =
+        parallel ? ReadInParallel(counted) : ReadInOrder(counted);
     const auto firstPassFiles = count_ - static_cast<int64_t>(deferred.size());
     for (size_t j = 0; j < deferred.size(); ++j) {
       const auto jj = static_cast<int64_t>(j);
@@ -340,36 +650,8 @@ void RunLoad(const LoadContext& lc, const LoadPlan& plan) {
 
 int64_t ParseOneFile(const LoadContext& lc, const SourceFileRef& file,
                      const messagesToRead& switches, arrayIterator* lines, int64_t kind) {
-  ParseState& state = lc.parse.state;
-  DebugLog& debugLog = lc.parse.debugLog;
-  if (state.msgList && file) {
-    LogIntake(debugLog, " *** Parsing File " + file->name);
-    LogIntake(debugLog, " ***** Detected File Type: " + std::to_string(kind));
-    if (const std::optional<TraceReaderEntry> entry = lc.readers.Find(kind)) {
-      arrayIterator none;
-      arrayIterator& input = (entry->readsLines && lines) ? *lines : none;
-      if (entry->reader) {
-        entry->reader(lc.parse, input, file, switches);
-      } else {
-        // No reader for this kind yet: its lines are read and counted.
-        int64_t counted = 0;
-        while (!input.eof()) {
-          input.ReadLine();
-          ++counted;
-        }
-        state.linesProcessed += counted;
-        LogIntake(debugLog, " No reader yet for file type " + std::to_string(kind) + " (" +
-                             std::string(entry->trace) +
-                             "); lines read: " + std::to_string(counted));
-      }
-    }
-  }
-  LogIntake(debugLog, " Lines Processed: " + std::to_string(state.linesProcessed));
-  if (lc.host) {
-    if (LoadTarget* target = lc.host->Target()) {
-      target->SetLinesProcessedText(LinesProcessedText(state.linesProcessed));
-    }
-  }
+  RunReader(lc.readers, lc.parse, file, switches, lines, kind);
+  ReportLinesProcessed(lc);
   return kind;
 }
 

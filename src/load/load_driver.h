@@ -35,6 +35,10 @@ struct LoadPlan {
   // Set for a folder load: named in the progress texts and the empty-result message.
   std::string folderName;
   bool fromFolder = false;
+  // Files whose reader allows it are read on worker threads, each into its
+  // own parse state, and merged in file order: the same result as reading
+  // them one after another (which a single file, or this switch off, does).
+  bool parallel = true;
 };
 
 // What a load works on: the readers' context (the parse state, pick lists,

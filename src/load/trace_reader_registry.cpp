@@ -13,9 +13,9 @@ namespace {
 // One row per kind. Kinds whose reader is not written yet have nullptr; the
 // load counts their lines and logs them.
 constexpr TraceReaderEntry kTraceReaders[] = {
-    {1, "Unified CM SDI trace, releases before 8", true, ParseSdiTraceFile},
-    {2, "Unified CM 8 SDI trace", true, ParseSdiTraceFile},
-    {3, "Unified CM 9 or later SDL trace", true, ParseSdlTraceFile},
+    {1, "Unified CM SDI trace, releases before 8", true, ParseSdiTraceFile, true},
+    {2, "Unified CM 8 SDI trace", true, ParseSdiTraceFile, true},
+    {3, "Unified CM 9 or later SDL trace", true, ParseSdlTraceFile, true},
     {4, "IOS gateway debug log", true, nullptr},            // ParseIosTraceFile
     {5, "IOS binary SIP event trace", false, nullptr},      // ParseIosBinaryEventTrace
     {6, "VCS / Expressway diagnostic log", true, nullptr},  // ParseVcsTraceFile
@@ -50,8 +50,10 @@ std::optional<TraceReaderEntry> TraceReaderTable::Find(int64_t kind) const {
       continue;
     TraceReaderEntry entry = e;
     for (const Override& o : overrides_) {
-      if (o.kind == kind)
+      if (o.kind == kind) {
         entry.reader = o.reader;
+        entry.onWorkers = o.onWorkers;
+      }
     }
     return entry;
   }
@@ -62,9 +64,10 @@ std::span<const TraceReaderEntry> TraceReaderTable::Rows() {
   return kTraceReaders;
 }
 
-ScopedTraceReader::ScopedTraceReader(TraceReaderTable& table, int64_t kind, TraceReader reader)
+ScopedTraceReader::ScopedTraceReader(TraceReaderTable& table, int64_t kind, TraceReader reader,
+                                     bool onWorkers)
     : table_(table), kind_(kind) {
-  table_.overrides_.push_back({kind, reader});
+  table_.overrides_.push_back({kind, reader, onWorkers});
 }
 
 ScopedTraceReader::~ScopedTraceReader() {

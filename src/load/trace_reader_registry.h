@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/message.h"
-#include "input/array_iterator.h"
 #include "core/message_kinds.h"
+#include "input/array_iterator.h"
 
 namespace sorvane {
 
@@ -24,14 +24,17 @@ struct ParseContext;
 // A trace reader: adds what it finds in the file to the load's parse state.
 // Readers of binary files (and of calling-environment files) get an empty
 // `lines` and open `file->path` themselves.
-using TraceReader = void (*)(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                             const messagesToRead& switches);
+using TraceReader = void (*)(const ParseContext& ctx, arrayIterator& lines,
+                             const SourceFileRef& file, const messagesToRead& switches);
 
 struct TraceReaderEntry {
   int64_t kind;
   std::string_view trace; // what the kind stands for
   bool readsLines;        // false: the reader takes the file alone
   TraceReader reader;     // nullptr while the kind has no reader yet
+  // The reader reaches nothing but its context: a parallel load may run it
+  // on a worker thread (stand-in readers only when they say so).
+  bool onWorkers = false;
 };
 
 class TraceReaderTable {
@@ -45,6 +48,7 @@ private:
   struct Override {
     int64_t kind;
     TraceReader reader;
+    bool onWorkers;
   };
   std::vector<Override> overrides_;
 };
@@ -53,7 +57,9 @@ private:
 // destroyed (tests drive the load with stand-in readers this way).
 class ScopedTraceReader {
 public:
-  ScopedTraceReader(TraceReaderTable& table, int64_t kind, TraceReader reader);
+  // `onWorkers`: the stand-in reaches nothing but its context.
+  ScopedTraceReader(TraceReaderTable& table, int64_t kind, TraceReader reader,
+                    bool onWorkers = false);
   ~ScopedTraceReader();
   ScopedTraceReader(const ScopedTraceReader&) = delete;
   ScopedTraceReader& operator=(const ScopedTraceReader&) = delete;

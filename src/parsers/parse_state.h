@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "cdr/call_list.h"
 #include "cdr/cdr_data_struct.h"
@@ -25,9 +28,57 @@
 
 namespace sorvane {
 
+// A field of the Q.931 call state that knows whether the file being read
+// used the value the file before left (read before written since the file
+// began). A parallel load parses a file from a fresh state and re-reads it
+// in order only when that value was used and differs.
+template <typename T> class CarriedValue {
+public:
+  CarriedValue() = default;
+  CarriedValue(const CarriedValue&) = default;
+  CarriedValue& operator=(const CarriedValue&) = default;
+  template <typename U, typename = std::enable_if_t<!std::is_same_v<std::decay_t<U>, CarriedValue>>>
+  CarriedValue& operator=(U&& v) {
+    value_ = std::forward<U>(v);
+    written_ = true;
+    return *this;
+  }
+  template <typename U> CarriedValue& assign(U&& v) {
+    value_ = std::forward<U>(v);
+    written_ = true;
+    return *this;
+  }
+  void clear() { *this = T(); }
+  operator const T&() const { return get(); }
+  template <typename V = T, typename = std::enable_if_t<std::is_same_v<V, std::string>>>
+  operator std::string_view() const {
+    return get();
+  }
+  const T& get() const {
+    if (!written_)
+      readBeforeWritten_ = true;
+    return value_;
+  }
+  bool empty() const { return get().empty(); }
+
+  // The value as it is, unread.
+  const T& Peek() const { return value_; }
+  // A file begins: nothing read, nothing written yet; the value stays.
+  void BeginFile() {
+    written_ = false;
+    readBeforeWritten_ = false;
+  }
+  bool Written() const { return written_; }
+  bool ReadBeforeWritten() const { return readBeforeWritten_; }
+
+private:
+  T value_{};
+  bool written_ = false;
+  mutable bool readBeforeWritten_ = false;
+};
+
 // Masked-value tokens of the calling-environment files and their values.
-using CallingEnvironment =
-    std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual>;
+using CallingEnvironment = std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual>;
 
 struct ParseState {
   // A state with empty lists and stores; its message lists feed `pickLists`
@@ -52,23 +103,37 @@ struct ParseState {
 
   // Working fields of the Unified CM readers: the Q.931 call state of the
   // lines read last, and the node whose file left it.
-  bool currentDirection = false;
-  std::string currentGwIP;
+  CarriedValue<bool> currentDirection;
+  CarriedValue<std::string> currentGwIP;
+  // The readers write it before they read it (the Q.931 line's own text).
   std::string currentIsdnData;
-  std::string currentProtocol;
+  CarriedValue<std::string> currentProtocol;
   std::string q931StateNode;
 
+  // Set once a Unified CM file has begun its Q.931 state here.
+  bool q931FileBegun = false;
+
+  // Whether a file of `fileNode` goes on from the Q.931 state that a file of
+  // `stateNode` left: rolled files of one node do; a file of another node,
+  // or of no known node, starts afresh.
+  static bool Q931StateCarriesOn(std::string_view fileNode, std::string_view stateNode) {
+    return !fileNode.empty() && EqualsNoCase(fileNode, stateNode);
+  }
+
   // Before a Unified CM file: its Q.931 lines go on from the state the file
-  // before left when both files come from the same node (rolled files);
-  // a file of another node, or of no known node, starts afresh.
+  // before left when both files come from the same node.
   void BeginQ931StateFor(std::string_view fileNode) {
-    if (fileNode.empty() || !EqualsNoCase(fileNode, q931StateNode)) {
+    if (!Q931StateCarriesOn(fileNode, q931StateNode)) {
       currentDirection = false;
       currentGwIP.clear();
       currentIsdnData.clear();
       currentProtocol.clear();
     }
     q931StateNode.assign(fileNode);
+    q931FileBegun = true;
+    currentDirection.BeginFile();
+    currentGwIP.BeginFile();
+    currentProtocol.BeginFile();
   }
 };
 

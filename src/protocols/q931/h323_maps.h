@@ -25,6 +25,8 @@ public:
   // A later assignment to the same pid replaces the earlier one.
   void AssignIpPortToH245Pid(std::string_view pid, std::string_view ip, std::string_view port);
   void Clear() { h245PidToIpPortList.clear(); }
+  // Takes every entry of a map filled later (a later file's): its entries win.
+  void AssignAll(const H245PidIpPortMap& later);
   // nullptr when the pid is unknown.
   const H245TransportIpPort* GetH245TransportGivenPid(std::string_view pid) const;
 
@@ -38,6 +40,7 @@ public:
   void AssignH225MessageToIpPort(std::string_view ip, std::string_view port,
                                  std::shared_ptr<Q931Message> message);
   void Clear() { h245IpPortToH225Map.clear(); }
+  void AssignAll(const H245IpPortH225MessageMap& later);
   std::shared_ptr<Q931Message> GetH225MessageGivenIpPort(std::string_view ip,
                                                          std::string_view port) const;
 
@@ -50,6 +53,7 @@ class H225ConferenceIdToCallRefMap {
 public:
   void AssignCallRefToConfId(std::string_view confId, int64_t callRef);
   void Clear() { theMap.clear(); }
+  void AssignAll(const H225ConferenceIdToCallRefMap& later);
   // 0 when the id is unknown.
   int64_t GetCallRefGivenH225ConfId(std::string_view confId) const;
 

@@ -56,6 +56,11 @@ void PendingTransactionList::RemoveTransaction(std::string_view ipAddress,
 void PendingTransactionList::PairMessage(const std::shared_ptr<MGCPMessage>& message) {
   if (!message)
     return;
+  if (deferring_) {
+    const DebugLogCapture* rows = DebugLogCapture::Current();
+    deferred_.push_back({message, rows ? rows->Count() : 0});
+    return;
+  }
   if (message->isCommand()) {
     AddTransaction(message);
     return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/text.h"
 
@@ -33,11 +34,23 @@ public:
 
   size_t Count() const { return pendingTransactions.size(); }
 
+  // A worker's list of a parallel load pairs nothing: it keeps the messages
+  // in order, each with the number of debug-log rows its file had then, and
+  // the load pairs them in the real list between the file's rows.
+  struct DeferredPairing {
+    std::shared_ptr<MGCPMessage> message;
+    size_t logRow;
+  };
+  void DeferPairing() { deferring_ = true; }
+  const std::vector<DeferredPairing>& Deferred() const { return deferred_; }
+
 private:
   // The address and the id joined so that no two pairs give the same key.
   static std::string MakeKey(std::string_view ipAddress, std::string_view transactionId);
 
   DebugLog* log_ = nullptr;
+  bool deferring_ = false;
+  std::vector<DeferredPairing> deferred_;
   std::unordered_map<std::string, std::shared_ptr<MGCPMessage>, NoCaseHash, NoCaseEqual>
       pendingTransactions;
 };

@@ -1,6 +1,7 @@
 // SIP Call-ID stores and the session store, filled by a load and replaced with it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "protocols/sip/call_id_list_map.h"
@@ -31,6 +32,8 @@ struct SipStores {
   SipAnalysisIdToCallIdMap sipAnalysisIdToCallId;
   SipCiscoGuidToCallIdMap sipCiscoGuidToCallId;
   SipSessionMapData sipSessionData;
+  // Messages that registered something here.
+  uint64_t registeringMessages = 0;
 };
 
 } // namespace sorvane

@@ -93,10 +93,10 @@ SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
                        const PcapHeaderData& pcapHeader, const SipFlavourTable& flavours)
     : SIPMessage(stores, log, text, TraceTimeContext::Sdi(), nullptr, &pcapHeader, {}, flavours) {}
 
-SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view sourceIp,
-                       std::string_view /*sourcePort*/, std::string_view destinationIp,
-                       std::string_view /*destinationPort*/, int64_t epochMsec,
-                       std::string_view rxTx) {
+SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
+                       std::string_view sourceIp, std::string_view /*sourcePort*/,
+                       std::string_view destinationIp, std::string_view /*destinationPort*/,
+                       int64_t epochMsec, std::string_view rxTx) {
   msgType = kMsgTypeSIP;
   SipFlavourInput s(log);
   s.text = NormaliseLineEnds(text);
@@ -269,11 +269,9 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
     }
   }
 
-  // Registration, once the Call-ID is known.
-  if (preSplit && !RemoteCcCallId.empty())
-    stores.sipSessionData.AddSessionData(std::string_view(CallID), std::string_view(RemoteCcCallId));
+  remoteCcSession_ = preSplit && !RemoteCcCallId.empty();
+  ciscoGuidFound_ = guidFound;
   if (guidFound) {
-    stores.sipCiscoGuidToCallId.AssignCallIdToCiscoGuid(CiscoGuid, CallID);
     const std::string_view guid = std::string_view(CiscoGuid).substr(0, CiscoGuid.find('@'));
     if (CountFields(guid, '-') == 4) {
       std::string id;
@@ -292,11 +290,30 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
         id.append(StrPadZero(digits, 8));
       }
       AnalysisCallId = std::move(id);
-      stores.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(AnalysisCallId, CallID);
     }
+  }
+  RegisterIdentifiers(stores);
+}
+
+bool SIPMessage::HasIdentifiersToRegister() const {
+  return remoteCcSession_ || ciscoGuidFound_ || !SessionIdLocal.empty();
+}
+
+bool SIPMessage::RegisterIdentifiers(SipStores& stores) const {
+  if (!HasIdentifiersToRegister())
+    return false;
+  ++stores.registeringMessages;
+  if (remoteCcSession_)
+    stores.sipSessionData.AddSessionData(std::string_view(CallID),
+                                         std::string_view(RemoteCcCallId));
+  if (ciscoGuidFound_) {
+    stores.sipCiscoGuidToCallId.AssignCallIdToCiscoGuid(CiscoGuid, CallID);
+    if (!AnalysisCallId.empty())
+      stores.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(AnalysisCallId, CallID);
   }
   if (!SessionIdLocal.empty())
     stores.sipSessionData.AddSessionData(SessionIdLocal, SessionIdRemote, CallID);
+  return true;
 }
 
 void SIPMessage::CompleteAddresses(const SipFlavourInput& s, std::string_view toHost) {

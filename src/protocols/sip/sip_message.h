@@ -62,6 +62,12 @@ public:
   const std::string& GetViaHeaderIp() const { return viaHeaderIp; }
   bool IsRequest() const { return isRequest; }
 
+  // Registers the message's Call-ID under its Cisco-Guid, analysis id and
+  // session ids in the load's stores, as the constructor does. Gives whether
+  // the message has anything to register.
+  bool RegisterIdentifiers(SipStores& stores) const;
+  bool HasIdentifiersToRegister() const;
+
   // Puts the SDP body in place of the first redaction marker of the text.
   void ReplaceRedactedSDP(std::string_view sdp);
 
@@ -107,6 +113,10 @@ public:
   std::string viaHeaderIp;
 
 private:
+  // What the header scan found for the registration.
+  bool remoteCcSession_ = false; // a pre-split text with a remote-call-control Call-ID
+  bool ciscoGuidFound_ = false;
+
   void ParseTraceFlavour(const SipFlavourTable& flavours, SipFlavourInput& s);
   void ReadStartLine(std::string_view line);
   void ComputeHash(const SipFlavourInput& s);
