@@ -192,10 +192,8 @@ void MessageList::SortByTimestamp(bool byGmt) {
   indexIsPosition_ = true;
   indexMapValid_ = false;
   indexMap_.clear();
-  // The rebuild re-adds every message, which feeds the pick lists again.
-  if (pickLists_)
-    for (const Node& n : nodes_)
-      FeedPickLists(*n.message);
+  // The pick lists already hold every value of these messages: a sort adds
+  // nothing to them.
 }
 
 } // namespace sorvane

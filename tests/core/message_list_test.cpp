@@ -242,6 +242,19 @@ TEST(PickLists, FedByAddMessage) {
   EXPECT_EQ(app.pickLists.msgDeviceIpList.Count(), 2u);
 }
 
+// A sort moves messages, not values: the pick lists keep the texts the load
+// left (the latest text of a value in load order), not those of a second
+// feeding in time order.
+TEST(PickLists, SortLeavesThePickListTextsAsTheLoadLeftThem) {
+  App app;
+  auto list = app.NewMessageList();
+  list->AddMessage(std::make_shared<TestMessage>("INVITE", 2000, 2000));
+  list->AddMessage(std::make_shared<TestMessage>("invite", 1000, 1000));
+  list->SortByTimestamp(true);
+  EXPECT_EQ(list->At(0)->GetMsgName(), "invite");
+  EXPECT_EQ(app.pickLists.msgMessageNameList.GetList(), std::vector<std::string>{"invite"});
+}
+
 TEST(StringList, SetOfTexts) {
   StringList s;
   s.Add("A");
