@@ -85,7 +85,7 @@ void CdrDataStruct::SetTimestamp(std::string_view line) {
 }
 
 void CdrDataStruct::SetSdlTimestamp(std::string_view line, std::string_view date) {
-  const std::string_view time = CountFields(line, '|') >= 2 ? Trim(Field(line, '|', 1)) : "";
+  const std::string_view time = line.find('|') != npos ? Trim(Field(line, '|', 1)) : "";
   timeStamp.reserve(date.size() + 1 + time.size());
   timeStamp.assign(date).append(" ").append(time);
   epochMsecTimestamp = DateTimeToMsec(log_, date, time);

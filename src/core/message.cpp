@@ -167,7 +167,9 @@ void Message::SetTimestamp(std::string_view line, const TraceTimeContext& time) 
 
 void Message::SetSdlTimestamp(std::string_view line, const TraceTimeContext& time) {
   const std::string_view date = time.date;
-  const std::string_view timePart = CountFields(line, '|') >= 2 ? Trim(Field(line, '|', 1)) : "";
+  // The second "|" field; the scan stops there, however long the text.
+  const std::string_view timePart =
+      line.find('|') != std::string_view::npos ? Trim(Field(line, '|', 1)) : "";
   const ClockFields clock = ReadClock(timePart);
   int64_t year, month, day;
   ReadDate(date, year, month, day);
@@ -184,10 +186,6 @@ void Message::SetSdlTimestamp(std::string_view line, const TraceTimeContext& tim
 }
 
 // --- setters that compose a date from found fields ---
-
-
-
-
 
 void Message::SetIosTimestamp(std::string_view text) {
 #define SORVANE_MONTHS "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)"
