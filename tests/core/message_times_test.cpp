@@ -3,8 +3,11 @@
 #include "core/debug_log.h"
 #include "core/message.h"
 #include "core/time_model.h"
+#include "core/year_test_util.h"
 
 using namespace sorvane;
+using sorvane::testing::ThisYear;
+using sorvane::testing::Year4;
 
 namespace {
 
@@ -23,15 +26,6 @@ int64_t Ms(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s, i
   return CivilToSeconds1904(y, mo, d, h, mi, s) * 1000 + ms;
 }
 
-int64_t ThisYear() {
-  return CurrentLocalCivil().year;
-}
-
-std::string Year4(int64_t y) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04lld", static_cast<long long>(y));
-  return b;
-}
 
 } // namespace
 

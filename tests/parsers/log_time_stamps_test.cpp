@@ -1,31 +1,19 @@
 // The time setters of the log formats whose SIP wrappers live with their readers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/message.h"
 #include "core/time_model.h"
+#include "core/year_test_util.h"
 #include "parsers/clients/csf_sip_flavour.h"
 #include "parsers/pcap/pcap_sip_flavour.h"
 #include "parsers/servers/cusp_sip_flavour.h"
 #include "parsers/webex/webex_sip_flavour.h"
 
 using namespace sorvane;
-
-namespace {
-
-int64_t ThisYear() {
-  return CurrentLocalCivil().year;
-}
-
-std::string Year4(int64_t y) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04lld", static_cast<long long>(y));
-  return b;
-}
-
-} // namespace
+using sorvane::testing::ThisYear;
+using sorvane::testing::Year4;
 
 TEST(LogTimeStamps, CsfAndCusp) {
   const int64_t year = ThisYear();

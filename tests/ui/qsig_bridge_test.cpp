@@ -78,6 +78,17 @@ QStringList Requests(const QTemporaryDir& dir) {
 
 } // namespace
 
+// The helper's dump of the Facility element 1C0C91A109020105020100800141.
+constexpr const char* kCallingNameDump = "    Facility Ie Data: \n"
+                                         "        RoseAPDU InvokePDU: Len: 09\n"
+                                         "            invokeId: 5\n"
+                                         "\n"
+                                         "            callingName:\n"
+                                         "                namePresentationAllowedSimple: 80, Len: 01\n"
+                                         "                    \"A\"\n"
+                                         "\n"
+                                         "\n";
+
 class QsigBridgeTest : public QObject {
   Q_OBJECT
 
@@ -87,16 +98,7 @@ private slots:
     QVERIFY(helper);
     QsigBridge bridge(helper.get());
     QCOMPARE(bridge.RunQsigtoolDecode("1C0C91A109020105020100800141"),
-             WithLineEnds("\n"
-                          "    Facility Ie Data: \n"
-                          "        RoseAPDU InvokePDU: Len: 09\n"
-                          "            invokeId: 5\n"
-                          "\n"
-                          "            callingName:\n"
-                          "                namePresentationAllowedSimple: 80, Len: 01\n"
-                          "                    \"A\"\n"
-                          "\n"
-                          "\n"));
+             WithLineEnds(std::string("\n") + kCallingNameDump));
     QCOMPARE(bridge.RunQsigtoolDecode(""), WithLineEnds("\n"));
     QCOMPARE(bridge.RunQsigtoolDecode(std::string(8190, '0')), WithLineEnds("\n"));
     Stop(helper.get());
@@ -113,19 +115,11 @@ private slots:
                              0x05, 0x02, 0x01, 0x00, 0x80, 0x01, 0x41};
     const sorvane::IE ie(frame, 1, false);
     QCOMPARE(ie.decode(app.Qsig()),
-             WithLineEnds("Facility i = \n"
+             WithLineEnds(std::string("Facility i = \n"
                           "         Protocol Profile = ROSE (0x91)\n"
                           "\n"
-                          "\n" // the dump's own first line end
-                          "    Facility Ie Data: \n"
-                          "        RoseAPDU InvokePDU: Len: 09\n"
-                          "            invokeId: 5\n"
-                          "\n"
-                          "            callingName:\n"
-                          "                namePresentationAllowedSimple: 80, Len: 01\n"
-                          "                    \"A\"\n"
-                          "\n"
-                          "\n"));
+                          "\n") + // the dump's own first line end
+                          kCallingNameDump));
     helper.Quit();
   }
 
