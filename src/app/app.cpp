@@ -10,6 +10,8 @@ App::App() {
   prefs.SetBoolean("SortWithTimezone", true);
   prefs.SetBoolean("RemoveDuplicateMessageInMsd", true);
   prefs.SetBoolean("EulaAccepted", false);
+  updater.SetDebugLog(&debugLog);
+  updater.SetRunningVersion(ShortVersion);
 }
 
 int64_t App::DefaultUtcOffsetSeconds() const {
