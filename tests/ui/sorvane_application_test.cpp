@@ -45,6 +45,8 @@ private:
     application().SetAppDataFolder(dir.path());
     application().SetQsigtoolPath(WriteHelper(dir, kPromptingHelper));
     application().app().updater.Init("", "");
+    // A feed on the loopback where nothing listens: no start-up search leaves the machine.
+    application().SetUpdateFeedUrl("https://127.0.0.1:1/updates/appcast.xml");
   }
 
 private slots:
@@ -93,6 +95,29 @@ private slots:
     QVERIFY(!application().app().prefs.GetBoolean("EulaAccepted"));
   }
 
+  void checkForUpdatesFollowsTheFeedAddress() {
+    QTemporaryDir dir;
+    Prepare(dir);
+    const auto accept = [](sorvane::Preferences& prefs) {
+      prefs.SetBoolean("EulaAccepted", true);
+      return prefs.Save();
+    };
+    application().SetUpdateFeedUrl("");
+    QVERIFY(application().EventOpen(accept));
+    QVERIFY(!application().MenuAction("CheckForUpdates")->isEnabled());
+    QVERIFY(!sorvane::ApplicationRouter().IsEnabled(nullptr, "CheckForUpdates"));
+    application().EventClose();
+
+    application().SetUpdateFeedUrl("https://127.0.0.1:1/updates/appcast.xml");
+    QVERIFY(application().EventOpen(accept));
+    QVERIFY(application().MenuAction("CheckForUpdates")->isEnabled());
+    QVERIFY(sorvane::ApplicationRouter().IsEnabled(nullptr, "CheckForUpdates"));
+    // The first start wrote its flag where the settings live on this platform.
+    QVERIFY(QFile::exists(dir.filePath("Sorvane/Updater.ini")));
+    application().EventClose();
+    application().SetUpdateFeedUrl("https://127.0.0.1:1/updates/appcast.xml");
+  }
+
   void showDebugLogTwice() {
     auto* window = application().DebugLogDefaultInstance();
     QVERIFY(!window->isVisible());
@@ -119,8 +144,6 @@ private slots:
     application().MenuAction("SorvaneWebsiteMenu")->trigger();
     QVERIFY(opened.isValid());
     QVERIFY(sorvane::ApplicationRouter().Dispatch(nullptr, "ShowDebugLog"));
-    QVERIFY(!sorvane::ApplicationRouter().HasHandler(nullptr, "CheckForUpdates"));
-    QVERIFY(!application().MenuAction("CheckForUpdates")->isEnabled());
     QVERIFY(!application().MenuAction("ConnectToServer")->isEnabled());
     QCOMPARE(application().MenuAction("ShowDebugLog")->text(), QString("Show Debug Log"));
   }

@@ -232,6 +232,36 @@ TEST_F(UpdaterEngineTest, EachCheckReportsWithItsOwnManualFlag) {
   EXPECT_EQ(silentRows, 2);
 }
 
+TEST_F(UpdaterEngineTest, AMessageShownInsideATickDoesNotAdvanceTransfers) {
+  // A modal message box runs an event loop whose timer ticks again: those
+  // ticks must leave the other transfers alone until the box is closed.
+  struct NestedHost : RecordingHost {
+    UpdaterEngine* engine = nullptr;
+    std::vector<size_t> runningDuringMessage;
+    void ShowMessage(const std::string& text) override {
+      RecordingHost::ShowMessage(text);
+      for (int i = 0; i < 50; ++i) {
+        engine->Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      runningDuringMessage.push_back(engine->TransfersRunning());
+    }
+  } nested;
+  nested.engine = &engine;
+  engine.SetHost(&nested);
+  server.Set("/quick", {404, "x"});
+  HttpsAnswer later{404, "x"};
+  later.delayMs = 20;
+  server.Set("/later", later);
+  Start("/later");
+  engine.SearchUpdate(true);
+  engine.Init(server.Url("/quick"), "Sorvane");
+  engine.SearchUpdate(true);
+  ASSERT_TRUE(TickUntil(engine, [&] { return engine.TransfersRunning() == 0; }));
+  ASSERT_EQ(nested.messages.size(), 2u);
+  EXPECT_EQ(nested.runningDuringMessage[0], 1u);
+}
+
 TEST_F(UpdaterEngineTest, StartUpSearchesFromTheSecondLaunchWhileAutomaticChecksAreOn) {
   server.Set("/feed", {200, Feed("5.0")});
   engine.Init(server.Url("/feed"), "Sorvane");

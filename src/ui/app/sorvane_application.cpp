@@ -13,6 +13,7 @@
 #include "ui/app/qsig_bridge.h"
 #include "ui/app/qsigtool_process.h"
 #include "ui/app/qt_path.h"
+#include "ui/app/qt_updater_host.h"
 #include "ui/aux/about_window.h"
 #include "ui/aux/debug_log_window.h"
 #include "ui/aux/eula_window.h"
@@ -28,7 +29,8 @@ struct MenuActionInfo {
   bool enabled;
 };
 
-// Check for Updates and Connect to Server are enabled once their windows exist.
+// Check for Updates is enabled once start-up found an update feed; Connect to
+// Server once its window exists.
 static constexpr MenuActionInfo kMenuActions[] = {
     {"About", "About Sorvane", true},
     {"CheckForUpdates", "Check for Updates", false},
@@ -65,12 +67,20 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv)
   qsigtoolPath_ = QsigtoolProcess::DefaultPath();
   runDialog_ = [](QDialog& dialog) { return dialog.exec(); };
   openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  updateFeedUrl_ = QString::fromUtf8(kUpdateFeedUrl.data(), qsizetype(kUpdateFeedUrl.size()));
+  updaterHost_ = std::make_unique<QtUpdaterHost>(app_->updater);
+  updaterSettings_ = std::make_unique<QtUpdaterSettings>();
+  installerLauncher_ = std::make_unique<DesktopInstallerLauncher>();
+  app_->updater.SetHost(updaterHost_.get());
+  app_->updater.SetSettings(updaterSettings_.get());
+  app_->updater.SetLauncher(installerLauncher_.get());
   CreateMenuActions();
   connect(this, &QCoreApplication::aboutToQuit, this, [this] { EventClose(); });
 }
 
 SorvaneApplication::~SorvaneApplication() {
   EventClose();
+  delete updaterHost_->Window();
   app_->qsigDecoder = nullptr;
   qsigBridge_.reset();
   debugLogWindow_.reset();
@@ -98,7 +108,16 @@ bool SorvaneApplication::EventOpen(const AgreementPrompt& agreement) {
   if (!accepted && !agreement(app_->prefs))
     return false;
 
-  app_->updater.Init(kUpdateFeedUrl, kProductName);
+  const QString prefsFolder = appDataFolder_ + "/Sorvane";
+#ifndef Q_OS_WIN
+  updaterSettings_->SetFile(prefsFolder + "/Updater.ini");
+#endif
+  app_->updater.SetLogFolder(PathFromQString(prefsFolder));
+  app_->updater.Init(updateFeedUrl_.toStdString(), kProductName);
+  MenuAction("CheckForUpdates")->setEnabled(app_->updater.Enabled());
+  ApplicationRouter().BindApplication(
+      "CheckForUpdates", [this] { return _CheckForUpdates_Action(); },
+      [this] { return app_->updater.Enabled(); });
   app_->qsigDecoder = nullptr;
   qsigBridge_.reset();
   qsigtool_->Start(qsigtoolPath_);
@@ -146,8 +165,8 @@ void SorvaneApplication::CreateMenuActions() {
         _SorvaneWebsiteMenu_Action();
     });
   }
-  // The menu bars run these by item name. Check for Updates and Connect to
-  // Server stay unbound (disabled) until their windows exist.
+  // The menu bars run these by item name. Check for Updates is bound at
+  // start-up; Connect to Server stays unbound (disabled) until its window exists.
   CommandRouter& router = ApplicationRouter();
   router.BindApplication("About", [this] { return _About_Action(); });
   router.BindApplication("PreferencesMenu", [this] { return _PreferencesMenu_Action(); });
@@ -169,6 +188,8 @@ bool SorvaneApplication::_About_Action() {
 }
 
 bool SorvaneApplication::_CheckForUpdates_Action() {
+  if (!app_->updater.Enabled())
+    return false;
   app_->updater.CheckForUpdates();
   return true;
 }

@@ -19,8 +19,11 @@ class QProcess;
 namespace sorvane {
 
 class DebugLogWindow;
+class DesktopInstallerLauncher;
 class QsigBridge;
 class QsigtoolProcess;
+class QtUpdaterHost;
+class QtUpdaterSettings;
 
 class SorvaneApplication : public QApplication {
   Q_OBJECT
@@ -55,6 +58,9 @@ public:
   // The helper program (the file beside this program unless set).
   void SetQsigtoolPath(const QString& path) { qsigtoolPath_ = path; }
   const QString& QsigtoolPath() const { return qsigtoolPath_; }
+  // The update feed (the product's unless set; empty turns the updater off).
+  void SetUpdateFeedUrl(const QString& url) { updateFeedUrl_ = url; }
+  QtUpdaterHost& UpdaterHost() { return *updaterHost_; }
   // The running helper process (null before start-up); App::qsigtoolAvailable
   // tells whether it answered.
   QProcess* cmd_shell() const;
@@ -87,6 +93,10 @@ private:
   QsigtoolProcess* qsigtool_ = nullptr;
   std::unique_ptr<QsigBridge> qsigBridge_;
   std::unique_ptr<DebugLogWindow> debugLogWindow_;
+  std::unique_ptr<QtUpdaterHost> updaterHost_;
+  std::unique_ptr<QtUpdaterSettings> updaterSettings_;
+  std::unique_ptr<DesktopInstallerLauncher> installerLauncher_;
+  QString updateFeedUrl_;
   QString appDataFolder_;
   QString qsigtoolPath_;
   bool closed_ = false;
