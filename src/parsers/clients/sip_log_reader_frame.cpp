@@ -94,7 +94,7 @@ void ReadSipLogBlocks(const ParseContext& ctx, LogLineCursor& cursor, const Sour
         cursor.PushBack();
         break;
       } else if (!IsBlankLine(line)) {
-        text.append("\r\n").append(line);
+        text.append(kLineJoin).append(line);
       }
     }
     while (ended && cursor.HasLine()) {

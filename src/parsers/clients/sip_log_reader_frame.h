@@ -58,6 +58,10 @@ private:
 // The end of a logged SIP message in the client and phone logs.
 inline constexpr std::string_view kEndOfSipMessage = "::End-Of-Sip-Message::";
 
+// Lines of a message are joined with LF: the SIP message turns every line
+// end into LF anyway, and a text without CR needs no second pass.
+inline constexpr std::string_view kLineJoin = "\n";
+
 // A line that is empty once trimmed.
 bool IsBlankLine(std::string_view line);
 

@@ -27,7 +27,7 @@ void AppendBodyLine(std::string& text, std::string_view line) {
     text.append(line.substr(wrapped + kContinuation.size()));
     return;
   }
-  text.append("\r\n").append(line);
+  text.append(kLineJoin).append(line);
 }
 
 } // namespace
