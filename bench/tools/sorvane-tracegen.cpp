@@ -4,6 +4,8 @@
 //                        [--gzip] [--crlf] [--no-markers] [--hostile open-dump] OUTPUT
 //   sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf]
 //                        [--no-header] [--hostile frame-group|backhaul-group] OUTPUT
+//   sorvane-tracegen jabber|synergy|mpp|cms [--size-mb N] [--noise N] [--seed N]
+//                        [--gzip] [--crlf] OUTPUT
 //
 // An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
 // keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
@@ -22,6 +24,12 @@
 // number order, as SDL files have them.
 // --no-header leaves out the SDL FileHead line, as in an excerpt copied out
 // of a longer trace.
+// The client and phone logs (Jabber, Synergy Lite, MPP) and the CMS SIP
+// trace are SIP calls (INVITE, 100, 180, 200, ACK, BYE, 200) of one Cisco
+// GUID each, every message a block ended by "::End-Of-Sip-Message::" and,
+// but in MPP logs, followed by the line that names the far end; `--noise`
+// ordinary log lines come after every block. Jabber lines now and then
+// carry masked "{!token!}" values; MPP blocks now and then a wrapped line.
 // --gzip compresses the output, --crlf writes CR LF line ends, --no-markers
 // writes ordinary lines only (the intake's pure reading cost).
 // --hostile writes one shape that once made a reader's time grow with the
@@ -41,7 +49,9 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -749,20 +759,179 @@ private:
   int64_t msec_ = 8 * 3600 * 1000;
 };
 
+// A client, phone or conference-server SIP log.
+class SipLogWriter : public TraceOutput {
+public:
+  enum class Format { kJabber, kSynergy, kMpp, kCms };
+
+  SipLogWriter(std::FILE* out, gzFile gz, bool crlf, Format format, int noise, uint64_t seed)
+      : TraceOutput(out, gz, crlf), format_(format), noise_(noise), rng_(seed) {}
+
+  void Header() {
+    if (format_ == Format::kSynergy)
+      Line("JAVA-[[MESSAGE_1.0]]: phone started [10.10.1.60]");
+    else if (format_ == Format::kJabber)
+      Line("INFO [0x7f8a1c0b3700] [csf.config] - user {!user!} signed in");
+  }
+
+  void Call() {
+    ++call_;
+    char guid[64];
+    std::snprintf(guid, sizeof guid, "%010" PRIu64 "-%010" PRIu64 "-0123456789-0987654321",
+                  static_cast<uint64_t>(call_ % 10000000000ULL), static_cast<uint64_t>((call_ * 7919) % 10000000000ULL));
+    const std::string callId = "gen" + std::to_string(call_) + "@10.10.1.50";
+    const std::string from = std::to_string(1000 + call_ % 9000);
+    const std::string to = std::to_string(2000 + call_ % 7000);
+    Message(true, "INVITE sip:" + to + "@10.10.1.20:5060 SIP/2.0", "INVITE", 101, callId, from,
+            to, guid, true);
+    Message(false, "SIP/2.0 100 Trying", "INVITE", 101, callId, from, to, guid, false);
+    Message(false, "SIP/2.0 180 Ringing", "INVITE", 101, callId, from, to, guid, false);
+    Message(false, "SIP/2.0 200 OK", "INVITE", 101, callId, from, to, guid, true);
+    Message(true, "ACK sip:" + to + "@10.10.1.20:5060 SIP/2.0", "ACK", 101, callId, from, to,
+            guid, false);
+    Message(true, "BYE sip:" + to + "@10.10.1.20:5060 SIP/2.0", "BYE", 102, callId, from, to,
+            guid, false);
+    Message(false, "SIP/2.0 200 OK", "BYE", 102, callId, from, to, guid, false);
+  }
+
+private:
+  void Line(std::string_view text) {
+    buf_.append(Stamp()).append(text).push_back('\n');
+    MaybeFlush();
+  }
+
+  // The time stamp the format starts its lines with.
+  std::string Stamp() {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const int64_t ms = msec_;
+    const int64_t day = 1 + (ms / 86'400'000) % 28;
+    const int64_t h = (ms / 3'600'000) % 24, m = (ms / 60'000) % 60, sec = (ms / 1000) % 60;
+    char text[80];
+    if (format_ == Format::kJabber)
+      std::snprintf(text, sizeof text, "2026-12-%02" PRId64 " %02" PRId64 ":%02" PRId64
+                    ":%02" PRId64 ",%03" PRId64 " ", day, h, m, sec, ms % 1000);
+    else
+      std::snprintf(text, sizeof text, "%s %2" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64
+                    ".%03" PRId64 "%03" PRId64 " ", kMonths[11], day, h, m, sec, ms % 1000,
+                    static_cast<int64_t>(rng_() % 1000));
+    return text;
+  }
+
+  void Body(std::string_view text) {
+    buf_.append(text);
+    if (format_ == Format::kSynergy || format_ == Format::kMpp)
+      buf_.append("^M");
+    buf_.push_back('\n');
+  }
+
+  void Message(bool out, const std::string& startLine, std::string_view method, int cseq,
+               const std::string& callId, const std::string& from, const std::string& to,
+               const char* guid, bool withSdp) {
+    msec_ += 1 + static_cast<int64_t>(rng_() % 40);
+    const bool mpp = format_ == Format::kMpp || format_ == Format::kCms;
+    std::string first;
+    if (format_ == Format::kJabber)
+      first = std::string("DEBUG [0x7f8a1c0b3700] [platform_print_sip_msg] - ") +
+              (out ? "sipio-sent---> " : "sipio-recv<--- ");
+    else if (format_ == Format::kSynergy)
+      first = out ? "JAVA-sipio-sent---> " : "JAVA-sipio-recv<--- ";
+    else
+      first = std::string("(1234) voice- ") + (out ? "=====> Send" : "<===== Recv") +
+              (format_ == Format::kMpp ? " (TLS) [10.10.1.20]:5061" : " (TCP) [10.10.1.20]:5060") +
+              " SIP MSG::  ";
+    if (mpp) {
+      Line(first + startLine + "^M");
+    } else {
+      Line(first);
+      Body(startLine);
+    }
+    const std::string transport = format_ == Format::kMpp ? "TLS" : "TCP";
+    const std::string port = format_ == Format::kMpp ? "5061" : "5060";
+    Body("Via: SIP/2.0/" + transport + " 10.10.1.50:" + port + ";branch=z9hG4bK" +
+         std::to_string(call_) + method.data());
+    const bool jabberToken = format_ == Format::kJabber && call_ % 4 == 0;
+    Body("From: \"" + std::string(jabberToken ? "{!display!}" : "Caller") + "\" <sip:" + from +
+         "@10.10.1.20>;tag=" + std::to_string(call_ * 31));
+    Body("To: <sip:" + to + "@10.10.1.20>" + (startLine.rfind("SIP/2.0", 0) == 0 ? ";tag=t1" : ""));
+    Body("Call-ID: " + callId);
+    Body("CSeq: " + std::to_string(cseq) + " " + std::string(method));
+    Body(std::string("Cisco-Guid: ") + guid);
+    if (format_ == Format::kMpp && call_ % 3 == 0) {
+      Body("Allow: INVITE,ACK,BYE,CANCEL");
+      Line("(1234) voice-,OPTIONS,INFO^M");
+    } else {
+      Body("Allow: INVITE,ACK,BYE,CANCEL,OPTIONS,INFO");
+    }
+    Body("User-Agent: Cisco-Generated/1.0");
+    if (withSdp) {
+      Body("Content-Type: application/sdp");
+      Body("Content-Length: 120");
+      Body("");
+      Body("v=0");
+      Body("o=Cisco-SIPUA 1 0 IN IP4 10.10.1.50");
+      Body("s=SIP Call");
+      Body("c=IN IP4 10.10.1.50");
+      Body("t=0 0");
+      Body("m=audio 16384 RTP/AVP 0 8 101");
+      Body("a=rtpmap:101 telephone-event/8000");
+    } else {
+      Body("Content-Length: 0");
+      Body("");
+    }
+    buf_.append("::End-Of-Sip-Message::\n");
+    if (format_ == Format::kJabber)
+      Line(std::string("INFO [0x7f8a1c0b3700] [csf.sip] - [[MESSAGE_1.0]]: ") +
+           (out ? "sent to" : "received from") + " [10.10.1.20]:5060");
+    else if (format_ != Format::kMpp)
+      Line(std::string("JAVA-[[MESSAGE_1.0]]: ") + (out ? "sent to" : "received from") +
+           " [10.10.1.20]:5060");
+    for (int i = 0; i < noise_; ++i) {
+      if (format_ == Format::kJabber)
+        Line("DEBUG [0x7f8a1c0b3710] [csf.ecc.media] - media flow check, no change in state");
+      else if (format_ == Format::kSynergy)
+        Line("JAVA-media: RTP stats pkts=" + std::to_string(rng_() % 100000));
+      else
+        Line("(1235) task- heartbeat pkts=" + std::to_string(rng_() % 100000) + "^M");
+    }
+    MaybeFlush();
+  }
+
+  Format format_;
+  int noise_;
+  std::mt19937_64 rng_;
+  uint64_t call_ = 0;
+  int64_t msec_ = 8 * 3600 * 1000;
+};
+
 int Usage() {
   std::fprintf(stderr,
                "usage: sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N] "
                "[--gzip] [--crlf] [--no-markers] [--hostile open-dump] "
                "OUTPUT\n"
                "       sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] "
-               "[--no-header] [--hostile frame-group|backhaul-group] OUTPUT\n");
+               "[--no-header] [--hostile frame-group|backhaul-group] OUTPUT\n"
+               "       sorvane-tracegen jabber|synergy|mpp|cms [--size-mb N] [--noise N] "
+               "[--seed N] [--gzip] [--crlf] OUTPUT\n");
   return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || (std::strcmp(argv[1], "sdi") != 0 && std::strcmp(argv[1], "sdl") != 0))
+  static constexpr std::pair<std::string_view, SipLogWriter::Format> kSipLogs[] = {
+      {"jabber", SipLogWriter::Format::kJabber},
+      {"synergy", SipLogWriter::Format::kSynergy},
+      {"mpp", SipLogWriter::Format::kMpp},
+      {"cms", SipLogWriter::Format::kCms},
+  };
+  std::optional<SipLogWriter::Format> sipLog;
+  for (const auto& [mode, format] : kSipLogs) {
+    if (argc >= 2 && mode == argv[1])
+      sipLog = format;
+  }
+  if (argc < 3 ||
+      (std::strcmp(argv[1], "sdi") != 0 && std::strcmp(argv[1], "sdl") != 0 && !sipLog))
     return Usage();
   const bool sdl = std::strcmp(argv[1], "sdl") == 0;
   int kind = 1;
@@ -818,6 +987,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto target = static_cast<uint64_t>(sizeMb * 1024 * 1024);
+  if (sipLog) {
+    if (noMarkers || noHeader || !hostile.empty())
+      return Usage();
+    SipLogWriter writer(out, gz, crlf, *sipLog, noise < 0 ? 0 : noise, seed);
+    writer.Header();
+    while (writer.Written() < target)
+      writer.Call();
+    writer.Flush();
+    if (gz)
+      gzclose(gz);
+    else
+      std::fclose(out);
+    return 0;
+  }
   if (sdl) {
     SdlWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed);
     if (!noHeader)

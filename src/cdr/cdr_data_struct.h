@@ -37,6 +37,18 @@ public:
   int64_t GetEpochTimestamp() const { return epochMsecTimestamp; }
   const std::string& GetRawString() const { return rawString; }
 
+  // --- set by the SIP log readers' per-GUID call records ---
+  std::string callingPartyNumber;
+  std::string originalCalledPartyNumber;
+  std::string finalCalledPartyNumber;
+  std::string dateTimeOrigination; // whole seconds since 1904, decimal
+  std::string dateTimeOriginationFormatted;
+  int64_t dateTimeOriginationMsec = 0;
+  std::string IncomingProtocolID;
+  std::string IncomingProtocolCallRef;
+  std::string OutgoingProtocolID;
+  std::string OutgoingProtocolCallRef;
+
 protected:
   DebugLog* log_ = nullptr;
   std::string rawString;

@@ -272,6 +272,8 @@ private:
   void MergeFile(const std::filesystem::path& file, WorkerFile& w,
                  std::vector<std::filesystem::path>& deferred);
   bool MergeRead(WorkerFile& w);
+  // Tells of a file its reader could not use; gives whether there was one.
+  bool ReportFileFailure(std::string& failure);
   void ClosingPasses(int64_t barValue);
   void HandOver();
 
@@ -333,13 +335,25 @@ int64_t Load::Parse(const std::filesystem::path& file, DetectedFile& detected) {
   arrayIterator& lines = detected.lines ? *detected.lines : none;
   lines.SetEventPump(&pump_);
   try {
-    return ParseOneFile(lc_, source, plan_.switches, &lines, detected.kind);
+    const int64_t kind = ParseOneFile(lc_, source, plan_.switches, &lines, detected.kind);
+    return ReportFileFailure(state_.fileFailure) ? kTraceUnreadable : kind;
   } catch (const std::exception& e) {
     LogIntake(lc_.parse.debugLog, std::string(" Reader failed: ") + e.what());
     host_.ShowMessage(ErrorReadingText(source->name, e.what()));
     ++errorsShown_;
     return detected.kind;
   }
+}
+
+// The user is told; the load goes on, and a load that finds no message still
+// says so.
+bool Load::ReportFileFailure(std::string& failure) {
+  if (failure.empty())
+    return false;
+  LogIntake(lc_.parse.debugLog, " " + failure);
+  host_.ShowMessage(failure);
+  failure.clear();
+  return true;
 }
 
 std::vector<std::filesystem::path> Load::ReadInOrder(const std::string& counted) {
@@ -444,6 +458,7 @@ void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
       host_.ShowMessage(ErrorReadingText(PathToUtf8(file.filename()), w.readerError));
       ++errorsShown_;
     } else {
+      ReportFileFailure(w.state.fileFailure);
       ReportLinesProcessed(lc_);
     }
     return;

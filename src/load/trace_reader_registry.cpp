@@ -2,9 +2,13 @@
 
 #include <vector>
 
+#include "parsers/clients/csf_log_reader.h"
 #include "parsers/cucm/h225_matcher.h"
 #include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
+#include "parsers/phones/mpp_log_reader.h"
+#include "parsers/phones/synergy_lite_log_reader.h"
+#include "parsers/webex/calling_environment.h"
 
 namespace sorvane {
 
@@ -23,17 +27,17 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {8, "CUSP SIP log", true, nullptr},                     // ParseCuspTraceFile
     {10, "libpcap capture, little-endian", false, nullptr}, // ParsePcap(file, true)
     {11, "libpcap capture, big-endian", false, nullptr},    // ParsePcap(file, false)
-    {12, "CSF client SIP log", true, nullptr},              // ParseCsfTraceFile
+    {12, "CSF client SIP log", true, ParseCsfTraceFile},
     {13, "TPS protocol XML log", true, nullptr},            // ParseTpsProtocolLog
     {14, "Tropo log", true, nullptr},                       // ParseTropoTraceFile
-    {15, "Synergy Lite phone SIP log", true, nullptr},      // ParseSynergyLiteTraceFile
+    {15, "Synergy Lite phone SIP log", true, ParseSynergyLiteTraceFile},
     {16, "Camelot log", true, nullptr},                     // ParseCamelotTraceFile
     {17, "CUSP log", true, nullptr},                        // ParseCuspLogTraceFile
     {18, "Webex cloud-proxy log", true, nullptr},           // ParseWebexCpLog
     // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
-    {19, "MPP phone SIP log", true, nullptr},
+    {19, "MPP phone SIP log", true, ParseMppPhoneLog},
     {21, "Webex App / Webex Calling log", true, nullptr}, // ParseWebexAppWxCalling
-    {22, "calling-environment file", false, nullptr},     // ParseCallingEnvironment
+    {22, "calling-environment file", false, ParseCallingEnvironment},
     {24, "BroadWorks / WxCAS log", true, nullptr},        // ParseBroadworkLog
 };
 

@@ -92,6 +92,8 @@ struct ParseState {
   std::shared_ptr<containsMessageType> messageTypesFound;
   std::shared_ptr<IosGuidList> iosGuidList;
   int64_t linesProcessed = 0;
+  // Why the file just read could not be used; the load reports it and clears it.
+  std::string fileFailure;
 
   // Correlation stores.
   H245PidIpPortMap h245pidToTransportMap;
@@ -166,6 +168,8 @@ struct ParseContext {
     return std::make_shared<MessageList>(&pickLists);
   }
   void LogDebug(std::string_view text) const { debugLog.Append(text); }
+  // The file could not be used: the load tells the user (file and reason).
+  void ReportFailure(std::string text) const { state.fileFailure = std::move(text); }
 };
 
 } // namespace sorvane

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "app/app.h"
+#include "intake_test_util.h"
 #include "load/load_host.h"
 #include "load/trace_reader_registry.h"
-#include "intake_test_util.h"
+#include "protocols/sip/sip_message.h"
 
 namespace sorvane {
 namespace {
@@ -39,14 +40,15 @@ void MessageReader(const ParseContext& ctx, arrayIterator& lines, const SourceFi
   }
 }
 
-void CallingEnvironmentReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                              const messagesToRead&) {
+void CallingEnvironmentReader(const ParseContext& ctx, arrayIterator& lines,
+                              const SourceFileRef& file, const messagesToRead&) {
   ReadOrder().push_back(file->name);
   EXPECT_TRUE(lines.eof()); // takes the file alone
   ctx.callingEnvironment["seen"] = file->name;
 }
 
-void ThrowingReader(const ParseContext&, arrayIterator&, const SourceFileRef& file, const messagesToRead&) {
+void ThrowingReader(const ParseContext&, arrayIterator&, const SourceFileRef& file,
+                    const messagesToRead&) {
   ReadOrder().push_back(file->name);
   throw std::runtime_error("bad bytes");
 }
@@ -281,15 +283,15 @@ TEST_F(LoadDriverTest, NoSecondLoadInsideALoad) {
   EXPECT_EQ(app.state.msgList->GetNumMessages(), 2);
 }
 
-TEST_F(LoadDriverTest, FolderLoad) {
+TEST_F(LoadDriverTest, FolderLoadHoldsBackClientLogsLikeAFileLoad) {
   Sdi("folder/ccm1.txt", 1);
-  dir.Write("folder/csf_ccm0.txt", "[platform_print_sip_msg]\nMSG\n");
+  dir.Write("folder/a_csf.txt", "[platform_print_sip_msg]\nMSG\n");
   dir.Write("folder/notes.log", "MSG\n");
   FolderLoadOptions options;
   options.filterName = "Any *.txt file";
   app.DoFileOpenFolder(dir.path() / "folder", options);
-  // In list order: client logs are not held back.
-  EXPECT_EQ(ReadOrder(), (std::vector<std::string>{"ccm1.txt", "csf_ccm0.txt"}));
+  // Client logs wait for the other files, whatever the folder's order.
+  EXPECT_EQ(ReadOrder(), (std::vector<std::string>{"ccm1.txt", "a_csf.txt"}));
   EXPECT_EQ(host.Progress("1:")[1], "Opening file 1 of 2 from folder folder");
   EXPECT_EQ(host.Progress("bar:").back(), "2");
   EXPECT_EQ(app.state.msgList->GetNumMessages(), 2);
@@ -302,6 +304,55 @@ TEST_F(LoadDriverTest, FolderLoad) {
                                      "supported platform and is the appropriate trace level "
                                      "enabled?"});
   EXPECT_EQ(app.state.msgList->GetNumMessages(), 2);
+}
+
+// The real readers of kinds 12 and 22: a Jabber log is unmasked with the
+// calling-environment file of its load, before or after it in the folder.
+TEST(CallingEnvironmentLoad, JabberLogIsUnmaskedWithTheFileOfItsLoadInAnyOrder) {
+  const std::string jabber = "2024-03-05 14:22:10,512 DEBUG [platform_print_sip_msg] - "
+                             "sipio-sent---> \nINVITE sip:2001@10.10.1.20 SIP/2.0\n"
+                             "Via: SIP/2.0/TCP 10.10.1.50:5060;branch=z1\n"
+                             "To: <sip:2001@10.10.1.20>\nCall-ID: {!callid!}\n"
+                             "::End-Of-Sip-Message::\n";
+  for (bool folder : {false, true}) {
+    TempDir dir;
+    App app;
+    FakeHost host;
+    app.loadHost = &host;
+    const auto log = dir.Write("in/a_jabber.log", jabber);
+    const auto env = dir.Write("in/c1.dat", R"({"callid": "unmasked-1"})");
+    if (folder) {
+      FolderLoadOptions options;
+      options.filterName = "All Files";
+      app.DoFileOpenFolder(dir.path() / "in", options);
+    } else {
+      app.ParseFiles({log, env}, true);
+    }
+    ASSERT_EQ(app.state.msgList->GetNumMessages(), 1) << folder;
+    const auto& m = dynamic_cast<const SIPMessage&>(*app.state.msgList->At(0));
+    EXPECT_EQ(m.GetCallId(), "unmasked-1") << folder;
+    EXPECT_TRUE(host.messages.empty()) << folder;
+  }
+}
+
+TEST(CallingEnvironmentLoad, FileThatFailsToParseIsReportedAndNoMessagesIsStillSaid) {
+  TempDir dir;
+  App app;
+  FakeHost host;
+  app.loadHost = &host;
+  app.callingEnvironment["kept"] = "yes";
+  app.ParseFiles({dir.Write("c7.dat", "{\"a\": 1,}")}, true);
+  EXPECT_EQ(host.messages,
+            (std::vector<std::string>{
+                "Error parsing Calling Environment File. c7.dat: a string was expected at byte 9",
+                kNoMessagesInFilesText}));
+  EXPECT_EQ(app.callingEnvironment.size(), 1u);
+
+  // A good file is read and, alone, gives no message about messages.
+  host.Forget();
+  app.ParseFiles({dir.Write("C8.DAT", "{\"b\": 2}")}, true);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(app.callingEnvironment.at("b"), "2");
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/text.h"
 #include "core/regex.h"
+#include "core/text.h"
 #include "core/time_model.h"
 #include "protocols/sip/sip_message.h"
 

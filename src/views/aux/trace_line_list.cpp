@@ -1,28 +1,9 @@
 #include "views/aux/trace_line_list.h"
 
-#include <cstring>
-
 #include "input/line_store.h"
+#include "parsers/webex/calling_environment.h"
 
 namespace sorvane {
-
-namespace {
-
-// Every occurrence of `from` (letter case ignored) replaced by `to`.
-std::string ReplaceAllNoCase(std::string_view s, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(s.size());
-  size_t pos = 0;
-  for (size_t next; (next = FindNoCase(s, from, pos)) != std::string_view::npos;) {
-    out.append(s.substr(pos, next - pos));
-    out.append(to);
-    pos = next + from.size();
-  }
-  out.append(s.substr(pos));
-  return out;
-}
-
-} // namespace
 
 TraceLineList::TraceLineList(std::shared_ptr<const LineStore> store) : store_(std::move(store)) {}
 
@@ -79,25 +60,7 @@ void TraceLineList::UnmaskLines(const CallingEnvironment& environment) {
 }
 
 std::string TraceLineList::Unmask(std::string_view line, const CallingEnvironment& environment) {
-  std::string out(line);
-  if (environment.empty())
-    return out;
-  // Markers are found in the line as read; each search starts after the previous match.
-  for (size_t open = line.find("{!"); open != std::string_view::npos;) {
-    const size_t close = line.find("!}", open + 2);
-    if (close == std::string_view::npos)
-      break;
-    const std::string_view token = line.substr(open + 2, close - open - 2);
-    auto it = environment.find(token);
-    if (it != environment.end()) {
-      std::string marker;
-      marker.reserve(token.size() + 4);
-      marker.append("{!").append(token).append("!}");
-      out = ReplaceAllNoCase(out, marker, it->second);
-    }
-    open = line.find("{!", close + 2);
-  }
-  return out;
+  return UnmaskCallingEnvironmentTokens(line, environment);
 }
 
 } // namespace sorvane

@@ -1,0 +1,22 @@
+// One call record per Cisco GUID, shared by every SIP log reader of a load
+// that keeps per-call records; the load moves them into the call list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cdr/cdr_data_struct.h"
+
+namespace sorvane {
+
+class SIPMessage;
+
+// Makes the record of the message's GUID (calling and called numbers,
+// origination time, incoming side) or, for a later message of the GUID,
+// sets its final called number and outgoing side. No GUID: nothing.
+void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message);
+
+// "MM/DD/YYYY HH:MM:SS" of whole seconds since 1904, given in decimal.
+std::string Format1904Seconds(std::string_view seconds);
+
+} // namespace sorvane

@@ -1,0 +1,21 @@
+#include "parsers/clients/cms_sip_trace_reader.h"
+
+#include "parsers/clients/sip_log_reader_frame.h"
+#include "parsers/parse_state.h"
+#include "parsers/phones/mpp_log_reader.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr SipLogBlockFormat kCmsTrace{OpensMppBlock, "JAVA-[[MESSAGE_1.0]]:"};
+
+} // namespace
+
+void ParseCmsSipTrace(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                      const messagesToRead&) {
+  LogLineCursor cursor(lines, ctx.state.linesProcessed);
+  ReadSipLogBlocks(ctx, cursor, file, kCmsTrace);
+}
+
+} // namespace sorvane

@@ -1,0 +1,26 @@
+#include "parsers/clients/csf_log_reader.h"
+
+#include "core/text.h"
+#include "parsers/clients/sip_log_reader_frame.h"
+#include "parsers/parse_state.h"
+
+namespace sorvane {
+
+namespace {
+
+bool OpensCsfBlock(std::string_view line) {
+  return FindNoCase(line, "[platform_print_sip_msg]") != npos &&
+         line.find(kEndOfSipMessage) == std::string_view::npos;
+}
+
+constexpr SipLogBlockFormat kCsfLog{OpensCsfBlock, "[[MESSAGE_1.0]]:"};
+
+} // namespace
+
+void ParseCsfTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                       const messagesToRead&) {
+  LogLineCursor cursor(lines, ctx.state.linesProcessed, ctx.callingEnvironment);
+  ReadSipLogBlocks(ctx, cursor, file, kCsfLog);
+}
+
+} // namespace sorvane

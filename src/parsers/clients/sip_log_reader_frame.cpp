@@ -1,0 +1,131 @@
+#include "parsers/clients/sip_log_reader_frame.h"
+
+#include "core/intake_log.h"
+#include "core/regex.h"
+#include "core/text.h"
+#include "parsers/cisco_guid_call.h"
+#include "parsers/parse_state.h"
+#include "parsers/sip_flavour_table.h"
+#include "parsers/webex/calling_environment.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+std::string_view LogLineCursor::TakeLine() {
+  if (pushedBack_) {
+    last_ = *pushedBack_;
+    pushedBack_.reset();
+  } else {
+    last_ = lines_.ReadLine();
+  }
+  ++linesProcessed_;
+  ++lineNumber_;
+  if (unmask_ && !unmask_->empty() && last_.find("{!") != std::string_view::npos) {
+    unmasked_ = UnmaskCallingEnvironmentTokens(last_, *unmask_);
+    return unmasked_;
+  }
+  return last_;
+}
+
+void LogLineCursor::PushBack() {
+  if (pushedBack_ || lineNumber_ == 0)
+    return;
+  pushedBack_ = last_;
+  --linesProcessed_;
+  --lineNumber_;
+}
+
+bool IsBlankLine(std::string_view line) {
+  for (char c : line) {
+    if (!IsSpace(c))
+      return false;
+  }
+  return true;
+}
+
+std::shared_ptr<SIPMessage> MakeSipLogMessage(const ParseContext& ctx, std::string_view text,
+                                              std::string_view deviceIp) {
+  return std::make_shared<SIPMessage>(ctx.state.sip, ctx.debugLog, text, TraceTimeContext::Sdi(),
+                                      nullptr, nullptr, deviceIp, DefaultSipFlavours());
+}
+
+void AddSipLogMessage(const ParseContext& ctx, std::shared_ptr<SIPMessage> message,
+                      const SourceFileRef& file, int64_t lineNumber, std::string& lastNodeId) {
+  if (!message)
+    return;
+  if (!message->GetNodeId().empty())
+    lastNodeId = message->GetNodeId();
+  else
+    message->SetNodeId(lastNodeId);
+  message->SetSource(file);
+  message->SetLineNumber(lineNumber);
+  if (message->GetMessageName().empty())
+    return;
+  ParseState& state = ctx.state;
+  if (!state.msgList)
+    state.msgList = ctx.NewMessageList();
+  if (!state.messageTypesFound)
+    state.messageTypesFound = std::make_shared<containsMessageType>();
+  if (!state.iosGuidList)
+    state.iosGuidList = std::make_shared<IosGuidList>();
+  const SIPMessage& m = *message;
+  state.msgList->AddMessage(message);
+  state.messageTypesFound->containsSIPMessage = true;
+  RecordCiscoGuidCall(*state.iosGuidList, m);
+}
+
+void ReadSipLogBlocks(const ParseContext& ctx, LogLineCursor& cursor, const SourceFileRef& file,
+                      const SipLogBlockFormat& format) {
+  std::string lastNodeId;
+  std::string address;
+  std::string text;
+  while (cursor.HasLine()) {
+    const std::string_view start = cursor.TakeLine();
+    if (!format.opensBlock(start))
+      continue;
+    const int64_t startLine = cursor.LineNumber();
+    text.assign(start);
+    bool ended = false;
+    while (!ended && cursor.HasLine()) {
+      const std::string_view line = cursor.TakeLine();
+      if (line.find(kEndOfSipMessage) != std::string_view::npos) {
+        ended = true;
+      } else if (format.opensBlock(line)) {
+        cursor.PushBack();
+        break;
+      } else if (!IsBlankLine(line)) {
+        text.append(kLineJoin).append(line);
+      }
+    }
+    while (ended && cursor.HasLine()) {
+      const std::string_view line = cursor.TakeLine();
+      if (line.find(format.addressMarker) != std::string_view::npos) {
+        if (const auto found = BracketedAddress(line))
+          address.assign(*found);
+        break;
+      }
+      if (format.opensBlock(line)) {
+        cursor.PushBack();
+        break;
+      }
+    }
+    AddSipLogMessage(ctx, MakeSipLogMessage(ctx, text, address), file, startLine, lastNodeId);
+  }
+  LogDoneParsing(ctx);
+}
+
+void LogDoneParsing(const ParseContext& ctx) {
+  LogIntake(ctx.debugLog, " Done Parsing");
+}
+
+std::optional<std::string_view> BracketedAddress(std::string_view line) {
+  static const Regex address(R"(\[(\d*\.\d*\.\d*\.\d*)\])");
+  if (line.find('[') == std::string_view::npos)
+    return std::nullopt;
+  Match m;
+  if (!address.Search(line, m))
+    return std::nullopt;
+  return m.Group(1);
+}
+
+} // namespace sorvane

@@ -1,0 +1,123 @@
+#include "parsers/phones/mpp_log_reader.h"
+
+#include "core/debug_log.h"
+#include "core/regex.h"
+#include "core/text.h"
+#include "parsers/clients/sip_log_reader_frame.h"
+#include "parsers/parse_state.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr std::string_view kSendMarker = "voice- =====> Send";
+constexpr std::string_view kRecvMarker = "voice- <===== Recv";
+constexpr std::string_view kContinuation = ") voice-";
+
+bool IsSendLine(std::string_view line) {
+  return FindNoCase(line, kSendMarker) != npos;
+}
+
+// A body line added to the text: "^M" cut, a wrapped line joined on.
+void AppendBodyLine(std::string& text, std::string_view line) {
+  if (!IsBlankLine(line) && EndsWithNoCase(line, "^M"))
+    line.remove_suffix(2);
+  const size_t wrapped = line.find(kContinuation);
+  if (wrapped != std::string_view::npos) {
+    text.append(line.substr(wrapped + kContinuation.size()));
+    return;
+  }
+  text.append(kLineJoin).append(line);
+}
+
+} // namespace
+
+bool OpensMppBlock(std::string_view line) {
+  // Both markers begin "voice- ": look for that once, then at what follows.
+  for (size_t at = FindNoCase(line, "voice- "); at != npos;
+       at = FindNoCase(line, "voice- ", at + 1)) {
+    const std::string_view rest = line.substr(at);
+    if (StartsWithNoCase(rest, kSendMarker) || StartsWithNoCase(rest, kRecvMarker))
+      return true;
+  }
+  return false;
+}
+
+std::string FindMppPhoneIpAddress(arrayIterator& lines, DebugLog& log) {
+  static const Regex tlsVia(R"(SIP/2.0/TLS (.*):(\d*);branch=)");
+  Match m;
+  std::string_view line;
+  bool haveLine = false;
+  while (haveLine || !lines.eof()) {
+    if (!haveLine)
+      line = lines.ReadLine();
+    haveLine = false;
+    if (!IsSendLine(line) || lines.eof())
+      continue;
+    const std::string_view next = lines.ReadLine();
+    if (next.find("SIP/2.0/TLS ") != std::string_view::npos && tlsVia.Search(next, m)) {
+      std::string address(m.Group(1));
+      log.Append("Found IP Address for MPP Phone = " + address);
+      return address;
+    }
+    // The line searched may itself be the next message sent.
+    line = next;
+    haveLine = true;
+  }
+  return {};
+}
+
+void ParseSynergyLiteMppTraceFile(const ParseContext& ctx, arrayIterator& lines,
+                                  const SourceFileRef& file, std::string_view phoneAddress) {
+  LogLineCursor cursor(lines, ctx.state.linesProcessed);
+  std::string lastNodeId;
+  std::string deviceFound;
+  std::string text;
+  while (cursor.HasLine()) {
+    const std::string_view start = cursor.TakeLine();
+    if (!OpensMppBlock(start))
+      continue;
+    const int64_t startLine = cursor.LineNumber();
+    const bool namesDevice = start.find("sipio-") != std::string_view::npos;
+    text.assign(start);
+    while (cursor.HasLine()) {
+      const std::string_view line = cursor.TakeLine();
+      if (line.find(kEndOfSipMessage) != std::string_view::npos)
+        break;
+      if (OpensMppBlock(line)) {
+        cursor.PushBack();
+        break;
+      }
+      AppendBodyLine(text, line);
+    }
+    std::string_view address = phoneAddress;
+    if (namesDevice) {
+      while (cursor.HasLine()) {
+        const std::string_view line = cursor.TakeLine();
+        if (line.find("JAVA-[[MESSAGE_1.0]]:") != std::string_view::npos) {
+          if (const auto found = BracketedAddress(line))
+            deviceFound.assign(*found);
+          break;
+        }
+        if (OpensMppBlock(line)) {
+          cursor.PushBack();
+          break;
+        }
+      }
+      if (deviceFound.empty())
+        deviceFound.assign(phoneAddress);
+      address = deviceFound;
+    }
+    AddSipLogMessage(ctx, MakeSipLogMessage(ctx, text, address), file, startLine, lastNodeId);
+  }
+  LogDoneParsing(ctx);
+}
+
+void ParseMppPhoneLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                      const messagesToRead&) {
+  const std::string phoneAddress = FindMppPhoneIpAddress(lines, ctx.debugLog);
+  lines.Reset();
+  ParseSynergyLiteMppTraceFile(ctx, lines, file, phoneAddress);
+}
+
+} // namespace sorvane

@@ -1,0 +1,36 @@
+// The MPP phone log: "voice- =====> Send" and "voice- <===== Recv" blocks
+// ended by "::End-Of-Sip-Message::", lines ended by a printed "^M" and
+// wrapped lines continued after ") voice-". The phone's own address comes
+// from the TLS Via of the first message it sent.
+#pragma once
+
+#include <string>
+
+#include "core/message.h"
+#include "core/message_kinds.h"
+#include "input/array_iterator.h"
+
+namespace sorvane {
+
+class DebugLog;
+struct ParseContext;
+
+// Does the line open an MPP block (either marker, letter case ignored)?
+bool OpensMppBlock(std::string_view line);
+
+// The phone's address: the TLS Via host of the line after the first
+// "voice- =====> Send" line that has one; empty when none does. Reads from
+// the iterator's position on; counts no lines.
+std::string FindMppPhoneIpAddress(arrayIterator& lines, DebugLog& log);
+
+// Reads the blocks of the file, made with `phoneAddress` unless an
+// address line after a "sipio-" block names the device.
+void ParseSynergyLiteMppTraceFile(const ParseContext& ctx, arrayIterator& lines,
+                                  const SourceFileRef& file, std::string_view phoneAddress);
+
+// The reader of kind 19: the phone-address pre-scan, then the file read
+// again from its first line.
+void ParseMppPhoneLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                      const messagesToRead& switches);
+
+} // namespace sorvane

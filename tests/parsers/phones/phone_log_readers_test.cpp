@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/debug_log.h"
+#include "parsers/phones/mpp_log_reader.h"
+#include "parsers/phones/synergy_lite_log_reader.h"
+#include "parsers/sip_log_test_util.h"
+
+namespace sorvane {
+namespace {
+
+using testing::ReadFixture;
+using testing::RunLogReader;
+using testing::SipAt;
+using testing::SipRow;
+using testing::SipRows;
+
+TEST(SynergyLiteLogReader, PhoneLogGivesEachBlockWithTheDeviceAddress) {
+  App app;
+  RunLogReader(app, ParseSynergyLiteTraceFile, ReadFixture("phones/synergy_lite.log"));
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {2, "REGISTER", "Out", "10.10.1.20", "10.10.1.60"},
+                              {12, "200 OK", "In", "10.10.1.20", "10.10.1.60"},
+                          }));
+  EXPECT_EQ(app.state.linesProcessed, 22);
+  const SIPMessage& reg = SipAt(app, 0);
+  // The log gives no year.
+  EXPECT_EQ(reg.GetTimestamp().substr(0, 5), "03/05");
+  EXPECT_EQ(reg.GetTimestamp().substr(10), " 14:22:10.512");
+  EXPECT_EQ(reg.GetCallId(), "reg1@10.10.1.60");
+  EXPECT_EQ(reg.GetMsgText().find("^M"), std::string::npos);
+  EXPECT_TRUE(app.state.iosGuidList->empty()); // no Cisco-Guid
+}
+
+// Pre-scan: the TLS Via of the line after a "Send" line.
+TEST(MppPhoneLog, PreScanFindsThePhoneAddress) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string address;
+  };
+  const std::string send = "Mar  5 14:22:10.512345 (1) voice- =====> Send (TLS) [10.0.0.9]:5061 "
+                           "SIP MSG::  INVITE sip:1@10.0.0.9 SIP/2.0^M\n";
+  const Case cases[] = {
+      {"TLS via", send + "Via: SIP/2.0/TLS 10.1.1.5:5061;branch=z9^M\n", "10.1.1.5"},
+      {"UDP via, then TLS",
+       send + "Via: SIP/2.0/UDP 10.1.1.6:5060;branch=z9\n" + send +
+           "Via: SIP/2.0/TLS 10.1.1.7:5061;branch=z9\n",
+       "10.1.1.7"},
+      {"a parameter before branch", send + "Via: SIP/2.0/TLS 10.1.1.5:5061;rport;branch=z9\n", ""},
+      {"a received line", "x voice- <===== Recv\nVia: SIP/2.0/TLS 10.1.1.5:5061;branch=z9\n", ""},
+      {"markers in capitals", "VOICE- =====> SEND\nVia: SIP/2.0/TLS 10.1.1.8:5061;branch=z9\n",
+       "10.1.1.8"},
+      // The searched line is itself tested as the next "Send" line.
+      {"two Send lines in a row", send + send + "Via: SIP/2.0/TLS 10.1.1.9:5061;branch=z9\n",
+       "10.1.1.9"},
+      {"no lines", "", ""},
+  };
+  for (const Case& c : cases) {
+    DebugLog log;
+    arrayIterator lines = arrayIterator::FromText(c.text);
+    EXPECT_EQ(FindMppPhoneIpAddress(lines, log), c.address) << c.what;
+    EXPECT_EQ(log.Rows().size(), c.address.empty() ? 0u : 1u) << c.what;
+    if (!c.address.empty()) {
+      EXPECT_EQ(log.Rows()[0], "Found IP Address for MPP Phone = " + c.address);
+    }
+  }
+}
+
+TEST(MppPhoneLog, PhoneLogGivesEachBlockWithThePhoneAddress) {
+  App app;
+  RunLogReader(app, ParseMppPhoneLog, ReadFixture("phones/mpp_phone.log"));
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {2, "INVITE", "Out", "10.10.1.20", "10.10.1.50"},
+                              {14, "100 Trying", "In", "10.10.1.20", "10.10.1.50"},
+                          }));
+  EXPECT_EQ(app.state.linesProcessed, 23);
+  EXPECT_EQ(testing::CountRows(app, "Found IP Address for MPP Phone = 10.10.1.50"), 1);
+  const std::string& text = SipAt(app, 0).GetMsgText();
+  // A wrapped line is joined on; "^M" is cut; the blank line is kept.
+  EXPECT_NE(text.find("\nAllow: INVITE,ACK,BYE,CANCEL,OPTIONS,INFO\n"), std::string::npos);
+  EXPECT_EQ(text.find("^M"), std::string::npos);
+  ASSERT_EQ(app.state.iosGuidList->size(), 1u);
+  const CdrDataStruct& call = *app.state.iosGuidList->begin()->second;
+  EXPECT_EQ(call.callingPartyNumber, "1001");
+  EXPECT_EQ(call.OutgoingProtocolID, "1");
+}
+
+TEST(MppPhoneLog, StartLinesEndBodiesAndAddressSearchesAndOpenTheirOwnBlocks) {
+  auto block = [](const std::string& marker, const std::string& callId, bool end) {
+    std::string text = "Mar  5 14:22:10.512345 (1) voice- " + marker +
+                       " (TCP) [10.0.0.9]:5060 SIP MSG::  INVITE sip:1@10.0.0.9 SIP/2.0^M\n"
+                       "Via: SIP/2.0/TCP 10.1.1.5:5060;branch=z9^M\n"
+                       "To: <sip:1@10.0.0.9>^M\nCall-ID: " +
+                       callId + "^M\n";
+    return end ? text + "::End-Of-Sip-Message::\n" : text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int64_t> lines;
+    std::vector<std::string> callIds;
+  };
+  const Case cases[] = {
+      {"a block without its end marker ends at the next start line",
+       block("=====> Send", "c1", false) + block("<===== Recv", "c2", true),
+       {1, 5},
+       {"c1", "c2"}},
+      {"the device address search ends at the next start line",
+       block("=====> Send sipio-", "c1", true) + block("=====> Send", "c2", true) +
+           "JAVA-[[MESSAGE_1.0]]: [10.2.2.2]\n",
+       {1, 6},
+       {"c1", "c2"}},
+      {"the last block without its end marker",
+       block("=====> Send", "c1", true) + block("=====> Send", "c2", false),
+       {1, 6},
+       {"c1", "c2"}},
+  };
+  for (const Case& c : cases) {
+    App app;
+    RunLogReader(app, ParseMppPhoneLog, c.text);
+    const std::vector<SipRow> rows = SipRows(app);
+    ASSERT_EQ(rows.size(), c.lines.size()) << c.what;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].line, c.lines[i]) << c.what;
+      EXPECT_EQ(SipAt(app, i).GetCallId(), c.callIds[i]) << c.what;
+      EXPECT_EQ(rows[i].ip, "10.0.0.9") << c.what;
+    }
+    EXPECT_EQ(app.state.linesProcessed,
+              static_cast<int64_t>(std::count(c.text.begin(), c.text.end(), '\n')) + 1)
+        << c.what;
+  }
+}
+
+TEST(MppPhoneLog, SipioBlockTakesTheDeviceAddressFromTheNextAddressLine) {
+  const std::string start = "Mar  5 14:22:10.512345 voice- <===== Recv sipio-recv\n";
+  const std::string body = "INVITE sip:1@10.0.0.9 SIP/2.0^M\nVia: SIP/2.0/UDP 10.3.3.3:5060^M\n"
+                           "To: <sip:1@10.0.0.9>^M\n::End-Of-Sip-Message::\n";
+  App app;
+  // The first block has no address yet: the phone address (none here) is
+  // used; the second takes 10.2.2.2; the third keeps it.
+  RunLogReader(app, ParseMppPhoneLog,
+               start + body + "skipped\nJAVA-[[MESSAGE_1.0]]: x\n" + start + body +
+                   "JAVA-[[MESSAGE_1.0]]: from [10.2.2.2]:5060\n" + start + body +
+                   "JAVA-[[MESSAGE_1.0]]: none\n");
+  const std::vector<SipRow> rows = SipRows(app);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].ip, "10.3.3.3"); // an incoming request without an address: its Via
+  EXPECT_EQ(rows[1].ip, "10.2.2.2");
+  EXPECT_EQ(rows[2].ip, "10.2.2.2");
+  EXPECT_EQ(rows[1].line, 8);
+}
+
+} // namespace
+} // namespace sorvane

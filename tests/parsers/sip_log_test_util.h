@@ -1,0 +1,68 @@
+// Runs a SIP log reader on a text or a fixture and lists what it made.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "input/array_iterator.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane::testing {
+
+using LogReader = void (*)(const ParseContext&, arrayIterator&, const SourceFileRef&,
+                           const messagesToRead&);
+
+inline std::string ReadFixture(const std::string& path) {
+  std::ifstream in(std::string(SORVANE_TEST_DATA) + "/" + path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void RunLogReader(App& app, LogReader reader, std::string_view text,
+                         const std::string& name = "phone.log") {
+  arrayIterator lines = arrayIterator::FromText(text);
+  auto file = std::make_shared<const SourceFile>(SourceFile{name, "/logs/" + name});
+  reader(app.ReaderContext(), lines, file, messagesToRead::All());
+}
+
+struct SipRow {
+  int64_t line = 0;
+  std::string name, direction, ip, node;
+  bool operator==(const SipRow&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const SipRow& r) {
+  return os << "{" << r.line << ", \"" << r.name << "\", \"" << r.direction << "\", \"" << r.ip
+            << "\", \"" << r.node << "\"}";
+}
+
+inline std::vector<SipRow> SipRows(const App& app) {
+  std::vector<SipRow> rows;
+  if (!app.state.msgList)
+    return rows;
+  for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i) {
+    const MessagePtr& m = app.state.msgList->At(static_cast<size_t>(i));
+    rows.push_back({m->GetLineNumber(), m->GetMsgName(), m->GetDirectionText(), m->GetIPAddress(),
+                    m->GetNodeId()});
+  }
+  return rows;
+}
+
+inline const SIPMessage& SipAt(const App& app, size_t i) {
+  return dynamic_cast<const SIPMessage&>(*app.state.msgList->At(i));
+}
+
+inline int CountRows(const App& app, std::string_view ending) {
+  int n = 0;
+  for (const auto& row : app.debugLog.Rows())
+    n += row.size() >= ending.size() && row.substr(row.size() - ending.size()) == ending;
+  return n;
+}
+
+} // namespace sorvane::testing

@@ -1,0 +1,73 @@
+#include "parsers/webex/calling_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sorvane {
+namespace {
+
+TEST(CallingEnvironment, JsonMembersMergeLaterValuesWinningAndNonStringsKeptAsJsonText) {
+  CallingEnvironment table;
+  EXPECT_EQ(
+      MergeCallingEnvironmentJson(
+          "\xEF\xBB\xBF{ \"user\": \"alice\", \"only\": \"first\", \"esc\": \"a\\\"b\\u00e9\","
+          " \"n\": -1.5e3, \"t\": true, \"o\": {\"x\": [1, {\"y\": null}]} }",
+          table),
+      "");
+  EXPECT_EQ(MergeCallingEnvironmentJson(R"({"USER": "bob", "k": ""})", table), "");
+  EXPECT_EQ(table.at("user"), "bob");
+  EXPECT_EQ(table.at("only"), "first");
+  EXPECT_EQ(table.at("esc"), "a\"b\xC3\xA9");
+  EXPECT_EQ(table.at("n"), "-1.5e3");
+  EXPECT_EQ(table.at("t"), "true");
+  EXPECT_EQ(table.at("o"), R"({"x": [1, {"y": null}]})");
+  EXPECT_EQ(table.at("k"), "");
+}
+
+TEST(CallingEnvironment, TextThatIsNotOneObjectLeavesTheTableAsItWas) {
+  const char* const bad[] = {
+      "",
+      "  ",
+      "[1,2]",
+      "\"x\"",
+      "{\"a\":1",
+      "{\"a\" 1}",
+      "{\"a\":1,}",
+      "{\"a\":1} x",
+      "{\"a\":01x}",
+      "{\"a\":\"\\q\"}",
+      "{\"a\":tru}",
+      "{\"a\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+      "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+      "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+      "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["};
+  for (const char* text : bad) {
+    CallingEnvironment table{{"keep", "me"}};
+    EXPECT_NE(MergeCallingEnvironmentJson(text, table), "") << text;
+    EXPECT_EQ(table.size(), 1u) << text;
+  }
+}
+
+TEST(CallingEnvironment, TokensAreUnmaskedFromLeftToRight) {
+  const CallingEnvironment env{{"x", "1"}, {"y", "2"}, {"", "empty"}, {"v", "{!x!}"}};
+  struct Case {
+    const char* line;
+    const char* unmasked;
+  };
+  const Case cases[] = {
+      {"a {!x!} b {!y!}", "a 1 b 2"},
+      {"{!x!}{!x!} {!z!}", "11 {!z!}"},
+      {"{!X!} and {!x!}", "1 and 1"},
+      {"{!x no close", "{!x no close"},
+      {"{!!}", "empty"},
+      {"{!v!} {!y!}", "{!x!} 2"}, // a value is not searched again
+      {"{!x{!y!}", "{!x{!y!}"},   // the name runs to the first "!}"
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UnmaskCallingEnvironmentTokens(c.line, env), c.unmasked) << c.line;
+  EXPECT_EQ(UnmaskCallingEnvironmentTokens("{!x!}", {}), "{!x!}");
+}
+
+} // namespace
+} // namespace sorvane
