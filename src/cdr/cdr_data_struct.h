@@ -37,6 +37,18 @@ public:
   int64_t GetEpochTimestamp() const { return epochMsecTimestamp; }
   const std::string& GetRawString() const { return rawString; }
 
+  // The call fields that readers of SIP logs fill for the call list.
+  std::string callingPartyNumber;
+  std::string originalCalledPartyNumber;
+  std::string finalCalledPartyNumber;
+  int64_t dateTimeOriginationMsec = 0; // since 1904-01-01 00:00, trace time
+  std::string dateTimeOrigination;     // whole seconds since 1904, as text
+  std::string dateTimeOriginationFormatted;
+  std::string IncomingProtocolID; // "1": SIP
+  std::string IncomingProtocolCallRef;
+  std::string OutgoingProtocolID;
+  std::string OutgoingProtocolCallRef;
+
 protected:
   DebugLog* log_ = nullptr;
   std::string rawString;
