@@ -40,7 +40,6 @@ void App::DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoad
   plan.clearFirst = true;
   plan.switches = options.switches;
   plan.deferClientLogs = false;
-  plan.clearTempIosCdrData = true;
   plan.fromFolder = true;
   plan.parallel = parallelLoads;
   plan.folderName = PathToUtf8(folder.filename());

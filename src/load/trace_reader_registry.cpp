@@ -5,6 +5,8 @@
 #include "parsers/cucm/h225_matcher.h"
 #include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
+#include "parsers/ios/ios_calls.h"
+#include "parsers/ios/ios_trace_reader.h"
 
 namespace sorvane {
 
@@ -16,8 +18,8 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {1, "Unified CM SDI trace, releases before 8", true, ParseSdiTraceFile, true},
     {2, "Unified CM 8 SDI trace", true, ParseSdiTraceFile, true},
     {3, "Unified CM 9 or later SDL trace", true, ParseSdlTraceFile, true},
-    {4, "IOS gateway debug log", true, nullptr},            // ParseIosTraceFile
-    {5, "IOS binary SIP event trace", false, nullptr},      // ParseIosBinaryEventTrace
+    {4, "IOS gateway debug log", true, ParseIosTraceFile, true},
+    {5, "IOS binary SIP event trace", false, nullptr}, // ParseIosBinaryEventTrace
     {6, "VCS / Expressway diagnostic log", true, nullptr},  // ParseVcsTraceFile
     {7, "WebEx Tahoe server log", true, nullptr},           // ParseWebExTahoeTraceFile
     {8, "CUSP SIP log", true, nullptr},                     // ParseCuspTraceFile
@@ -27,9 +29,9 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {13, "TPS protocol XML log", true, nullptr},            // ParseTpsProtocolLog
     {14, "Tropo log", true, nullptr},                       // ParseTropoTraceFile
     {15, "Synergy Lite phone SIP log", true, nullptr},      // ParseSynergyLiteTraceFile
-    {16, "Camelot log", true, nullptr},                     // ParseCamelotTraceFile
-    {17, "CUSP log", true, nullptr},                        // ParseCuspLogTraceFile
-    {18, "Webex cloud-proxy log", true, nullptr},           // ParseWebexCpLog
+    {16, "Camelot log", true, nullptr}, // ParseCamelotTraceFile
+    {17, "CUSP log", true, nullptr},              // ParseCuspLogTraceFile
+    {18, "Webex cloud-proxy log", true, nullptr}, // ParseWebexCpLog
     // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
     {19, "MPP phone SIP log", true, nullptr},
     {21, "Webex App / Webex Calling log", true, nullptr}, // ParseWebexAppWxCalling
@@ -39,7 +41,7 @@ constexpr TraceReaderEntry kTraceReaders[] = {
 
 constexpr PostLoadStep kPostLoadSteps[] = {
     {"MatchH225Messages", MatchH225Messages},
-    {"FindIosCalls", nullptr},
+    {"FindIosCalls", FindIosCalls},
 };
 
 } // namespace
