@@ -5,6 +5,7 @@
 #include "parsers/cucm/h225_matcher.h"
 #include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
+#include "parsers/ios/camelot_reader.h"
 #include "parsers/ios/ios_calls.h"
 #include "parsers/ios/ios_trace_reader.h"
 
@@ -29,7 +30,7 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {13, "TPS protocol XML log", true, nullptr},            // ParseTpsProtocolLog
     {14, "Tropo log", true, nullptr},                       // ParseTropoTraceFile
     {15, "Synergy Lite phone SIP log", true, nullptr},      // ParseSynergyLiteTraceFile
-    {16, "Camelot log", true, nullptr}, // ParseCamelotTraceFile
+    {16, "Camelot log", true, ParseCamelotTraceFile},
     {17, "CUSP log", true, nullptr},              // ParseCuspLogTraceFile
     {18, "Webex cloud-proxy log", true, nullptr}, // ParseWebexCpLog
     // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
