@@ -6,6 +6,7 @@
 #include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
 #include "parsers/ios/camelot_reader.h"
+#include "parsers/ios/ios_binary_event_reader.h"
 #include "parsers/ios/ios_calls.h"
 #include "parsers/ios/ios_trace_reader.h"
 
@@ -20,7 +21,7 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {2, "Unified CM 8 SDI trace", true, ParseSdiTraceFile, true},
     {3, "Unified CM 9 or later SDL trace", true, ParseSdlTraceFile, true},
     {4, "IOS gateway debug log", true, ParseIosTraceFile, true},
-    {5, "IOS binary SIP event trace", false, nullptr}, // ParseIosBinaryEventTrace
+    {5, "IOS binary SIP event trace", false, ParseIosBinaryEventTrace},
     {6, "VCS / Expressway diagnostic log", true, nullptr},  // ParseVcsTraceFile
     {7, "WebEx Tahoe server log", true, nullptr},           // ParseWebExTahoeTraceFile
     {8, "CUSP SIP log", true, nullptr},                     // ParseCuspTraceFile
