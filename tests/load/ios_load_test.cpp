@@ -2,7 +2,9 @@
 // appending load keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "load/intake_test_util.h"
@@ -52,6 +54,33 @@ TEST(IosLoad, ClearingLoadsDropTheCallDataAndAppendingLoadsKeepIt) {
     EXPECT_EQ(app.state.iosCorrelationIdToSipCallid.Get("DDDD").Items(),
               (std::vector<std::string>{"d1", "e1"}));
   }
+}
+
+// Each kind as the intake detects it, read by its reader; an event-trace
+// text file is detected and read by none.
+TEST(IosLoad, KindsAreDetectedAndRead) {
+  TempDir dir;
+  std::string binary = {0, 0, 0, char(184), 0, 0, 2, 16, 0, 0, 0, 0};
+  std::string record(528, '\0');
+  const std::string sip = "OPTIONS sip:a@b SIP/2.0\r\nCall-ID: bin-1\r\nCSeq: 1 OPTIONS\r\n";
+  record.replace(18, sip.size(), sip);
+  record[523] = 1; // the last fragment
+  binary += record;
+  const std::string camelot =
+      "x | info     | siptransp    | sipx2: [start]\n"
+      "x | info     | siptransp    | sipx2: [Mar  1 10:00:00.000: //1/A/SIP/Msg/ccsipDisplayMsg:\n"
+      "Sent: SIP UDP message from 10.0.0.1:5060 to 10.0.0.2:5060\n"
+      "BYE sip:a@10.0.0.2 SIP/2.0\nCall-ID: cam-1\nCSeq: 2 BYE\n";
+  App app;
+  app.ParseFiles({dir.Write("ev.bin", binary), dir.Write("camelot.log", camelot),
+                  dir.Write("event.txt", "a: This ccCallid = 5\nb\nc\n")},
+                 true);
+  std::vector<std::string> names;
+  for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i)
+    names.push_back(app.state.msgList->At(static_cast<size_t>(i))->GetMsgName());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"BYE", "OPTIONS"}));
+  EXPECT_EQ(app.state.linesProcessed, 7); // the Camelot log's lines only
 }
 
 } // namespace
