@@ -35,9 +35,19 @@ bool IsClockAt(std::string_view s, size_t i) {
          IsDigitAt(s, i + 7) && IsDigitAt(s, i + 8);
 }
 
+// The protocol code of SIP in call records.
+const std::string kSipProtocolId = "1";
+
 } // namespace
 
 bool IsTimeStampedDebugLine(std::string_view line) {
+  // Most lines hold no clock at all: look for one first.
+  bool clock = false;
+  for (size_t c = line.find(':', 3); c != std::string_view::npos && !clock;
+       c = line.find(':', c + 1))
+    clock = IsClockAt(line, c - 3);
+  if (!clock)
+    return false;
   // The earliest month that blanks and a digit follow leaves the most room
   // for the rest; so does the earliest clock after it.
   size_t afterDay = std::string_view::npos;
@@ -104,12 +114,12 @@ void RecordCiscoGuidCall(const ParseContext& ctx, const SIPMessage& message) {
   if (it != guids.end()) {
     CdrDataStruct& record = *it->second;
     record.finalCalledPartyNumber = message.toHeaderUser;
-    record.OutgoingProtocolID = "1";
+    record.OutgoingProtocolID = kSipProtocolId;
     record.OutgoingProtocolCallRef = message.GetAnalysisCallId();
     return;
   }
   CdrPtr record = NewCallRecordFrom(message);
-  record->IncomingProtocolID = "1";
+  record->IncomingProtocolID = kSipProtocolId;
   record->IncomingProtocolCallRef = message.GetAnalysisCallId();
   guids.emplace(message.CiscoGuid, std::move(record));
 }
