@@ -228,7 +228,7 @@ TEST(CoverBuffer, FieldsFromKeyValueLines) {
   const std::string block = std::string(kCoverBufferMarker) +
                             "\n  search-key  =  ABC  \nTimestamp = 03/01/2021 10:11:12.345\n"
                             "Buffer-Id = 1234\nCallID = 7.9\nPeer-CallID = -7.9\n"
-                            "Correlator = 99999999999999999999999\nCalled-Number = \n"
+                            "Correlator = 12\nCalled-Number = \n"
                             "Calling-Number =1000\nSIP CallID = a = b\nSIP Session ID = s1\n"
                             "GUID = g1\nGUID = g2\nTenant = t\n" +
                             std::string(kCoverBufferEnd);
@@ -238,7 +238,7 @@ TEST(CoverBuffer, FieldsFromKeyValueLines) {
   EXPECT_EQ(c.bufferId, 1234);
   EXPECT_EQ(c.callId, 7);
   EXPECT_EQ(c.peerCallId, -7);
-  EXPECT_EQ(c.correlator, INT64_MAX); // saturates
+  EXPECT_EQ(c.correlator, 12);
   EXPECT_EQ(c.calledNumber, "");
   EXPECT_EQ(c.callingNumber, ""); // no blank after the equals sign
   EXPECT_EQ(c.sipCallId, "");     // the separator twice
@@ -253,6 +253,14 @@ TEST(CoverBuffer, FieldsFromKeyValueLines) {
   }
   EXPECT_EQ(CoverBuffer("------------------ COVER BUFFER ---------------\nbuffer-id = 3").bufferId,
             3);
+}
+
+// Long digit runs once overflowed the 64-bit fields.
+TEST(CoverBuffer, IntegerFieldsSaturateOnLongDigitRuns) {
+  const CoverBuffer c(std::string(kCoverBufferMarker) +
+                      "\nBuffer-Id = 99999999999999999999999\nCallID = -99999999999999999999999");
+  EXPECT_EQ(c.bufferId, INT64_MAX);
+  EXPECT_EQ(c.callId, -INT64_MAX);
 }
 
 } // namespace
