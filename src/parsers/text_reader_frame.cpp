@@ -35,9 +35,6 @@ bool IsClockAt(std::string_view s, size_t i) {
          IsDigitAt(s, i + 7) && IsDigitAt(s, i + 8);
 }
 
-// The protocol code of SIP in call records.
-const std::string kSipProtocolId = "1";
-
 } // namespace
 
 bool IsTimeStampedDebugLine(std::string_view line) {

@@ -86,6 +86,9 @@ void RunTextReader(const ParseContext& ctx, arrayIterator& lines, Reader& reader
     LogIntake(ctx.debugLog, " Done Parsing");
 }
 
+// The protocol code of SIP in call records.
+inline const std::string kSipProtocolId = "1";
+
 // The usual body line filter: lines blank after trimming are left out.
 inline bool NotBlank(std::string_view line) {
   return !Trim(line).empty();

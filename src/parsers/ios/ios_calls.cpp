@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "parsers/parse_state.h"
+#include "parsers/text_reader_frame.h"
 
 namespace sorvane {
 
@@ -56,9 +57,9 @@ void FindIosCalls(const ParseContext& ctx) {
       state.sip.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(chosen, callId);
     CdrDataStruct& call = *records.front();
     call.IncomingProtocolCallRef = chosen;
-    call.IncomingProtocolID = "1";
+    call.IncomingProtocolID = kSipProtocolId;
     call.OutgoingProtocolCallRef = chosen;
-    call.OutgoingProtocolID = "1";
+    call.OutgoingProtocolID = kSipProtocolId;
     if (records.size() >= 2)
       call.finalCalledPartyNumber = records[1]->finalCalledPartyNumber;
     ListOnce(state, records.front());

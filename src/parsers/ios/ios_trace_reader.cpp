@@ -97,7 +97,7 @@ private:
     if (EqualsNoCase(message->GetMsgName(), "INVITE") && message->toTag.empty()) {
       CdrPtr record = NewCallRecordFrom(*message);
       if (!message->CiscoGuid.empty()) {
-        record->IncomingProtocolID = "1";
+        record->IncomingProtocolID = kSipProtocolId;
         record->IncomingProtocolCallRef = message->GetAnalysisCallId();
       }
       state.tempIosCdrData.AssignCdrToSipCallid(message->GetCallId(), std::move(record));
