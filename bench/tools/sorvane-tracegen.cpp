@@ -6,6 +6,8 @@
 //                        [--no-header] [--hostile frame-group|backhaul-group] OUTPUT
 //   sorvane-tracegen jabber|synergy|mpp|cms [--size-mb N] [--noise N] [--seed N]
 //                        [--gzip] [--crlf] OUTPUT
+//   sorvane-tracegen ios [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] OUTPUT
+//   sorvane-tracegen ios-event [--size-mb N] [--seed N] OUTPUT
 //
 // An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
 // keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
@@ -32,6 +34,13 @@
 // carry masked "{!token!}" values; MPP blocks now and then a wrapped line.
 // --gzip compresses the output, --crlf writes CR LF line ends, --no-markers
 // writes ordinary lines only (the intake's pure reading cost).
+// An IOS gateway debug log is made of calls: a SIP leg in (INVITE, 100, 180,
+// 200, ACK, BYE, 200 with SDP and Cisco-Guid headers) and an ISDN leg out
+// (Q.931 SETUP to RELEASE COMPLETE), the two legs of a call under one
+// correlation id, a cover buffer per call and `--noise` other debug lines
+// after every block. An IOS binary event trace holds the SIP messages of
+// such calls as big-endian 528-byte records, long messages split over
+// several records.
 // --hostile writes one shape that once made a reader's time grow with the
 // square of the file's size, instead of calls or groups:
 //   open-dump (sdi): H.225 dump headers whose "{" never comes, with now and
@@ -52,6 +61,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -912,13 +922,311 @@ int Usage() {
                "       sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] "
                "[--no-header] [--hostile frame-group|backhaul-group] OUTPUT\n"
                "       sorvane-tracegen jabber|synergy|mpp|cms [--size-mb N] [--noise N] "
-               "[--seed N] [--gzip] [--crlf] OUTPUT\n");
+               "[--seed N] [--gzip] [--crlf] OUTPUT\n"
+
+               "       sorvane-tracegen ios [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] "
+               "OUTPUT\n"
+               "       sorvane-tracegen ios-event [--size-mb N] [--seed N] OUTPUT\n");
   return 2;
+}
+
+// --- IOS gateway traces ---
+
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The SIP messages of one gateway call, shared by the text and binary forms.
+class IosCallMaker {
+public:
+  explicit IosCallMaker(uint64_t seed) : rng_(seed) {}
+
+  struct Sip {
+    std::string text; // CR LF line ends
+    bool sent;
+  };
+
+  // The next call's SIP messages; `guid` and `callId` name it.
+  std::vector<Sip> Call() {
+    ++call_;
+    const uint64_t r = rng_();
+    caller_ = "40855" + std::to_string(10000 + r % 90000);
+    called_ = "91935" + std::to_string(10000 + (r >> 20) % 90000);
+    char guid[64];
+    std::snprintf(guid, sizeof guid, "%010" PRIu64 "-%010" PRIu64 "-%010" PRIu64 "-%010" PRIu64,
+                  static_cast<uint64_t>((r >> 3) % 4294967296u), call_,
+                  static_cast<uint64_t>((r >> 11) % 4294967296u),
+                  static_cast<uint64_t>(r % 4294967296u));
+    guid_ = guid;
+    callId_ = std::to_string(r % 0xFFFFFFFFull) + "-" + std::to_string(call_) + "@10.20.1.1";
+    const std::string invite = Request("INVITE", "", true);
+    std::vector<Sip> out;
+    out.push_back({invite, false});
+    out.push_back({Response("100 Trying", "INVITE", false, false), true});
+    out.push_back({Response("180 Ringing", "INVITE", true, false), true});
+    out.push_back({Response("200 OK", "INVITE", true, true), true});
+    out.push_back({Request("ACK", "tag-" + std::to_string(call_), false), false});
+    out.push_back({Request("BYE", "tag-" + std::to_string(call_), false), false});
+    out.push_back({Response("200 OK", "BYE", true, false), true});
+    return out;
+  }
+
+  const std::string& Caller() const { return caller_; }
+  const std::string& Called() const { return called_; }
+  const std::string& CallId() const { return callId_; }
+  const std::string& Guid() const { return guid_; }
+  uint64_t Number() const { return call_; }
+  uint64_t Random() { return rng_(); }
+
+private:
+  std::string Headers(std::string_view method, std::string_view toTag, bool guid) {
+    std::string h = "Via: SIP/2.0/UDP 10.20.1.1:5060;branch=z9hG4bK" +
+                    std::to_string(rng_() % 100000) + "\r\nFrom: <sip:" + caller_ +
+                    "@10.20.1.1>;tag=from-" + std::to_string(call_) + "\r\nTo: <sip:" + called_ +
+                    "@10.20.1.2>";
+    if (!toTag.empty())
+      h.append(";tag=").append(toTag);
+    h += "\r\nDate: Mon, 01 Mar 2021 10:00:00 GMT\r\nCall-ID: " + callId_ +
+         "\r\nCSeq: " + std::string(method == "BYE" ? "102 " : "101 ") + std::string(method) +
+         "\r\nMax-Forwards: 70\r\nUser-Agent: Cisco-SIPGateway/IOS-16.x\r\n";
+    if (guid)
+      h += "Cisco-Guid: " + guid_ + "\r\n";
+    return h;
+  }
+  std::string Body() const {
+    return "Content-Type: application/sdp\r\nContent-Length: 160\r\n\r\nv=0\r\n"
+           "o=CiscoSystemsSIP-GW-UserAgent 100 200 IN IP4 10.20.1.1\r\ns=SIP Call\r\n"
+           "c=IN IP4 10.20.1.1\r\nt=0 0\r\nm=audio 16384 RTP/AVP 0 101\r\n"
+           "a=rtpmap:0 PCMU/8000\r\na=ptime:20\r\n";
+  }
+  std::string Request(std::string_view method, std::string_view toTag, bool sdp) {
+    std::string t = std::string(method) + " sip:" + called_ + "@10.20.1.2:5060 SIP/2.0\r\n";
+    t += Headers(method, toTag, true);
+    t += sdp ? Body() : "Content-Length: 0\r\n\r\n";
+    return t;
+  }
+  std::string Response(std::string_view status, std::string_view method, bool tag, bool sdp) {
+    std::string t = "SIP/2.0 " + std::string(status) + "\r\n";
+    t += Headers(method, tag ? "tag-" + std::to_string(call_) : "", true);
+    t += sdp ? Body() : "Content-Length: 0\r\n\r\n";
+    return t;
+  }
+
+  std::mt19937_64 rng_;
+  uint64_t call_ = 0;
+  std::string caller_, called_, callId_, guid_;
+};
+
+// An IOS gateway debug log ("debug ccsip messages", "debug isdn q931").
+class IosWriter : public TraceOutput {
+public:
+  IosWriter(std::FILE* out, gzFile gz, bool crlf, int noise, uint64_t seed)
+      : TraceOutput(out, gz, crlf), noise_(noise), maker_(seed) {}
+
+  void Header() { Raw("gw1#show logging"); }
+
+  void Call() {
+    const std::vector<IosCallMaker::Sip> sip = maker_.Call();
+    char corr[16];
+    std::snprintf(corr, sizeof corr, "%012" PRIX64,
+                  static_cast<uint64_t>(maker_.Random() & 0xFFFFFFFFFFFFu));
+    const uint64_t n = maker_.Number();
+    for (size_t i = 0; i < sip.size(); ++i) {
+      SipBlock(sip[i], corr, static_cast<int64_t>(n * 2));
+      if (i == 0)
+        Q931("TX -> SETUP", n, false);
+      if (i == 2)
+        Q931("RX <- ALERTING", n, true);
+      if (i == 3)
+        Q931("RX <- CONNECT", n, true);
+      if (i == 5) {
+        Q931("TX -> DISCONNECT", n, false);
+        Q931("RX <- RELEASE", n, true);
+        Q931("TX -> RELEASE_COMP", n, false);
+      }
+    }
+    Cover(corr);
+  }
+
+private:
+  std::string StampText(bool withYear) {
+    msec_ += 1 + static_cast<int64_t>(maker_.Random() % 40);
+    const int64_t t = msec_;
+    const int64_t day = 1 + (t / 86'400'000) % 28;
+    char b[64];
+    std::snprintf(b, sizeof b,
+                  withYear
+                      ? "*%s %2" PRId64 " 2021 %02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64
+                      : "*%s %2" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64,
+                  kMonths[2], day, t / 3'600'000 % 24, t / 60'000 % 60, t / 1000 % 60, t % 1000);
+    return b;
+  }
+
+  void SipBlock(const IosCallMaker::Sip& m, const char* corr, int64_t ccCall) {
+    buf_ += StampText(maker_.Random() % 4 == 0) + ": //" + std::to_string(ccCall) + "/" + corr +
+            "/SIP/Msg/ccsipDisplayMsg:\n";
+    buf_ += m.sent ? "Sent: SIP UDP message from 10.20.1.2:5060 to 10.20.1.1:5060\n"
+                   : "Received: SIP UDP message from 10.20.1.1:5060 to 10.20.1.2:5060\n";
+    for (char c : m.text) {
+      if (c != '\r')
+        buf_.push_back(c);
+    }
+    buf_.push_back('\n');
+    Noise();
+  }
+
+  void Q931(std::string_view what, uint64_t call, bool fromNetwork) {
+    char ref[8];
+    std::snprintf(ref, sizeof ref, "0x%04X",
+                  static_cast<unsigned>((call % 0x7FFF) | (fromNetwork ? 0x8000 : 0)));
+    buf_ += StampText(false) + ": ISDN Se0/0/0:23 Q931: " + std::string(what) +
+            " pd = 8  callref = " + ref + "\n";
+    buf_ += "        Bearer Capability i = 0x8090A2\n"
+            "                Standard = CCITT\n"
+            "                Transfer Capability = Speech\n";
+    if (what.find("SETUP") != std::string_view::npos) {
+      buf_ += "        Calling Party Number i = 0x2183, '" + maker_.Caller() + "'\n";
+      buf_ += "        Called Party Number i = 0x80, '" + maker_.Called() + "'\n";
+    }
+    if (what.find("DISCONNECT") != std::string_view::npos)
+      buf_ += "        Cause i = 0x8290 - Normal call clearing (16)\n";
+    Noise();
+  }
+
+  void Cover(const char* corr) {
+    buf_ += "------------------ Cover Buffer ---------------\n";
+    buf_ += std::string("Search-key = ") + corr + "\n";
+    buf_ += "Timestamp = 03/01/2021 10:00:00.000\nBuffer-Id = " + std::to_string(maker_.Number()) +
+            "\nCallID = " + std::to_string(maker_.Number() * 2) +
+            "\nPeer-CallID = " + std::to_string(maker_.Number() * 2 + 1) +
+            "\nCorrelator = " + std::to_string(maker_.Number()) +
+            "\nCalled-Number = " + maker_.Called() + "\nCalling-Number = " + maker_.Caller() +
+            "\nSIP CallID = " + maker_.CallId() + "\nSIP Session ID = \nGUID = " + maker_.Guid() +
+            "\nTenant = 0\n-----------------------------------------------\n";
+    MaybeFlush();
+  }
+
+  void Noise() {
+    for (int i = 0; i < noise_; ++i)
+      buf_ += StampText(false) + ": //-1/xxxxxxxxxxxx/CCAPI/cc_api_display_ie_subfields: ev " +
+              std::to_string(maker_.Random() % 1000) + "\n";
+    MaybeFlush();
+  }
+
+  int noise_;
+  IosCallMaker maker_;
+  int64_t msec_ = 10 * 3600 * 1000;
+};
+
+// An IOS binary SIP event trace.
+class IosEventWriter {
+public:
+  IosEventWriter(std::FILE* out, uint64_t seed) : out_(out), maker_(seed) {
+    unsigned char header[12] = {0, 0, 0, 184, 0, 0, 2, 16, 0, 0, 0, 0};
+    std::fwrite(header, 1, sizeof header, out_);
+    written_ = sizeof header;
+  }
+
+  uint64_t Written() const { return written_; }
+
+  void Call() {
+    for (const IosCallMaker::Sip& m : maker_.Call()) {
+      msec_ += 1 + maker_.Random() % 50;
+      constexpr size_t kData = 499;
+      for (size_t at = 0; at < m.text.size(); at += kData) {
+        const bool last = at + kData >= m.text.size();
+        Record(std::string_view(m.text).substr(at, kData), last, m.sent);
+      }
+    }
+  }
+
+private:
+  void Put(unsigned char* p, uint64_t v, int n) {
+    for (int i = n - 1; i >= 0; --i, v >>= 8)
+      p[i] = static_cast<unsigned char>(v);
+  }
+  void Record(std::string_view data, bool last, bool sent) {
+    unsigned char r[528] = {};
+    Put(r, msec_, 8);
+    Put(r + 8, ++counter_, 8);
+    r[16] = static_cast<unsigned char>(fragment_++);
+    r[17] = static_cast<unsigned char>(maker_.Number());
+    std::memcpy(r + 18, data.data(), data.size());
+    Put(r + 520, last ? 1 : 0, 4);
+    Put(r + 524, sent ? 1 : 0, 4);
+    if (last)
+      fragment_ = 0;
+    std::fwrite(r, 1, sizeof r, out_);
+    written_ += sizeof r;
+  }
+
+  std::FILE* out_;
+  IosCallMaker maker_;
+  uint64_t written_ = 0;
+  uint64_t counter_ = 0;
+  unsigned fragment_ = 0;
+  uint64_t msec_ = 1'614'592'800'000; // 2021-03-01 10:00 UTC
+};
+
+int IosMain(int argc, char** argv) {
+  const bool binary = std::strcmp(argv[1], "ios-event") == 0;
+  double sizeMb = 1;
+  int noise = 2;
+  uint64_t seed = 1;
+  bool gzip = false;
+  bool crlf = false;
+  const char* output = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--size-mb" && (v = value()))
+      sizeMb = std::atof(v);
+    else if (a == "--seed" && (v = value()))
+      seed = std::strtoull(v, nullptr, 10);
+    else if (a == "--noise" && !binary && (v = value()))
+      noise = std::atoi(v);
+    else if (a == "--gzip" && !binary)
+      gzip = true;
+    else if (a == "--crlf" && !binary)
+      crlf = true;
+    else if (!a.empty() && a[0] != '-' && !output)
+      output = argv[i];
+    else
+      return Usage();
+  }
+  if (!output)
+    return Usage();
+  const auto target = static_cast<uint64_t>(sizeMb * 1024 * 1024);
+  gzFile gz = gzip ? gzopen(output, "wb1") : nullptr;
+  std::FILE* out = gzip ? nullptr : std::fopen(output, "wb");
+  if (gzip ? !gz : !out) {
+    std::perror(output);
+    return 1;
+  }
+  if (binary) {
+    IosEventWriter writer(out, seed);
+    while (writer.Written() < target)
+      writer.Call();
+    std::fclose(out);
+    return 0;
+  }
+  IosWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed);
+  writer.Header();
+  while (writer.Written() < target)
+    writer.Call();
+  writer.Flush();
+  if (gz)
+    gzclose(gz);
+  else
+    std::fclose(out);
+  return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && (std::strcmp(argv[1], "ios") == 0 || std::strcmp(argv[1], "ios-event") == 0))
+    return IosMain(argc, argv);
   static constexpr std::pair<std::string_view, SipLogWriter::Format> kSipLogs[] = {
       {"jabber", SipLogWriter::Format::kJabber},
       {"synergy", SipLogWriter::Format::kSynergy},

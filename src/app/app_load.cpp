@@ -39,7 +39,6 @@ void App::DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoad
   plan.files = GenerateFileListRecurse(folder, options.filterName, options.searchSubfolders, 0);
   plan.clearFirst = true;
   plan.switches = options.switches;
-  plan.clearTempIosCdrData = true;
   plan.fromFolder = true;
   plan.parallel = parallelLoads;
   plan.folderName = PathToUtf8(folder.filename());

@@ -37,14 +37,14 @@ public:
   int64_t GetEpochTimestamp() const { return epochMsecTimestamp; }
   const std::string& GetRawString() const { return rawString; }
 
-  // --- set by the SIP log readers' per-GUID call records ---
+  // The call fields that readers of SIP logs fill for the call list.
   std::string callingPartyNumber;
   std::string originalCalledPartyNumber;
   std::string finalCalledPartyNumber;
-  std::string dateTimeOrigination; // whole seconds since 1904, decimal
+  int64_t dateTimeOriginationMsec = 0; // since 1904-01-01 00:00, trace time
+  std::string dateTimeOrigination;     // whole seconds since 1904, as text
   std::string dateTimeOriginationFormatted;
-  int64_t dateTimeOriginationMsec = 0;
-  std::string IncomingProtocolID;
+  std::string IncomingProtocolID; // "1": SIP
   std::string IncomingProtocolCallRef;
   std::string OutgoingProtocolID;
   std::string OutgoingProtocolCallRef;

@@ -189,22 +189,17 @@ template <typename F> void ForEachSip(const MessageList& list, F&& f) {
 // The parse state a clearing load replaces, kept until the load has a result.
 class ParseStateBackup {
 public:
-  void TakeFrom(const LoadContext& lc, bool withTempIosCdrData) {
+  // Everything of the load is replaced, the IOS call data too.
+  void TakeFrom(const LoadContext& lc) {
     ParseState& state = lc.parse.state;
     taken_ = true;
     saved_ = std::exchange(state, ParseState::Empty(&lc.parse.pickLists, &lc.parse.debugLog));
-    // The IOS CDR data is replaced only by folder loads.
-    if (!withTempIosCdrData)
-      std::swap(saved_.tempIosCdrData, state.tempIosCdrData);
-    withTempIos_ = withTempIosCdrData;
   }
 
   // The load found nothing: the previous load comes back whole.
   void RestoreTo(ParseState& state) {
     if (!taken_)
       return;
-    if (!withTempIos_)
-      std::swap(saved_.tempIosCdrData, state.tempIosCdrData);
     state = std::move(saved_);
     saved_ = ParseState();
     taken_ = false;
@@ -222,7 +217,6 @@ public:
 
 private:
   bool taken_ = false;
-  bool withTempIos_ = false;
   ParseState saved_;
 };
 
@@ -292,7 +286,7 @@ private:
 
 void Load::Prepare() {
   if (plan_.clearFirst) {
-    backup_.TakeFrom(lc_, plan_.clearTempIosCdrData);
+    backup_.TakeFrom(lc_);
     return;
   }
   ParseState& state = state_;
@@ -531,6 +525,12 @@ bool Load::MergeRead(WorkerFile& w) {
   to.h245pidToTransportMap.AssignAll(part.h245pidToTransportMap);
   to.h245TransportToH225MessageMap.AssignAll(part.h245TransportToH225MessageMap);
   to.h225ConfIdToCallRefMap.AssignAll(part.h225ConfIdToCallRefMap);
+  for (const auto& [callId, record] : part.tempIosCdrData.theMap)
+    to.tempIosCdrData.AssignCdrToSipCallid(callId, record);
+  for (const std::string& id : part.iosCorrelationIdToSipCallid.KeysInOrder()) {
+    for (const std::string& callId : part.iosCorrelationIdToSipCallid.Get(id))
+      to.iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(id, callId);
+  }
   for (const IpAddrDescriptionMap::Learnt& l : w.aliases.LearntRecorded())
     lc_.parse.deviceAliasList.SetLearntDescriptionForIp(l.ip, l.description);
 

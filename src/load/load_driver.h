@@ -31,7 +31,6 @@ struct LoadPlan {
   messagesToRead switches = messagesToRead::All();
   // CSF client logs and Webex App logs wait until every other file is read.
   bool deferClientLogs = true;
-  bool clearTempIosCdrData = false;
   // Set for a folder load: named in the progress texts and the empty-result message.
   std::string folderName;
   bool fromFolder = false;

@@ -9,6 +9,10 @@
 #include "parsers/phones/mpp_log_reader.h"
 #include "parsers/phones/synergy_lite_log_reader.h"
 #include "parsers/webex/calling_environment.h"
+#include "parsers/ios/camelot_reader.h"
+#include "parsers/ios/ios_binary_event_reader.h"
+#include "parsers/ios/ios_calls.h"
+#include "parsers/ios/ios_trace_reader.h"
 
 namespace sorvane {
 
@@ -20,8 +24,8 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {1, "Unified CM SDI trace, releases before 8", true, ParseSdiTraceFile, true},
     {2, "Unified CM 8 SDI trace", true, ParseSdiTraceFile, true},
     {3, "Unified CM 9 or later SDL trace", true, ParseSdlTraceFile, true},
-    {4, "IOS gateway debug log", true, nullptr},            // ParseIosTraceFile
-    {5, "IOS binary SIP event trace", false, nullptr},      // ParseIosBinaryEventTrace
+    {4, "IOS gateway debug log", true, ParseIosTraceFile, true},
+    {5, "IOS binary SIP event trace", false, ParseIosBinaryEventTrace},
     {6, "VCS / Expressway diagnostic log", true, nullptr},  // ParseVcsTraceFile
     {7, "WebEx Tahoe server log", true, nullptr},           // ParseWebExTahoeTraceFile
     {8, "CUSP SIP log", true, nullptr},                     // ParseCuspTraceFile
@@ -31,9 +35,9 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {13, "TPS protocol XML log", true, nullptr},            // ParseTpsProtocolLog
     {14, "Tropo log", true, nullptr},                       // ParseTropoTraceFile
     {15, "Synergy Lite phone SIP log", true, ParseSynergyLiteTraceFile},
-    {16, "Camelot log", true, nullptr},                     // ParseCamelotTraceFile
-    {17, "CUSP log", true, nullptr},                        // ParseCuspLogTraceFile
-    {18, "Webex cloud-proxy log", true, nullptr},           // ParseWebexCpLog
+    {16, "Camelot log", true, ParseCamelotTraceFile},
+    {17, "CUSP log", true, nullptr},              // ParseCuspLogTraceFile
+    {18, "Webex cloud-proxy log", true, nullptr}, // ParseWebexCpLog
     // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
     {19, "MPP phone SIP log", true, ParseMppPhoneLog},
     {21, "Webex App / Webex Calling log", true, nullptr}, // ParseWebexAppWxCalling
@@ -43,7 +47,7 @@ constexpr TraceReaderEntry kTraceReaders[] = {
 
 constexpr PostLoadStep kPostLoadSteps[] = {
     {"MatchH225Messages", MatchH225Messages},
-    {"FindIosCalls", nullptr},
+    {"FindIosCalls", FindIosCalls},
 };
 
 } // namespace

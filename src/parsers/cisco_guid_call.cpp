@@ -18,28 +18,33 @@ std::string Format1904Seconds(std::string_view seconds) {
   return text;
 }
 
+CdrPtr NewCallRecordFrom(const SIPMessage& message) {
+  auto record = std::make_shared<CdrDataStruct>();
+  record->callingPartyNumber = message.fromHeaderUser;
+  record->originalCalledPartyNumber = message.toHeaderUser;
+  record->finalCalledPartyNumber = message.toHeaderUser;
+  const int64_t ms = message.GetEpochTimestamp();
+  record->dateTimeOriginationMsec = ms;
+  record->dateTimeOrigination = std::to_string((ms - ms % 1000) / 1000);
+  record->dateTimeOriginationFormatted = Format1904Seconds(record->dateTimeOrigination);
+  return record;
+}
+
 void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message) {
   if (message.CiscoGuid.empty())
     return;
   auto [it, added] = calls.try_emplace(message.CiscoGuid);
   if (added || !it->second) {
-    auto call = std::make_shared<CdrDataStruct>();
-    call->callingPartyNumber = message.fromHeaderUser;
-    call->originalCalledPartyNumber = message.toHeaderUser;
-    call->finalCalledPartyNumber = message.toHeaderUser;
-    const int64_t msec = message.GetEpochTimestamp();
-    call->dateTimeOriginationMsec = msec;
-    call->dateTimeOrigination = std::to_string((msec - msec % 1000) / 1000);
-    call->dateTimeOriginationFormatted = Format1904Seconds(call->dateTimeOrigination);
-    call->IncomingProtocolID = "1";
-    call->IncomingProtocolCallRef = message.GetAnalysisCallId();
-    it->second = std::move(call);
+    CdrPtr record = NewCallRecordFrom(message);
+    record->IncomingProtocolID = kSipProtocolId;
+    record->IncomingProtocolCallRef = message.GetAnalysisCallId();
+    it->second = std::move(record);
     return;
   }
-  CdrDataStruct& call = *it->second;
-  call.finalCalledPartyNumber = message.toHeaderUser;
-  call.OutgoingProtocolID = "1";
-  call.OutgoingProtocolCallRef = message.GetAnalysisCallId();
+  CdrDataStruct& record = *it->second;
+  record.finalCalledPartyNumber = message.toHeaderUser;
+  record.OutgoingProtocolID = kSipProtocolId;
+  record.OutgoingProtocolCallRef = message.GetAnalysisCallId();
 }
 
 } // namespace sorvane

@@ -16,6 +16,13 @@ class SIPMessage;
 // sets its final called number and outgoing side. No GUID: nothing.
 void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message);
 
+// The protocol id of SIP in a call record's protocol fields.
+inline const std::string kSipProtocolId = "1";
+
+// A new call record from a message's numbers and time; the protocol fields
+// are left to the caller.
+CdrPtr NewCallRecordFrom(const SIPMessage& message);
+
 // "MM/DD/YYYY HH:MM:SS" of whole seconds since 1904, given in decimal.
 std::string Format1904Seconds(std::string_view seconds);
 

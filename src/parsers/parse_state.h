@@ -102,6 +102,7 @@ struct ParseState {
   SipStores sip;
   IosCorrelationIdToSipCallIdMap iosCorrelationIdToSipCallid;
   IosTempCdrData tempIosCdrData;
+  IosCallsListed iosCallsListed;
 
   // Working fields of the Unified CM readers: the Q.931 call state of the
   // lines read last, and the node whose file left it.

@@ -1,5 +1,8 @@
 #include "parsers/ios/ios_sip_flavour.h"
 
+#include <cstdint>
+#include <string>
+
 #include "core/debug_log.h"
 #include "core/regex.h"
 #include "core/text.h"
@@ -11,6 +14,8 @@ namespace sorvane {
 namespace {
 
 constexpr std::string_view kDebugMarker = "ccsipDisplayMsg";
+// Milliseconds from 1970 to 10000-01-01: later record times are not dates.
+constexpr uint64_t kEventTimeLimit = 253'402'300'800'000;
 
 bool MatchesEvent(std::string_view, const SipFlavourInput& in) {
   return in.iosElement != nullptr;
@@ -23,7 +28,12 @@ void ApplyEvent(SIPMessage& message, SipFlavourInput& s) {
     s.Trim();
     message.direction = s.iosElement->is_sent != 0 ? "Out" : "In";
   }
-  message.SetIosEventTimestamp(s.iosElement->timestamp);
+  if (s.iosElement->timestamp < kEventTimeLimit) {
+    message.SetIosEventTimestamp(s.iosElement->timestamp);
+  } else {
+    // Kept with no time.
+    s.log.Append("IOS event record time out of range: " + std::to_string(s.iosElement->timestamp));
+  }
   // A debug entry inside the record keeps its two wrapper lines.
   s.headerLine = Contains(s.text, kDebugMarker) ? 2 : 0;
 }

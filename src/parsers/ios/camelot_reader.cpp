@@ -1,0 +1,47 @@
+#include "parsers/ios/camelot_reader.h"
+
+#include "parsers/sip_flavour_table.h"
+#include "parsers/text_reader_frame.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+namespace {
+
+class CamelotReader {
+public:
+  static constexpr bool kEndLogLine = true;
+
+  CamelotReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
+
+  int StartsEntry(std::string_view line) const {
+    return ContainsNoCase(line, "ccsipDisplayMsg") ? 1 : 0;
+  }
+  BodyEnd EndsBody(int, std::string_view line) const {
+    return IsTimeStampedDebugLine(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
+  }
+  bool KeepsLine(int, std::string_view line) const { return NotBlank(line); }
+
+  void Entry(int, std::string&& body, int64_t lineNumber) {
+    auto message =
+        std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, TraceTimeContext{},
+                                     nullptr, nullptr, "", DefaultSipFlavours());
+    if (KeepSipMessage(ctx_, message, file_, lineNumber))
+      RecordCiscoGuidCall(ctx_, *message);
+  }
+  void AtEnd() {}
+
+private:
+  const ParseContext& ctx_;
+  const SourceFileRef& file_;
+};
+
+} // namespace
+
+void ParseCamelotTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                           const messagesToRead&) {
+  CamelotReader reader(ctx, file);
+  RunTextReader(ctx, lines, reader);
+}
+
+} // namespace sorvane

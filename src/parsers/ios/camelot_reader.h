@@ -1,0 +1,18 @@
+// The reader of Camelot logs (trace kind 16): IOS-style SIP debug blocks.
+#pragma once
+
+#include "core/message.h"
+#include "core/message_kinds.h"
+
+namespace sorvane {
+
+struct ParseContext;
+class arrayIterator;
+
+// One SIP message per "ccsipDisplayMsg" block (up to the next time-stamped
+// debug line); messages with a name go to the load with one call record per
+// Cisco GUID. The switches are not read: SIP messages are always made.
+void ParseCamelotTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                           const messagesToRead& switches);
+
+} // namespace sorvane

@@ -1,0 +1,69 @@
+#include "parsers/ios/ios_calls.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "parsers/parse_state.h"
+#include "parsers/text_reader_frame.h"
+
+namespace sorvane {
+
+namespace {
+
+void ListOnce(ParseState& state, const CdrPtr& record) {
+  if (state.iosCallsListed.insert(record.get()).second)
+    state.parseCallList->AddCall(record);
+}
+
+} // namespace
+
+void FindIosCalls(const ParseContext& ctx) {
+  ParseState& state = ctx.state;
+  if (!state.parseCallList)
+    return;
+
+  if (state.iosGuidList) {
+    // In origination order, then by GUID: the same list whatever the hashing.
+    std::vector<const IosGuidList::value_type*> guids;
+    guids.reserve(state.iosGuidList->size());
+    for (const auto& entry : *state.iosGuidList)
+      guids.push_back(&entry);
+    std::sort(guids.begin(), guids.end(), [](const auto* a, const auto* b) {
+      if (a->second->dateTimeOriginationMsec != b->second->dateTimeOriginationMsec)
+        return a->second->dateTimeOriginationMsec < b->second->dateTimeOriginationMsec;
+      return a->first < b->first;
+    });
+    for (const auto* entry : guids)
+      ListOnce(state, entry->second);
+  }
+
+  const IosCorrelationIdToSipCallIdMap& links = state.iosCorrelationIdToSipCallid;
+  std::vector<CdrPtr> records;
+  for (const std::string& correlationId : links.KeysInOrder()) {
+    const UniqueTextList& callIds = links.Get(correlationId);
+    records.clear();
+    std::string chosen;
+    for (const std::string& callId : callIds) {
+      CdrPtr record = state.tempIosCdrData.GetCdrDataForSipCallid(callId);
+      if (!record)
+        continue;
+      if (!record->IncomingProtocolCallRef.empty())
+        chosen = record->IncomingProtocolCallRef;
+      records.push_back(std::move(record));
+    }
+    if (chosen.empty())
+      continue;
+    for (const std::string& callId : callIds)
+      state.sip.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(chosen, callId);
+    CdrDataStruct& call = *records.front();
+    call.IncomingProtocolCallRef = chosen;
+    call.IncomingProtocolID = kSipProtocolId;
+    call.OutgoingProtocolCallRef = chosen;
+    call.OutgoingProtocolID = kSipProtocolId;
+    if (records.size() >= 2)
+      call.finalCalledPartyNumber = records[1]->finalCalledPartyNumber;
+    ListOnce(state, records.front());
+  }
+}
+
+} // namespace sorvane

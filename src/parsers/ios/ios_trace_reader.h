@@ -1,0 +1,25 @@
+// The reader of IOS voice-gateway debug logs (trace kind 4), and the line
+// scan of IOS event-trace text files (kind 9, which no reader takes).
+#pragma once
+
+#include "core/message.h"
+#include "core/message_kinds.h"
+
+namespace sorvane {
+
+struct ParseContext;
+class arrayIterator;
+
+// SIP messages from "ccsipDisplayMsg" blocks, Q.931 messages from
+// " Q931: TX -> " / " Q931: RX <- " blocks (node id: the gateway's address
+// from the SIP messages of the file) and cover-buffer blocks. The call record
+// of every initial INVITE goes to state.tempIosCdrData under its Call-ID, and
+// each Call-ID is linked to the correlation id of its debug path. The
+// switches are not read.
+void ParseIosTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                       const messagesToRead& switches);
+
+// Counts the lines of an IOS event-trace text file; keeps nothing.
+void ParseIosEventTrace(const ParseContext& ctx, arrayIterator& lines);
+
+} // namespace sorvane

@@ -1,0 +1,116 @@
+// The shape every text trace reader of gateway and server logs follows: an
+// entry scan looks for the line that starts an entry, a body loop collects
+// the entry's further lines into one text, the reader makes a message of it,
+// and a closing row goes to the debug log.
+//
+// A reader is a policy type with these members (the frame calls nothing
+// else):
+//   int StartsEntry(std::string_view line);
+//       the entry kind the line starts (its first body line), 0 for none.
+//   BodyEnd EndsBody(int kind, std::string_view line);
+//       what a line read in the body loop does to the body of `kind`.
+//   bool KeepsLine(int kind, std::string_view line);
+//       whether a body line goes into the text (it is counted either way).
+//   void Entry(int kind, std::string&& body, int64_t lineNumber);
+//       makes and keeps the message; `lineNumber` is the 1-based position of
+//       the entry's first line in the file.
+//   void AtEnd();
+//       anything the reader does after the last line.
+//   static constexpr bool kEndLogLine;
+//       whether " Done Parsing" goes to the debug log at the end.
+// Every line of the file is counted once in the load's lines processed, a
+// line given back to the entry scan when it takes it again.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/intake_log.h"
+#include "core/message.h"
+#include "core/text.h"
+#include "input/array_iterator.h"
+#include "parsers/cisco_guid_call.h"
+#include "parsers/parse_state.h"
+
+namespace sorvane {
+
+class SIPMessage;
+
+enum class BodyEnd {
+  kNo,       // a body line
+  kGiveBack, // ends the body; the entry scan reads the line next
+  kTake,     // ends the body and is its last line (kept whatever KeepsLine says)
+};
+
+template <typename Reader>
+void RunTextReader(const ParseContext& ctx, arrayIterator& lines, Reader& reader) {
+  ParseState& state = ctx.state;
+  std::optional<std::string_view> givenBack;
+  int64_t lineCount = 0;
+  while (!lines.eof() || givenBack) {
+    std::string_view line;
+    if (givenBack) {
+      line = *givenBack;
+      givenBack.reset();
+    } else {
+      line = lines.ReadLine();
+    }
+    ++state.linesProcessed;
+    ++lineCount;
+    const int kind = reader.StartsEntry(line);
+    if (kind == 0)
+      continue;
+    const int64_t entryLine = lineCount;
+    std::string body(line);
+    while (!lines.eof()) {
+      const std::string_view next = lines.ReadLine();
+      const BodyEnd end = reader.EndsBody(kind, next);
+      if (end == BodyEnd::kGiveBack) {
+        givenBack = next;
+        break;
+      }
+      ++state.linesProcessed;
+      ++lineCount;
+      if (end == BodyEnd::kTake || reader.KeepsLine(kind, next)) {
+        body.push_back('\n');
+        body.append(next);
+      }
+      if (end == BodyEnd::kTake)
+        break;
+    }
+    reader.Entry(kind, std::move(body), entryLine);
+  }
+  reader.AtEnd();
+  if constexpr (Reader::kEndLogLine)
+    LogIntake(ctx.debugLog, " Done Parsing");
+}
+
+// The protocol code of SIP in call records.
+
+// The usual body line filter: lines blank after trimming are left out.
+inline bool NotBlank(std::string_view line) {
+  return !Trim(line).empty();
+}
+
+// Whether a line is one of the gateway's time-stamped debug lines: a month
+// abbreviation (either letter case), blanks, a day number, then anywhere
+// later a blank and hh:mm:ss, and after that a colon and a blank. The same
+// lines as the pattern
+// "(Jan|...|Dec) +(\d+).* (\d\d):(\d\d):(\d\d).*: ", without backtracking.
+bool IsTimeStampedDebugLine(std::string_view line);
+
+// The message tail of the SIP readers: file name, path and line number on
+// every message made; a message with a name is added to the load and the
+// SIP flag raised. Gives whether the message was added.
+bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
+                    const SourceFileRef& file, int64_t lineNumber);
+
+// The per-Cisco-GUID call record of an added SIP message (none without a
+// Cisco-Guid header): the first message of a GUID gives the calling and
+// called numbers, the origination time and the incoming side, every later
+// one the final called number and the outgoing side.
+void RecordCiscoGuidCall(const ParseContext& ctx, const SIPMessage& message);
+
+} // namespace sorvane

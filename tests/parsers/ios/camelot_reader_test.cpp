@@ -1,0 +1,85 @@
+#include "parsers/ios/camelot_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "core/year_test_util.h"
+#include "input/array_iterator.h"
+#include "protocols/sip/sip_message.h"
+
+using namespace sorvane;
+using sorvane::testing::ThisYear;
+using sorvane::testing::Year4;
+
+namespace {
+
+// Camelot wraps the gateway's debug lines in its own columns.
+constexpr std::string_view kCamelotLog =
+    "10:11:00.000 | info     | siptransp    | sipx2: [registered]\n" // 1
+    "10:11:12.345 | info     | siptransp    | sipx2: [Mar  1 10:11:12.345: "
+    "//1/AB/SIP/Msg/ccsipDisplayMsg:\n"                                                    // 2
+    "Sent: SIP UDP message from 10.2.0.1:5060 to 10.2.0.9:5060\n"                          // 3
+    "INVITE sip:2000@10.2.0.9 SIP/2.0\n"                                                   // 4
+    "From: <sip:1000@10.2.0.1>;tag=a\n"                                                    // 5
+    "\n"                                                                                   // 6
+    "To: <sip:2000@10.2.0.9>\n"                                                            // 7
+    "Call-ID: cam-1\n"                                                                     // 8
+    "Cisco-Guid: 11-22-33-44\n"                                                            // 9
+    "CSeq: 1 INVITE\n"                                                                     // 10
+    "10:11:12.900 | info     | siptransp    | sipx2: [Mar  1 10:11:12.900: stack: idle]\n" // 11
+    "Via: stray line that belongs to no message\n"                                         // 12
+    "10:11:13.000 | info     | siptransp    | sipx2: [Mar  1 10:11:13.000: "
+    "//1/AB/SIP/Msg/ccsipDisplayMsg:\n"                               // 13
+    "Received: SIP UDP message from 10.2.0.9:5060 to 10.2.0.1:5060\n" // 14
+    "SIP/2.0 180 Ringing\n"                                           // 15
+    "From: <sip:1000@10.2.0.1>;tag=a\n"                               // 16
+    "To: <sip:2001@10.2.0.9>;tag=b\n"                                 // 17
+    "Call-ID: cam-1\n"                                                // 18
+    "Cisco-Guid: 11-22-33-44\n"                                       // 19
+    "CSeq: 1 INVITE\n"                                                // 20
+    "Mar  1 10:11:14.000: //1/AB/SIP/Msg/ccsipDisplayMsg:\n"          // 21
+    "Sent: no start line follows\n";                                  // 22
+
+TEST(CamelotReader, SipBlocksGiveMessagesAndOneCallRecordPerGuid) {
+  App app;
+  app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
+  arrayIterator lines = arrayIterator::FromText(kCamelotLog);
+  auto file = std::make_shared<const SourceFile>(SourceFile{"camelot.log", "/t/camelot.log"});
+  ParseCamelotTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
+
+  const MessageList& list = *app.state.msgList;
+  ASSERT_EQ(list.GetNumMessages(), 2);
+  const auto& invite = static_cast<const SIPMessage&>(*list.At(0));
+  const auto& ringing = static_cast<const SIPMessage&>(*list.At(1));
+  const std::string day = "03/01/" + Year4(ThisYear()) + " ";
+  EXPECT_EQ(invite.GetMsgName(), "INVITE");
+  EXPECT_EQ(invite.GetLineNumber(), 2);
+  EXPECT_EQ(invite.GetTimestamp(), day + "10:11:12.345");
+  EXPECT_EQ(invite.GetDirectionText(), "Out");
+  EXPECT_EQ(invite.GetIPAddress(), "10.2.0.9");
+  EXPECT_EQ(invite.GetFileName(), "camelot.log");
+  EXPECT_EQ(invite.toHeaderUser, "2000"); // the blank line 6 is left out
+  EXPECT_EQ(ringing.GetMsgName(), "180 Ringing");
+  EXPECT_EQ(ringing.GetLineNumber(), 13);
+  EXPECT_EQ(ringing.GetDirectionText(), "In");
+  EXPECT_EQ(app.state.linesProcessed, 23);
+  EXPECT_TRUE(app.state.messageTypesFound->containsSIPMessage);
+  EXPECT_TRUE(app.debugLog.Rows().back().ends_with(" Done Parsing"));
+
+  ASSERT_EQ(app.state.iosGuidList->size(), 1u);
+  const CdrDataStruct& call = *app.state.iosGuidList->at("11-22-33-44");
+  EXPECT_EQ(call.callingPartyNumber, "1000");
+  EXPECT_EQ(call.originalCalledPartyNumber, "2000");
+  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
+  EXPECT_EQ(call.dateTimeOriginationMsec, invite.GetEpochTimestamp());
+  EXPECT_EQ(call.IncomingProtocolID, "1");
+  EXPECT_EQ(call.IncomingProtocolCallRef, invite.GetAnalysisCallId());
+  EXPECT_EQ(call.OutgoingProtocolID, "1");
+  EXPECT_EQ(call.OutgoingProtocolCallRef, ringing.GetAnalysisCallId());
+  EXPECT_TRUE(app.state.tempIosCdrData.theMap.empty());
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "parsers/ios/ios_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+
+using namespace sorvane;
+
+namespace {
+
+CdrPtr Record(std::string_view analysisId, std::string_view finalCalled) {
+  auto r = std::make_shared<CdrDataStruct>();
+  r->IncomingProtocolCallRef = analysisId;
+  if (!analysisId.empty())
+    r->IncomingProtocolID = "1";
+  r->finalCalledPartyNumber = finalCalled;
+  return r;
+}
+
+struct Fixture {
+  App app;
+  Fixture() { app.state = ParseState::Empty(&app.pickLists, &app.debugLog); }
+  ParseState& s() { return app.state; }
+  void Leg(std::string_view correlationId, std::string_view callId, CdrPtr record) {
+    if (record)
+      s().tempIosCdrData.AssignCdrToSipCallid(callId, std::move(record));
+    s().iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(correlationId, callId);
+  }
+  std::vector<std::string> Linked(std::string_view analysisId) {
+    return s().sip.sipAnalysisIdToCallId.GetCallIdGivenAnalysisId(analysisId).Items();
+  }
+};
+
+TEST(FindIosCalls, OneCallPerCorrelationIdFromItsLegs) {
+  Fixture f;
+  const CdrPtr first = Record("", "2000");
+  f.Leg("A", "a1", first);
+  f.Leg("A", "a2", Record("AN1", "3000"));
+  f.Leg("A", "a3", Record("AN3", "4000")); // the latest analysis id wins
+  f.Leg("A", "a4", nullptr);               // linked, no record
+  const CdrPtr single = Record("BN", "5000");
+  f.Leg("B", "b1", single);
+  f.Leg("C", "c1", Record("", "6000")); // no analysis id: no call, no link
+  f.Leg("D", "d1", nullptr);
+  FindIosCalls(f.app.ReaderContext());
+
+  EXPECT_EQ(f.s().parseCallList->GetNumCalls(), 2);
+  EXPECT_EQ(first->IncomingProtocolCallRef, "AN3");
+  EXPECT_EQ(first->OutgoingProtocolCallRef, "AN3");
+  EXPECT_EQ(first->IncomingProtocolID, "1");
+  EXPECT_EQ(first->OutgoingProtocolID, "1");
+  EXPECT_EQ(first->finalCalledPartyNumber, "3000"); // the second leg's
+  EXPECT_EQ(single->finalCalledPartyNumber, "5000");
+  EXPECT_EQ(single->OutgoingProtocolCallRef, "BN");
+  EXPECT_EQ(f.Linked("AN3"), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
+  EXPECT_EQ(f.Linked("BN"), (std::vector<std::string>{"b1"}));
+  EXPECT_TRUE(f.s().sip.sipAnalysisIdToCallId.theMap.size() == 2);
+}
+
+// The same record under two correlation ids, and a second pass after an
+// appending load: each record is listed once.
+TEST(FindIosCalls, ListsEveryRecordOnce) {
+  Fixture f;
+  f.Leg("A", "x", Record("AN", "1"));
+  f.Leg("B", "x", nullptr);
+  (*f.s().iosGuidList)["guid-1"] = Record("G", "7");
+  FindIosCalls(f.app.ReaderContext());
+  EXPECT_EQ(f.s().parseCallList->GetNumCalls(), 2);
+
+  f.Leg("C", "y", Record("CN", "9"));
+  (*f.s().iosGuidList)["guid-2"] = Record("G2", "8");
+  FindIosCalls(f.app.ReaderContext());
+  EXPECT_EQ(f.s().parseCallList->GetNumCalls(), 4);
+}
+
+TEST(FindIosCalls, NothingToBuildLeavesTheCallListAlone) {
+  Fixture f;
+  FindIosCalls(f.app.ReaderContext());
+  EXPECT_EQ(f.s().parseCallList->GetNumCalls(), 0);
+}
+
+} // namespace

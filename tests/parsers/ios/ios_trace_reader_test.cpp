@@ -1,0 +1,266 @@
+#include "parsers/ios/ios_trace_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "core/year_test_util.h"
+#include "input/array_iterator.h"
+#include "parsers/ios/cover_buffer.h"
+#include "protocols/sip/sip_message.h"
+
+using namespace sorvane;
+using sorvane::testing::ThisYear;
+using sorvane::testing::Year4;
+
+namespace {
+
+// A gateway debug excerpt: a Q.931 SETUP before any SIP message, an
+// initial INVITE received, a 100 Trying sent, a cover buffer and a
+// Q.931 DISCONNECT after the SIP messages.
+constexpr std::string_view kGatewayLog =
+    "Router#debug ccsip messages\n"                                                           // 1
+    "*Mar  1 10:11:12.001: ISDN Se0/0/0:23 Q931: TX -> SETUP pd = 8  callref = 0x0042\n"      // 2
+    "        Bearer Capability i = 0x8090A2\n"                                                // 3
+    "        Called Party Number i = 0x80, '2000'\n"                                          // 4
+    "*Mar  1 10:11:12.345: //-1/0123456789AB/SIP/Msg/ccsipDisplayMsg:\n"                      // 5
+    "Received: SIP UDP message from 10.1.1.1:5060 to 10.1.1.2:5060\n"                         // 6
+    "INVITE sip:2000@10.1.1.2:5060 SIP/2.0\n"                                                 // 7
+    "Via: SIP/2.0/UDP 10.1.1.1:5060;branch=z9hG4bK1\n"                                        // 8
+    "From: <sip:1000@10.1.1.1>;tag=f1\n"                                                      // 9
+    "To: <sip:2000@10.1.1.2>\n"                                                               // 10
+    "Call-ID: leg1@10.1.1.1\n"                                                                // 11
+    "Cisco-Guid: 0123456789-0123456789-0123456789-0123456789\n"                               // 12
+    "CSeq: 101 INVITE\n"                                                                      // 13
+    "Content-Length: 0\n"                                                                     // 14
+    "\n"                                                                                      // 15
+    "*Mar  1 2021 10:11:12.400: //5/0123456789AB/SIP/Msg/ccsipDisplayMsg:\n"                  // 16
+    "Sent: SIP UDP message from 10.1.1.2:5060 to 10.1.1.1:5060\n"                             // 17
+    "SIP/2.0 100 Trying\n"                                                                    // 18
+    "Via: SIP/2.0/UDP 10.1.1.1:5060;branch=z9hG4bK1\n"                                        // 19
+    "From: <sip:1000@10.1.1.1>;tag=f1\n"                                                      // 20
+    "To: <sip:2000@10.1.1.2>\n"                                                               // 21
+    "Call-ID: leg1@10.1.1.1\n"                                                                // 22
+    "CSeq: 101 INVITE\n"                                                                      // 23
+    "\n"                                                                                      // 24
+    "------------------ Cover Buffer ---------------\n"                                       // 25
+    "Search-key = 0123456789AB\n"                                                             // 26
+    "\n"                                                                                      // 27
+    "-----------------------------------------------\n"                                       // 28
+    "*Mar  1 10:11:15.500: ISDN Se0/0/0:23 Q931: RX <- DISCONNECT pd = 8  callref = 0x8042\n" // 29
+    "        Cause i = 0x8290 - Normal call clearing (16)\n";                                 // 30
+
+struct Row {
+  int64_t type;
+  int64_t line;
+  std::string time;
+  std::string direction;
+  std::string name;
+  std::string node;
+  std::string ip;
+  bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> Rows(const App& app) {
+  std::vector<Row> rows;
+  for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i) {
+    const MessagePtr& m = app.state.msgList->At(static_cast<size_t>(i));
+    rows.push_back({m->getMsgType(), m->GetLineNumber(), m->GetTimestamp(), m->GetDirectionText(),
+                    m->GetMsgName(), m->GetNodeId(), m->GetIPAddress()});
+  }
+  return rows;
+}
+
+void Read(App& app, std::string_view text, const std::string& name = "gw.log") {
+  if (!app.state.messageTypesFound)
+    app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
+  arrayIterator lines = arrayIterator::FromText(text);
+  auto file = std::make_shared<const SourceFile>(SourceFile{name, "/traces/" + name});
+  ParseIosTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
+}
+
+std::string Stamp(std::string_view dayAndTime, int64_t year = ThisYear()) {
+  return "03/01/" + Year4(year) + " " + std::string(dayAndTime);
+}
+
+TEST(IosTraceReader, GatewayLogGivesMessagesTimesDirectionsAndCallData) {
+  App app;
+  Read(app, kGatewayLog);
+  const std::vector<Row> expected = {
+      {kMsgTypeSIP, 5, Stamp("10:11:12.345"), "In", "INVITE", "10.1.1.2", "10.1.1.1"},
+      {kMsgTypeSIP, 16, Stamp("10:11:12.400", 2021), "Out", "100 Trying", "10.1.1.2", "10.1.1.1"},
+      {kMsgTypeQ931, 29, Stamp("10:11:15.500"), "In", "DISCONNECT", "10.1.1.2", "Se0/0/0:23"},
+      // Held until the gateway's address was known: added at the end.
+      {kMsgTypeQ931, 2, Stamp("10:11:12.001"), "Out", "SETUP", "10.1.1.2", "Se0/0/0:23"},
+  };
+  EXPECT_EQ(Rows(app), expected);
+  EXPECT_EQ(app.state.linesProcessed, 31);
+  EXPECT_TRUE(app.state.messageTypesFound->containsSIPMessage);
+  EXPECT_TRUE(app.state.messageTypesFound->containsQ931Message);
+  EXPECT_TRUE(app.state.iosGuidList->empty());
+  EXPECT_TRUE(app.debugLog.Rows().back().ends_with(" Done Parsing"));
+
+  ASSERT_EQ(app.state.tempIosCdrData.theMap.size(), 1u);
+  const CdrPtr record = app.state.tempIosCdrData.GetCdrDataForSipCallid("LEG1@10.1.1.1");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->callingPartyNumber, "1000");
+  EXPECT_EQ(record->originalCalledPartyNumber, "2000");
+  EXPECT_EQ(record->finalCalledPartyNumber, "2000");
+  const int64_t ms = app.state.msgList->At(0)->GetEpochTimestamp();
+  EXPECT_EQ(record->dateTimeOriginationMsec, ms);
+  EXPECT_EQ(record->dateTimeOrigination, std::to_string(ms / 1000));
+  EXPECT_EQ(record->dateTimeOriginationFormatted, Stamp("10:11:12"));
+  EXPECT_EQ(record->IncomingProtocolID, "1");
+  EXPECT_EQ(record->IncomingProtocolCallRef,
+            static_cast<const SIPMessage&>(*app.state.msgList->At(0)).GetAnalysisCallId());
+  EXPECT_FALSE(record->IncomingProtocolCallRef.empty());
+  EXPECT_TRUE(record->OutgoingProtocolID.empty());
+
+  const UniqueTextList& linked = app.state.iosCorrelationIdToSipCallid.Get("0123456789AB");
+  EXPECT_EQ(linked.Items(), std::vector<std::string>{"leg1@10.1.1.1"});
+}
+
+TEST(IosTraceReader, CallRecordsAndLinksFollowInitialInvitesAndDebugPaths) {
+  auto block = [](std::string_view path, std::string_view startLine, std::string_view callId,
+                  std::string_view toTag, bool guid) {
+    std::string b = "*Mar  1 10:00:00.000: " + std::string(path) + "\n";
+    b += "Received: SIP UDP message from 10.1.1.1:5060 to 10.1.1.2:5060\n";
+    b += std::string(startLine) + "\nFrom: <sip:1000@10.1.1.1>;tag=a\nTo: <sip:2000@10.1.1.2>";
+    b += toTag.empty() ? "" : ";tag=" + std::string(toTag);
+    b += "\nCall-ID: " + std::string(callId) + "\nCSeq: 1 INVITE\n";
+    if (guid)
+      b += "Cisco-Guid: 1-2-3-4\n";
+    return b;
+  };
+  const std::string invite = "INVITE sip:2000@10.1.1.2 SIP/2.0";
+  App app;
+  Read(app, block("//1/AAAA/SIP/Msg/ccsipDisplayMsg:", invite, "c1", "", false) +
+                block("//1/AAAA/SIP/Msg/ccsipDisplayMsg:", invite, "c2", "t", true) + // re-INVITE
+                block("no debug path ccsipDisplayMsg:", invite, "c3", "", true) +     // no link
+                block("//1/xxxxxxxxxxxx/SIP/Msg/ccsipDisplayMsg:", invite, "c4", "", true) +
+                block("//1/BBBB/SIP/Msg/ccsipDisplayMsg:", "SIP/2.0 200 OK", "c1", "t", false));
+  const IosTempCdrData& temp = app.state.tempIosCdrData;
+  EXPECT_TRUE(temp.GetCdrDataForSipCallid("c1"));
+  EXPECT_TRUE(temp.GetCdrDataForSipCallid("c1")->IncomingProtocolID.empty()); // no Cisco-Guid
+  EXPECT_FALSE(temp.GetCdrDataForSipCallid("c2"));
+  EXPECT_TRUE(temp.GetCdrDataForSipCallid("c3"));
+  EXPECT_TRUE(temp.GetCdrDataForSipCallid("c4"));
+  const IosCorrelationIdToSipCallIdMap& links = app.state.iosCorrelationIdToSipCallid;
+  EXPECT_EQ(links.KeysInOrder(), (std::vector<std::string>{"AAAA", "BBBB"}));
+  EXPECT_EQ(links.Get("AAAA").Items(), (std::vector<std::string>{"c1", "c2"}));
+  EXPECT_EQ(links.Get("BBBB").Items(), (std::vector<std::string>{"c1"}));
+}
+
+// Two blocks whose Sent/Received lines carry no addresses, between blocks
+// that do: the address of the last block that had one stays the gateway's.
+TEST(IosTraceReader, SipBlockWithoutAddressesKeepsTheGatewayAddress) {
+  const std::string log =
+      "*Mar  1 10:00:00.000: //1/A/SIP/Msg/ccsipDisplayMsg:\n"
+      "Sent: SIP UDP message from 10.9.9.9:5060 to 10.1.1.1:5060\n"
+      "SIP/2.0 200 OK\nCall-ID: x\n"
+      "*Mar  1 10:00:01.000: //1/A/SIP/Msg/ccsipDisplayMsg:\n"
+      "Received: \n"
+      "ACK sip:2000@10.9.9.9 SIP/2.0\nCall-ID: x\n"
+      "*Mar  1 10:00:02.000: ISDN Se0/0/0:23 Q931: TX -> CONNECT pd = 8  callref = 0x8001\n";
+  App app;
+  Read(app, log);
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 3);
+  EXPECT_EQ(app.state.msgList->At(2)->GetMsgName(), "CONNECT");
+  EXPECT_EQ(app.state.msgList->At(2)->GetNodeId(), "10.9.9.9");
+}
+
+TEST(IosTraceReader, HeldQ931MessagesAreAddedInTheOrderMade) {
+  const std::string log =
+      "*Mar  1 10:00:00.000: ISDN Se0/0/0:23 Q931: RX <- SETUP pd = 8  callref = 0x0001\n"
+      "*Mar  1 10:00:01.000: ISDN Se0/0/0:23 Q931: TX -> CALL_PROC pd = 8  callref = 0x8001\n"
+      "*Mar  1 10:00:02.000: ISDN Se0/0/0:23 q931: tx -> CONNECT pd = 8  callref = 0x8001\n";
+  App app;
+  Read(app, log);
+  const std::vector<Row> rows = Rows(app);
+  ASSERT_EQ(rows.size(), 3u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].line, static_cast<int64_t>(i + 1));
+    EXPECT_EQ(rows[i].node, "Unknown IP");
+  }
+  EXPECT_EQ(rows[0].direction, "In");
+  EXPECT_EQ(rows[2].direction, "Out");
+}
+
+// Before the closing line was required the block took every later line,
+// the SIP and Q.931 blocks included.
+TEST(IosTraceReader, CoverBufferWithoutClosingLineEndsAtTheNextEntry) {
+  const std::string log =
+      "------------------ Cover Buffer ---------------\n"
+      "Search-key = 1\n"
+      "*Mar  1 10:00:00.000: //1/A/SIP/Msg/ccsipDisplayMsg:\n"
+      "Sent: SIP UDP message from 10.1.1.2:5060 to 10.1.1.1:5060\n"
+      "BYE sip:1000@10.1.1.1 SIP/2.0\nCall-ID: x\n"
+      "------------------ Cover Buffer ---------------\n"
+      "CallID = 5\n"
+      "Mar  1 10:00:01.000: ISDN Se0/0/0:23 Q931: TX -> RELEASE pd = 8  callref = 0x8001\n"
+      "------------------ Cover Buffer ---------------\n"
+      "Mar  1 10:00:01.500: some other debug: text\n"
+      "Mar  1 10:00:02.000: ISDN Se0/0/0:23 Q931: RX <- RELEASE_COMP pd = 8  callref = 0x0001\n";
+  App app;
+  Read(app, log);
+  std::vector<std::string> names;
+  for (const Row& r : Rows(app))
+    names.push_back(r.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"BYE", "RELEASE", "RELEASE_COMP"}));
+  EXPECT_EQ(app.state.linesProcessed, 13); // the last line end leaves an empty line
+}
+
+TEST(IosTraceReader, EventTraceScanCountsLinesOnly) {
+  App app;
+  app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
+  arrayIterator lines = arrayIterator::FromText(
+      "a: This ccCallid = 5\nCalled-number 2000\nCalling NUmber 1000\nSIP Call Id = x\nother");
+  ParseIosEventTrace(app.ReaderContext(), lines);
+  EXPECT_EQ(app.state.linesProcessed, 5);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
+  EXPECT_TRUE(app.debugLog.Rows().empty());
+}
+
+TEST(CoverBuffer, FieldsFromKeyValueLines) {
+  const std::string block = std::string(kCoverBufferMarker) +
+                            "\n  search-key  =  ABC  \nTimestamp = 03/01/2021 10:11:12.345\n"
+                            "Buffer-Id = 1234\nCallID = 7.9\nPeer-CallID = -7.9\n"
+                            "Correlator = 12\nCalled-Number = \n"
+                            "Calling-Number =1000\nSIP CallID = a = b\nSIP Session ID = s1\n"
+                            "GUID = g1\nGUID = g2\nTenant = t\n" +
+                            std::string(kCoverBufferEnd);
+  const CoverBuffer c(block);
+  EXPECT_EQ(c.searchKey, "ABC");
+  EXPECT_EQ(c.timestamp, "03/01/2021 10:11:12.345");
+  EXPECT_EQ(c.bufferId, 1234);
+  EXPECT_EQ(c.callId, 7);
+  EXPECT_EQ(c.peerCallId, -7);
+  EXPECT_EQ(c.correlator, 12);
+  EXPECT_EQ(c.calledNumber, "");
+  EXPECT_EQ(c.callingNumber, ""); // no blank after the equals sign
+  EXPECT_EQ(c.sipCallId, "");     // the separator twice
+  EXPECT_EQ(c.sipSessionId, "s1");
+  EXPECT_EQ(c.guid, "g2");
+  EXPECT_EQ(c.tenant, "t");
+
+  for (const std::string& other :
+       {std::string(), "*Mar 1: " + std::string(kCoverBufferMarker) + "\nBuffer-Id = 1",
+        std::string(kCoverBufferMarker) + " \nBuffer-Id = 1"}) {
+    EXPECT_EQ(CoverBuffer(other).bufferId, 0) << other;
+  }
+  EXPECT_EQ(CoverBuffer("------------------ COVER BUFFER ---------------\nbuffer-id = 3").bufferId,
+            3);
+}
+
+// Long digit runs once overflowed the 64-bit fields.
+TEST(CoverBuffer, IntegerFieldsSaturateOnLongDigitRuns) {
+  const CoverBuffer c(std::string(kCoverBufferMarker) +
+                      "\nBuffer-Id = 99999999999999999999999\nCallID = -99999999999999999999999");
+  EXPECT_EQ(c.bufferId, INT64_MAX);
+  EXPECT_EQ(c.callId, -INT64_MAX);
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "parsers/text_reader_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "core/regex.h"
+#include "input/array_iterator.h"
+
+using namespace sorvane;
+
+namespace {
+
+// Entries start at lines holding "START"; a line holding "NEXT" ends a body
+// and is given back, one holding "STOP" ends it and belongs to it.
+struct Recorder {
+  static constexpr bool kEndLogLine = true;
+  struct Seen {
+    std::string body;
+    int64_t line;
+  };
+  std::vector<Seen> entries;
+  int ends = 0;
+
+  int StartsEntry(std::string_view line) const { return Contains(line, "START") ? 1 : 0; }
+  BodyEnd EndsBody(int, std::string_view line) const {
+    if (Contains(line, "STOP"))
+      return BodyEnd::kTake;
+    return Contains(line, "NEXT") || Contains(line, "START") ? BodyEnd::kGiveBack : BodyEnd::kNo;
+  }
+  bool KeepsLine(int, std::string_view line) const { return NotBlank(line); }
+  void Entry(int, std::string&& body, int64_t line) { entries.push_back({std::move(body), line}); }
+  void AtEnd() { ++ends; }
+};
+
+TEST(TextReaderFrame, EntriesBodiesLineNumbersAndCounts) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<Recorder::Seen> expected;
+    int64_t lines;
+  } cases[] = {
+      {"no entry", "a\nb\nc", {}, 3},
+      {"blank lines left out but counted",
+       "START 1\n  body\n   \nlast \nSTART 5\nx",
+       {{"START 1\n  body\nlast ", 1}, {"START 5\nx", 5}},
+       6},
+      {"two entry lines in a row", "START a\nSTART b", {{"START a", 1}, {"START b", 2}}, 2},
+      {"a given-back line that starts nothing ends the body",
+       "START\nx\nNEXT\ny\nSTART\nz",
+       {{"START\nx", 1}, {"START\nz", 5}},
+       6},
+      {"a closing line belongs to the body", "START\nx\nSTOP\ny", {{"START\nx\nSTOP", 1}}, 4},
+      {"the last entry runs to the end", "junk\nSTART\na\n\nb", {{"START\na\nb", 2}}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    arrayIterator lines = arrayIterator::FromText(c.text);
+    Recorder r;
+    RunTextReader(app.ReaderContext(), lines, r);
+    ASSERT_EQ(r.entries.size(), c.expected.size());
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(r.entries[i].body, c.expected[i].body);
+      EXPECT_EQ(r.entries[i].line, c.expected[i].line);
+    }
+    EXPECT_EQ(app.state.linesProcessed, c.lines);
+    EXPECT_EQ(r.ends, 1);
+    EXPECT_TRUE(app.debugLog.Rows().back().ends_with(" Done Parsing"));
+  }
+}
+
+TEST(TextReaderFrame, TimeStampedDebugLineAgreesWithThePattern) {
+  const Regex pattern(
+      "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +(\\d+).* (\\d\\d):(\\d\\d):(\\d\\d).*: ");
+  const char* fixed[] = {
+      "*Mar  1 10:11:12.345: //123/ABC/SIP/Msg/ccsipDisplayMsg:",
+      "Mar 1 10:11:12.345 UTC: ISDN Se0/0/0:23 Q931: TX -> SETUP",
+      "Mar 1 10:11:12", // no colon and blank after the time
+      "Mar 1 10:11:12 :x",
+      "Mar  12 text 10:11:12 text: x",
+      "mar 1 10:11:12: lower case",
+      "Mar1 10:11:12: no blank after the month",
+      "Jan Feb 3 10:11:12: ",
+      "xxDec 9 x 01:02:03: ",
+      "Via: SIP/2.0/UDP 10.0.0.1:5060;branch=z9hG4bK1",
+      "Date: Mon, 01 Mar 2021 10:11:12 GMT",
+      "Date: Mon, 01 Mar 2021 10:11:12 GMT: ",
+      "Oct 5 1:2:3: ",
+      "Nov 5 10:11:1: ",
+  };
+  for (const char* line : fixed)
+    EXPECT_EQ(IsTimeStampedDebugLine(line), pattern.Search(line)) << line;
+  // Random lines over the characters that matter.
+  std::mt19937 rng(24);
+  const std::string alphabet = "JanMarDecjnrc 0123456789: x";
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), len(0, 40);
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    for (size_t n = len(rng); n > 0; --n)
+      line.push_back(alphabet[pick(rng)]);
+    if (i % 3 == 0)
+      line.insert(std::min(line.size(), len(rng)), "Mar 1 10:11:12");
+    ASSERT_EQ(IsTimeStampedDebugLine(line), pattern.Search(line)) << line;
+  }
+}
+
+} // namespace
