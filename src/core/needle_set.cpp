@@ -9,35 +9,44 @@ namespace sorvane {
 
 namespace {
 
-// How common a byte is in trace text: lower is rarer. Blanks and lower-case
-// letters are everywhere; brackets, bars and tabs are rare.
-int Commonness(unsigned char c) {
-  if (c == ' ')
-    return 6;
-  if (c >= 'a' && c <= 'z')
-    return 5;
-  if (c == ':' || c == '-' || c == '.' || c == '/')
-    return 4;
-  if (c >= '0' && c <= '9')
-    return 3;
-  if (c >= 'A' && c <= 'Z')
-    return 2;
-  return 1;
-}
-
 bool IsLetter(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The offset of the rarest byte; for a needle compared without case, a
-// non-letter when there is one. Ties go to the later byte.
+// A rough share (per mille) of a byte in trace text: blanks, lower-case
+// letters and digits are everywhere; brackets, tabs and rare capitals not.
+int Share(unsigned char c) {
+  if (c == ' ')
+    return 150;
+  if (c >= 'a' && c <= 'z')
+    return std::string_view("etaoinsrhl").find(static_cast<char>(c)) != std::string_view::npos
+               ? 40
+               : 15;
+  if (c >= '0' && c <= '9')
+    return 20;
+  if (std::string_view("|:.-/,=").find(static_cast<char>(c)) != std::string_view::npos)
+    return 15;
+  if (c >= 'A' && c <= 'Z')
+    return std::string_view("SCIADTEPNMR").find(static_cast<char>(c)) != std::string_view::npos
+               ? 10
+               : 3;
+  if (c == '(' || c == ')')
+    return 8;
+  return 3;
+}
+
+int ShareOf(unsigned char c, bool ignoreCase) {
+  return ignoreCase && IsLetter(c) ? Share(c) + Share(c ^ 0x20) : Share(c);
+}
+
+// The offset of the adjacent pair least likely to stand in a text.
 size_t AnchorOf(const Needle& n) {
   size_t best = 0;
-  int bestScore = 100;
-  for (size_t i = 0; i < n.text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(n.text[i]);
-    const int score = Commonness(c) + (n.ignoreCase && IsLetter(c) ? 10 : 0);
-    if (score <= bestScore) {
+  int bestScore = 1 << 30;
+  for (size_t i = 0; i + 1 < n.text.size(); ++i) {
+    const int score = ShareOf(static_cast<unsigned char>(n.text[i]), n.ignoreCase) *
+                      ShareOf(static_cast<unsigned char>(n.text[i + 1]), n.ignoreCase);
+    if (score < bestScore) {
       best = i;
       bestScore = score;
     }
@@ -52,30 +61,30 @@ NeedleSet::NeedleSet(std::initializer_list<Needle> needles) {
     Add(n);
 }
 
+void NeedleSet::AddPair(unsigned char first, unsigned char second, uint16_t entry) {
+  if (classOf_[second] == 0)
+    classOf_[second] = uint32_t{1} << (classes_++ % 32);
+  follows_[first] |= classOf_[second];
+  std::vector<uint16_t>& list = byFirst_[first];
+  if (list.empty() || list.back() != entry)
+    list.push_back(entry);
+}
+
 uint64_t NeedleSet::Add(Needle needle) {
-  if (needle.text.empty() || entries_.size() >= kMaxNeedles)
-    throw std::invalid_argument("NeedleSet: empty needle or too many needles");
-  Entry e{needle.text, AnchorOf(needle), needle.ignoreCase, uint64_t{1} << entries_.size()};
+  if (needle.text.size() < 2 || entries_.size() >= kMaxNeedles)
+    throw std::invalid_argument("NeedleSet: needle shorter than two bytes or too many needles");
+  const Entry e{needle.text, AnchorOf(needle), needle.ignoreCase, uint64_t{1} << entries_.size()};
+  const auto entry = static_cast<uint16_t>(entries_.size());
   entries_.push_back(e);
 
-  // Rebuild the anchor index: entries grouped by anchor byte (both cases of
-  // a letter anchor of a needle compared without case).
-  std::array<std::vector<uint16_t>, 256> lists;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const auto c = static_cast<unsigned char>(entries_[i].text[entries_[i].anchor]);
-    lists[c].push_back(static_cast<uint16_t>(i));
-    if (entries_[i].ignoreCase && IsLetter(c)) {
-      const auto other = static_cast<unsigned char>(c ^ 0x20);
-      lists[other].push_back(static_cast<uint16_t>(i));
-    }
-  }
-  order_.clear();
-  for (size_t b = 0; b < 256; ++b) {
-    byAnchor_[b] = static_cast<uint16_t>(order_.size());
-    isAnchor_[b] = lists[b].empty() ? 0 : 1;
-    order_.insert(order_.end(), lists[b].begin(), lists[b].end());
-  }
-  byAnchor_[256] = static_cast<uint16_t>(order_.size());
+  // Every case form of the pair for a needle compared without case.
+  const auto a = static_cast<unsigned char>(e.text[e.anchor]);
+  const auto b = static_cast<unsigned char>(e.text[e.anchor + 1]);
+  const bool foldA = e.ignoreCase && IsLetter(a);
+  const bool foldB = e.ignoreCase && IsLetter(b);
+  for (int ca = 0; ca <= (foldA ? 1 : 0); ++ca)
+    for (int cb = 0; cb <= (foldB ? 1 : 0); ++cb)
+      AddPair(ca ? a ^ 0x20 : a, cb ? b ^ 0x20 : b, entry);
   return e.bit;
 }
 
@@ -95,23 +104,22 @@ uint64_t NeedleSet::FindAll(std::string_view text) const {
   const size_t n = text.size();
   uint64_t found = 0;
   size_t i = 0;
-  while (i < n) {
-    // Skip eight bytes at a time while none of them is an anchor.
-    while (i + 8 <= n) {
-      unsigned any = 0;
+  while (i + 1 < n) {
+    // Skip eight pairs at a time while none of them may be an anchor pair.
+    while (i + 8 < n) {
+      uint32_t any = 0;
       for (size_t j = 0; j < 8; ++j)
-        any |= isAnchor_[bytes[i + j]];
+        any |= follows_[bytes[i + j]] & classOf_[bytes[i + j + 1]];
       if (any != 0)
         break;
       i += 8;
     }
-    const size_t stop = i + 8 <= n ? i + 8 : n;
+    const size_t stop = i + 8 < n ? i + 8 : n - 1;
     for (; i < stop; ++i) {
-      const unsigned char c = bytes[i];
-      if (!isAnchor_[c])
+      if (!MayAnchor(bytes + i))
         continue;
-      for (uint16_t k = byAnchor_[c]; k < byAnchor_[c + 1]; ++k) {
-        const Entry& e = entries_[order_[k]];
+      for (const uint16_t k : byFirst_[bytes[i]]) {
+        const Entry& e = entries_[k];
         if ((found & e.bit) == 0 && MatchesAt(e, text, i))
           found |= e.bit;
       }

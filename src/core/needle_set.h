@@ -1,6 +1,6 @@
 // A fixed set of texts looked for together: one pass over a text tells
 // which of them it contains. Each needle is anchored on its least common
-// byte, so the pass stops only where one of those bytes stands.
+// pair of adjacent bytes, so the pass stops only where such a pair stands.
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@
 namespace sorvane {
 
 struct Needle {
-  std::string_view text;   // not empty; must outlive the set
+  std::string_view text;   // two bytes or more; must outlive the set
   bool ignoreCase = false; // ASCII letters compare without regard to case
 };
 
@@ -32,17 +32,24 @@ public:
 private:
   struct Entry {
     std::string_view text;
-    size_t anchor = 0; // offset of the anchor byte in `text`
+    size_t anchor = 0; // offset of the anchor pair's first byte in `text`
     bool ignoreCase = false;
     uint64_t bit = 0;
   };
   bool MatchesAt(const Entry& e, std::string_view text, size_t anchorPos) const;
+  // Whether the pair at `p` may be an anchor pair (p[1] must be readable).
+  bool MayAnchor(const unsigned char* p) const { return (follows_[p[0]] & classOf_[p[1]]) != 0; }
+  void AddPair(unsigned char first, unsigned char second, uint16_t entry);
 
   std::vector<Entry> entries_;
-  // Entries by anchor byte: byAnchor_[b] .. byAnchor_[b + 1] in `order_`.
-  std::array<uint16_t, 257> byAnchor_{};
-  std::vector<uint16_t> order_;
-  std::array<uint8_t, 256> isAnchor_{};
+  // The pair filter: the first byte gives the classes of the second bytes
+  // that may follow it. Classes may be shared: the filter lets through more
+  // pairs than it must, never fewer.
+  std::array<uint32_t, 256> follows_{};
+  std::array<uint32_t, 256> classOf_{};
+  int classes_ = 0;
+  // Entries by the first byte of their anchor pair.
+  std::array<std::vector<uint16_t>, 256> byFirst_;
 };
 
 } // namespace sorvane
