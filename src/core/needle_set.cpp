@@ -13,23 +13,23 @@ bool IsLetter(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool OneOf(unsigned char c, std::string_view set) {
+  return set.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 // A rough share (per mille) of a byte in trace text: blanks, lower-case
 // letters and digits are everywhere; brackets, tabs and rare capitals not.
 int Share(unsigned char c) {
   if (c == ' ')
     return 150;
   if (c >= 'a' && c <= 'z')
-    return std::string_view("etaoinsrhl").find(static_cast<char>(c)) != std::string_view::npos
-               ? 40
-               : 15;
+    return OneOf(c, "etaoinsrhl") ? 40 : 15;
   if (c >= '0' && c <= '9')
     return 20;
-  if (std::string_view("|:.-/,=").find(static_cast<char>(c)) != std::string_view::npos)
+  if (OneOf(c, "|:.-/,="))
     return 15;
   if (c >= 'A' && c <= 'Z')
-    return std::string_view("SCIADTEPNMR").find(static_cast<char>(c)) != std::string_view::npos
-               ? 10
-               : 3;
+    return OneOf(c, "SCIADTEPNMR") ? 10 : 3;
   if (c == '(' || c == ')')
     return 8;
   return 3;
