@@ -42,22 +42,32 @@ void NormaliseLineEnds(std::string& text) {
   text.resize(out);
 }
 
-// One MD5 context per thread, reset for every message.
+// One MD5 context per thread, reset for every message, with the digest
+// fetched once (an implicit fetch on every reset costs as much as hashing).
 class Md5Context {
 public:
-  Md5Context() : ctx_(EVP_MD_CTX_new()) {}
-  ~Md5Context() { EVP_MD_CTX_free(ctx_); }
+  Md5Context() : ctx_(EVP_MD_CTX_new()), md_(EVP_MD_fetch(nullptr, "MD5", nullptr)) {}
+  ~Md5Context() {
+    EVP_MD_free(md_);
+    EVP_MD_CTX_free(ctx_);
+  }
   Md5Context(const Md5Context&) = delete;
   Md5Context& operator=(const Md5Context&) = delete;
-  EVP_MD_CTX* get() const { return ctx_; }
+  // The context ready for a new digest; null when OpenSSL could not give one.
+  EVP_MD_CTX* Start() const {
+    if (!ctx_ || !md_ || EVP_DigestInit_ex(ctx_, md_, nullptr) != 1)
+      return nullptr;
+    return ctx_;
+  }
 
 private:
   EVP_MD_CTX* ctx_;
+  EVP_MD* md_;
 };
 
-EVP_MD_CTX* ThreadMd5Context() {
+EVP_MD_CTX* StartThreadMd5() {
   thread_local Md5Context context;
-  return context.get();
+  return context.Start();
 }
 
 // The text after "tag=" up to the end of the parameter.
@@ -178,12 +188,12 @@ void SIPMessage::ReadStartLine(std::string_view line) {
 }
 
 void SIPMessage::ComputeHash(const SipFlavourInput& s) {
-  EVP_MD_CTX* ctx = ThreadMd5Context();
+  EVP_MD_CTX* ctx = StartThreadMd5();
   if (!ctx)
     return;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  bool ok = EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
+  bool ok = true;
   for (size_t i = s.startIndex; ok && i < s.lineCount; ++i)
     ok = EVP_DigestUpdate(ctx, s.lines[i].data(), s.lines[i].size()) == 1;
   ok = ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
