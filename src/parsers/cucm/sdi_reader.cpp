@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,8 +101,11 @@ constexpr PairFilter MakeMarkerFilter() {
   for (std::string_view m : {"Is", "In", "IN", "Ou", "MM", "MG", "St", "SI", "EB", "En", "in", "va",
                              "HD", "H2", "h2", "<N"}) {
     const auto second = static_cast<unsigned char>(m[1]);
-    if (f.classOf[second] == 0)
+    if (f.classOf[second] == 0) {
+      if (next == 16)
+        throw std::logic_error("more than 16 second bytes"); // stops the compile
       f.classOf[second] = static_cast<uint16_t>(1u << next++);
+    }
     f.follows[static_cast<unsigned char>(m[0])] |= f.classOf[second];
   }
   return f;

@@ -29,7 +29,8 @@ public:
   // The universal constructor: every SIP-carrying text reader. `iosElement`
   // and `pcapHeader` may be null; `deviceIp` is the tracing device's own
   // address when the reader knows it. The first flavour of `flavours` that
-  // matches unwraps the text; a plain SIP text when none does.
+  // matches unwraps the text; a plain SIP text when none does. The message
+  // keeps `text` as its own (pass a temporary to spare a copy).
   SIPMessage(SipStores& stores, DebugLog& log, std::string text, const TraceTimeContext& time,
              const IosTraceBufferElement* iosElement, const PcapHeaderData* pcapHeader,
              std::string_view deviceIp, const SipFlavourTable& flavours);
