@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "core/regex.h"
+#include "parsers/cucm/app_info_branch.h"
 #include "parsers/sip_flavour_table.h"
 #include "protocols/sip/sip_message.h"
 #include "protocols/sip/sip_session_map_data.h"
@@ -55,6 +56,34 @@ static void BM_UnifiedCmInvite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UnifiedCmInvite);
+
+// Picking the trace flavour of a Unified CM text, which passes every text
+// row: one pass for all needles against one search per needle.
+static void BM_FlavourFind(benchmark::State& state) {
+  App app;
+  SipFlavourInput in(app.debugLog);
+  in.text = std::string("10/02/2024 10:00:00.123 CCM|Incoming SIP TCP message from 10.1.2.3 on "
+                        "port 5060 index 1\n[1,NET]\n") +
+            kInvite;
+  const bool onePass = state.range(0) == 1;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(onePass ? DefaultSipFlavours().Find(in.text, in)
+                                     : DefaultSipFlavours().FindRowByRow(in.text, in));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.text.size()));
+}
+BENCHMARK(BM_FlavourFind)->ArgName("onePass")->Arg(0)->Arg(1);
+
+// The branch of an SDL AppInfo text that opens no message (most of them).
+static void BM_ClassifyAppInfo(benchmark::State& state) {
+  const std::string text =
+      "08:00:00.014 CCM|AppInfo  |LineCdpc(32): -dispatchToAllDevices-, sigName=CcNotifyReq, "
+      "device=SEP00112233|<CLID::StandAloneCluster><NID::10.10.1.10><LVL::Detailed>";
+  const messagesToRead toRead = messagesToRead::All();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ClassifyAppInfo(text, toRead));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ClassifyAppInfo);
 
 static void BM_PreSplitInvite(benchmark::State& state) {
   App app;

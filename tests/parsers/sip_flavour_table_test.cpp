@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "protocols/sip/sip_message.h"
@@ -31,4 +32,47 @@ TEST(SipFlavourTable, EarlierRowWinsWhenTwoMarkersMatch) {
   EXPECT_EQ(m.GetCallId(), "both-markers");
   EXPECT_EQ(m.GetMsgText().find("csf.sip-call-control"), std::string::npos);
   EXPECT_NE(m.GetMsgText().find("\nContent-Length: 0\n"), std::string::npos);
+}
+
+// The table decides its text rows from one pass over the text; the row it
+// picks must be the one that asking every row in turn picks, also where
+// several rows' markers stand in one text, in any case, or cut at the end.
+TEST(SipFlavourTable, OnePassFindAgreesWithRowByRow) {
+  const std::string sip = "INVITE sip:1@h SIP/2.0\nCall-ID: x\n";
+  const std::vector<std::string> texts = {
+      "",
+      sip,
+      "x ccsipDisplayMsg:\n" + sip,
+      "[platform_print_sip_msg] JAVA-sipio-recv\n" + sip,
+      "JAVA-sipio-recv ccsipDisplayMsg\n" + sip,
+      "VOICE- =====> SEND\n" + sip,
+      "voice- <===== recv  RX  \n" + sip,
+      "Module=\"network.sip\" Request received at\n" + sip,
+      "Module=\"network.sip\"\n" + sip, // no blank after the quote
+      "Response received at 1\tTX\n" + sip,
+      "Request sent at\n" + sip,
+      "Send message ==> \tRX\n" + sip,
+      "Receive message <==\n" + sip,
+      "| Transmitting to ==> V4 1.2.3.4:5060\n" + sip,
+      "| incoming from <== V6  TX  \n" + sip,
+      "  TX  \n" + sip,
+      "x\tRX",
+      "  RX ",          // cut short of its closing blanks
+      "JAVA-sipio",     // cut short
+      "ccsipDisplayMs", // cut short
+      "voice- =====> Sen",
+  };
+  App app;
+  for (const std::string& text : texts) {
+    for (const bool sdl : {false, true}) {
+      SipFlavourInput in(app.debugLog);
+      in.text = text;
+      in.time.sdl = sdl;
+      const SipTraceFlavour* onePass = DefaultSipFlavours().Find(in.text, in);
+      const SipTraceFlavour* rowByRow = DefaultSipFlavours().FindRowByRow(in.text, in);
+      ASSERT_NE(rowByRow, nullptr);
+      ASSERT_NE(onePass, nullptr);
+      EXPECT_EQ(onePass->name, rowByRow->name) << text << " sdl=" << sdl;
+    }
+  }
 }

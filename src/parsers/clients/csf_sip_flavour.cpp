@@ -26,8 +26,10 @@ void SetCsfTimestamp(Message& message, std::string_view text) {
 
 namespace {
 
+constexpr Needle kNeedles[] = {{"[platform_print_sip_msg]"}};
+
 bool Matches(std::string_view text, const SipFlavourInput&) {
-  return Contains(text, "[platform_print_sip_msg]");
+  return ContainsAnyNeedle(text, kNeedles);
 }
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
@@ -48,6 +50,6 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
 
 } // namespace
 
-const SipTraceFlavour kCsfSipFlavour{"csf", Matches, Apply};
+const SipTraceFlavour kCsfSipFlavour{"csf", Matches, Apply, kNeedles};
 
 } // namespace sorvane

@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -85,6 +86,42 @@ constexpr PairSet MakeMarkerStarts() {
   return set;
 }
 
+// A quick pair filter in front of the exact set: the first byte gives the
+// classes of the second bytes that may follow it, the second byte its class.
+// Branch-free over a few bytes at a time, it lets a scan skip the stretches
+// between markers without a table miss or a mispredicted branch per byte.
+struct PairFilter {
+  std::array<uint16_t, 256> follows{};
+  std::array<uint16_t, 256> classOf{};
+};
+
+constexpr PairFilter MakeMarkerFilter() {
+  PairFilter f;
+  int next = 0;
+  for (std::string_view m : {"Is", "In", "IN", "Ou", "MM", "MG", "St", "SI", "EB", "En", "in", "va",
+                             "HD", "H2", "h2", "<N"}) {
+    const auto second = static_cast<unsigned char>(m[1]);
+    if (f.classOf[second] == 0) {
+      if (next == 16)
+        throw std::logic_error("more than 16 second bytes"); // stops the compile
+      f.classOf[second] = static_cast<uint16_t>(1u << next++);
+    }
+    f.follows[static_cast<unsigned char>(m[0])] |= f.classOf[second];
+  }
+  return f;
+}
+
+// Whether any of the `kStride` byte pairs starting at `p` may open a marker
+// (p[kStride] must be readable).
+constexpr size_t kStride = 4;
+inline bool MayOpenMarker(const unsigned char* p) {
+  static constexpr PairFilter kFilter = MakeMarkerFilter();
+  unsigned any = 0;
+  for (size_t j = 0; j < kStride; ++j)
+    any |= kFilter.follows[p[j]] & kFilter.classOf[p[j + 1]];
+  return any != 0;
+}
+
 // Most lines of a trace carry none of the markers: one look-up per byte pair,
 // and a comparison only where a marker could begin.
 uint32_t ScanMarkers(std::string_view line) {
@@ -93,6 +130,11 @@ uint32_t ScanMarkers(std::string_view line) {
   uint32_t found = 0;
   const size_t n = line.size();
   for (size_t i = 0; i + 1 < n; ++i) {
+    // Skip whole strides the filter clears.
+    if (i % kStride == 0) {
+      while (i + kStride < n && !MayOpenMarker(bytes + i))
+        i += kStride;
+    }
     if (!kStarts.Has(bytes[i], bytes[i + 1]))
       continue;
     switch (bytes[i]) {

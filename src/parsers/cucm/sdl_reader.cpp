@@ -17,6 +17,7 @@
 #include "core/time_model.h"
 #include "input/array_iterator.h"
 #include "input/line_store.h"
+#include "parsers/cucm/app_info_branch.h"
 #include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/cucm/sdl_line_list.h"
@@ -227,24 +228,26 @@ void SdlReader::AppInfo() {
     correlation = std::move(c);
   if (appText.empty())
     return;
-  const std::string_view t = appText;
-  if ((Contains(t, "ing SIP UDP message") || Contains(t, "ing SIP TCP message")) && toRead.SIP)
+  switch (ClassifyAppInfo(appText, toRead)) {
+  case AppInfoBranch::kSip:
     return SipBranch();
-  if (Contains(t, "EnvProcessCdr::outputCdrData"))
+  case AppInfoBranch::kCdr:
     return CdrBranch();
-  if (Contains(t, "|IsdnMsgData") && toRead.q931)
+  case AppInfoBranch::kQ931:
     return Q931Branch();
-  if (toRead.sccp && IsSccpLine(FindSccpLineMarkers(t)))
+  case AppInfoBranch::kSccp:
     return SccpBranch();
-  if (IsMgcpLine(t) && toRead.MGCP)
+  case AppInfoBranch::kMgcp:
     return MgcpBranch();
-  if (Contains(t, "MGCPBhHandler - ") && toRead.MGCPBH)
+  case AppInfoBranch::kBackhaul:
     return BackhaulBranch();
-  if (Contains(t, "(H245Client session) ") ||
-      (Contains(t, "H245Interface-") && Contains(t, "waitTransportAddress")))
+  case AppInfoBranch::kTransport:
     return TransportBranch();
-  if (Contains(t, "H245ASN - TtPid") && toRead.H245)
+  case AppInfoBranch::kH245:
     return H245Branch();
+  case AppInfoBranch::kNone:
+    return;
+  }
 }
 
 void SdlReader::SipBranch() {

@@ -38,8 +38,10 @@ void ApplyEvent(SIPMessage& message, SipFlavourInput& s) {
   s.headerLine = Contains(s.text, kDebugMarker) ? 2 : 0;
 }
 
+constexpr Needle kDebugNeedles[] = {{kDebugMarker}};
+
 bool MatchesDebug(std::string_view text, const SipFlavourInput&) {
-  return Contains(text, kDebugMarker);
+  return ContainsAnyNeedle(text, kDebugNeedles);
 }
 
 void ApplyDebug(SIPMessage& message, SipFlavourInput& s) {
@@ -92,6 +94,6 @@ void ApplyDebug(SIPMessage& message, SipFlavourInput& s) {
 } // namespace
 
 const SipTraceFlavour kIosEventSipFlavour{"ios-event", MatchesEvent, ApplyEvent};
-const SipTraceFlavour kIosDebugSipFlavour{"ios-debug", MatchesDebug, ApplyDebug};
+const SipTraceFlavour kIosDebugSipFlavour{"ios-debug", MatchesDebug, ApplyDebug, kDebugNeedles};
 
 } // namespace sorvane

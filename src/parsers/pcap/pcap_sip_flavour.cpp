@@ -36,7 +36,7 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   s.headerLine = Contains(s.text, "ccsipDisplayMsg") ? 2 : 0;
   const std::string srcPort = std::to_string(pcap.srcPort);
   const std::string dstPort = std::to_string(pcap.dstPort);
-  const std::string& text = message.GetMsgText();
+  const std::string& text = s.text; // the normalised text
   std::string heading;
   heading.reserve(64 + text.size());
   heading.append(pcap.protocol)

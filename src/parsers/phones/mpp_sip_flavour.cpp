@@ -10,8 +10,10 @@ namespace sorvane {
 
 namespace {
 
+constexpr Needle kNeedles[] = {{"voice- =====> Send", true}, {"voice- <===== Recv", true}};
+
 bool Matches(std::string_view text, const SipFlavourInput&) {
-  return ContainsNoCase(text, "voice- =====> Send") || ContainsNoCase(text, "voice- <===== Recv");
+  return ContainsAnyNeedle(text, kNeedles);
 }
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
@@ -39,6 +41,6 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
 
 } // namespace
 
-const SipTraceFlavour kMppSipFlavour{"mpp", Matches, Apply};
+const SipTraceFlavour kMppSipFlavour{"mpp", Matches, Apply, kNeedles};
 
 } // namespace sorvane

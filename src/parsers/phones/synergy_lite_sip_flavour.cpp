@@ -9,8 +9,10 @@ namespace sorvane {
 
 namespace {
 
+constexpr Needle kNeedles[] = {{"JAVA-sipio-"}};
+
 bool Matches(std::string_view text, const SipFlavourInput&) {
-  return Contains(text, "JAVA-sipio-");
+  return ContainsAnyNeedle(text, kNeedles);
 }
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
@@ -30,6 +32,6 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
 
 } // namespace
 
-const SipTraceFlavour kSynergyLiteSipFlavour{"synergy-lite", Matches, Apply};
+const SipTraceFlavour kSynergyLiteSipFlavour{"synergy-lite", Matches, Apply, kNeedles};
 
 } // namespace sorvane

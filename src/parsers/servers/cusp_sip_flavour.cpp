@@ -123,9 +123,11 @@ std::string_view FindCuspEntryLine(std::string_view text) {
   return {};
 }
 
+constexpr Needle kLogNeedles[] = {
+    {"Request received at"}, {"Response sent at"}, {"Response received at"}, {"Request sent at"}};
+
 bool MatchesLog(std::string_view text, const SipFlavourInput&) {
-  return Contains(text, "Request received at") || Contains(text, "Response sent at") ||
-         Contains(text, "Response received at") || Contains(text, "Request sent at");
+  return ContainsAnyNeedle(text, kLogNeedles);
 }
 
 void ApplyLog(SIPMessage& message, SipFlavourInput& s) {
@@ -150,9 +152,10 @@ void ApplyLog(SIPMessage& message, SipFlavourInput& s) {
   }
 }
 
+constexpr Needle kTraceNeedles[] = {{"\tTX"}, {"\tRX"}, {"  RX  "}, {"  TX  "}};
+
 bool MatchesTrace(std::string_view text, const SipFlavourInput&) {
-  return Contains(text, "\tTX") || Contains(text, "\tRX") || Contains(text, "  RX  ") ||
-         Contains(text, "  TX  ");
+  return ContainsAnyNeedle(text, kTraceNeedles);
 }
 
 void ApplyTrace(SIPMessage& message, SipFlavourInput& s) {
@@ -176,8 +179,8 @@ const Regex& CuspEntryPattern() {
   return re;
 }
 
-const SipTraceFlavour kCuspLogSipFlavour{"cusp-log", MatchesLog, ApplyLog};
-const SipTraceFlavour kCuspTraceSipFlavour{"cusp-trace", MatchesTrace, ApplyTrace};
+const SipTraceFlavour kCuspLogSipFlavour{"cusp-log", MatchesLog, ApplyLog, kLogNeedles};
+const SipTraceFlavour kCuspTraceSipFlavour{"cusp-trace", MatchesTrace, ApplyTrace, kTraceNeedles};
 
 void SetCuspLogTimestamp(Message& message, std::string_view entry) {
   Match m;

@@ -8,8 +8,10 @@ namespace sorvane {
 
 namespace {
 
+constexpr Needle kNeedles[] = {{R"(Module="network.sip" )"}};
+
 bool Matches(std::string_view text, const SipFlavourInput&) {
-  return Contains(text, R"(Module="network.sip" )");
+  return ContainsAnyNeedle(text, kNeedles);
 }
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
@@ -31,6 +33,6 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
 
 } // namespace
 
-const SipTraceFlavour kVcsSipFlavour{"vcs", Matches, Apply};
+const SipTraceFlavour kVcsSipFlavour{"vcs", Matches, Apply, kNeedles};
 
 } // namespace sorvane

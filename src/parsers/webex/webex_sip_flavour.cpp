@@ -14,9 +14,13 @@ void SetWebExTimestamp(Message& message, std::string_view text) {
 
 namespace {
 
+constexpr Needle kNeedles[] = {{"Send message ==>"},
+                               {"Receive message <=="},
+                               {"| Transmitting to ==> V"},
+                               {"| incoming from <== V"}};
+
 bool Matches(std::string_view text, const SipFlavourInput&) {
-  return Contains(text, "Send message ==>") || Contains(text, "Receive message <==") ||
-         Contains(text, "| Transmitting to ==> V") || Contains(text, "| incoming from <== V");
+  return ContainsAnyNeedle(text, kNeedles);
 }
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
@@ -52,6 +56,6 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
 
 } // namespace
 
-const SipTraceFlavour kWebexSipFlavour{"webex", Matches, Apply};
+const SipTraceFlavour kWebexSipFlavour{"webex", Matches, Apply, kNeedles};
 
 } // namespace sorvane

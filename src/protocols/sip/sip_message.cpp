@@ -20,27 +20,54 @@ constexpr std::string_view kRemoteCcType = "application/x-cisco-remotecc-request
 constexpr std::string_view kZeroSessionId = "00000000000000000000000000000000";
 
 // Collapses doubled carriage returns, then turns CR LF, CR and LF into LF.
-std::string NormaliseLineEnds(std::string_view in) {
-  std::string out;
-  if (in.find('\r') == npos) {
-    out.assign(in);
-    return out;
-  }
-  out.reserve(in.size());
-  size_t i = 0;
-  while (i < in.size()) {
-    const char c = in[i];
+// Works in place: the text only shrinks.
+void NormaliseLineEnds(std::string& text) {
+  size_t i = text.find('\r');
+  if (i == npos)
+    return;
+  size_t out = i;
+  const size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
     if (c != '\r') {
-      out.push_back(c);
+      text[out++] = c;
       ++i;
       continue;
     }
-    i += (i + 1 < in.size() && in[i + 1] == '\r') ? 2 : 1; // a doubled CR counts once
-    if (i < in.size() && in[i] == '\n')
+    i += (i + 1 < n && text[i + 1] == '\r') ? 2 : 1; // a doubled CR counts once
+    if (i < n && text[i] == '\n')
       ++i;
-    out.push_back('\n');
+    text[out++] = '\n';
   }
-  return out;
+  text.resize(out);
+}
+
+// One MD5 context per thread, reset for every message, with the digest
+// fetched once (an implicit fetch on every reset costs as much as hashing).
+class Md5Context {
+public:
+  Md5Context() : ctx_(EVP_MD_CTX_new()), md_(EVP_MD_fetch(nullptr, "MD5", nullptr)) {}
+  ~Md5Context() {
+    EVP_MD_free(md_);
+    EVP_MD_CTX_free(ctx_);
+  }
+  Md5Context(const Md5Context&) = delete;
+  Md5Context& operator=(const Md5Context&) = delete;
+  // The context ready for a new digest; null when OpenSSL could not give one.
+  EVP_MD_CTX* Start() const {
+    if (!ctx_ || !md_ || EVP_DigestInit_ex(ctx_, md_, nullptr) != 1)
+      return nullptr;
+    return ctx_;
+  }
+
+private:
+  EVP_MD_CTX* ctx_;
+  EVP_MD* md_;
+};
+
+EVP_MD_CTX* StartThreadMd5() {
+  thread_local Md5Context context;
+  return context.Start();
 }
 
 // The text after "tag=" up to the end of the parameter.
@@ -60,7 +87,7 @@ bool IsOut(std::string_view direction) {
 
 // --- constructors ---
 
-SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
+SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string text,
                        const TraceTimeContext& time, const IosTraceBufferElement* iosElement,
                        const PcapHeaderData* pcapHeader, std::string_view deviceIp,
                        const SipFlavourTable& flavours) {
@@ -69,9 +96,9 @@ SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
   s.time = time;
   s.iosElement = iosElement;
   s.pcapHeader = pcapHeader;
-  s.text = NormaliseLineEnds(text);
+  NormaliseLineEnds(text);
+  s.text = std::move(text);
   s.deviceIp.assign(deviceIp);
-  msgText = s.text;
   ParseTraceFlavour(flavours, s);
 
   if (s.lineCount > 2) {
@@ -86,12 +113,14 @@ SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
   ComputeHash(s);
   std::string toHost;
   ScanHeaders(stores, s, false, toHost);
+  TakeText(s);
   CompleteAddresses(s, toHost);
 }
 
 SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
                        const PcapHeaderData& pcapHeader, const SipFlavourTable& flavours)
-    : SIPMessage(stores, log, text, TraceTimeContext::Sdi(), nullptr, &pcapHeader, {}, flavours) {}
+    : SIPMessage(stores, log, std::string(text), TraceTimeContext::Sdi(), nullptr, &pcapHeader, {},
+                 flavours) {}
 
 SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
                        std::string_view sourceIp, std::string_view /*sourcePort*/,
@@ -99,8 +128,8 @@ SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
                        int64_t epochMsec, std::string_view rxTx) {
   msgType = kMsgTypeSIP;
   SipFlavourInput s(log);
-  s.text = NormaliseLineEnds(text);
-  msgText = s.text;
+  s.text.assign(text);
+  NormaliseLineEnds(s.text);
   usingGlobalGmtOffset = false;
   SetIosEventTimestamp(static_cast<uint64_t>(epochMsec));
   s.Split();
@@ -119,6 +148,7 @@ SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
   ComputeHash(s);
   std::string toHost;
   ScanHeaders(stores, s, true, toHost);
+  TakeText(s);
   if (nodeId.empty()) {
     if (IsIn(direction))
       nodeId = isRequest ? toHost : viaHeaderIp;
@@ -138,6 +168,11 @@ void SIPMessage::ParseTraceFlavour(const SipFlavourTable& flavours, SipFlavourIn
     s.startIndex = StartsWith(s.lines[1], "[") ? 2 : s.headerLine;
 }
 
+void SIPMessage::TakeText(SipFlavourInput& s) {
+  if (!textReplaced_)
+    msgText = std::move(s.text);
+}
+
 // --- start line, hash and headers ---
 
 void SIPMessage::ReadStartLine(std::string_view line) {
@@ -153,16 +188,15 @@ void SIPMessage::ReadStartLine(std::string_view line) {
 }
 
 void SIPMessage::ComputeHash(const SipFlavourInput& s) {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_MD_CTX* ctx = StartThreadMd5();
   if (!ctx)
     return;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  bool ok = EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
+  bool ok = true;
   for (size_t i = s.startIndex; ok && i < s.lineCount; ++i)
     ok = EVP_DigestUpdate(ctx, s.lines[i].data(), s.lines[i].size()) == 1;
   ok = ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
-  EVP_MD_CTX_free(ctx);
   if (ok)
     SetMsgHash(std::string(reinterpret_cast<const char*>(digest), length));
 }
@@ -180,52 +214,59 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
   bool contentTypeFound = false, contentTypeDone = false, guidDone = false, cseqDone = false;
   bool sessionDone = false;
   bool guidFound = false;
+  bool contentTypeLine = false; // this line gave the Content-Type
+
   Match m;
 
   // Every header is read from the first line that qualifies for it; header
-  // names are matched at the line start, in long and compact form.
+  // names are matched at the line start, in long and compact form, so the
+  // line's first letter picks the names worth testing. The walk ends once
+  // every header is read.
   for (size_t i = 0; i < s.lineCount; ++i) {
     const std::string_view line = s.lines[i];
-    if (!fromDone &&
-        (StartsWithNoCase(line, "From:") || StartsWithNoCase(line, preSplit ? "f: " : "f:"))) {
-      fromDone = true;
-      fromHeaderUser = ExtractUriUserPart(line);
-      const size_t p = line.find("tag=");
-      if (p != npos)
-        deviceTag.assign(TagValue(line.substr(p + 4)));
-    }
-    if (!toDone &&
-        (StartsWithNoCase(line, "To:") ||
-         (StartsWithNoCase(line, preSplit ? "t: " : "t:") && !ContainsNoCase(line, "t: //")))) {
-      toDone = true;
-      toHost = ExtractHeaderIpAddress(line);
-      toHeaderUser = ExtractUriUserPart(line);
-      const size_t p = FindNoCase(line, "tag=");
-      if (p != npos)
-        toTag.assign(TagValue(line.substr(p + 4)));
-    }
-    if (!viaDone &&
-        (StartsWithNoCase(line, "Via:") || StartsWithNoCase(line, preSplit ? "v: " : "v:"))) {
-      viaDone = true;
-      viaHeaderIp = ExtractHeaderIpAddress(line);
-    }
-    if (!callIdDone) {
-      int64_t from = 0;
-      if (StartsWithNoCase(line, "Call-ID: "))
-        from = 10;
-      else if (StartsWithNoCase(line, "Call-ID:"))
-        from = 9;
-      else if (StartsWithNoCase(line, "i: "))
-        from = 4;
-      else if (!preSplit && StartsWithNoCase(line, "i:"))
-        from = 3;
-      if (from > 0) {
-        callIdDone = true;
-        CallID.assign(Mid(line, from));
+    switch (line.empty() ? '\0' : ToLowerAscii(line[0])) {
+    case 'f':
+      if (!fromDone &&
+          (StartsWithNoCase(line, "From:") || StartsWithNoCase(line, preSplit ? "f: " : "f:"))) {
+        fromDone = true;
+        fromHeaderUser = ExtractUriUserPart(line);
+        const size_t p = line.find("tag=");
+        if (p != npos)
+          deviceTag.assign(TagValue(line.substr(p + 4)));
       }
-    }
-    if (!contentTypeDone) {
-      if (!contentTypeFound) {
+      break;
+    case 't':
+      if (!toDone &&
+          (StartsWithNoCase(line, "To:") ||
+           (StartsWithNoCase(line, preSplit ? "t: " : "t:") && !ContainsNoCase(line, "t: //")))) {
+        toDone = true;
+        toHost = ExtractHeaderIpAddress(line);
+        toHeaderUser = ExtractUriUserPart(line);
+        const size_t p = FindNoCase(line, "tag=");
+        if (p != npos)
+          toTag.assign(TagValue(line.substr(p + 4)));
+      }
+      break;
+    case 'v':
+      if (!viaDone &&
+          (StartsWithNoCase(line, "Via:") || StartsWithNoCase(line, preSplit ? "v: " : "v:"))) {
+        viaDone = true;
+        viaHeaderIp = ExtractHeaderIpAddress(line);
+      }
+      break;
+    case 'c':
+      if (!callIdDone) {
+        int64_t from = 0;
+        if (StartsWithNoCase(line, "Call-ID: "))
+          from = 10;
+        else if (StartsWithNoCase(line, "Call-ID:"))
+          from = 9;
+        if (from > 0) {
+          callIdDone = true;
+          CallID.assign(Mid(line, from));
+        }
+      }
+      if (!contentTypeDone && !contentTypeFound) {
         int64_t from = 0;
         if (StartsWithNoCase(line, "Content-Type: "))
           from = 15;
@@ -236,12 +277,44 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
           ContentType.assign(Mid(line, from));
           if (!EqualsNoCase(ContentType, kRemoteCcType))
             contentTypeDone = true;
+          contentTypeLine = true;
         }
-      } else if (callIdTag.In(line) && callIdElement.Search(line, m)) {
-        RemoteCcCallId.assign(m.Group(1));
-        contentTypeDone = true;
       }
+      break;
+    case 'i':
+      if (!callIdDone) {
+        int64_t from = 0;
+        if (StartsWithNoCase(line, "i: "))
+          from = 4;
+        else if (!preSplit && StartsWithNoCase(line, "i:"))
+          from = 3;
+        if (from > 0) {
+          callIdDone = true;
+          CallID.assign(Mid(line, from));
+        }
+      }
+      break;
+    case 's':
+      if (!sessionDone &&
+          StartsWithNoCase(line, preSplit ? std::string_view("Session-ID:") : "Session-ID: ")) {
+        sessionDone = true;
+        if (sessionIds.Search(line, m)) {
+          SessionIdLocal.assign(m.Group(1));
+          SessionIdRemote.assign(m.Group(2));
+        }
+      }
+      break;
+    default:
+      break;
     }
+    // Read from anywhere in a line: the remote-call-control Call-ID on the
+    // lines after its Content-Type, the Cisco-Guid and the CSeq.
+    if (!contentTypeDone && contentTypeFound && !contentTypeLine && callIdTag.In(line) &&
+        callIdElement.Search(line, m)) {
+      RemoteCcCallId.assign(m.Group(1));
+      contentTypeDone = true;
+    }
+    contentTypeLine = false;
     if (!guidDone) {
       if (ciscoGuid.In(line)) {
         CiscoGuid.assign(Mid(line, 13));
@@ -259,14 +332,9 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
         cSeqMethod.assign(words[1]);
       }
     }
-    if (!sessionDone &&
-        StartsWithNoCase(line, preSplit ? std::string_view("Session-ID:") : "Session-ID: ")) {
-      sessionDone = true;
-      if (sessionIds.Search(line, m)) {
-        SessionIdLocal.assign(m.Group(1));
-        SessionIdRemote.assign(m.Group(2));
-      }
-    }
+    if (fromDone && toDone && viaDone && callIdDone && contentTypeDone && guidDone && cseqDone &&
+        sessionDone)
+      break;
   }
 
   remoteCcSession_ = preSplit && !RemoteCcCallId.empty();

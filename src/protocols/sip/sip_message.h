@@ -29,8 +29,9 @@ public:
   // The universal constructor: every SIP-carrying text reader. `iosElement`
   // and `pcapHeader` may be null; `deviceIp` is the tracing device's own
   // address when the reader knows it. The first flavour of `flavours` that
-  // matches unwraps the text; a plain SIP text when none does.
-  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, const TraceTimeContext& time,
+  // matches unwraps the text; a plain SIP text when none does. The message
+  // keeps `text` as its own (pass a temporary to spare a copy).
+  SIPMessage(SipStores& stores, DebugLog& log, std::string text, const TraceTimeContext& time,
              const IosTraceBufferElement* iosElement, const PcapHeaderData* pcapHeader,
              std::string_view deviceIp, const SipFlavourTable& flavours);
   // One SIP payload of a captured packet.
@@ -79,7 +80,10 @@ public:
   using Message::SetTimestamp;
   using Message::SetVcsTimestamp;
   // The text shown for the message, in place of the trace's own.
-  void SetMsgText(std::string text) { msgText = std::move(text); }
+  void SetMsgText(std::string text) {
+    msgText = std::move(text);
+    textReplaced_ = true;
+  }
 
   // --- text utilities ---
   // Host part of a start line or a From, To or Via line; empty when none.
@@ -116,10 +120,13 @@ private:
   // What the header scan found for the registration.
   bool remoteCcSession_ = false; // a pre-split text with a remote-call-control Call-ID
   bool ciscoGuidFound_ = false;
+  bool textReplaced_ = false; // a flavour set the text shown
 
   void ParseTraceFlavour(const SipFlavourTable& flavours, SipFlavourInput& s);
   void ReadStartLine(std::string_view line);
   void ComputeHash(const SipFlavourInput& s);
+  // The unwrapped text becomes the text shown, unless a flavour set its own.
+  void TakeText(SipFlavourInput& s);
   void ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool preSplit, std::string& toHost);
   void CompleteAddresses(const SipFlavourInput& s, std::string_view toHost);
   std::string NodeByDirection(std::string_view toHost) const;

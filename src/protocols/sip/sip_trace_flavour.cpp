@@ -15,8 +15,46 @@ void SipFlavourInput::Trim() {
     lines = SIPMessage::ArrayTrim(lines);
 }
 
+bool ContainsAnyNeedle(std::string_view text, std::span<const Needle> needles) {
+  for (const Needle& n : needles)
+    if (n.ignoreCase ? ContainsNoCase(text, n.text) : Contains(text, n.text))
+      return true;
+  return false;
+}
+
+SipFlavourTable::SipFlavourTable(std::span<const SipTraceFlavour> rows) : rows_(rows) {
+  rowMasks_.reserve(rows.size());
+  for (const SipTraceFlavour& row : rows) {
+    uint64_t mask = 0;
+    for (const Needle& n : row.needles)
+      mask |= needles_.Add(n);
+    rowMasks_.push_back(mask);
+  }
+}
+
 const SipTraceFlavour* SipFlavourTable::Find(std::string_view text,
                                              const SipFlavourInput& in) const {
+  bool scanned = false; // the needle pass runs once, when a needle row is first reached
+  uint64_t found = 0;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const SipTraceFlavour& row = rows_[i];
+    if (row.needles.empty()) {
+      if (row.matches(text, in))
+        return &row;
+      continue;
+    }
+    if (!scanned) {
+      found = needles_.FindAll(text);
+      scanned = true;
+    }
+    if (found & rowMasks_[i])
+      return &row;
+  }
+  return nullptr;
+}
+
+const SipTraceFlavour* SipFlavourTable::FindRowByRow(std::string_view text,
+                                                     const SipFlavourInput& in) const {
   for (const SipTraceFlavour& row : rows_)
     if (row.matches(text, in))
       return &row;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/line_end.h"
+#include "core/needle_set.h"
 #include "core/trace_time_context.h"
 
 namespace sorvane {
@@ -64,18 +65,30 @@ struct SipTraceFlavour {
   bool (*matches)(std::string_view text, const SipFlavourInput& in);
   // Splits `in.text` into lines and reads the wrapper onto `message`.
   void (*apply)(SIPMessage& message, SipFlavourInput& in);
+  // For a flavour told by its text alone: `matches` is true exactly when the
+  // text contains one of these (ContainsAnyNeedle). A table then finds the
+  // needles of all such rows in one pass over the text.
+  std::span<const Needle> needles = {};
 };
+
+// Whether `text` contains any of `needles`, each searched on its own.
+bool ContainsAnyNeedle(std::string_view text, std::span<const Needle> needles);
 
 // Flavours in the order they are tried; the first that matches wins.
 class SipFlavourTable {
 public:
-  constexpr explicit SipFlavourTable(std::span<const SipTraceFlavour> rows) : rows_(rows) {}
-  // The first row that matches; null when none does.
+  explicit SipFlavourTable(std::span<const SipTraceFlavour> rows);
+  // The first row that matches; null when none does. The needle rows are
+  // decided from one pass over the text, with the same result as asking
+  // every row's `matches` in turn (FindRowByRow).
   const SipTraceFlavour* Find(std::string_view text, const SipFlavourInput& in) const;
+  const SipTraceFlavour* FindRowByRow(std::string_view text, const SipFlavourInput& in) const;
   std::span<const SipTraceFlavour> Rows() const { return rows_; }
 
 private:
   std::span<const SipTraceFlavour> rows_;
+  NeedleSet needles_;              // of all needle rows
+  std::vector<uint64_t> rowMasks_; // per row: its needles' bits in `needles_`
 };
 
 // Unwraps nothing: a plain SIP text, split and trimmed, start line first.
