@@ -1,5 +1,8 @@
 #include "filter/filter_pass.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "core/event_pump.h"
 #include "core/text.h"
 #include "protocols/q931/h225_message.h"
@@ -184,45 +187,121 @@ bool FilterLinePasses(Message& m, const FilterData& line, const SipSessionMapDat
   return LinePasses(m, CompiledLine(line), sessions);
 }
 
+namespace {
+
+enum Verdict : uint8_t { kHidden, kShown, kOnMainThread };
+
+// What one message's test needs: the decode text is built only for SIP
+// messages off the GUI thread (their decode fills no cache); every other
+// decode is left to the GUI thread.
+struct PassPlan {
+  const FilterPassSettings& settings;
+  const std::vector<CompiledLine>& lines;
+  const Searcher& search;
+  bool useSearch;
+  bool linesDecode;
+  const SipSessionMapData* sessions;
+
+  Verdict Test(Message& m, bool onWorker) const {
+    if (!settings.gate.Shows(m))
+      return kHidden;
+    if (onWorker && (useSearch || linesDecode) && m.getMsgType() != kMsgTypeSIP)
+      return kOnMainThread;
+    if (!lines.empty()) {
+      bool any = false;
+      for (const CompiledLine& line : lines)
+        if ((any = LinePasses(m, line, sessions)))
+          break;
+      if (!any)
+        return kHidden;
+    }
+    if (useSearch && !search.In(m.Decode(true)))
+      return kHidden;
+    return kShown;
+  }
+};
+
+} // namespace
+
 std::shared_ptr<MessageList> FilterPass::Run(const FilterPassSettings& settings,
                                              const MessageList& source,
                                              const SipSessionMapData* sessions,
                                              const Yield& yield) {
   const uint64_t mine = ++generation_;
   std::vector<CompiledLine> lines;
+  bool linesDecode = false;
   if (settings.filtersEnabled) {
     lines.reserve(settings.lines.size());
-    for (const FilterData& line : settings.lines)
+    for (const FilterData& line : settings.lines) {
       lines.emplace_back(line);
+      linesDecode = linesDecode || line.UseFilterText;
+    }
   }
   const Searcher search(settings.filterText, true);
-  const bool useSearch = settings.useFilterText && !settings.filterText.empty();
+  const PassPlan plan{settings,    lines,
+                      search,      settings.useFilterText && !settings.filterText.empty(),
+                      linesDecode, sessions};
   EventPump pump(yield, budget_);
-
   auto shown = std::make_shared<MessageList>();
+
+  // Batches are tested on worker threads; no worker runs while events do,
+  // so an event handler never meets a message being read.
+  const unsigned threads = threads_ > 1 ? threads_ : 1;
+  std::vector<uint8_t> verdicts;
+  size_t at = 0;
   // The size is read anew: an event run during a yield may empty the source.
-  for (size_t i = 0; i < static_cast<size_t>(source.GetNumMessages()); ++i) {
-    if (yield && i % checkEvery_ == 0) {
+  while (at < static_cast<size_t>(source.GetNumMessages())) {
+    const size_t end = std::min(static_cast<size_t>(source.GetNumMessages()), at + batch_);
+    verdicts.assign(end - at, kHidden);
+    auto work = [&](size_t from, size_t to, bool onWorker) {
+      for (size_t i = from; i < to; ++i) {
+        const MessagePtr& m = source.At(i);
+        verdicts[i - at] = m ? plan.Test(*m, onWorker) : kHidden;
+      }
+    };
+    if (threads > 1 && end - at >= std::min<size_t>(batch_, 4096)) {
+      std::vector<std::thread> workers;
+      const size_t step = (end - at + threads - 1) / threads;
+      for (unsigned t = 1; t < threads; ++t) {
+        const size_t from = at + step * t;
+        if (from < end)
+          workers.emplace_back(work, from, std::min(end, from + step), true);
+      }
+      work(at, std::min(end, at + step), true);
+      for (std::thread& w : workers)
+        w.join();
+    } else {
+      work(at, end, false);
+    }
+    for (size_t i = at; i < end; ++i) {
+      uint8_t v = verdicts[i - at];
+      if (v == kOnMainThread)
+        v = plan.Test(*source.At(i), false);
+      if (v == kShown)
+        shown->AddMessageWithIndex(source.At(i), source.IndexAt(i));
+      if (yield && v != kHidden && (i & 255) == 0) {
+        pump.Check();
+        if (generation_ != mine)
+          return nullptr;
+      }
+    }
+    at = end;
+    if (yield) {
       pump.Check();
       if (generation_ != mine)
         return nullptr;
     }
-    const MessagePtr& m = source.At(i);
-    if (!m || !settings.gate.Shows(*m))
-      continue;
-    if (!lines.empty()) {
-      bool any = false;
-      for (const CompiledLine& line : lines)
-        if ((any = LinePasses(*m, line, sessions)))
-          break;
-      if (!any)
-        continue;
-    }
-    if (useSearch && !search.In(m->Decode(true)))
-      continue;
-    shown->AddMessageWithIndex(m, source.IndexAt(i));
   }
   return shown;
+}
+
+} // namespace sorvane
+
+namespace sorvane {
+
+unsigned FilterPass::DefaultThreads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : std::min(n, 4u);
 }
 
 } // namespace sorvane

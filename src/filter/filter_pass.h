@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,10 +57,12 @@ public:
   // Lets pending events run; called at most once per time budget.
   using Yield = std::function<void()>;
 
-  // The clock is read once per `checkEvery` messages.
+  // Messages are tested in batches of `batch`, each spread over `threads`
+  // (1: all on the calling thread); between batches the pass may yield.
   explicit FilterPass(std::chrono::milliseconds budget = std::chrono::milliseconds(30),
-                      uint32_t checkEvery = 256)
-      : budget_(budget), checkEvery_(checkEvery ? checkEvery : 1) {}
+                      size_t batch = 32768, unsigned threads = DefaultThreads())
+      : budget_(budget), batch_(batch ? batch : 1), threads_(threads) {}
+  static unsigned DefaultThreads();
 
   // The messages of `source` that pass, in source order with their source
   // indexes; null when a later pass started during one of this pass's yields.
@@ -70,7 +73,8 @@ public:
 
 private:
   std::chrono::milliseconds budget_;
-  uint32_t checkEvery_;
+  size_t batch_;
+  unsigned threads_;
   uint64_t generation_ = 0;
 };
 

@@ -282,7 +282,7 @@ TEST(FilterPassTest, LinesApplyOnlyWhileEnabledAndTheSearchAlways) {
 // own position and stops, even though the source was emptied meanwhile.
 TEST(FilterPassTest, APassStartedDuringAYieldSupersedesTheRunningOne) {
   PassFixture f;
-  FilterPass pass(std::chrono::milliseconds(0), 1);
+  FilterPass pass(std::chrono::milliseconds(0), 1, 1);
   std::shared_ptr<MessageList> inner;
   int yields = 0;
   const FilterPassSettings settings;
@@ -297,6 +297,44 @@ TEST(FilterPassTest, APassStartedDuringAYieldSupersedesTheRunningOne) {
   EXPECT_EQ(outer, nullptr);
   ASSERT_TRUE(inner);
   EXPECT_EQ(inner->GetNumMessages(), 10);
+}
+
+} // namespace
+} // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// Worker threads decode only SIP messages; the rest is decided on the
+// calling thread, and the result is the same as one thread's.
+TEST(FilterPassTest, ThreadedBatchesGiveTheSameListAsOneThread) {
+  PassFixture f;
+  FilterData textLine;
+  textLine.UseFilterText = true;
+  textLine.FilterText = "1 notify";
+  FilterData sipLine;
+  sipLine.FilterByProtocol = true;
+  sipLine.Protocol = "SIP";
+  struct Case {
+    std::vector<FilterData> lines;
+    const char* search;
+  } cases[] = {{{}, "sip/2.0"},
+               {{}, "Source Filename"},
+               {{textLine, sipLine}, nullptr},
+               {{sipLine}, "cseq"},
+               {{}, nullptr}};
+  for (const Case& c : cases) {
+    FilterPassSettings settings;
+    settings.gate.excludeSipRegister = false;
+    settings.lines = c.lines;
+    settings.useFilterText = c.search != nullptr;
+    settings.filterText = c.search ? c.search : "";
+    FilterPass one(std::chrono::milliseconds(30), 32768, 1);
+    FilterPass four(std::chrono::milliseconds(0), 5, 4);
+    const auto expected = Indexes(*one.Run(settings, f.source, nullptr));
+    EXPECT_EQ(Indexes(*four.Run(settings, f.source, nullptr, [] {})), expected)
+        << (c.search ? c.search : "lines");
+  }
 }
 
 } // namespace
