@@ -140,3 +140,25 @@ TEST_F(MainWindowFilterTest, CommandsTakeTheirValueFromTheSelectedMessage) {
 
 } // namespace
 } // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// A box the load left disabled found no message of its kind: it hides none,
+// so a list taken over without its kinds (a re-sort) shows every message.
+TEST_F(MainWindowFilterTest, ProtocolBoxTheLoadLeftDisabledHidesNothing) {
+  auto list = std::make_shared<MessageList>();
+  list->AddMessage(kinds.messages[kQ931]);
+  list->AddMessage(kinds.messages[kSip]);
+  controller.SetNewMessageList(list, nullptr);
+  EXPECT_EQ(Shown(), 2);
+  containsMessageType onlySip;
+  onlySip.containsSIPMessage = true;
+  controller.UpdateProtocolCheckboxes(onlySip);
+  controller.SetProtocolTicked(MainWindowController::kSIPMsgsCheckbox, false);
+  filter.FilterList();
+  EXPECT_EQ(Shown(), 1);
+}
+
+} // namespace
+} // namespace sorvane
