@@ -60,7 +60,7 @@ public:
   // Messages are tested in batches of `batch`, each spread over `threads`
   // (1: all on the calling thread); between batches the pass may yield.
   explicit FilterPass(std::chrono::milliseconds budget = std::chrono::milliseconds(30),
-                      size_t batch = 32768, unsigned threads = DefaultThreads())
+                      size_t batch = 131072, unsigned threads = DefaultThreads())
       : budget_(budget), batch_(batch ? batch : 1), threads_(threads) {}
   static unsigned DefaultThreads();
 
