@@ -1,9 +1,9 @@
-# Includes run one way: core <- input <- protocols, cdr <- parsers <- load, updater <- app <- views <- ui.
+# Includes run one way: core <- input <- protocols, cdr <- parsers <- load, filter, updater <- app <- views <- ui.
 # A file in one folder may include only its own folder and the folders to its left.
 # Usage: cmake -DSOURCE_DIR=<repo>/src -P check_include_direction.cmake
 cmake_minimum_required(VERSION 3.25)
-set(LAYERS core input protocols cdr parsers load updater app views ui)
-set(RANKS core=0 input=1 protocols=2 cdr=2 parsers=3 load=4 updater=4 app=5 views=6 ui=7)
+set(LAYERS core input protocols cdr parsers load filter updater app views ui)
+set(RANKS core=0 input=1 protocols=2 cdr=2 parsers=3 load=4 filter=4 updater=4 app=5 views=6 ui=7)
 
 function(rank_of folder out)
   set(r -1)

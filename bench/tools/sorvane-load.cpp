@@ -11,6 +11,11 @@
 //
 // --summary FILE and --detail FILE also write the main window's two exports
 // of the loaded messages (every message, no filter), as its buttons do.
+//
+// --filters FILE (a filter-set file, its lines enabled) and --search TEXT run
+// the main window's filter pass after the load, with the check boxes as the
+// window starts; the exports then hold the shown messages, and the JSON gains
+// "shown" and "filterSeconds" before "peakRssMB".
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +28,8 @@
 
 #include "app/app.h"
 #include "core/message.h"
+#include "filter/filter_pass.h"
+#include "filter/filter_set_file.h"
 #include "input/folder_walk.h"
 #include "views/main/message_list_export.h"
 #include "views/main/message_row_cells.h"
@@ -65,8 +72,11 @@ int main(int argc, char** argv) {
   using namespace sorvane;
   namespace fs = std::filesystem;
   const char* usage =
-      "usage: sorvane-load [--sequential] [--summary FILE] [--detail FILE] FILE_OR_FOLDER...\n";
-  fs::path summaryPath, detailPath;
+      "usage: sorvane-load [--sequential] [--summary FILE] [--detail FILE] [--filters FILE]\n"
+      "                    [--search TEXT] FILE_OR_FOLDER...\n";
+  fs::path summaryPath, detailPath, filtersPath;
+  std::string searchText;
+  bool search = false;
   std::vector<fs::path> args;
   bool sequential = false;
   for (int i = 1; i < argc; ++i) {
@@ -75,6 +85,10 @@ int main(int argc, char** argv) {
       sequential = true;
     else if ((arg == "--summary" || arg == "--detail") && i + 1 < argc)
       (arg == "--summary" ? summaryPath : detailPath) = argv[++i];
+    else if (arg == "--filters" && i + 1 < argc)
+      filtersPath = argv[++i];
+    else if (arg == "--search" && i + 1 < argc)
+      searchText = argv[++i], search = true;
     else
       args.emplace_back(arg);
   }
@@ -91,6 +105,15 @@ int main(int argc, char** argv) {
         files.push_back(std::move(f));
     } else {
       files.push_back(arg);
+    }
+  }
+
+  activeFilterList lines;
+  if (!filtersPath.empty()) {
+    std::string error;
+    if (!LoadFilterSet(filtersPath, lines, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
     }
   }
 
@@ -137,6 +160,22 @@ int main(int argc, char** argv) {
   out["calls"] = app.state.parseCallList ? app.state.parseCallList->GetNumCalls() : 0;
   out["lines"] = app.state.linesProcessed;
   out["seconds"] = Rounded(std::chrono::duration<double>(end - start).count(), 1000.0);
+  // The window's pass: what the rows would show.
+  std::shared_ptr<MessageList> shown = app.state.msgList;
+  if ((!filtersPath.empty() || search) && shown) {
+    FilterPassSettings settings;
+    for (const FilterDataPtr& line : lines.GetAll())
+      settings.lines.push_back(*line);
+    settings.useFilterText = search && !searchText.empty();
+    settings.filterText = searchText;
+    FilterPass pass;
+    const auto passStart = std::chrono::steady_clock::now();
+    shown = pass.Run(settings, *app.state.msgList, &app.state.sip.sipSessionData);
+    const auto passEnd = std::chrono::steady_clock::now();
+    out["shown"] = shown->GetNumMessages();
+    out["filterSeconds"] =
+        Rounded(std::chrono::duration<double>(passEnd - passStart).count(), 1000.0);
+  }
   out["peakRssMB"] = Rounded(PeakRssMb(), 10.0);
   std::printf("%s\n", out.dump().c_str());
 
@@ -153,7 +192,7 @@ int main(int argc, char** argv) {
   private:
     const MessageList* list_;
   };
-  const LoadedRows rows(app.state.msgList.get());
+  const LoadedRows rows(shown.get());
   int status = 0;
   auto write = [&](const fs::path& path, const std::string& text) {
     std::string error;
@@ -165,8 +204,7 @@ int main(int argc, char** argv) {
   if (!summaryPath.empty())
     write(summaryPath, MessageListExport::BuildSummary(rows));
   if (!detailPath.empty())
-    write(detailPath, app.state.msgList
-                          ? MessageListExport::BuildDetails(*app.state.msgList, rows.RowCount())
-                          : std::string());
+    write(detailPath,
+          shown ? MessageListExport::BuildDetails(*shown, rows.RowCount()) : std::string());
   return status;
 }

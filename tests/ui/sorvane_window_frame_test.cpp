@@ -13,15 +13,15 @@
 #include <memory>
 
 #include "app/app.h"
-#include "ui/shared/application_router.h"
-#include "views/shared/command_router.h"
-#include "ui/main/main_window_frame.h"
-#include "ui/shared/sorvane_menu_bar.h"
 #include "core/message.h"
-#include "core/message_list.h"
 #include "core/message_kinds.h"
+#include "core/message_list.h"
+#include "ui/main/main_window_frame.h"
 #include "ui/main/main_window_layout.h"
 #include "ui/main/sorvane_window.h"
+#include "ui/shared/application_router.h"
+#include "ui/shared/sorvane_menu_bar.h"
+#include "views/shared/command_router.h"
 
 using namespace sorvane;
 
@@ -113,24 +113,7 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
   QCOMPARE(QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
                              MainWindowLayout::kNotAvailableTip.size()),
            tip);
-  const char* unbuilt[] = {
-      "NewFilterButton",
-      "OpenFiltersButton",
-      "ClearFiltersButton",
-      "OpenCallListButton",
-      "GenerateGraphButton",
-      "SearchBox",
-      "ClearSearch",
-      "KeepalivesCheckbox",
-      "ExcludeSipRegisterCheckbox",
-      "ExcludeSipOptionsCheckbox",
-      "ExcludeSipSubNotifyCheckbox",
-      "FiltersEnabledCheckbox",
-      // Clearing a protocol box would hide nothing before the filter pass exists.
-      "SIPMsgsCheckbox",
-      "SkinnyMsgsCheckbox",
-      "Q931MsgsCheckbox",
-  };
+  const char* unbuilt[] = {"OpenFiltersButton", "OpenCallListButton", "GenerateGraphButton"};
   for (const char* name : unbuilt) {
     QWidget* control = window.centralWidget()->findChild<QWidget*>(name);
     QVERIFY2(control, name);
@@ -138,6 +121,27 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
     QVERIFY2(!control->isEnabled(), name);
     QCOMPARE(control->toolTip(), tip);
   }
+  // Filtering is wired: its controls are live, and the protocol boxes of the
+  // kinds the load found can be cleared.
+  const char* wired[] = {
+      "NewFilterButton",
+      "ClearFiltersButton",
+      "SearchBox",
+      "ClearSearch",
+      "KeepalivesCheckbox",
+      "ExcludeSipRegisterCheckbox",
+      "ExcludeSipOptionsCheckbox",
+      "ExcludeSipSubNotifyCheckbox",
+      "FiltersEnabledCheckbox",
+      "SIPMsgsCheckbox",
+      "SkinnyMsgsCheckbox",
+  };
+  for (const char* name : wired) {
+    QWidget* control = window.centralWidget()->findChild<QWidget*>(name);
+    QVERIFY2(control && control->isEnabled(), name);
+    QVERIFY2(control->toolTip() != tip, name);
+  }
+  QVERIFY(!window.ProtocolCheckbox(MainWindowController::kQ931MsgsCheckbox)->isEnabled());
   // The protocol boxes still show what the load found.
   QVERIFY(window.ProtocolCheckbox(MainWindowController::kSIPMsgsCheckbox)->isChecked());
   QVERIFY(!window.ProtocolCheckbox(MainWindowController::kQ931MsgsCheckbox)->isChecked());

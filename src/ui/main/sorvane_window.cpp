@@ -1,13 +1,18 @@
 #include "ui/main/sorvane_window.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,12 +20,8 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "ui/shared/application_router.h"
-#include "views/shared/command_router.h"
-#include "core/ip_addr_description_map.h"
-#include "views/main/message_row_cells.h"
-#include "views/aux/trace_line_list.h"
 #include "core/file_io.h"
+#include "core/ip_addr_description_map.h"
 #include "core/message_list.h"
 #include "ui/app/fixed_font.h"
 #include "ui/app/sorvane_application.h"
@@ -30,6 +31,10 @@
 #include "ui/main/main_window_layout.h"
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"
+#include "ui/shared/application_router.h"
+#include "views/aux/trace_line_list.h"
+#include "views/main/message_row_cells.h"
+#include "views/shared/command_router.h"
 
 namespace sorvane {
 
@@ -74,16 +79,20 @@ constexpr struct {
 
 SorvaneWindow::SorvaneWindow(QWidget* parent)
     : QMainWindow(parent), ownApp_(ApplicationApp() ? nullptr : std::make_unique<App>()),
-      app_(ownApp_ ? *ownApp_ : *ApplicationApp()), controller_(app_, app_.deviceAliasList) {
+      app_(ownApp_ ? *ownApp_ : *ApplicationApp()), controller_(app_, app_.deviceAliasList),
+      filter_(controller_, app_) {
   BuildControls();
 }
 
 SorvaneWindow::SorvaneWindow(App& app, QWidget* parent)
-    : QMainWindow(parent), app_(app), controller_(app_, app_.deviceAliasList) {
+    : QMainWindow(parent), app_(app), controller_(app_, app_.deviceAliasList),
+      filter_(controller_, app_) {
   BuildControls();
 }
 
 SorvaneWindow::~SorvaneWindow() {
+  filter_.State().RemoveLinesListener(this);
+  filter_.SetHooks({});
   // Both use the App, which an own App outlives only until this body ends.
   delete intake_;
   intake_ = nullptr;
@@ -137,9 +146,6 @@ void SorvaneWindow::BuildControls() {
     box->setObjectName(b.name);
     box->setEnabled(false);
     box->setChecked(false);
-    if (!controller_.HasFilterPass())
-      box->setToolTip(QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
-                                        MainWindowLayout::kNotAvailableTip.size()));
     protocolBoxes_[b.box] = box;
     const auto which = b.box;
     connect(box, &QCheckBox::clicked, this, [this, which](bool ticked) {
@@ -199,9 +205,124 @@ void SorvaneWindow::BuildControls() {
   router.Bind(this, "FileOpenFolder", [this] { return intake_->_FileOpenFolder_Action(); });
   router.Bind(this, "FileAppendOpen", [this] { return intake_->_FileAppendOpen_Action(); });
   router.Bind(this, "EditPaste2", [this] { return intake_->_EditPaste2_Action(); });
+  WireFilterControls(content);
   frame_->Event_EnableMenuItems();
   PlaceDragDropHint();
   frame_->ProcessCliArgs();
+}
+
+void SorvaneWindow::WireFilterControls(QWidget* content) {
+  MainWindowFilter::Hooks hooks;
+  hooks.selectedRow = [this] { return static_cast<int64_t>(SelectedRow()); };
+  hooks.selectRow = [this](int64_t row) { SelectRow(row); };
+  hooks.yield = [] { QCoreApplication::processEvents(); };
+  filter_.SetHooks(std::move(hooks));
+
+  auto* counter = content->findChild<QLabel*>("ActiveFilterCounter");
+  filter_.State().AddLinesListener(this, [this, counter] {
+    if (counter)
+      counter->setText(QString::fromStdString(filter_.State().CounterText()));
+  });
+
+  SearchBox_ = content->findChild<QLineEdit*>("SearchBox");
+  SearchKeyTimer_ = content->findChild<QTimer*>("SearchKeyTimer");
+  if (SearchBox_) {
+    connect(SearchBox_, &QLineEdit::textChanged, this, [this] { SearchBox_TextChange(); });
+    SearchBox_->installEventFilter(this);
+  }
+  if (SearchKeyTimer_)
+    connect(SearchKeyTimer_, &QTimer::timeout, this, [this] { SearchKeyTimer_Action(); });
+  if (auto* clear = content->findChild<QPushButton*>("ClearSearch"))
+    connect(clear, &QPushButton::clicked, this, [this] { ClearSearch_Action(); });
+  if (auto* button = content->findChild<QPushButton*>("NewFilterButton"))
+    connect(button, &QPushButton::clicked, this, [this] { filter_.State().NewFilter(); });
+  if (auto* button = content->findChild<QPushButton*>("ClearFiltersButton"))
+    connect(button, &QPushButton::clicked, this, [this] { filter_.State().ClearFilters(); });
+
+  // The boxes beside the protocol boxes: a change, by hand or by code, runs the pass.
+  MainWindowFilter::Exclusions& ex = filter_.exclusions();
+  const struct {
+    const char* name;
+    bool* value;
+  } boxes[] = {
+      {"KeepalivesCheckbox", &ex.keepalives},
+      {"ExcludeSipRegisterCheckbox", &ex.sipRegister},
+      {"ExcludeSipOptionsCheckbox", &ex.sipOptions},
+      {"ExcludeSipSubNotifyCheckbox", &ex.sipSubNotify},
+  };
+  for (const auto& b : boxes) {
+    auto* box = content->findChild<QCheckBox*>(b.name);
+    if (!box)
+      continue;
+    *b.value = box->isChecked();
+    bool* value = b.value;
+    connect(box, &QCheckBox::toggled, this, [this, value](bool ticked) {
+      *value = ticked;
+      controller_.FilterList();
+    });
+  }
+  if (auto* box = content->findChild<QCheckBox*>("FiltersEnabledCheckbox")) {
+    filter_.SetFiltersEnabled(box->isChecked());
+    connect(box, &QCheckBox::toggled, this, [this](bool ticked) {
+      filter_.SetFiltersEnabled(ticked);
+      controller_.FilterList();
+    });
+  }
+
+  // The Filter menu. The item is "ByCallRef", its handler's name "ByCallref".
+  CommandRouter& router = ApplicationRouter();
+  for (const FilterCommand& command : FilterCommands::Table()) {
+    const std::string name(command.name);
+    router.Bind(this, command.name, [this, name] { return RunFilterCommand(name); });
+    if (!command.otherName.empty())
+      router.Bind(this, command.otherName, [this, name] { return RunFilterCommand(name); });
+  }
+  router.Bind(this, "NewFilterMenu", [this] {
+    filter_.State().NewFilter();
+    return true;
+  });
+}
+
+bool SorvaneWindow::RunFilterCommand(std::string_view name) {
+  const FilterCommands::Result result = filter_.RunCommand(name);
+  using O = FilterCommands::Outcome;
+  if (result.outcome == O::kNoRow || result.outcome == O::kTypeRefused)
+    ShowMessage(QString::fromStdString(result.text));
+  return true;
+}
+
+void SorvaneWindow::SearchBox_TextChange() {
+  // Before a load the text waits in the box; the load's pass applies it.
+  if (!controller_.GetUnfilteredMsgList() || !SearchKeyTimer_)
+    return;
+  SearchKeyTimer_->setSingleShot(true);
+  SearchKeyTimer_->start(); // restarts the count
+}
+
+void SorvaneWindow::SearchKeyTimer_Action() {
+  if (SearchKeyTimer_)
+    SearchKeyTimer_->stop();
+  filter_.SearchKeyTimer_Action(SearchBox_ ? SearchBox_->text().toStdString() : std::string());
+}
+
+void SorvaneWindow::ClearSearch_Action() {
+  filter_.SetSearchText({});
+  if (SearchBox_)
+    SearchBox_->clear();
+  filter_.ClearSearch_Action();
+}
+
+void SorvaneWindow::SelectRow(int64_t row) {
+  QItemSelectionModel* selection = ListBox1_->selectionModel();
+  if (row < 0 || row >= model_->rowCount()) {
+    selection->clearSelection();
+    ListBox1_->scrollToTop();
+    return;
+  }
+  const QModelIndex index = model_->index(static_cast<int>(row), 0);
+  selection->setCurrentIndex(index,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ListBox1_->scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 
 void SorvaneWindow::SetLoadButtonsEnabled(bool enabled) {
@@ -303,6 +424,10 @@ void SorvaneWindow::PlaceDragDropHint() {
 }
 
 bool SorvaneWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Down Arrow in the search box moves to the list; the box still gets the key.
+  if (watched == SearchBox_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down)
+    ListBox1_->setFocus();
   if (watched == ListBox1_->viewport() && event->type() == QEvent::Resize) {
     ApplyColumnWidths();
     PlaceDragDropHint();
@@ -317,10 +442,16 @@ void SorvaneWindow::SetNewMessageList(std::shared_ptr<MessageList> list,
 
 void SorvaneWindow::SetNewMessageList(const std::shared_ptr<MessageList>& list,
                                       const std::shared_ptr<containsMessageType>& found) {
+  // The box never shows a search the new list ignores.
+  if (SearchKeyTimer_)
+    SearchKeyTimer_->stop();
+  if (SearchBox_)
+    filter_.SetSearchText(SearchBox_->text().toStdString());
   controller_.SetNewMessageList(list, found.get());
 }
 
 void SorvaneWindow::ClearShownLoad() {
+  filter_.State().ClearForNewLoad();
   EditField1_->clear();
 }
 

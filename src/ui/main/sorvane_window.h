@@ -11,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "views/main/main_window_controller.h"
 #include "load/load_host.h"
+#include "views/main/main_window_controller.h"
+#include "views/main/main_window_filter.h"
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QTimer;
 class QPlainTextEdit;
 class QTableView;
 
@@ -52,6 +55,9 @@ public:
   std::shared_ptr<MessageList> GetAllMessagesMsgList() const override;
   const std::shared_ptr<MessageList>& windowMsgList() const;
   MainWindowController& Controller() { return controller_; }
+  // The filter lines, the search record and the filter pass.
+  MainWindowFilter& Filter() { return filter_; }
+  FilterState& Filters() { return filter_.State(); }
   IpAddrDescriptionMap& deviceAliasList();
 
   // --- what a load hands over (the intake's side) ---
@@ -91,6 +97,17 @@ public:
   }
   QWidget* DragDropRect() const { return DragDropRect_; }
   MainWindowFrame* Frame() const { return frame_; }
+  QLineEdit* SearchBox() const { return SearchBox_; }
+  QTimer* SearchKeyTimer() const { return SearchKeyTimer_; }
+
+  // --- filtering ---
+  void SearchBox_TextChange();
+  void SearchKeyTimer_Action();
+  void ClearSearch_Action();
+  // Selects the row (0-based) and shows it first; -1 selects none.
+  void SelectRow(int64_t row);
+  // One "Add To Filter from Selected Message" command, by menu name.
+  bool RunFilterCommand(std::string_view name);
   IntakeActions* Intake() const { return intake_; }
 
 protected:
@@ -102,6 +119,7 @@ private:
   void SetMessagesProcessedText(std::string_view text) override;
 
   void BuildControls();
+  void WireFilterControls(QWidget* content);
   void ListBox1_Open();
   // The widths of every column but the last, kept across window resizes.
   void ApplyColumnWidths();
@@ -112,6 +130,7 @@ private:
   std::unique_ptr<App> ownApp_;
   App& app_;
   MainWindowController controller_;
+  MainWindowFilter filter_;
   MessageDialog messageDialog_;
   IntakeActions* intake_ = nullptr; // a child of the window
   MainWindowFrame* frame_ = nullptr;
@@ -126,6 +145,8 @@ private:
   QLabel* messagesProcessedText_ = nullptr;
   QLabel* messagesDisplayedText_ = nullptr;
   QCheckBox* protocolBoxes_[MainWindowController::kProtocolCheckboxCount] = {};
+  QLineEdit* SearchBox_ = nullptr;
+  QTimer* SearchKeyTimer_ = nullptr;
 
   static constexpr int kDecodePanePointSize = 10;
   static constexpr int kMinColumnWidth = 20;

@@ -1,0 +1,83 @@
+// One filter line: thirteen switches, each turning on one criterion, and the
+// values the criteria compare with. Lines are shared by reference: a list
+// hands out the very object it stores.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace sorvane {
+
+class DebugLog;
+
+class FilterData {
+public:
+  // Every switch off, every value empty.
+  FilterData() { Clear(); }
+  // A line from one element of a filter-set file. Throws
+  // nlohmann::ordered_json::exception when a key is missing or a value has
+  // the wrong type; nothing is half read then, as the caller drops the line.
+  explicit FilterData(const nlohmann::ordered_json& object);
+
+  // Resets eleven switches and their values; the correlation tag, the time
+  // window and the call-reference text are left as they are.
+  void Clear();
+  // The 28 fields as one JSON object, in the file's key order.
+  nlohmann::ordered_json Export() const;
+
+  const std::string& GetCallRefText() const { return CallRefText; }
+  int64_t GetCallRefValue() const { return CallRefValue; }
+  // Sets both call-reference fields from a text: an optional "0x"/"0X"
+  // prefix, then hex digits. "" gives 0. A text with other characters is
+  // refused (false, nothing changed) while the call-reference criterion is on;
+  // with it off the text is kept and its leading hex digits give the value.
+  bool SetCallRefByText(std::string_view text);
+  // The value and its text: "0x" and the hex digits padded to `size` octets.
+  // A value too wide for `size` is reported to `log` and written unpadded.
+  void SetCallRefByValue(int64_t value, int64_t size, DebugLog* log = nullptr);
+  // The line's call reference without its flag bit (0x80 for a one-octet
+  // text, 0x8000 otherwise), as a message's reference is compared.
+  int64_t GetCallRefValueNoMSB() const;
+
+  // True when no switch at all is on.
+  bool HasNoCriterion() const;
+
+  bool operator==(const FilterData&) const = default;
+
+  bool FilterByCallref = false;
+  bool FilterByCorrelationTag = false;
+  bool FilterByDirection = false;
+  bool FilterByIPAddress = false;
+  bool FilterByMessageType = false;
+  bool FilterByNodeId = false;
+  bool FilterByProtocol = false;
+  bool FilterBySipCallId = false;
+  bool FilterBySipFromTag = false;
+  bool FilterByTCPHandle = false;
+  bool FilterByTimestamp = false;
+  bool FilterBySipSessionId = false;
+  bool UseFilterText = false;
+  int64_t CallRefValue = 0;
+  std::string CallRefText;
+  std::string IPAddress;
+  std::string Protocol;
+  std::string Direction;
+  std::string MessageType;
+  std::string FilterText;
+  std::string tcpHandle;
+  std::string SipCallId;
+  std::string SipFromTag;
+  std::string NodeId;
+  std::string SipSessionId;
+  int64_t TimestampStart = 0;
+  int64_t TimestampEnd = 0;
+  std::string correlationTag;
+};
+
+using FilterDataPtr = std::shared_ptr<FilterData>;
+
+} // namespace sorvane

@@ -1,0 +1,114 @@
+#include "filter/filter_set_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/file_io.h"
+
+namespace sorvane {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool Fail(std::string* error, std::string text) {
+  if (error)
+    *error = std::move(text);
+  return false;
+}
+
+} // namespace
+
+std::string FilterSetText(const activeFilterList& lines) {
+  Json file = Json::object();
+  file["filterDataArray"] = lines.Export();
+  file["filterDataVersion"] = 1;
+  return file.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool SaveFilterSet(const activeFilterList& lines, const std::filesystem::path& path,
+                   std::string* error) {
+  const std::string text = FilterSetText(lines);
+  std::filesystem::path temp = path;
+  temp += ".part";
+  const std::string name = PathToUtf8(path);
+  std::FILE* out = OpenFile(temp, "wb");
+  if (!out)
+    return Fail(error, "Cannot save the filters to " + name + ": " + std::strerror(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool closed = std::fclose(out) == 0;
+  std::error_code ec;
+  if (!written || !closed) {
+    std::filesystem::remove(temp, ec);
+    return Fail(error, "Cannot save the filters to " + name + ": the file cannot be written");
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return Fail(error, "Cannot save the filters to " + name + ": " + ec.message());
+  }
+  return true;
+}
+
+bool ParseFilterSet(std::string_view text, std::vector<FilterDataPtr>& out, std::string* reason) {
+  if (text.empty())
+    return Fail(reason, "the file is empty");
+  const Json file = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (file.is_discarded())
+    return Fail(reason, "the file is not JSON");
+  if (!file.is_object())
+    return Fail(reason, "the file holds no JSON object");
+  const auto array = file.find("filterDataArray");
+  if (array == file.end())
+    return Fail(reason, "\"filterDataArray\" is missing");
+  if (!array->is_array())
+    return Fail(reason, "\"filterDataArray\" is not an array");
+  std::vector<FilterDataPtr> read;
+  read.reserve(array->size());
+  for (size_t i = 0; i < array->size(); ++i) {
+    const Json& element = (*array)[i];
+    const std::string which = "filter line " + std::to_string(i + 1);
+    if (!element.is_object())
+      return Fail(reason, which + " is not an object");
+    try {
+      read.push_back(std::make_shared<FilterData>(element));
+    } catch (const Json::exception& e) {
+      return Fail(reason, which + ": " + e.what());
+    }
+  }
+  out = std::move(read);
+  return true;
+}
+
+bool LoadFilterSet(const std::filesystem::path& path, activeFilterList& lines, std::string* error) {
+  const std::string name = PathToUtf8(path);
+  auto fail = [&](const std::string& why) {
+    return Fail(error, "Cannot load the filters from " + name + ": " + why);
+  };
+  std::FILE* in = OpenFile(path, "rb");
+  if (!in)
+    return fail(std::strerror(errno));
+  std::string text;
+  char buffer[65536];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    text.append(buffer, got);
+  const bool readError = std::ferror(in) != 0;
+  std::fclose(in);
+  if (readError)
+    return fail("the file cannot be read");
+  std::vector<FilterDataPtr> read;
+  std::string reason;
+  if (!ParseFilterSet(text, read, &reason))
+    return fail(reason);
+  for (FilterDataPtr& line : read)
+    lines.Add(std::move(line));
+  return true;
+}
+
+} // namespace sorvane

@@ -1,0 +1,31 @@
+// The filter-set file: one compact JSON object whose "filterDataArray" holds
+// one object per filter line and whose "filterDataVersion" is 1.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filter/active_filter_list.h"
+
+namespace sorvane {
+
+// The file's text for the lines (invalid UTF-8 replaced).
+std::string FilterSetText(const activeFilterList& lines);
+
+// Writes a temporary file beside `path` and renames it over `path`. False
+// with the reason in `error` when the file cannot be written.
+bool SaveFilterSet(const activeFilterList& lines, const std::filesystem::path& path,
+                   std::string* error);
+
+// The lines of a filter-set text, all or none: false with the reason when
+// the text is empty, not JSON, has no "filterDataArray" array, or holds an
+// element that is not a whole line.
+bool ParseFilterSet(std::string_view text, std::vector<FilterDataPtr>& out, std::string* reason);
+
+// Appends the lines of the file to `lines`, or leaves them untouched and
+// tells in `error` which file failed and why.
+bool LoadFilterSet(const std::filesystem::path& path, activeFilterList& lines, std::string* error);
+
+} // namespace sorvane

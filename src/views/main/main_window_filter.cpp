@@ -1,0 +1,83 @@
+#include "views/main/main_window_filter.h"
+
+#include "app/app.h"
+#include "views/main/main_window_controller.h"
+
+namespace sorvane {
+
+MainWindowFilter::MainWindowFilter(MainWindowController& controller, App& app)
+    : controller_(controller), app_(app) {
+  controller_.SetFilterPass([this] { FilterList(); });
+  state_.SetFilterPass([this] { FilterList(); });
+}
+
+void MainWindowFilter::FilterList() {
+  const std::shared_ptr<MessageList> source = controller_.GetUnfilteredMsgList();
+  if (!source)
+    return;
+  // The selected message is found again by its index.
+  int64_t remembered = 0;
+  const int64_t position = (hooks_.selectedRow ? hooks_.selectedRow() : -1) + 1;
+  if (position > 0 && controller_.GetWindowMsgList())
+    remembered = controller_.GetWindowMsgList()->GetMessageIndexN(position);
+
+  using M = MainWindowController;
+  // A box the load left disabled found no message of its kind to hide.
+  auto ticked = [this](M::ProtocolCheckbox box) {
+    const M::ProtocolSwitch& s = controller_.GetProtocolSwitch(box);
+    return !s.enabled || s.ticked;
+  };
+  FilterPassSettings settings;
+  settings.gate.q931 = ticked(M::kQ931MsgsCheckbox);
+  settings.gate.sccp = ticked(M::kSkinnyMsgsCheckbox);
+  settings.gate.mgcpBackhaul = ticked(M::kMGCPBHCheckbox);
+  settings.gate.mgcp = ticked(M::kMGCPCheckbox);
+  settings.gate.sip = ticked(M::kSIPMsgsCheckbox);
+  settings.gate.h245 = ticked(M::kH245MsgsCheckbox);
+  settings.gate.excludeKeepalives = exclusions_.keepalives;
+  settings.gate.excludeSipRegister = exclusions_.sipRegister;
+  settings.gate.excludeSipOptions = exclusions_.sipOptions;
+  settings.gate.excludeSipSubNotify = exclusions_.sipSubNotify;
+  settings.filtersEnabled = filtersEnabled_;
+  if (filtersEnabled_)
+    for (const FilterDataPtr& line : state_.activeFilters().GetAll())
+      settings.lines.push_back(*line);
+  settings.useFilterText = state_.globalFilterData().UseFilterText;
+  settings.filterText = state_.globalFilterData().FilterText;
+
+  std::shared_ptr<MessageList> shown =
+      pass_.Run(settings, *source, &app_.state.sip.sipSessionData, hooks_.yield);
+  if (!shown)
+    return; // a later pass took over
+  ++passesInstalled_;
+  controller_.SetWindowMsgList(shown);
+  const int64_t n = remembered > 0 ? shown->GetMessageNumByIndex(remembered) : 0;
+  if (hooks_.selectRow)
+    hooks_.selectRow(n - 1);
+}
+
+void MainWindowFilter::SetSearchText(std::string_view text) {
+  FilterData& search = state_.globalFilterData();
+  search.UseFilterText = !text.empty();
+  search.FilterText.assign(text);
+}
+
+void MainWindowFilter::SearchKeyTimer_Action(std::string_view boxText) {
+  if (!controller_.GetUnfilteredMsgList())
+    return;
+  SetSearchText(boxText);
+  FilterList();
+}
+
+void MainWindowFilter::ClearSearch_Action() {
+  SetSearchText({});
+  FilterList();
+}
+
+FilterCommands::Result MainWindowFilter::RunCommand(std::string_view name) {
+  const int64_t row = hooks_.selectedRow ? hooks_.selectedRow() : -1;
+  return FilterCommands::Run(name, state_, controller_.GetWindowMsgList().get(), row,
+                             &app_.state.sip.sipSessionData, &app_.debugLog);
+}
+
+} // namespace sorvane

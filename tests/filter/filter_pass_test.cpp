@@ -1,0 +1,341 @@
+#include "filter/filter_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "filter/filter_messages.h"
+#include "protocols/sip/sip_session_map_data.h"
+
+namespace sorvane {
+namespace {
+
+using namespace sorvane::testing;
+using Row = std::array<bool, kKindCount>; // Q931 H225 SCCP BH MGCP SIP H245 dump
+
+// Every kind criterion against every kind; a criterion a kind cannot carry
+// fails it, and an H.225 value dump is not tested at all.
+TEST(FilterLineTest, KindCriteriaAgainstEveryKind) {
+  App app;
+  AllKinds kinds(app);
+  struct Case {
+    const char* what;
+    void (*set)(FilterData&);
+    Row passes;
+  } cases[] = {
+      {"protocol Q931",
+       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "q931"; },
+       {1, 0, 0, 0, 0, 0, 0, 1}},
+      {"protocol RAS",
+       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "RAS"; },
+       {0, 1, 0, 0, 0, 0, 0, 1}},
+      {"protocol SCCP",
+       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "SCCP"; },
+       {0, 0, 1, 0, 0, 0, 0, 1}},
+      {"protocol MGCP Backhaul",
+       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "MGCP Backhaul"; },
+       {0, 0, 0, 1, 0, 0, 0, 1}},
+      {"protocol MGCP",
+       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "MGCP"; },
+       {0, 0, 0, 0, 1, 0, 0, 1}},
+      {"protocol SIP",
+       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "sip"; },
+       {0, 0, 0, 0, 0, 1, 0, 1}},
+      {"protocol H245",
+       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "H245"; },
+       {0, 0, 0, 0, 0, 0, 1, 1}},
+      {"call ref 1",
+       [](FilterData& d) { d.FilterByCallref = true, d.SetCallRefByValue(1, 2); },
+       {1, 1, 0, 0, 0, 0, 1, 1}},
+      {"call ref 2",
+       [](FilterData& d) { d.FilterByCallref = true, d.SetCallRefByValue(2, 2); },
+       {0, 0, 0, 0, 0, 0, 0, 1}},
+      {"tcp handle",
+       [](FilterData& d) { d.FilterByTCPHandle = true, d.tcpHandle = "(0000123)"; },
+       {0, 0, 1, 0, 0, 0, 0, 1}},
+      {"call id",
+       [](FilterData& d) { d.FilterBySipCallId = true, d.SipCallId = "CALL-1@10.4.4.4"; },
+       {0, 0, 0, 0, 0, 1, 0, 1}},
+      {"local session id",
+       [](FilterData& d) {
+         d.FilterBySipSessionId = true, d.SipSessionId = "11111111111111111111111111111111";
+       },
+       {0, 0, 0, 0, 0, 1, 0, 1}},
+      {"remote session id",
+       [](FilterData& d) {
+         d.FilterBySipSessionId = true, d.SipSessionId = "22222222222222222222222222222222";
+       },
+       {0, 0, 0, 0, 0, 1, 0, 1}},
+      {"from tag",
+       [](FilterData& d) { d.FilterBySipFromTag = true, d.SipFromTag = "ABC123"; },
+       {0, 0, 0, 0, 0, 1, 0, 1}},
+      {"protocol SIP and another from tag",
+       [](FilterData& d) {
+         d.FilterByProtocol = true, d.Protocol = "SIP", d.FilterBySipFromTag = true,
+         d.SipFromTag = "zzz";
+       },
+       {0, 0, 0, 0, 0, 0, 0, 1}},
+      {"no criterion", [](FilterData&) {}, {1, 1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    FilterData line;
+    c.set(line);
+    for (int k = 0; k < kKindCount; ++k)
+      EXPECT_EQ(FilterLinePasses(*kinds.messages[k], line, nullptr), c.passes[k])
+          << c.what << " on kind " << k;
+  }
+}
+
+TEST(FilterLineTest, CriteriaEveryKindCarries) {
+  App app;
+  AllKinds kinds(app);
+  for (int k = 0; k < kKindCount; ++k) {
+    Message& m = *kinds.messages[k];
+    m.SetNodeId("node" + std::to_string(k));
+    m.SetIpAddress("10.9.9." + std::to_string(k));
+    m.SetCorrelationTag("tag" + std::to_string(k));
+  }
+  struct Case {
+    const char* what;
+    void (*set)(FilterData&);
+    Row passes;
+  } cases[] = {
+      {"node",
+       [](FilterData& d) { d.FilterByNodeId = true, d.NodeId = "NODE2"; },
+       {0, 0, 1, 0, 0, 0, 0, 0}},
+      {"ip",
+       [](FilterData& d) { d.FilterByIPAddress = true, d.IPAddress = "10.9.9.5"; },
+       {0, 0, 0, 0, 0, 1, 0, 0}},
+      {"tag",
+       [](FilterData& d) { d.FilterByCorrelationTag = true, d.correlationTag = "Tag6"; },
+       {0, 0, 0, 0, 0, 0, 1, 0}},
+      {"message name",
+       [](FilterData& d) { d.FilterByMessageType = true, d.MessageType = "invite"; },
+       {0, 0, 0, 0, 0, 1, 0, 0}},
+      {"empty direction",
+       [](FilterData& d) { d.FilterByDirection = true; },
+       {0, 0, 0, 1, 1, 0, 0, 1}},
+      {"text in any case",
+       [](FilterData& d) { d.UseFilterText = true, d.FilterText = "ALICE@"; },
+       {0, 0, 0, 0, 0, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    FilterData line;
+    c.set(line);
+    for (int k = 0; k < kKindCount; ++k)
+      EXPECT_EQ(FilterLinePasses(*kinds.messages[k], line, nullptr), c.passes[k])
+          << c.what << " on kind " << k;
+  }
+}
+
+TEST(FilterLineTest, TimeWindowIncludesBothBounds) {
+  App app;
+  auto sip = Sip(app, "INVITE sip:b@x SIP/2.0", "INVITE");
+  const int64_t t = sip->GetEpochTimestamp();
+  struct Case {
+    int64_t start, end;
+    bool passes;
+  } cases[] = {{t, t, true}, {t - 1, t + 1, true}, {t + 1, t + 2, false}, {t, t - 1, false}};
+  for (const Case& c : cases) {
+    FilterData line;
+    line.FilterByTimestamp = true;
+    line.TimestampStart = c.start;
+    line.TimestampEnd = c.end;
+    EXPECT_EQ(FilterLinePasses(*sip, line, nullptr), c.passes) << c.start << ".." << c.end;
+  }
+}
+
+TEST(FilterLineTest, CallIdMatchesThroughTheSessionStoreAndTheAnalysisId) {
+  App app;
+  auto sip = Sip(app, "INVITE sip:b@x SIP/2.0", "INVITE", "first@host");
+  SipSessionMapData sessions;
+  sessions.AddSessionData("first@host", "second@host");
+  FilterData line;
+  line.FilterBySipCallId = true;
+  line.SipCallId = "SECOND@host";
+  EXPECT_TRUE(FilterLinePasses(*sip, line, &sessions));
+  EXPECT_FALSE(FilterLinePasses(*sip, line, nullptr));
+  line.SipCallId = "third@host";
+  EXPECT_FALSE(FilterLinePasses(*sip, line, &sessions));
+}
+
+// A reference picked from the list carries the flag bit ("0x8001"); the
+// message's reference is compared without it, so the line's must be too.
+TEST(FilterLineTest, FlaggedCallRefFromThePickListMatches) {
+  struct Case {
+    const char* frame;
+    const char* lineText;
+    bool passes;
+  } cases[] = {
+      {"08 02 80 01 05", "0x8001", true}, {"08 02 00 01 05", "0x8001", true},
+      {"08 02 80 01 05", "0x0001", true}, {"08 01 85 05", "0x85", true},
+      {"08 01 05 05", "0x85", true},      {"08 02 80 02 05", "0x8001", false},
+  };
+  for (const Case& c : cases) {
+    FilterData line;
+    line.FilterByCallref = true;
+    ASSERT_TRUE(line.SetCallRefByText(c.lineText));
+    const int64_t stored = line.CallRefValue;
+    EXPECT_EQ(FilterLinePasses(*Q931Frame(c.frame), line, nullptr), c.passes)
+        << c.frame << " / " << c.lineText;
+    EXPECT_EQ(line.CallRefValue, stored);
+  }
+}
+
+std::vector<int64_t> Indexes(const MessageList& list) {
+  std::vector<int64_t> out;
+  for (int64_t i = 0; i < list.GetNumMessages(); ++i)
+    out.push_back(list.IndexAt(static_cast<size_t>(i)));
+  return out;
+}
+
+struct PassFixture {
+  PassFixture() : kinds(app) {
+    for (const MessagePtr& m : kinds.messages)
+      source.AddMessage(m);
+    // Indexes 9.. : keepalives and the SIP methods of the exclusions.
+    for (const char* name : {"Keepalive", "KeepAliveAck", "KeepAliveTimeout"})
+      source.AddMessage(SccpNamed(name));
+    source.AddMessage(Sip(app, "register sip:x SIP/2.0", "register"));   // 12
+    source.AddMessage(Sip(app, "SIP/2.0 200 OK", "REGISTER"));           // 13
+    source.AddMessage(Sip(app, "OPTIONS sip:x SIP/2.0", "OPTIONS"));     // 14
+    source.AddMessage(Sip(app, "SUBSCRIBE sip:x SIP/2.0", "SUBSCRIBE")); // 15
+    source.AddMessage(Sip(app, "NOTIFY sip:x SIP/2.0", "NOTIFY"));       // 16
+    source.AddMessage(Sip(app, "SIP/2.0 200 OK", "PUBLISH"));            // 17
+  }
+  App app;
+  AllKinds kinds;
+  MessageList source;
+};
+
+TEST(FilterPassTest, GateHidesKindsKeepalivesAndExcludedSipMethods) {
+  PassFixture f;
+  struct Case {
+    const char* what;
+    void (*set)(MessageKindGate&);
+    std::vector<int64_t> shown;
+  } cases[] = {
+      {"defaults", [](MessageKindGate&) {}, {1, 2, 3, 4, 5, 6, 7, 15, 16, 17}},
+      {"no exclusions",
+       [](MessageKindGate& g) {
+         g.excludeKeepalives = g.excludeSipRegister = g.excludeSipOptions = false;
+       },
+       {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
+      {"sub/notify",
+       [](MessageKindGate& g) { g.excludeSipSubNotify = true; },
+       {1, 2, 3, 4, 5, 6, 7}},
+      {"no Q.931", [](MessageKindGate& g) { g.q931 = false; }, {3, 4, 5, 6, 7, 15, 16, 17}},
+      {"no SCCP", [](MessageKindGate& g) { g.sccp = false; }, {1, 2, 4, 5, 6, 7, 15, 16, 17}},
+      {"no backhaul",
+       [](MessageKindGate& g) { g.mgcpBackhaul = false; },
+       {1, 2, 3, 5, 6, 7, 15, 16, 17}},
+      {"no MGCP", [](MessageKindGate& g) { g.mgcp = false; }, {1, 2, 3, 4, 6, 7, 15, 16, 17}},
+      {"no SIP", [](MessageKindGate& g) { g.sip = false; }, {1, 2, 3, 4, 5, 7}},
+      {"no H.245", [](MessageKindGate& g) { g.h245 = false; }, {1, 2, 3, 4, 5, 6, 15, 16, 17}},
+  };
+  for (const Case& c : cases) {
+    FilterPassSettings settings;
+    c.set(settings.gate);
+    FilterPass pass;
+    const auto shown = pass.Run(settings, f.source, nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Indexes(*shown), c.shown) << c.what;
+    for (int64_t i = 0; i < shown->GetNumMessages(); ++i)
+      EXPECT_EQ(shown->At(static_cast<size_t>(i)), f.source.GetMessageByIndex(shown->IndexAt(i)));
+  }
+}
+
+TEST(FilterPassTest, LinesApplyOnlyWhileEnabledAndTheSearchAlways) {
+  PassFixture f;
+  FilterData sccpLine, sipLine;
+  sccpLine.FilterByProtocol = sipLine.FilterByProtocol = true;
+  sccpLine.Protocol = "SCCP";
+  sipLine.Protocol = "SIP";
+  struct Case {
+    const char* what;
+    bool enabled;
+    std::vector<FilterData> lines;
+    const char* search; // null for none
+    std::vector<int64_t> shown;
+  } cases[] = {
+      {"enabled, no lines", true, {}, nullptr, {1, 2, 3, 4, 5, 6, 7, 15, 16, 17}},
+      {"second line passes", true, {sccpLine, sipLine}, nullptr, {3, 6, 15, 16, 17}},
+      {"disabled", false, {sccpLine}, nullptr, {1, 2, 3, 4, 5, 6, 7, 15, 16, 17}},
+      {"disabled with search", false, {sccpLine}, "SUBSCRIBE SIP", {15}},
+      {"enabled with search", true, {sccpLine}, "subscribe", {}},
+      {"search on every kind", true, {}, "cseq: 1 notify", {16}},
+  };
+  for (const Case& c : cases) {
+    FilterPassSettings settings;
+    settings.filtersEnabled = c.enabled;
+    settings.lines = c.lines;
+    settings.useFilterText = c.search != nullptr;
+    settings.filterText = c.search ? c.search : "";
+    FilterPass pass;
+    EXPECT_EQ(Indexes(*pass.Run(settings, f.source, nullptr)), c.shown) << c.what;
+  }
+}
+
+// A pass started during another's yield supersedes it; the first walks its
+// own position and stops, even though the source was emptied meanwhile.
+TEST(FilterPassTest, APassStartedDuringAYieldSupersedesTheRunningOne) {
+  PassFixture f;
+  FilterPass pass(std::chrono::milliseconds(0), 1, 1);
+  std::shared_ptr<MessageList> inner;
+  int yields = 0;
+  const FilterPassSettings settings;
+  const auto outer = pass.Run(settings, f.source, nullptr, [&] {
+    if (++yields != 3)
+      return;
+    MessageList copy;
+    copy.CopyFromMessageList(&f.source);
+    f.source.ClearList();
+    inner = pass.Run(settings, copy, nullptr, [] {});
+  });
+  EXPECT_EQ(outer, nullptr);
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->GetNumMessages(), 10);
+}
+
+} // namespace
+} // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// Worker threads decode only SIP messages; the rest is decided on the
+// calling thread, and the result is the same as one thread's.
+TEST(FilterPassTest, ThreadedBatchesGiveTheSameListAsOneThread) {
+  PassFixture f;
+  FilterData textLine;
+  textLine.UseFilterText = true;
+  textLine.FilterText = "1 notify";
+  FilterData sipLine;
+  sipLine.FilterByProtocol = true;
+  sipLine.Protocol = "SIP";
+  struct Case {
+    std::vector<FilterData> lines;
+    const char* search;
+  } cases[] = {{{}, "sip/2.0"},
+               {{}, "Source Filename"},
+               {{textLine, sipLine}, nullptr},
+               {{sipLine}, "cseq"},
+               {{}, nullptr}};
+  for (const Case& c : cases) {
+    FilterPassSettings settings;
+    settings.gate.excludeSipRegister = false;
+    settings.lines = c.lines;
+    settings.useFilterText = c.search != nullptr;
+    settings.filterText = c.search ? c.search : "";
+    FilterPass one(std::chrono::milliseconds(30), 32768, 1);
+    FilterPass four(std::chrono::milliseconds(0), 5, 4);
+    const auto expected = Indexes(*one.Run(settings, f.source, nullptr));
+    EXPECT_EQ(Indexes(*four.Run(settings, f.source, nullptr, [] {})), expected)
+        << (c.search ? c.search : "lines");
+  }
+}
+
+} // namespace
+} // namespace sorvane

@@ -1,0 +1,159 @@
+#include "filter/filter_set_file.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/file_io.h"
+
+namespace sorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilterSetFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ =
+        fs::temp_directory_path() /
+        ("sorvane-filterset-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const std::string& text) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static activeFilterList TwoLines() {
+    activeFilterList list;
+    auto a = std::make_shared<FilterData>();
+    a->FilterByIPAddress = true;
+    a->IPAddress = "10.0.0.1";
+    a->CallRefValue = 7;
+    a->CallRefText = "0x8001";
+    auto b = std::make_shared<FilterData>(); // every switch off: saved like any other
+    b->FilterByCorrelationTag = true;
+    b->correlationTag = "t";
+    list.Add(a);
+    list.Add(b);
+    return list;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FilterSetFile, SavedTextIsCompactWithTheArrayFirstAndNoLineEnd) {
+  EXPECT_EQ(FilterSetText(activeFilterList()), "{\"filterDataArray\":[],\"filterDataVersion\":1}");
+  const std::string text = FilterSetText(TwoLines());
+  EXPECT_EQ(text.rfind("{\"filterDataArray\":[{\"FilterByCallref\":false,", 0), 0u);
+  EXPECT_EQ(text.find(' '), std::string::npos);
+  EXPECT_EQ(text.back(), '}');
+  EXPECT_NE(text.find("}],\"filterDataVersion\":1}"), std::string::npos);
+}
+
+TEST_F(FilterSetFile, InvalidUtf8IsReplacedNotFatal) {
+  activeFilterList list;
+  auto line = std::make_shared<FilterData>();
+  line->FilterText = "a\xff"
+                     "b";
+  list.Add(line);
+  EXPECT_NE(FilterSetText(list).find("a\xEF\xBF\xBD"
+                                     "b"),
+            std::string::npos);
+}
+
+TEST_F(FilterSetFile, SaveAndLoadGiveTheSameLinesAndALoadAppends) {
+  const fs::path path = dir_ / "Sorvane_Filters.qfl";
+  std::string error;
+  ASSERT_TRUE(SaveFilterSet(TwoLines(), path, &error)) << error;
+  EXPECT_FALSE(fs::exists(dir_ / "Sorvane_Filters.qfl.part"));
+  activeFilterList loaded;
+  ASSERT_TRUE(LoadFilterSet(path, loaded, &error)) << error;
+  const activeFilterList original = TwoLines();
+  ASSERT_EQ(loaded.Count(), 1);
+  for (int64_t i = 0; i <= 1; ++i)
+    EXPECT_EQ(*loaded.Get(i), *original.Get(i));
+  ASSERT_TRUE(LoadFilterSet(path, loaded, &error));
+  EXPECT_EQ(loaded.Count(), 3);
+}
+
+TEST_F(FilterSetFile, SaveReplacesAnOldFileAndReportsAFolderThatIsMissing) {
+  const fs::path path = Write("old.qfl", "old content that is longer than the new one ....");
+  std::string error;
+  ASSERT_TRUE(SaveFilterSet(activeFilterList(), path, &error));
+  EXPECT_EQ(Read(path), "{\"filterDataArray\":[],\"filterDataVersion\":1}");
+  const fs::path nowhere = dir_ / "missing" / "f.qfl";
+  EXPECT_FALSE(SaveFilterSet(TwoLines(), nowhere, &error));
+  EXPECT_NE(error.find(PathToUtf8(nowhere)), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_F(FilterSetFile, AnyVersionLoads) {
+  const std::string array = TwoLines().Export().dump();
+  for (const std::string& tail : {std::string(",\"filterDataVersion\":2"), std::string()}) {
+    activeFilterList list;
+    std::string error;
+    EXPECT_TRUE(
+        LoadFilterSet(Write("v.qfl", "{\"filterDataArray\":" + array + tail + "}"), list, &error))
+        << error;
+    EXPECT_EQ(list.Count(), 1);
+  }
+}
+
+// A file that cannot give every line gives none: the current lines stay and
+// the error names the file and the reason.
+TEST_F(FilterSetFile, LoadIsAllOrNothing) {
+  nlohmann::ordered_json good = TwoLines().Get(0)->Export();
+  nlohmann::ordered_json bad = good;
+  bad.erase("NodeId");
+  struct Case {
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"", "empty"},
+      {"{\"filterDataArray\":[", "not JSON"},
+      {"[]", "no JSON object"},
+      {"{\"x\":1}", "missing"},
+      {"{\"filterDataArray\":{}}", "not an array"},
+      {"{\"filterDataArray\":[" + good.dump() + "," + bad.dump() + "]}", "filter line 2"},
+      {"{\"filterDataArray\":[" + good.dump() + ",5]}", "filter line 2 is not an object"},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = Write("bad.qfl", c.text);
+    activeFilterList list = TwoLines();
+    std::string error;
+    EXPECT_FALSE(LoadFilterSet(path, list, &error)) << c.text;
+    EXPECT_EQ(list.Count(), 1) << c.text;
+    EXPECT_NE(error.find(PathToUtf8(path)), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  activeFilterList list;
+  std::string error;
+  EXPECT_FALSE(LoadFilterSet(dir_ / "absent.qfl", list, &error));
+  EXPECT_NE(error.find("absent.qfl"), std::string::npos);
+}
+
+TEST_F(FilterSetFile, AnEmptyArrayLoadsNoLines) {
+  activeFilterList list = TwoLines();
+  std::string error;
+  EXPECT_TRUE(LoadFilterSet(Write("e.qfl", "{\"filterDataArray\":[]}"), list, &error));
+  EXPECT_EQ(list.Count(), 1);
+}
+
+} // namespace
+} // namespace sorvane
