@@ -549,3 +549,25 @@ TEST(CdrDataStruct, OtherReadersFillTheirOwnProperties) {
   EXPECT_EQ(r.dateTimeOriginationFormatted, "2023-11-14 22:13:20");
   EXPECT_EQ(r.dateTimeOriginationMsec, Msec1904(1700000000) + 250);
 }
+
+TEST(CdrDataStruct, ColumnsAreViewsIntoTheRecordsOwnText) {
+  std::string line = SdiLine("11/14/2023 23:13:25.120", Join(CallColumns()));
+  CdrPtr r = CdrDataStruct::FromTraceLine(line, TraceTimeContext::Sdi(), "8.0");
+  ASSERT_TRUE(r);
+  line.assign(line.size(), 'x'); // the trace's buffer goes away
+  const char* begin = r->rawString.data();
+  const char* end = begin + r->rawString.size();
+  for (const auto& p : kProperties) {
+    const std::string_view v = r.get()->*p.property;
+    if (!v.empty() && p.column != 4 && p.column != 47 && p.column != 48) {
+      EXPECT_TRUE(v.data() >= begin && v.data() + v.size() <= end) << p.column;
+    }
+  }
+  EXPECT_EQ(r->callingPartyNumber, "1000");
+  EXPECT_EQ(r->timeStamp, "11/14/2023 23:13:25.120");
+  EXPECT_EQ(r->dateTimeDisconnect, "1700003600");
+  // The empty record holds little more than its column views.
+  CdrDataStruct empty;
+  EXPECT_LE(empty.OwnedBytes(), 122 * sizeof(std::string_view) + 512);
+  EXPECT_LT(r->OwnedBytes(), empty.OwnedBytes() + 2 * r->rawString.size() + 512);
+}
