@@ -1,9 +1,11 @@
 // Writes synthetic trace files for the load benchmarks and the samples.
 //
 //   sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N]
-//                        [--gzip] [--crlf] [--no-markers] [--hostile open-dump] OUTPUT
+//                        [--gzip] [--crlf] [--no-markers] [--full-cdr]
+//                        [--hostile open-dump] OUTPUT
 //   sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf]
-//                        [--no-header] [--hostile frame-group|backhaul-group] OUTPUT
+//                        [--no-header] [--full-cdr] [--hostile frame-group|backhaul-group] OUTPUT
+//   sorvane-tracegen cdr [--lines N | --size-mb N] [--seed N] [--gzip] [--crlf] OUTPUT
 //
 // An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
 // keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
@@ -24,6 +26,9 @@
 // of a longer trace.
 // --gzip compresses the output, --crlf writes CR LF line ends, --no-markers
 // writes ordinary lines only (the intake's pure reading cost).
+// --full-cdr writes CDR lines of all 133 columns instead of the short ones.
+// A CDR file is what Unified CM writes: a line of the column names and a
+// line of their types, each in quotes, then one 133-column record per line.
 // --hostile writes one shape that once made a reader's time grow with the
 // square of the file's size, instead of calls or groups:
 //   open-dump (sdi): H.225 dump headers whose "{" never comes, with now and
@@ -33,6 +38,8 @@
 //   backhaul-group (sdl): groups of thousands of MGCP backhaul lines around
 //     one gateway line.
 #include <zlib.h>
+
+#include "cdr/cdr_fields.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -98,10 +105,67 @@ private:
   uint64_t written_ = 0;
 };
 
+// Columns that hold text, written in quotes; the others are integers.
+bool IsTextColumn(size_t c) {
+  static constexpr size_t kText[] = {
+      8,   9,   29,  30,  31,  49,  50,  51,  52,  53,  54,  56,  57,  65,  67,  68,  70,
+      77,  78,  79,  80,  81,  95,  97,  101, 102, 104, 105, 106, 107, 108, 109, 110, 111,
+      114, 115, 116, 117, 118, 119, 120, 121, 125, 126, 127, 128, 129, 130, 131, 132};
+  for (size_t t : kText)
+    if (t == c)
+      return true;
+  return false;
+}
+
+// The two header lines of a CDR file: column names, then types.
+void AppendCdrHeader(std::string& out) {
+  for (size_t c = 0; c < sorvane::kCdrColumnNames.size(); ++c)
+    out.append(c ? ",\"" : "\"").append(sorvane::kCdrColumnNames[c]).append("\"");
+  out.push_back('\n');
+  for (size_t c = 0; c < sorvane::kCdrColumnNames.size(); ++c) {
+    out.append(c ? "," : "");
+    out.append(c == 50           ? "\"UNIQUEIDENTIFIER\""
+               : IsTextColumn(c) ? "\"VARCHAR(50)\""
+                                 : "\"INTEGER\"");
+  }
+  out.push_back('\n');
+}
+
+// One CDR of all 133 columns (no line end) for call `call`, disconnected at
+// Unix second `end`; some calls go unanswered, some callers carry a name
+// with a comma in quotes.
+void AppendFullCdr(std::string& out, uint64_t call, uint64_t end) {
+  const bool answered = call % 7 != 0;
+  const uint64_t start = end - 40;
+  char uuid[40];
+  std::snprintf(uuid, sizeof uuid, "%08" PRIx64 "-0b1d-4c41-9d3e-%012" PRIx64, call, call * 7919);
+  char b[1024];
+  int n = std::snprintf(
+      b, sizeof b,
+      "1,1,%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",1,0,-1408103414,\"%" PRIu64 "\",\"%s\",0,%d,4,"
+      "-1408103414,%d,4,20,0,0,0,0,0,0,0,0,%" PRIu64 ",1,0,-1408103158,\"2%03" PRIu64
+      "\",\"2%03" PRIu64 "\",\"\",0,%d,4,-1408103158,%d,4,20,0,0,0,0,0,0,0,0,%" PRIu64 ",%" PRIu64
+      ",\"\",\"%s\",\"\",\"PT_Internal\",\"PT_Internal\",\"\",%d,"
+      "\"SEP00112233%04" PRIX64 "\",\"SEP00AABBCC%04" PRIX64 "\",%d,%d,0,0,0,0,0,"
+      "\"StandAloneCluster\",0,\"\",\"\",0,\"\",3,3,0,0,64,64,\"\",\"\",\"\","
+      "\"10.12.18.172\",\"10.12.19.172\",0,0,0,0,0,0,0,0,0,0,0,0,1,"
+      "\"%" PRIx64 "-%" PRIu64 "@10.10.1.10\",0,\"\",0,0,0,\"\",\"\",2,\"\",\"\",\"\",\"\",\"\","
+      "\"\",\"\",\"\",0,0,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",0,0,0,\"2XXX\",\"2XXX\",\"\","
+      "\"\",\"Cisco 8865\",\"Cisco 8865\",\"%s\",\"%s\"",
+      call, 27000000 + 2 * call, start, 1000 + call % 1000, call % 5 == 0 ? "Smith, John" : "",
+      answered ? 16 : 0, 16384 + static_cast<int>(call % 1000) * 2, 27000001 + 2 * call,
+      call % 1000, call % 1000, answered ? 16 : 17, 24576 + static_cast<int>(call % 1000) * 2,
+      answered ? start + 2 : 0, end, uuid, answered ? 38 : 0, call & 0xFFFF, call & 0xFFFF,
+      answered ? 12 : 0, answered ? 0 : 12, call * 2654435761u, call, uuid, uuid);
+  if (n > 0)
+    out.append(b, static_cast<size_t>(n) < sizeof b ? static_cast<size_t>(n) : sizeof b - 1);
+}
+
 class SdiWriter : public TraceOutput {
 public:
-  SdiWriter(std::FILE* out, gzFile gz, bool crlf, int kind, int noise, uint64_t seed)
-      : TraceOutput(out, gz, crlf), kind_(kind), noise_(noise), rng_(seed) {}
+  SdiWriter(std::FILE* out, gzFile gz, bool crlf, int kind, int noise, uint64_t seed,
+            bool fullCdr = false)
+      : TraceOutput(out, gz, crlf), kind_(kind), noise_(noise), rng_(seed), fullCdr_(fullCdr) {}
 
   void Header() {
     if (kind_ == 2)
@@ -440,6 +504,13 @@ private:
   // --- CDR ---
   void Cdr() {
     const uint64_t start = 1797494400 + msec_ / 1000;
+    if (fullCdr_) {
+      std::string text =
+          "|AppInfo  |EnvProcessCdr::outputCdrData: CDR data (" + std::to_string(call_) + ")-";
+      AppendFullCdr(text, call_, start);
+      Line(text);
+      return;
+    }
     char tmp[512];
     std::snprintf(
         tmp, sizeof tmp,
@@ -455,6 +526,7 @@ private:
   int kind_;
   int noise_;
   std::mt19937_64 rng_;
+  bool fullCdr_;
   uint64_t call_ = 0;
   uint64_t seq_ = 1;
   int64_t msec_ = 8 * 3600 * 1000; // 08:00:00.000
@@ -463,8 +535,8 @@ private:
 // SDL trace lines: "NNNNNNNN.SSS |HH:MM:SS.mmm |Kind |text".
 class SdlWriter : public TraceOutput {
 public:
-  SdlWriter(std::FILE* out, gzFile gz, bool crlf, int noise, uint64_t seed)
-      : TraceOutput(out, gz, crlf), noise_(noise), rng_(seed) {}
+  SdlWriter(std::FILE* out, gzFile gz, bool crlf, int noise, uint64_t seed, bool fullCdr = false)
+      : TraceOutput(out, gz, crlf), noise_(noise), rng_(seed), fullCdr_(fullCdr) {}
 
   void Header() {
     Raw("00000000.000 |08:00:00.000 |FileHead |Date: 2026/12/17,HostIPAddress: ::ffff:10.10.1.10,"
@@ -733,6 +805,14 @@ private:
 
   void Cdr(std::string& out) {
     Next();
+    if (fullCdr_) {
+      // The header's date at the trace's time of day, five hours behind UTC.
+      const uint64_t end = 1797465600 + 5 * 3600 + static_cast<uint64_t>(msec_ / 1000);
+      std::string text = "EnvProcessCdr::outputCdrData: CDR data (" + std::to_string(group_) + ")-";
+      AppendFullCdr(text, group_, end);
+      Line(out, 0, "AppInfo  ", text);
+      return;
+    }
     char b[256];
     std::snprintf(b, sizeof b,
                   "EnvProcessCdr::outputCdrData: CDR data (%" PRIu64 ")-1,1,%" PRIu64
@@ -743,28 +823,55 @@ private:
 
   int noise_;
   std::mt19937_64 rng_;
+  bool fullCdr_;
   std::string held_;
   uint64_t group_ = 0;
   uint64_t number_ = 0;
   int64_t msec_ = 8 * 3600 * 1000;
 };
 
+// A Unified CM CDR file.
+class CdrFileWriter : public TraceOutput {
+public:
+  using TraceOutput::TraceOutput;
+  void Header() {
+    AppendCdrHeader(buf_);
+    MaybeFlush();
+  }
+  void Record() {
+    ++call_;
+    AppendFullCdr(buf_, call_, 1797523200 + call_ / 4);
+    buf_.push_back('\n');
+    MaybeFlush();
+  }
+  uint64_t Records() const { return call_; }
+
+private:
+  uint64_t call_ = 0;
+};
+
 int Usage() {
   std::fprintf(stderr,
                "usage: sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N] "
-               "[--gzip] [--crlf] [--no-markers] [--hostile open-dump] "
+               "[--gzip] [--crlf] [--no-markers] [--full-cdr] [--hostile open-dump] "
                "OUTPUT\n"
                "       sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] "
-               "[--no-header] [--hostile frame-group|backhaul-group] OUTPUT\n");
+               "[--no-header] [--full-cdr] [--hostile frame-group|backhaul-group] OUTPUT\n"
+               "       sorvane-tracegen cdr [--lines N | --size-mb N] [--seed N] [--gzip] [--crlf] "
+               "OUTPUT\n");
   return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || (std::strcmp(argv[1], "sdi") != 0 && std::strcmp(argv[1], "sdl") != 0))
+  if (argc < 3 || (std::strcmp(argv[1], "sdi") != 0 && std::strcmp(argv[1], "sdl") != 0 &&
+                   std::strcmp(argv[1], "cdr") != 0))
     return Usage();
   const bool sdl = std::strcmp(argv[1], "sdl") == 0;
+  const bool cdrFile = std::strcmp(argv[1], "cdr") == 0;
+  bool fullCdr = false;
+  uint64_t lines = 0;
   int kind = 1;
   double sizeMb = 1;
   int noise = 6;
@@ -793,6 +900,10 @@ int main(int argc, char** argv) {
       noMarkers = true;
     else if (a == "--no-header" && sdl)
       noHeader = true;
+    else if (a == "--full-cdr" && !cdrFile)
+      fullCdr = true;
+    else if (a == "--lines" && cdrFile && (v = value()))
+      lines = std::strtoull(v, nullptr, 10);
     else if (a == "--seed" && (v = value()))
       seed = std::strtoull(v, nullptr, 10);
     else if (a == "--hostile" && (v = value()))
@@ -804,7 +915,9 @@ int main(int argc, char** argv) {
   }
   if (!output)
     return Usage();
-  if (!hostile.empty() &&
+  if (cdrFile && (!hostile.empty() || noMarkers))
+    return Usage();
+  if (!hostile.empty() && !cdrFile &&
       (sdl ? hostile != "frame-group" && hostile != "backhaul-group" : hostile != "open-dump"))
     return Usage();
   gzFile gz = gzip ? gzopen(output, "wb1") : nullptr;
@@ -818,8 +931,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto target = static_cast<uint64_t>(sizeMb * 1024 * 1024);
+  if (cdrFile) {
+    CdrFileWriter writer(out, gz, crlf);
+    writer.Header();
+    while (lines ? writer.Records() < lines : writer.Written() < target)
+      writer.Record();
+    writer.Flush();
+    if (gz)
+      gzclose(gz);
+    else
+      std::fclose(out);
+    return 0;
+  }
   if (sdl) {
-    SdlWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed);
+    SdlWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed, fullCdr);
     if (!noHeader)
       writer.Header();
     while (writer.Written() < target) {
@@ -837,7 +962,7 @@ int main(int argc, char** argv) {
       std::fclose(out);
     return 0;
   }
-  SdiWriter writer(out, gz, crlf, kind, noise < 0 ? 0 : noise, seed);
+  SdiWriter writer(out, gz, crlf, kind, noise < 0 ? 0 : noise, seed, fullCdr);
   writer.Header();
   while (writer.Written() < target) {
     if (!hostile.empty())
