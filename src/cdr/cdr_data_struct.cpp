@@ -183,34 +183,40 @@ struct CsvField {
 // hold commas and doubled quotes; an unclosed quote runs to the text's end.
 // Returns the position after the field's comma, or npos after the last one.
 size_t ReadCsvField(std::string_view text, size_t pos, CsvField& field, bool& unclosed) {
+  const char* p = text.data();
+  const size_t n = text.size();
   field = {};
-  if (pos < text.size() && text[pos] == '"') {
+  if (pos < n && p[pos] == '"') {
     size_t q = pos + 1;
     for (;;) {
-      q = text.find('"', q);
-      if (q == npos) {
+      while (q < n && p[q] != '"')
+        ++q;
+      if (q >= n) {
         unclosed = true;
         field.view = text.substr(pos + 1);
         field.needsCopy = field.view.find("\"\"") != npos;
         return npos;
       }
-      if (q + 1 < text.size() && text[q + 1] == '"') {
+      if (q + 1 < n && p[q + 1] == '"') {
         field.needsCopy = true;
         q += 2;
         continue;
       }
       break;
     }
-    const size_t comma = text.find(',', q + 1);
-    const size_t end = comma == npos ? text.size() : comma;
+    size_t end = q + 1;
+    while (end < n && p[end] != ',')
+      ++end;
     if (end > q + 1)
       field.needsCopy = true; // text after the closing quote stays, as written
     field.view = field.needsCopy ? text.substr(pos, end - pos) : text.substr(pos + 1, q - pos - 1);
-    return comma == npos ? npos : comma + 1;
+    return end < n ? end + 1 : npos;
   }
-  const size_t comma = text.find(',', pos);
-  field.view = text.substr(pos, comma == npos ? npos : comma - pos);
-  return comma == npos ? npos : comma + 1;
+  size_t end = pos;
+  while (end < n && p[end] != ',')
+    ++end;
+  field.view = text.substr(pos, end - pos);
+  return end < n ? end + 1 : npos;
 }
 
 // The value of a quoted field that needs a copy: quotes taken off, doubled
@@ -328,10 +334,14 @@ void CdrDataStruct::ProcessRawCdrData(std::string_view line) {
 
 void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
   std::string& raw = store_.emplace_front();
-  raw.reserve(text.size());
-  for (char c : text)
-    if (c != '\r' && c != '\n')
-      raw.push_back(c);
+  if (text.find('\n') == npos && text.find('\r') == npos) {
+    raw.assign(text);
+  } else {
+    raw.reserve(text.size());
+    for (char c : text)
+      if (c != '\r' && c != '\n')
+        raw.push_back(c);
+  }
   rawString = raw;
 
   bool unclosed = false;
