@@ -1,13 +1,15 @@
 // Writes synthetic trace files for the load benchmarks and the samples.
 //
 //   sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N]
-//                        [--gzip] [--crlf] [--no-markers] [--hostile open-dump] OUTPUT
+//                        [--gzip] [--crlf] [--no-markers] [--full-cdr]
+//                        [--hostile open-dump] OUTPUT
 //   sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf]
-//                        [--no-header] [--hostile frame-group|backhaul-group] OUTPUT
+//                        [--no-header] [--full-cdr] [--hostile frame-group|backhaul-group] OUTPUT
 //   sorvane-tracegen jabber|synergy|mpp|cms [--size-mb N] [--noise N] [--seed N]
 //                        [--gzip] [--crlf] OUTPUT
 //   sorvane-tracegen ios [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] OUTPUT
 //   sorvane-tracegen ios-event [--size-mb N] [--seed N] OUTPUT
+//   sorvane-tracegen cdr [--lines N | --size-mb N] [--seed N] [--gzip] [--crlf] OUTPUT
 //
 // An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
 // keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
@@ -41,6 +43,9 @@
 // after every block. An IOS binary event trace holds the SIP messages of
 // such calls as big-endian 528-byte records, long messages split over
 // several records.
+// --full-cdr writes CDR lines of all 133 columns instead of the short ones.
+// A CDR file is what Unified CM writes: a line of the column names and a
+// line of their types, each in quotes, then one 133-column record per line.
 // --hostile writes one shape that once made a reader's time grow with the
 // square of the file's size, instead of calls or groups:
 //   open-dump (sdi): H.225 dump headers whose "{" never comes, with now and
@@ -50,6 +55,8 @@
 //   backhaul-group (sdl): groups of thousands of MGCP backhaul lines around
 //     one gateway line.
 #include <zlib.h>
+
+#include "full_cdr_line.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -120,8 +127,9 @@ private:
 
 class SdiWriter : public TraceOutput {
 public:
-  SdiWriter(std::FILE* out, gzFile gz, bool crlf, int kind, int noise, uint64_t seed)
-      : TraceOutput(out, gz, crlf), kind_(kind), noise_(noise), rng_(seed) {}
+  SdiWriter(std::FILE* out, gzFile gz, bool crlf, int kind, int noise, uint64_t seed,
+            bool fullCdr = false)
+      : TraceOutput(out, gz, crlf), kind_(kind), noise_(noise), rng_(seed), fullCdr_(fullCdr) {}
 
   void Header() {
     if (kind_ == 2)
@@ -460,6 +468,13 @@ private:
   // --- CDR ---
   void Cdr() {
     const uint64_t start = 1797494400 + msec_ / 1000;
+    if (fullCdr_) {
+      std::string text =
+          "|AppInfo  |EnvProcessCdr::outputCdrData: CDR data (" + std::to_string(call_) + ")-";
+      tracegen::AppendFullCdr(text, call_, start);
+      Line(text);
+      return;
+    }
     char tmp[512];
     std::snprintf(
         tmp, sizeof tmp,
@@ -475,6 +490,7 @@ private:
   int kind_;
   int noise_;
   std::mt19937_64 rng_;
+  bool fullCdr_;
   uint64_t call_ = 0;
   uint64_t seq_ = 1;
   int64_t msec_ = 8 * 3600 * 1000; // 08:00:00.000
@@ -483,8 +499,8 @@ private:
 // SDL trace lines: "NNNNNNNN.SSS |HH:MM:SS.mmm |Kind |text".
 class SdlWriter : public TraceOutput {
 public:
-  SdlWriter(std::FILE* out, gzFile gz, bool crlf, int noise, uint64_t seed)
-      : TraceOutput(out, gz, crlf), noise_(noise), rng_(seed) {}
+  SdlWriter(std::FILE* out, gzFile gz, bool crlf, int noise, uint64_t seed, bool fullCdr = false)
+      : TraceOutput(out, gz, crlf), noise_(noise), rng_(seed), fullCdr_(fullCdr) {}
 
   void Header() {
     Raw("00000000.000 |08:00:00.000 |FileHead |Date: 2026/12/17,HostIPAddress: ::ffff:10.10.1.10,"
@@ -753,6 +769,14 @@ private:
 
   void Cdr(std::string& out) {
     Next();
+    if (fullCdr_) {
+      // The header's date at the trace's time of day, five hours behind UTC.
+      const uint64_t end = 1797465600 + 5 * 3600 + static_cast<uint64_t>(msec_ / 1000);
+      std::string text = "EnvProcessCdr::outputCdrData: CDR data (" + std::to_string(group_) + ")-";
+      tracegen::AppendFullCdr(text, group_, end);
+      Line(out, 0, "AppInfo  ", text);
+      return;
+    }
     char b[256];
     std::snprintf(b, sizeof b,
                   "EnvProcessCdr::outputCdrData: CDR data (%" PRIu64 ")-1,1,%" PRIu64
@@ -763,6 +787,7 @@ private:
 
   int noise_;
   std::mt19937_64 rng_;
+  bool fullCdr_;
   std::string held_;
   uint64_t group_ = 0;
   uint64_t number_ = 0;
@@ -914,19 +939,40 @@ private:
   int64_t msec_ = 8 * 3600 * 1000;
 };
 
+// A Unified CM CDR file.
+class CdrFileWriter : public TraceOutput {
+public:
+  using TraceOutput::TraceOutput;
+  void Header() {
+    tracegen::AppendCdrHeader(buf_);
+    MaybeFlush();
+  }
+  void Record() {
+    ++call_;
+    tracegen::AppendFullCdr(buf_, call_, 1797523200 + call_ / 4);
+    buf_.push_back('\n');
+    MaybeFlush();
+  }
+  uint64_t Records() const { return call_; }
+
+private:
+  uint64_t call_ = 0;
+};
+
 int Usage() {
   std::fprintf(stderr,
                "usage: sorvane-tracegen sdi [--kind 1|2] [--size-mb N] [--noise N] [--seed N] "
-               "[--gzip] [--crlf] [--no-markers] [--hostile open-dump] "
+               "[--gzip] [--crlf] [--no-markers] [--full-cdr] [--hostile open-dump] "
                "OUTPUT\n"
                "       sorvane-tracegen sdl [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] "
-               "[--no-header] [--hostile frame-group|backhaul-group] OUTPUT\n"
+               "[--no-header] [--full-cdr] [--hostile frame-group|backhaul-group] OUTPUT\n"
                "       sorvane-tracegen jabber|synergy|mpp|cms [--size-mb N] [--noise N] "
                "[--seed N] [--gzip] [--crlf] OUTPUT\n"
-
                "       sorvane-tracegen ios [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] "
                "OUTPUT\n"
-               "       sorvane-tracegen ios-event [--size-mb N] [--seed N] OUTPUT\n");
+               "       sorvane-tracegen ios-event [--size-mb N] [--seed N] OUTPUT\n"
+               "       sorvane-tracegen cdr [--lines N | --size-mb N] [--seed N] [--gzip] [--crlf] "
+               "OUTPUT\n");
   return 2;
 }
 
@@ -1239,9 +1285,13 @@ int main(int argc, char** argv) {
       sipLog = format;
   }
   if (argc < 3 ||
-      (std::strcmp(argv[1], "sdi") != 0 && std::strcmp(argv[1], "sdl") != 0 && !sipLog))
+      (std::strcmp(argv[1], "sdi") != 0 && std::strcmp(argv[1], "sdl") != 0 &&
+                   std::strcmp(argv[1], "cdr") != 0 && !sipLog))
     return Usage();
   const bool sdl = std::strcmp(argv[1], "sdl") == 0;
+  const bool cdrFile = std::strcmp(argv[1], "cdr") == 0;
+  bool fullCdr = false;
+  uint64_t lines = 0;
   int kind = 1;
   double sizeMb = 1;
   int noise = 6;
@@ -1270,6 +1320,10 @@ int main(int argc, char** argv) {
       noMarkers = true;
     else if (a == "--no-header" && sdl)
       noHeader = true;
+    else if (a == "--full-cdr" && !cdrFile)
+      fullCdr = true;
+    else if (a == "--lines" && cdrFile && (v = value()))
+      lines = std::strtoull(v, nullptr, 10);
     else if (a == "--seed" && (v = value()))
       seed = std::strtoull(v, nullptr, 10);
     else if (a == "--hostile" && (v = value()))
@@ -1281,7 +1335,9 @@ int main(int argc, char** argv) {
   }
   if (!output)
     return Usage();
-  if (!hostile.empty() &&
+  if (cdrFile && (!hostile.empty() || noMarkers))
+    return Usage();
+  if (!hostile.empty() && !cdrFile &&
       (sdl ? hostile != "frame-group" && hostile != "backhaul-group" : hostile != "open-dump"))
     return Usage();
   gzFile gz = gzip ? gzopen(output, "wb1") : nullptr;
@@ -1309,8 +1365,20 @@ int main(int argc, char** argv) {
       std::fclose(out);
     return 0;
   }
+  if (cdrFile) {
+    CdrFileWriter writer(out, gz, crlf);
+    writer.Header();
+    while (lines ? writer.Records() < lines : writer.Written() < target)
+      writer.Record();
+    writer.Flush();
+    if (gz)
+      gzclose(gz);
+    else
+      std::fclose(out);
+    return 0;
+  }
   if (sdl) {
-    SdlWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed);
+    SdlWriter writer(out, gz, crlf, noise < 0 ? 0 : noise, seed, fullCdr);
     if (!noHeader)
       writer.Header();
     while (writer.Written() < target) {
@@ -1328,7 +1396,7 @@ int main(int argc, char** argv) {
       std::fclose(out);
     return 0;
   }
-  SdiWriter writer(out, gz, crlf, kind, noise < 0 ? 0 : noise, seed);
+  SdiWriter writer(out, gz, crlf, kind, noise < 0 ? 0 : noise, seed, fullCdr);
   writer.Header();
   while (writer.Written() < target) {
     if (!hostile.empty())

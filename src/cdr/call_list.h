@@ -19,6 +19,8 @@ public:
     calls_.insert(calls_.end(), later.calls_.begin(), later.calls_.end());
   }
   int64_t GetNumCalls() const { return static_cast<int64_t>(calls_.size()); }
+  // The call at 0-based `i`; none past the end.
+  CdrPtr At(size_t i) const { return i < calls_.size() ? calls_[i] : nullptr; }
   void SortByTimestamp() {}
 
 private:

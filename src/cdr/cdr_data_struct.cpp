@@ -1,33 +1,283 @@
 #include "cdr/cdr_data_struct.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "cdr/cdr_fields.h"
+#include "cdr/cdr_time.h"
 #include "core/debug_log.h"
-#include "core/time_model.h"
 
 namespace sorvane {
 
 namespace {
 
-// Milliseconds from 1904 of a MM/DD/YYYY date and a HH:MM:SS.mmm time; a
-// part of the wrong length reads as zeros.
-int64_t DateTimeToMsec(DebugLog* log, std::string_view date, std::string_view time) {
-  int64_t hour = 0, minute = 0, second = 0, msec = 0;
-  if (time.size() == 12) {
-    hour = LeadingNumber(time.substr(0, 2));
-    minute = LeadingNumber(time.substr(3, 2));
-    second = LeadingNumber(time.substr(6, 2));
-    msec = LeadingNumber(time.substr(9, 3));
-  } else {
-    DebugMsgBox(log, "tempTimeString Length <> 12");
+using Column = std::string_view CdrDataStruct::*;
+
+// The property of each CDR column; none for columns 103 to 113.
+const std::array<Column, kCdrColumnCount> kColumnProperty = {
+    &CdrDataStruct::cdrRecordType,
+    &CdrDataStruct::globalCallID_callManagerId,
+    &CdrDataStruct::globalCallID_callId,
+    &CdrDataStruct::origLegCallIdentifier,
+    &CdrDataStruct::dateTimeOrigination,
+    &CdrDataStruct::origNodeId,
+    &CdrDataStruct::origSpan,
+    &CdrDataStruct::origIpAddr,
+    &CdrDataStruct::callingPartyNumber,
+    &CdrDataStruct::callingPartyUnicodeLoginUserID,
+    &CdrDataStruct::origCause_location,
+    &CdrDataStruct::origCause_value,
+    &CdrDataStruct::origPrecedenceLevel,
+    &CdrDataStruct::origMediaTransportAddress_IP,
+    &CdrDataStruct::origMediaTransportAddress_Port,
+    &CdrDataStruct::origMediaCap_payloadCapability,
+    &CdrDataStruct::origMediaCap_maxFramesPerPacket,
+    &CdrDataStruct::origMediaCap_g723BitRate,
+    &CdrDataStruct::origVideoCap_Codec,
+    &CdrDataStruct::origVideoCap_Bandwidth,
+    &CdrDataStruct::origVideoCap_Resolution,
+    &CdrDataStruct::origVideoTransportAddress_IP,
+    &CdrDataStruct::origVideoTransportAddress_Port,
+    &CdrDataStruct::origRSVPAudioStat,
+    &CdrDataStruct::origRSVPVideoStat,
+    &CdrDataStruct::destLegCallIdentifier,
+    &CdrDataStruct::destNodeId,
+    &CdrDataStruct::destSpan,
+    &CdrDataStruct::destIpAddr,
+    &CdrDataStruct::originalCalledPartyNumber,
+    &CdrDataStruct::finalCalledPartyNumber,
+    &CdrDataStruct::finalCalledPartyUnicodeLoginUserID,
+    &CdrDataStruct::destCause_location,
+    &CdrDataStruct::destCause_value,
+    &CdrDataStruct::destPrecedenceLevel,
+    &CdrDataStruct::destMediaTransportAddress_IP,
+    &CdrDataStruct::destMediaTransportAddress_Port,
+    &CdrDataStruct::destMediaCap_payloadCapability,
+    &CdrDataStruct::destMediaCap_maxFramesPerPacket,
+    &CdrDataStruct::destMediaCap_g723BitRate,
+    &CdrDataStruct::destVideoCap_Codec,
+    &CdrDataStruct::destVideoCap_Bandwidth,
+    &CdrDataStruct::destVideoCap_Resolution,
+    &CdrDataStruct::destVideoTransportAddress_IP,
+    &CdrDataStruct::destVideoTransportAddress_Port,
+    &CdrDataStruct::destRSVPAudioStat,
+    &CdrDataStruct::destRSVPVideoStat,
+    &CdrDataStruct::dateTimeConnect,
+    &CdrDataStruct::dateTimeDisconnect,
+    &CdrDataStruct::lastRedirectDn,
+    &CdrDataStruct::pkid,
+    &CdrDataStruct::originalCalledPartyNumberPartition,
+    &CdrDataStruct::callingPartyNumberPartition,
+    &CdrDataStruct::finalCalledPartyNumberPartition,
+    &CdrDataStruct::lastRedirectDnPartition,
+    &CdrDataStruct::duration,
+    &CdrDataStruct::origDeviceName,
+    &CdrDataStruct::destDeviceName,
+    &CdrDataStruct::origCallTerminationOnBehalfOf,
+    &CdrDataStruct::destCallTerminationOnBehalfOf,
+    &CdrDataStruct::origCalledPartyRedirectOnBehalfOf,
+    &CdrDataStruct::lastRedirectRedirectOnBehalfOf,
+    &CdrDataStruct::origCalledPartyRedirectReason,
+    &CdrDataStruct::lastRedirectRedirectReason,
+    &CdrDataStruct::destConversationId,
+    &CdrDataStruct::globalCallId_ClusterID,
+    &CdrDataStruct::joinOnBehalfOf,
+    &CdrDataStruct::comment,
+    &CdrDataStruct::authCodeDescription,
+    &CdrDataStruct::authorizationLevel,
+    &CdrDataStruct::clientMatterCode,
+    &CdrDataStruct::origDTMFMethod,
+    &CdrDataStruct::destDTMFMethod,
+    &CdrDataStruct::callSecuredStatus,
+    &CdrDataStruct::origConversationId,
+    &CdrDataStruct::origMediaCap_Bandwidth,
+    &CdrDataStruct::destMediaCap_Bandwidth,
+    &CdrDataStruct::authorizationCodeValue,
+    &CdrDataStruct::outpulsedCallingPartyNumber,
+    &CdrDataStruct::outpulsedCalledPartyNumber,
+    &CdrDataStruct::origIpv4v6Addr,
+    &CdrDataStruct::destIpv4v6Addr,
+    &CdrDataStruct::origVideoCap_Codec_Channel2,
+    &CdrDataStruct::origVideoCap_Bandwidth_Channel2,
+    &CdrDataStruct::origVideoCap_Resolution_Channel2,
+    &CdrDataStruct::origVideoTransportAddress_IP_Channel2,
+    &CdrDataStruct::origVideoTransportAddress_Port_Channel2,
+    &CdrDataStruct::origVideoChannel_Role_Channel2,
+    &CdrDataStruct::destVideoCap_Codec_Channel2,
+    &CdrDataStruct::destVideoCap_Bandwidth_Channel2,
+    &CdrDataStruct::destVideoCap_Resolution_Channel2,
+    &CdrDataStruct::destVideoTransportAddress_IP_Channel2,
+    &CdrDataStruct::destVideoTransportAddress_Port_Channel2,
+    &CdrDataStruct::destVideoChannel_Role_Channel2,
+    &CdrDataStruct::IncomingProtocolID,
+    &CdrDataStruct::IncomingProtocolCallRef,
+    &CdrDataStruct::OutgoingProtocolID,
+    &CdrDataStruct::OutgoingProtocolCallRef,
+    &CdrDataStruct::currentRoutingReason,
+    &CdrDataStruct::origRoutingReason,
+    &CdrDataStruct::lastRedirectingRoutingReason,
+    &CdrDataStruct::huntPilotPartition,
+    &CdrDataStruct::huntPilotDN,
+    nullptr, // 103 calledPartyPatternUsage
+    nullptr, // 104 IncomingICID
+    nullptr, // 105 IncomingOrigIOI
+    nullptr, // 106 IncomingTermIOI
+    nullptr, // 107 OutgoingICID
+    nullptr, // 108 OutgoingOrigIOI
+    nullptr, // 109 OutgoingTermIOI
+    nullptr, // 110 outpulsedOriginalCalledPartyNumber
+    nullptr, // 111 outpulsedLastRedirectingNumber
+    nullptr, // 112 wasCallQueued
+    nullptr, // 113 totalWaitTimeInQueue
+    &CdrDataStruct::callingPartyNumber_uri,
+    &CdrDataStruct::originalCalledPartyNumber_uri,
+    &CdrDataStruct::finalCalledPartyNumber_uri,
+    &CdrDataStruct::lastRedirectDn_uri,
+    &CdrDataStruct::mobileCallingPartyNumber,
+    &CdrDataStruct::finalMobileCalledPartyNumber,
+    &CdrDataStruct::origMobileDeviceName,
+    &CdrDataStruct::destMobileDeviceName,
+    &CdrDataStruct::origMobileCallDuration,
+    &CdrDataStruct::destMobileCallDuration,
+    &CdrDataStruct::mobileCallType,
+    &CdrDataStruct::originalCalledPartyPattern,
+    &CdrDataStruct::finalCalledPartyPattern,
+    &CdrDataStruct::lastRedirectingPartyPattern,
+    &CdrDataStruct::huntPilotPattern,
+    &CdrDataStruct::origDeviceType,
+    &CdrDataStruct::destDeviceType,
+    &CdrDataStruct::origDeviceSessionID,
+    &CdrDataStruct::destDeviceSessionID,
+};
+
+constexpr int64_t kColOrigination = 4;
+constexpr int64_t kColConnect = 47;
+constexpr int64_t kColDisconnect = 48;
+
+// Whole minutes of the remainder after whole hours (-59 to 59) to the
+// quarter hour and the change of the hour.
+struct QuarterRow {
+  int64_t fromMinute, toMinute, quarter, hourStep;
+};
+constexpr std::array<QuarterRow, 9> kQuarterHours = {{
+    {51, 59, 0, 1},
+    {41, 50, 45, 0},
+    {21, 40, 30, 0},
+    {11, 20, 15, 0},
+    {-10, 10, 0, 0},
+    {-20, -11, -15, 0},
+    {-40, -21, -30, 0},
+    {-50, -41, -45, 0},
+    {-59, -51, 0, -1},
+}};
+
+// One field of a CDR line: a view into the text, or, for a quoted value
+// with doubled quotes (or text after its closing quote), the value to copy.
+struct CsvField {
+  std::string_view view;
+  bool needsCopy = false;
+};
+
+// Reads the field at `pos` by the CSV rules: a value in double quotes may
+// hold commas and doubled quotes; an unclosed quote runs to the text's end.
+// Returns the position after the field's comma, or npos after the last one.
+size_t ReadCsvField(std::string_view text, size_t pos, CsvField& field, bool& unclosed) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  field = {};
+  if (pos < n && p[pos] == '"') {
+    size_t q = pos + 1;
+    for (;;) {
+      while (q < n && p[q] != '"')
+        ++q;
+      if (q >= n) {
+        unclosed = true;
+        field.view = text.substr(pos + 1);
+        field.needsCopy = field.view.find("\"\"") != npos;
+        return npos;
+      }
+      if (q + 1 < n && p[q + 1] == '"') {
+        field.needsCopy = true;
+        q += 2;
+        continue;
+      }
+      break;
+    }
+    size_t end = q + 1;
+    while (end < n && p[end] != ',')
+      ++end;
+    if (end > q + 1)
+      field.needsCopy = true; // text after the closing quote stays, as written
+    field.view = field.needsCopy ? text.substr(pos, end - pos) : text.substr(pos + 1, q - pos - 1);
+    return end < n ? end + 1 : npos;
   }
-  int64_t year = 0, month = 0, day = 0;
-  if (date.size() == 10) {
-    month = LeadingNumber(date.substr(0, 2));
-    day = LeadingNumber(date.substr(3, 2));
-    year = LeadingNumber(date.substr(6, 4));
-  } else {
-    DebugMsgBox(log, "tempTimeString Length <> 10");
+  size_t end = pos;
+  while (end < n && p[end] != ',')
+    ++end;
+  field.view = text.substr(pos, end - pos);
+  return end < n ? end + 1 : npos;
+}
+
+// The value of a quoted field that needs a copy: quotes taken off, doubled
+// quotes made single, text after the closing quote kept.
+std::string Unquote(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  size_t i = 1;
+  for (; i < raw.size(); ++i) {
+    if (raw[i] == '"') {
+      if (i + 1 < raw.size() && raw[i + 1] == '"') {
+        out.push_back('"');
+        ++i;
+        continue;
+      }
+      ++i;
+      break;
+    }
+    out.push_back(raw[i]);
   }
-  return CivilToSeconds1904(year, month, day, hour, minute, second) * 1000 + msec;
+  out.append(raw.substr(std::min(i, raw.size())));
+  return out;
+}
+
+void AppendNumber(std::string& out, int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// A call time moved by the offset: its new text and display text, and its
+// count in ms from 1904; none for no time.
+struct ShiftedTime {
+  bool valid = false;
+  std::string text;
+  std::string formatted;
+  int64_t msec = 0;
+};
+
+ShiftedTime ShiftTime(std::string_view text, int64_t offset) {
+  ShiftedTime t;
+  const double v = std::trunc(LeadingDouble(text));
+  if (v == 0)
+    return t; // "0", empty or no number: no time, kept as written
+  const double s = v + static_cast<double>(offset) + static_cast<double>(kSeconds1904To1970);
+  if (!(s >= static_cast<double>(kCdrFirstSecond1904) &&
+        s < static_cast<double>(kCdrEndSecond1904)))
+    return t;
+  const auto s1904 = static_cast<int64_t>(s);
+  t.valid = true;
+  AppendNumber(t.text, s1904 - kSeconds1904To1970);
+  t.formatted = CurrentCdrTimeFormatter().Format(SecondsToCivil1904(s1904));
+  t.msec = s1904 * 1000;
+  return t;
+}
+
+bool AllDigits(std::string_view s) {
+  for (char c : s)
+    if (!IsDigit(c))
+      return false;
+  return !s.empty();
 }
 
 } // namespace
@@ -38,57 +288,272 @@ CdrDataStruct::CdrDataStruct(std::string_view line, const TraceTimeContext& time
   ProcessCdrData(line, time);
 }
 
-void CdrDataStruct::ProcessCdrData(std::string_view line, const TraceTimeContext& time) {
+CdrPtr CdrDataStruct::FromTraceLine(std::string_view line, const TraceTimeContext& time,
+                                    std::string_view /*version*/, DebugLog* log) {
+  auto record = std::make_shared<CdrDataStruct>(log);
+  if (!record->ProcessCdrData(line, time))
+    return nullptr;
+  return record;
+}
+
+int64_t CdrDataStruct::GetCdrField(std::string_view key) {
+  return CdrFieldOfKey(key);
+}
+
+std::string_view CdrDataStruct::Own(std::string_view text) {
+  return store_.emplace_front(text);
+}
+
+bool CdrDataStruct::ProcessCdrData(std::string_view line, const TraceTimeContext& time) {
   const size_t marker = FindNoCase(line, "CDR data ");
   if (marker == npos)
-    return;
+    return false;
   size_t start = FindNoCase(line, ")-", marker);
-  if (start != npos) {
-    start += 2;
-  } else {
-    start = line.find('-');
+  if (start == npos) {
+    start = line.find('-', marker);
     if (start == npos)
-      return;
-    start += 2;
+      return false;
   }
+  start += 2; // past ")-", or past "-" and the character behind it
   std::string_view text = start < line.size() ? line.substr(start) : std::string_view();
   text = text.substr(0, text.find('|'));
+  if (Trim(text).empty())
+    return false;
 
   if (time.sdl)
     SetSdlTimestamp(line, time.date);
   else
     SetTimestamp(line);
-
-  rawString.reserve(text.size());
-  for (char ch : text) {
-    if (ch != '\r' && ch != '\n')
-      rawString.push_back(ch);
-  }
+  FillColumns(text, true);
+  return true;
 }
 
-void CdrDataStruct::SetTimestamp(std::string_view line) {
-  const size_t b = line.find('|');
-  size_t c = npos;
-  for (size_t i = 0; i < line.size() && i < b; ++i) {
-    if (line[i] == 'C' || line[i] == 'c') {
-      c = i;
+void CdrDataStruct::ProcessRawCdrData(std::string_view line) {
+  FillColumns(line, false);
+}
+
+void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
+  std::string& raw = store_.emplace_front();
+  if (text.find('\n') == npos && text.find('\r') == npos) {
+    raw.assign(text);
+  } else {
+    raw.reserve(text.size());
+    for (char c : text)
+      if (c != '\r' && c != '\n')
+        raw.push_back(c);
+  }
+  rawString = raw;
+
+  bool unclosed = false;
+  int64_t fields = 0;
+  size_t pos = 0;
+  for (;;) {
+    CsvField f;
+    const size_t next = ReadCsvField(raw, pos, f, unclosed);
+    if (fields < kCdrColumnCount) {
+      if (const Column property = kColumnProperty[static_cast<size_t>(fields)])
+        this->*property = f.needsCopy ? Own(Unquote(f.view)) : f.view;
+    }
+    ++fields;
+    if (next == npos)
+      break;
+    pos = next;
+  }
+  if (log_ && fields < kCdrColumnCount)
+    log_->Append("CDR line with " + std::to_string(fields) +
+                 " of 133 columns: " + std::string(Left(raw, 80)));
+  if (log_ && unclosed)
+    log_->Append("CDR line with an unclosed quote: " + std::string(Left(raw, 80)));
+
+  // The offset comes from the disconnect time, then all three times move by it.
+  if (fromTrace) {
+    gmtOffsetSecs = 0;
+    const char* why = nullptr;
+    if (fields <= kColDisconnect)
+      why = "CDR time offset 0: the line has no disconnect time";
+    else if (!(std::trunc(LeadingDouble(dateTimeDisconnect)) > 0))
+      why = "CDR time offset 0: the disconnect time is not a positive number";
+    else if (!traceTimeKnown_)
+      why = "CDR time offset 0: the trace time of the line is not readable";
+    else
+      gmtOffsetSecs = FindTimeOffset(dateTimeDisconnect, epochMsecTimestamp);
+    if (why && log_)
+      log_->Append(why);
+  }
+
+  struct TimeRow {
+    int64_t column;
+    std::string_view CdrDataStruct::*text;
+    std::string_view CdrDataStruct::*formatted;
+    int64_t CdrDataStruct::*msec;
+  };
+  static constexpr TimeRow kTimes[] = {
+      {kColDisconnect, &CdrDataStruct::dateTimeDisconnect,
+       &CdrDataStruct::dateTimeDisconnectFormatted, &CdrDataStruct::dateTimeDisconnectMsec},
+      {kColConnect, &CdrDataStruct::dateTimeConnect, &CdrDataStruct::dateTimeConnectFormatted,
+       nullptr},
+      {kColOrigination, &CdrDataStruct::dateTimeOrigination,
+       &CdrDataStruct::dateTimeOriginationFormatted, &CdrDataStruct::dateTimeOriginationMsec},
+  };
+  ShiftedTime shifted[3];
+  size_t derived = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    if (fields <= kTimes[i].column)
+      continue;
+    shifted[i] = ShiftTime(this->*kTimes[i].text, gmtOffsetSecs);
+    derived += shifted[i].text.size() + shifted[i].formatted.size();
+  }
+  // The rewritten texts share one owned text.
+  std::string& out = store_.emplace_front();
+  out.reserve(derived);
+  size_t offsets[3][2] = {};
+  for (size_t i = 0; i < 3; ++i) {
+    offsets[i][0] = out.size();
+    out.append(shifted[i].text);
+    offsets[i][1] = out.size();
+    out.append(shifted[i].formatted);
+  }
+  const std::string_view all = out;
+  for (size_t i = 0; i < 3; ++i) {
+    const TimeRow& row = kTimes[i];
+    if (fields <= row.column)
+      continue;
+    if (row.msec)
+      this->*row.msec = shifted[i].msec;
+    if (!shifted[i].valid) {
+      this->*row.formatted = {};
+      continue;
+    }
+    this->*row.text = all.substr(offsets[i][0], shifted[i].text.size());
+    this->*row.formatted = all.substr(offsets[i][1], shifted[i].formatted.size());
+  }
+  if (out.empty())
+    store_.pop_front();
+}
+
+int64_t CdrDataStruct::FindTimeOffset(std::string_view utcSeconds, int64_t traceMsec) {
+  const double t = static_cast<double>(traceMsec) / 1000.0;
+  const double c = static_cast<double>(kSeconds1904To1970) + LeadingDouble(utcSeconds);
+  double d = std::trunc(t - c);
+  // Far beyond any clock difference; keeps the cut in range.
+  constexpr double kLimit = 1e15;
+  d = d > kLimit ? kLimit : (d < -kLimit ? -kLimit : d);
+  const auto D = static_cast<int64_t>(d);
+  int64_t hours = D / 3600;
+  const int64_t minutes = (D - 3600 * hours) / 60;
+  int64_t quarter = 0;
+  for (const QuarterRow& row : kQuarterHours) {
+    if (minutes >= row.fromMinute && minutes <= row.toMinute) {
+      quarter = row.quarter;
+      hours += row.hourStep;
       break;
     }
   }
-  const size_t n = c != npos ? c : (b != npos ? b : 0);
+  return 3600 * hours + 60 * quarter;
+}
+
+std::string_view CdrDataStruct::StripQuotes(std::string_view value) {
+  if (value.size() < 2)
+    return value;
+  if (value.front() == '"')
+    value.remove_prefix(1);
+  if (value.back() == '"')
+    value.remove_suffix(1);
+  return value;
+}
+
+void CdrDataStruct::ReadTraceTime(std::string_view date, std::string_view time) {
+  epochMsecTimestamp = 0;
+  traceTimeKnown_ = false;
+  bool ok = true;
+  if (time.size() != 12) {
+    DebugMsgBox(log_, "tempTimeString Length <> 12");
+    ok = false;
+  }
+  if (date.size() != 10) {
+    DebugMsgBox(log_, "tempTimeString Length <> 10");
+    ok = false;
+  }
+  if (!ok)
+    return;
+  // The separators are not looked at; the numbers must be numbers of their range.
+  const std::string_view parts[] = {date.substr(0, 2), date.substr(3, 2), date.substr(6, 4),
+                                    time.substr(0, 2), time.substr(3, 2), time.substr(6, 2),
+                                    time.substr(9, 3)};
+  for (std::string_view p : parts)
+    ok = ok && AllDigits(p);
+  const int64_t month = LeadingNumber(parts[0]), day = LeadingNumber(parts[1]),
+                year = LeadingNumber(parts[2]), hour = LeadingNumber(parts[3]),
+                minute = LeadingNumber(parts[4]), second = LeadingNumber(parts[5]),
+                msec = LeadingNumber(parts[6]);
+  ok = ok && month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 1904 && hour < 24 &&
+       minute < 60 && second < 60;
+  if (!ok) {
+    DebugMsgBox(log_, "CDR line time not readable");
+    return;
+  }
+  epochMsecTimestamp = CivilToSeconds1904(year, month, day, hour, minute, second) * 1000 + msec;
+  traceTimeKnown_ = true;
+}
+
+void CdrDataStruct::SetTimestamp(std::string_view line) {
+  // The time text ends before the first "C" (either case) when that comes
+  // before the first "|", else at the "|"; a line without "|" has none.
+  const size_t bar = line.find('|');
+  size_t n = 0;
+  if (bar != npos) {
+    n = bar;
+    for (size_t i = 0; i < bar; ++i) {
+      if (line[i] == 'C' || line[i] == 'c') {
+        n = i;
+        break;
+      }
+    }
+  }
   const std::string_view prefix = Trim(line.substr(0, n));
-  timeStamp.assign(prefix);
-  const size_t s = prefix.find(' ');
-  const std::string_view date = s == npos ? std::string_view() : prefix.substr(0, s);
-  const std::string_view time = s == npos ? prefix : prefix.substr(s + 1);
-  epochMsecTimestamp = DateTimeToMsec(log_, date, time);
+  timeStamp = prefix.empty() ? std::string_view() : Own(prefix);
+  const size_t blank = prefix.find(' ');
+  const std::string_view date = blank == npos ? std::string_view() : prefix.substr(0, blank);
+  const std::string_view time = blank == npos ? prefix : prefix.substr(blank + 1);
+  ReadTraceTime(date, time);
 }
 
 void CdrDataStruct::SetSdlTimestamp(std::string_view line, std::string_view date) {
   const std::string_view time = line.find('|') != npos ? Trim(Field(line, '|', 1)) : "";
-  timeStamp.reserve(date.size() + 1 + time.size());
-  timeStamp.assign(date).append(" ").append(time);
-  epochMsecTimestamp = DateTimeToMsec(log_, date, time);
+  std::string& text = store_.emplace_front();
+  text.reserve(date.size() + 1 + time.size());
+  text.append(date).append(" ").append(time);
+  timeStamp = text;
+  ReadTraceTime(date, time);
+}
+
+void CdrDataStruct::SetRawTimestamp() {
+  timeStamp = "TDB";
+}
+
+void CdrDataStruct::SetText(std::string_view CdrDataStruct::*property, std::string_view value) {
+  if (property)
+    this->*property = value.empty() ? std::string_view() : Own(value);
+}
+
+void CdrDataStruct::SetOriginationFromMsec(int64_t msec1904) {
+  dateTimeOriginationMsec = msec1904;
+  std::string seconds;
+  AppendNumber(seconds, (msec1904 - msec1904 % 1000) / 1000);
+  dateTimeOrigination = Own(seconds);
+  dateTimeOriginationFormatted = Own(Convert1904UtcDateTimeToString(seconds));
+}
+
+size_t CdrDataStruct::OwnedBytes() const {
+  // Each owned text: a list node (pointer and string) and its heap block
+  // when it does not fit the string itself.
+  size_t bytes = sizeof(*this);
+  for (const std::string& s : store_) {
+    bytes += sizeof(void*) + sizeof(std::string);
+    if (s.capacity() > std::string().capacity())
+      bytes += s.capacity() + 1;
+  }
+  return bytes;
 }
 
 } // namespace sorvane

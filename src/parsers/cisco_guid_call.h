@@ -23,7 +23,4 @@ inline const std::string kSipProtocolId = "1";
 // are left to the caller.
 CdrPtr NewCallRecordFrom(const SIPMessage& message);
 
-// "MM/DD/YYYY HH:MM:SS" of whole seconds since 1904, given in decimal.
-std::string Format1904Seconds(std::string_view seconds);
-
 } // namespace sorvane

@@ -868,7 +868,8 @@ bool SdiReader::BraceComesBeforeNextDump(bool useQueue) const {
 
 void SdiReader::CdrLine() {
   current_.Prefix(headerDate_);
-  state_.parseCallList->AddCall(std::make_shared<CdrDataStruct>(
+  // A line that yields no CDR text adds no call.
+  state_.parseCallList->AddCall(CdrDataStruct::FromTraceLine(
       current_.view(), TraceTimeContext::Sdi(), "8.0", &ctx_.debugLog));
 }
 

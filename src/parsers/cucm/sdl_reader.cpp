@@ -281,8 +281,9 @@ void SdlReader::SipBranch() {
 }
 
 void SdlReader::CdrBranch() {
+  // A line that yields no CDR text adds no call.
   state.parseCallList->AddCall(
-      std::make_shared<CdrDataStruct>(appText, TimeContext(), versionText, &ctx.debugLog));
+      CdrDataStruct::FromTraceLine(appText, TimeContext(), versionText, &ctx.debugLog));
 }
 
 void SdlReader::SccpBranch() {

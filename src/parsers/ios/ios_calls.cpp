@@ -56,12 +56,12 @@ void FindIosCalls(const ParseContext& ctx) {
     for (const std::string& callId : callIds)
       state.sip.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(chosen, callId);
     CdrDataStruct& call = *records.front();
-    call.IncomingProtocolCallRef = chosen;
-    call.IncomingProtocolID = kSipProtocolId;
-    call.OutgoingProtocolCallRef = chosen;
-    call.OutgoingProtocolID = kSipProtocolId;
+    call.SetText(&CdrDataStruct::IncomingProtocolCallRef, chosen);
+    call.SetText(&CdrDataStruct::IncomingProtocolID, kSipProtocolId);
+    call.SetText(&CdrDataStruct::OutgoingProtocolCallRef, chosen);
+    call.SetText(&CdrDataStruct::OutgoingProtocolID, kSipProtocolId);
     if (records.size() >= 2)
-      call.finalCalledPartyNumber = records[1]->finalCalledPartyNumber;
+      call.SetText(&CdrDataStruct::finalCalledPartyNumber, records[1]->finalCalledPartyNumber);
     ListOnce(state, records.front());
   }
 }

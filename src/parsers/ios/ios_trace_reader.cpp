@@ -97,8 +97,8 @@ private:
     if (EqualsNoCase(message->GetMsgName(), "INVITE") && message->toTag.empty()) {
       CdrPtr record = NewCallRecordFrom(*message);
       if (!message->CiscoGuid.empty()) {
-        record->IncomingProtocolID = kSipProtocolId;
-        record->IncomingProtocolCallRef = message->GetAnalysisCallId();
+        record->SetText(&CdrDataStruct::IncomingProtocolID, kSipProtocolId);
+        record->SetText(&CdrDataStruct::IncomingProtocolCallRef, message->GetAnalysisCallId());
       }
       state.tempIosCdrData.AssignCdrToSipCallid(message->GetCallId(), std::move(record));
     }

@@ -75,7 +75,7 @@ TEST(RecordCiscoGuidCall, FirstMessageMakesTheRecordLaterOnesItsOutgoingSide) {
   EXPECT_EQ(call.finalCalledPartyNumber, "2001");
   EXPECT_EQ(call.dateTimeOriginationMsec, 3'661'999);
   EXPECT_EQ(call.dateTimeOrigination, "3661");
-  EXPECT_EQ(call.dateTimeOriginationFormatted, "01/01/1904 01:01:01");
+  EXPECT_EQ(call.dateTimeOriginationFormatted, "1904-01-01 01:01:01");
   EXPECT_EQ(call.IncomingProtocolID, "1");
   EXPECT_FALSE(first->GetAnalysisCallId().empty());
   EXPECT_EQ(call.IncomingProtocolCallRef, first->GetAnalysisCallId());

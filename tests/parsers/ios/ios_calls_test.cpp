@@ -14,10 +14,10 @@ namespace {
 
 CdrPtr Record(std::string_view analysisId, std::string_view finalCalled) {
   auto r = std::make_shared<CdrDataStruct>();
-  r->IncomingProtocolCallRef = analysisId;
+  r->SetText(&CdrDataStruct::IncomingProtocolCallRef, analysisId);
   if (!analysisId.empty())
-    r->IncomingProtocolID = "1";
-  r->finalCalledPartyNumber = finalCalled;
+    r->SetText(&CdrDataStruct::IncomingProtocolID, "1");
+  r->SetText(&CdrDataStruct::finalCalledPartyNumber, finalCalled);
   return r;
 }
 

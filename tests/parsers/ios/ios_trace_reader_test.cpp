@@ -112,7 +112,7 @@ TEST(IosTraceReader, GatewayLogGivesMessagesTimesDirectionsAndCallData) {
   const int64_t ms = app.state.msgList->At(0)->GetEpochTimestamp();
   EXPECT_EQ(record->dateTimeOriginationMsec, ms);
   EXPECT_EQ(record->dateTimeOrigination, std::to_string(ms / 1000));
-  EXPECT_EQ(record->dateTimeOriginationFormatted, Stamp("10:11:12"));
+  EXPECT_EQ(record->dateTimeOriginationFormatted, "2026-03-01 10:11:12");
   EXPECT_EQ(record->IncomingProtocolID, "1");
   EXPECT_EQ(record->IncomingProtocolCallRef,
             static_cast<const SIPMessage&>(*app.state.msgList->At(0)).GetAnalysisCallId());

@@ -1,0 +1,88 @@
+#include "cdr/cdr_time.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "cdr/cdr_data_struct.h"
+#include "core/text.h"
+
+namespace sorvane {
+
+namespace {
+
+const FixedCdrTimeFormatter kFixedFormatter;
+std::atomic<const CdrTimeFormatter*> currentFormatter{&kFixedFormatter};
+
+void PutDigits(std::string& out, int64_t v, int width) {
+  char buf[8];
+  for (int i = width - 1; i >= 0; --i, v /= 10)
+    buf[i] = static_cast<char>('0' + v % 10);
+  out.append(buf, static_cast<size_t>(width));
+}
+
+} // namespace
+
+std::string FixedCdrTimeFormatter::Format(const CivilTime& t) const {
+  std::string out;
+  out.reserve(19);
+  if (t.year < 0 || t.year > 9999)
+    return out;
+  PutDigits(out, t.year, 4);
+  out.push_back('-');
+  PutDigits(out, t.month, 2);
+  out.push_back('-');
+  PutDigits(out, t.day, 2);
+  out.push_back(' ');
+  PutDigits(out, t.hour, 2);
+  out.push_back(':');
+  PutDigits(out, t.minute, 2);
+  out.push_back(':');
+  PutDigits(out, t.second, 2);
+  return out;
+}
+
+const CdrTimeFormatter& CurrentCdrTimeFormatter() {
+  return *currentFormatter.load(std::memory_order_acquire);
+}
+
+void SetCdrTimeFormatter(const CdrTimeFormatter* formatter) {
+  currentFormatter.store(formatter ? formatter : &kFixedFormatter, std::memory_order_release);
+}
+
+bool CdrSecondsFromText(std::string_view text, int64_t origin1904, int64_t& seconds1904) {
+  // Read as a real number so that any count of digits stays in range.
+  const double v = std::trunc(LeadingDouble(text)) + static_cast<double>(origin1904);
+  if (!(v >= static_cast<double>(kCdrFirstSecond1904) &&
+        v < static_cast<double>(kCdrEndSecond1904)))
+    return false;
+  seconds1904 = static_cast<int64_t>(v);
+  return true;
+}
+
+std::optional<CivilTime> CdrDataStruct::ConvertUtcDateTimeToSysDate(std::string_view unixSeconds) {
+  int64_t s = 0;
+  if (!CdrSecondsFromText(unixSeconds, kSeconds1904To1970, s))
+    return std::nullopt;
+  return SecondsToCivil1904(s);
+}
+
+int64_t CdrDataStruct::ConvertUtcDateTimeToSysMsec(std::string_view unixSeconds) {
+  int64_t s = 0;
+  return CdrSecondsFromText(unixSeconds, kSeconds1904To1970, s) ? s * 1000 : 0;
+}
+
+std::string CdrDataStruct::ConvertUtcDateTimeToString(std::string_view unixSeconds) {
+  int64_t s = 0;
+  if (!CdrSecondsFromText(unixSeconds, kSeconds1904To1970, s))
+    return {};
+  return CurrentCdrTimeFormatter().Format(SecondsToCivil1904(s));
+}
+
+std::string CdrDataStruct::Convert1904UtcDateTimeToString(std::string_view seconds1904) {
+  int64_t s = 0;
+  if (!CdrSecondsFromText(seconds1904, 0, s))
+    return {};
+  return CurrentCdrTimeFormatter().Format(SecondsToCivil1904(s));
+}
+
+} // namespace sorvane
