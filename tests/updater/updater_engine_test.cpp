@@ -251,7 +251,7 @@ TEST_F(UpdaterEngineTest, AMessageShownInsideATickDoesNotAdvanceTransfers) {
   engine.SetHost(&nested);
   server.Set("/quick", {404, "x"});
   HttpsAnswer later{404, "x"};
-  later.delayMs = 20;
+  later.delayMs = 500; // well after the quick one, even on a busy machine
   server.Set("/later", later);
   Start("/later");
   engine.SearchUpdate(true);
