@@ -76,10 +76,15 @@ size_t SdlTraceLine::FieldCount() const {
 bool SdlTraceLine::HasFields(size_t n) const {
   if (n <= 1)
     return true;
-  size_t seen = 0;
-  for (size_t i = 0; i < lineSize_; ++i)
-    if (text_[i] == '|' && ++seen + 1 >= n)
+  const char* p = text_;
+  const char* const end = text_ + lineSize_;
+  for (size_t seen = 1; p < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '|', static_cast<size_t>(end - p)));
+    if (!p)
+      return false;
+    if (++seen >= n)
       return true;
+  }
   return false;
 }
 
@@ -327,14 +332,23 @@ size_t SdlLineList::SignalPosition(int64_t lineNum) {
   Settle();
   if (lastLookupValid_ && lastLookup_ == lineNum)
     return lastLookupPosition_;
-  auto it =
-      std::lower_bound(signalIndex_.begin(), signalIndex_.end(), lineNum,
-                       [&](uint32_t position, int64_t n) { return NumberAt(Index(position)) < n; });
-  const size_t position = it != signalIndex_.end() && NumberAt(Index(*it)) == lineNum ? *it : 0;
+  // A walk asks for its groups in order: the group after the last one asked
+  // for is tried before a search.
+  size_t slot = lastSlot_ + 1;
+  if (!lastLookupValid_ || slot >= signalIndex_.size() ||
+      NumberAt(Index(signalIndex_[slot])) != lineNum) {
+    slot = static_cast<size_t>(std::lower_bound(signalIndex_.begin(), signalIndex_.end(), lineNum,
+                                                [&](uint32_t position, int64_t n) {
+                                                  return NumberAt(Index(position)) < n;
+                                                }) -
+                               signalIndex_.begin());
+  }
+  const bool found = slot < signalIndex_.size() && NumberAt(Index(signalIndex_[slot])) == lineNum;
   lastLookup_ = lineNum;
-  lastLookupPosition_ = position;
+  lastLookupPosition_ = found ? signalIndex_[slot] : 0;
   lastLookupValid_ = true;
-  return position;
+  lastSlot_ = found || slot == 0 ? slot : slot - 1;
+  return lastLookupPosition_;
 }
 
 bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {

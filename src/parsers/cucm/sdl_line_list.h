@@ -165,6 +165,7 @@ private:
   std::vector<uint32_t> signalIndex_;
   int64_t lastLookup_ = 0;
   size_t lastLookupPosition_ = 0;
+  size_t lastSlot_ = 0; // the index slot at or just before the last group asked for
   bool lastLookupValid_ = false;
   size_t cursor_ = 0; // 1-based position, 0 = before the first line
   size_t savedPosition_ = 0;
