@@ -206,7 +206,7 @@ void SdlLineList::Push(uint64_t offset, int64_t number, int64_t subNumber, int64
     lines_.push_back({static_cast<uint32_t>(offset), static_cast<uint32_t>(number),
                       static_cast<uint32_t>(subNumber), static_cast<uint32_t>(fileLine)});
   indexValid_ = false;
-  lastLookupValid_ = false;
+  ForgetLookups();
 }
 
 void SdlLineList::Widen() {
@@ -278,7 +278,7 @@ void SdlLineList::ClearList() {
   tailEnd_ = 0;
   ordered_ = true;
   indexValid_ = false;
-  lastLookupValid_ = false;
+  ForgetLookups();
   cursor_ = savedPosition_ = 0;
 }
 
@@ -312,7 +312,7 @@ void SdlLineList::Settle() {
   }
   if (!indexValid_) {
     signalIndex_.clear();
-    lastLookupValid_ = false;
+    ForgetLookups();
     // In order, so that a later ".000" line of the same number replaces an earlier one.
     const size_t n = Size();
     for (size_t p = 1; p <= n; ++p) {
@@ -352,11 +352,17 @@ size_t SdlLineList::SignalPosition(int64_t lineNum) {
 }
 
 bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
-  LineRef signal = GetSdlSignal(lineNum);
-  if (!signal || !signal->HasFields(8))
-    return false;
-  out = CorrelationData(signal->Field(7));
-  return true;
+  // The lines of a group ask one after the other: the group's field is read once.
+  if (!correlationValid_ || correlationGroup_ != lineNum) {
+    LineRef signal = GetSdlSignal(lineNum);
+    correlationFound_ = signal && signal->HasFields(8);
+    correlation_ = correlationFound_ ? CorrelationData(signal->Field(7)) : CorrelationData();
+    correlationGroup_ = lineNum;
+    correlationValid_ = true;
+  }
+  if (correlationFound_)
+    out = correlation_;
+  return correlationFound_;
 }
 
 bool SdlLineList::GetCorrelationData(CorrelationData& out) {
@@ -413,7 +419,7 @@ void SdlLineList::RemoveCurrentMessage() {
   if (savedPosition_ > order_.size())
     savedPosition_ = order_.size();
   indexValid_ = false; // positions after the removed line moved
-  lastLookupValid_ = false;
+  ForgetLookups();
 }
 
 } // namespace sorvane

@@ -132,6 +132,10 @@ private:
   };
 
   void Settle();
+  void ForgetLookups() {
+    lastLookupValid_ = false;
+    correlationValid_ = false;
+  }
   size_t SignalPosition(int64_t lineNum); // 1-based, 0 = none
   void Widen();
   void CopyToOwnText();
@@ -167,6 +171,11 @@ private:
   size_t lastLookupPosition_ = 0;
   size_t lastSlot_ = 0; // the index slot at or just before the last group asked for
   bool lastLookupValid_ = false;
+  // The correlation of the group asked for last.
+  CorrelationData correlation_;
+  int64_t correlationGroup_ = 0;
+  bool correlationFound_ = false;
+  bool correlationValid_ = false;
   size_t cursor_ = 0; // 1-based position, 0 = before the first line
   size_t savedPosition_ = 0;
 };
