@@ -89,8 +89,13 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
         // Room for the lines the whole text likely has, judged by the first chunk.
         estimated = true;
         const double perByte =
-            static_cast<double>(store->starts_.size()) / static_cast<double>(store->size_);
-        store->starts_.reserve(static_cast<size_t>(perByte * 1.05 * capacity) + 16);
+            static_cast<double>(store->LineCount() + 1) / static_cast<double>(store->size_);
+        const size_t lines =
+            static_cast<size_t>(perByte * 1.05 * static_cast<double>(capacity)) + 16;
+        if (store->wide_)
+          store->wideStarts_.reserve(lines);
+        else
+          store->starts_.reserve(lines);
       }
     }
     int errnum = Z_OK;
@@ -158,7 +163,7 @@ void LineStore::Take(size_t count) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(w - p)));
     if (!lf)
       break;
-    starts_.push_back(static_cast<size_t>(lf + 1 - base));
+    PushStart(static_cast<size_t>(lf + 1 - base));
     p = lf + 1;
   }
   size_ = static_cast<size_t>(w - base);
@@ -169,16 +174,29 @@ void LineStore::Finish() {
   // an empty last line, as a split at every LF does); no text, no line.
   if (size_ == 0) {
     starts_.assign(1, 0);
+    wideStarts_.clear();
+    wide_ = false;
     return;
   }
-  starts_.push_back(size_ + 1);
+  PushStart(size_ + 1);
+}
+
+void LineStore::Widen() {
+  wideStarts_.reserve(starts_.capacity() + 1);
+  wideStarts_.assign(starts_.begin(), starts_.end());
+  starts_.clear();
+  starts_.shrink_to_fit();
+  wide_ = true;
 }
 
 size_t LineStore::LineAt(size_t offset) const {
   if (LineCount() == 0)
     return 0;
-  auto it = std::upper_bound(starts_.begin(), starts_.end() - 1, offset);
-  const size_t line = static_cast<size_t>(it - starts_.begin()) - 1;
+  auto lineOf = [&](const auto& starts) {
+    auto it = std::upper_bound(starts.begin(), starts.end() - 1, offset);
+    return static_cast<size_t>(it - starts.begin()) - 1;
+  };
+  const size_t line = wide_ ? lineOf(wideStarts_) : lineOf(starts_);
   return std::min(line, LineCount() - 1);
 }
 

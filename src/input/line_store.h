@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,12 +39,13 @@ public:
   LineStore& operator=(const LineStore&) = delete;
   ~LineStore() = default;
 
-  size_t LineCount() const { return starts_.size() - 1; }
+  size_t LineCount() const { return (wide_ ? wideStarts_.size() : starts_.size()) - 1; }
   // Line i (0-based) without its line end; empty past the end.
   std::string_view Line(size_t i) const {
     if (i >= LineCount())
       return {};
-    return std::string_view(data_.data() + starts_[i], starts_[i + 1] - 1 - starts_[i]);
+    const size_t start = Start(i);
+    return std::string_view(data_.data() + start, Start(i + 1) - 1 - start);
   }
   // The whole normalised text.
   std::string_view Text() const { return std::string_view(data_.data(), size_); }
@@ -63,8 +65,21 @@ private:
   size_t size_ = 0;
   bool lastWasCr_ = false; // the last byte taken was a CR
   // One entry per line plus a last entry one past the final line's end, so
-  // line i spans [starts_[i], starts_[i + 1] - 1).
-  std::vector<size_t> starts_ = {0};
+  // line i spans [Start(i), Start(i + 1) - 1). Kept in 32 bits until the
+  // text passes 4 GB.
+  std::vector<uint32_t> starts_ = {0};
+  std::vector<size_t> wideStarts_;
+  bool wide_ = false;
+  size_t Start(size_t i) const { return wide_ ? wideStarts_[i] : starts_[i]; }
+  void PushStart(size_t start) {
+    if (!wide_ && start > UINT32_MAX)
+      Widen();
+    if (wide_)
+      wideStarts_.push_back(start);
+    else
+      starts_.push_back(static_cast<uint32_t>(start));
+  }
+  void Widen();
 };
 
 } // namespace sorvane
