@@ -2,21 +2,11 @@
 
 #include <cstring>
 
+#include "core/text.h"
+
 namespace sorvane {
 
 namespace {
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHigh = 0x8080808080808080ull;
-
-// The eight bytes with ASCII capitals made small; other bytes kept.
-inline uint64_t FoldWord(uint64_t w) {
-  const uint64_t low7 = w & ~kHigh;
-  const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
-  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
-  const uint64_t upper = atLeastA & ~pastZ & ~w & kHigh;
-  return w | (upper >> 2);
-}
 
 inline uint64_t Load(const char* p, size_t n) { // n <= 8; missing bytes are zero
   uint64_t w = 0;
@@ -38,9 +28,9 @@ uint64_t StringList::HashNoCase(std::string_view text) {
   const char* p = text.data();
   size_t n = text.size();
   for (; n >= 8; p += 8, n -= 8)
-    h = (h ^ FoldWord(Load(p, 8))) * 0x9fb21c651e98df25ull;
+    h = (h ^ FoldAsciiWord(Load(p, 8))) * 0x9fb21c651e98df25ull;
   if (n)
-    h = (h ^ FoldWord(Load(p, n))) * 0x9fb21c651e98df25ull;
+    h = (h ^ FoldAsciiWord(Load(p, n))) * 0x9fb21c651e98df25ull;
   return Mix(h);
 }
 
@@ -51,9 +41,9 @@ bool StringList::EqualNoCase(std::string_view a, std::string_view b) {
   const char* q = b.data();
   size_t n = a.size();
   for (; n >= 8; p += 8, q += 8, n -= 8)
-    if (FoldWord(Load(p, 8)) != FoldWord(Load(q, 8)))
+    if (FoldAsciiWord(Load(p, 8)) != FoldAsciiWord(Load(q, 8)))
       return false;
-  return n == 0 || FoldWord(Load(p, n)) == FoldWord(Load(q, n));
+  return n == 0 || FoldAsciiWord(Load(p, n)) == FoldAsciiWord(Load(q, n));
 }
 
 size_t StringList::Find(std::string_view text, uint64_t hash) const {

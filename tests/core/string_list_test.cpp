@@ -1,4 +1,5 @@
 #include "core/string_list.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ TEST(StringList, LetterCaseFoldsForAsciiLettersOnly) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StringList::EqualNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
     if (c.equal) {
       EXPECT_EQ(StringList::HashNoCase(c.a), StringList::HashNoCase(c.b)) << c.a;
     }
@@ -37,9 +39,11 @@ TEST(StringList, LetterCaseFoldsForAsciiLettersOnly) {
       std::string capital = small;
       capital[at] = 'Q';
       EXPECT_TRUE(StringList::EqualNoCase(small, capital));
+      EXPECT_TRUE(EqualsNoCase(small, capital));
       EXPECT_EQ(StringList::HashNoCase(small), StringList::HashNoCase(capital)) << len << at;
       capital[at] = 'r';
       EXPECT_FALSE(StringList::EqualNoCase(small, capital)) << len << at;
+      EXPECT_FALSE(EqualsNoCase(small, capital)) << len << at;
     }
   }
 }
