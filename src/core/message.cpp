@@ -4,6 +4,7 @@
 
 #include "core/debug_log.h"
 #include "core/regex.h"
+#include "core/string_list.h"
 #include "core/text.h"
 #include "core/time_model.h"
 
@@ -24,6 +25,12 @@ std::string Message::Decode(bool) {
 }
 
 void Message::AddTypeValuesToPickLists(PickLists&) const {}
+
+void Message::AddMsgNameToPickList(StringList& list) const {
+  const std::string name = GetMsgName();
+  if (!name.empty())
+    list.Add(name);
+}
 
 const std::string& Message::GetCorrelationTag() const {
   return extras_ ? extras_->correlationTag : kEmpty;
@@ -223,7 +230,6 @@ void Message::SetIosEventTimestamp(uint64_t msecSince1970) {
   timeStampText.clear();
 }
 
-
 void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
   static const Regex re(
       R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +(\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d)(\d\d\d))");
@@ -277,7 +283,6 @@ void Message::SetVcsTimestamp(std::string_view text) {
   timeStampDerived = true;
   timeStampText.clear();
 }
-
 
 void Message::SetWallClockTime(int64_t msecFrom1904) {
   epochMsecTimestamp = epochMsecTimestampGmt = msecFrom1904;

@@ -13,6 +13,7 @@
 namespace sorvane {
 
 struct PickLists;
+class StringList;
 class DebugLog;
 
 // Message class codes (`msgType`).
@@ -48,6 +49,9 @@ public:
   virtual std::string Decode(bool withFileName);
   virtual std::string GetDirectionText() const { return {}; }
   virtual std::string GetMsgName() const { return {}; }
+  // Adds the message name, when there is one, to `list`; classes that keep
+  // the name as it is shown give it without a copy.
+  virtual void AddMsgNameToPickList(StringList& list) const;
   // Feeds the pick lists that depend on the message class (call references,
   // TCP handles, From tags, Call-IDs, session ids). See MessageList::AddMessage.
   virtual void AddTypeValuesToPickLists(PickLists& pickLists) const;

@@ -51,9 +51,7 @@ void MessageList::FeedPickLists(const Message& m) {
     lists.msgDeviceIpList.Add(m.GetIPAddress());
   if (!m.GetNodeId().empty())
     lists.msgDeviceIpList.Add(m.GetNodeId());
-  const std::string name = m.GetMsgName();
-  if (!name.empty())
-    lists.msgMessageNameList.Add(name);
+  m.AddMsgNameToPickList(lists.msgMessageNameList);
   lists.msgNodeIdList.Add(m.GetNodeId());
   m.AddTypeValuesToPickLists(lists);
 }

@@ -1,16 +1,97 @@
 #include "core/string_list.h"
 
+#include <cstring>
+
+#include "core/text.h"
+
 namespace sorvane {
 
+namespace {
+
+inline uint64_t Load(const char* p, size_t n) { // n <= 8; missing bytes are zero
+  uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  return w;
+}
+
+inline uint64_t Mix(uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ull;
+  h ^= h >> 32;
+  return h;
+}
+
+} // namespace
+
+uint64_t StringList::HashNoCase(std::string_view text) {
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ text.size();
+  const char* p = text.data();
+  size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8)
+    h = (h ^ FoldAsciiWord(Load(p, 8))) * 0x9fb21c651e98df25ull;
+  if (n)
+    h = (h ^ FoldAsciiWord(Load(p, n))) * 0x9fb21c651e98df25ull;
+  return Mix(h);
+}
+
+bool StringList::EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  size_t n = a.size();
+  for (; n >= 8; p += 8, q += 8, n -= 8)
+    if (FoldAsciiWord(Load(p, 8)) != FoldAsciiWord(Load(q, 8)))
+      return false;
+  return n == 0 || FoldAsciiWord(Load(p, n)) == FoldAsciiWord(Load(q, n));
+}
+
+size_t StringList::Find(std::string_view text, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<uint32_t>(hash >> 32);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.position == 0)
+      return i;
+    if (s.hash == tag && EqualNoCase(values_[s.position - 1], text))
+      return i;
+  }
+}
+
+void StringList::Rehash(size_t slots) {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.assign(slots, Slot{});
+  const size_t mask = slots - 1;
+  for (const Slot& s : old) {
+    if (s.position == 0)
+      continue;
+    size_t i = HashNoCase(values_[s.position - 1]) & mask;
+    while (slots_[i].position != 0)
+      i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+bool StringList::Contains(std::string_view text) const {
+  return !slots_.empty() && slots_[Find(text, HashNoCase(text))].position != 0;
+}
+
 void StringList::Add(std::string_view text) {
-  auto it = positions_.find(text);
-  if (it != positions_.end()) {
-    if (values_[it->second] != text)
-      values_[it->second].assign(text);
+  // At most half the slots in use: probes stay short.
+  if ((values_.size() + 1) * 2 > slots_.size())
+    Rehash(slots_.empty() ? 16 : slots_.size() * 2);
+  const uint64_t hash = HashNoCase(text);
+  Slot& slot = slots_[Find(text, hash)];
+  if (slot.position != 0) {
+    std::string& value = values_[slot.position - 1];
+    if (value != text)
+      value.assign(text);
     return;
   }
-  positions_.emplace(std::string(text), values_.size());
   values_.emplace_back(text);
+  slot.hash = static_cast<uint32_t>(hash >> 32);
+  slot.position = static_cast<uint32_t>(values_.size());
 }
 
 } // namespace sorvane

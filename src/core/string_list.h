@@ -2,12 +2,10 @@
 // The application keeps eight of them as the filter pick lists.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
-
-#include "core/text.h"
 
 namespace sorvane {
 
@@ -15,15 +13,30 @@ class StringList {
 public:
   // A text already present stays one entry; its value becomes the text just added.
   void Add(std::string_view text);
-  bool Contains(std::string_view text) const { return positions_.find(text) != positions_.end(); }
+  bool Contains(std::string_view text) const;
   size_t Count() const { return values_.size(); }
   // A copy of the stored texts.
   std::vector<std::string> GetList() const { return values_; }
   const std::vector<std::string>& Values() const { return values_; }
 
+  // The hash and the equality the list uses: ASCII letter case ignored,
+  // folded eight bytes at a time as they are read.
+  static uint64_t HashNoCase(std::string_view text);
+  static bool EqualNoCase(std::string_view a, std::string_view b);
+
 private:
+  // An open-addressed table of positions in values_, with part of each
+  // value's hash to skip most comparisons.
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t position = 0; // 1-based; 0 = empty
+  };
+  // The slot that holds `text`, or the empty slot where it would go.
+  size_t Find(std::string_view text, uint64_t hash) const;
+  void Rehash(size_t slots);
+
   std::vector<std::string> values_;
-  std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> positions_;
+  std::vector<Slot> slots_;
 };
 
 } // namespace sorvane

@@ -16,6 +16,16 @@ inline constexpr size_t npos = std::string_view::npos;
 inline char ToLowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
+// Eight bytes with the ASCII capitals made small, other bytes kept: case
+// folding a word at a time.
+inline uint64_t FoldAsciiWord(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t low7 = w & ~kHigh;
+  const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
+  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+  return w | ((atLeastA & ~pastZ & ~w & kHigh) >> 2);
+}
 inline char ToUpperAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }

@@ -8,19 +8,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
+#include <limits>
 #include <system_error>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace sorvane {
 
 namespace {
-
-// Passes over the text call the pulse after this many bytes.
-constexpr size_t kPulseBytes = 64u << 20;
 
 // The size the inflated text is likely to have: the gzip trailer's length
 // (of the last member, modulo 4 GiB) when it is plausible, else a guess.
@@ -45,40 +38,21 @@ size_t GzipSizeHint(const std::filesystem::path& path, size_t compressedSize) {
 
 } // namespace
 
-namespace {
-
-// Large buffers are asked to be backed by huge pages: filling a buffer of
-// hundreds of megabytes page by page costs more than reading it.
-void AdviseLargePages(char* data, size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kPage = 4096;
-  if (size < (8u << 20))
-    return;
-  const auto begin = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kPage - 1);
-  if (end > begin)
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
-} // namespace
-
 LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
-                                          const std::function<void()>& pulse) {
+                                          const std::function<void()>& pulse, size_t chunk) {
   ReadResult result;
   std::shared_ptr<LineStore> store(new LineStore());
   result.store = store;
+  chunk = std::clamp<size_t>(chunk, 1, std::numeric_limits<unsigned>::max() / 2);
 
   errno = 0;
 #if defined(_WIN32)
-  gzFile gz = gzopen_w(path.c_str(), "rb");  // wide path: names beyond the code page
+  gzFile gz = gzopen_w(path.c_str(), "rb"); // wide path: names beyond the code page
 #else
   gzFile gz = gzopen(path.c_str(), "rb");
 #endif
   if (!gz) {
+    store->Finish();
     result.error = errno ? std::strerror(errno) : "cannot open the file";
     return result;
   }
@@ -89,34 +63,41 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   const auto onDisk = std::filesystem::file_size(path, ec);
   const size_t fileSize = ec ? 0 : static_cast<size_t>(onDisk);
   // Plain text passes through: its size is known. Compressed text grows.
-  size_t capacity = gzdirect(gz) ? fileSize + 1 : GzipSizeHint(path, fileSize);
-  capacity = std::max<size_t>(capacity, 4096);
-  char* data = static_cast<char*>(std::malloc(capacity));
-  if (!data) {
+  const size_t capacity = gzdirect(gz) ? fileSize + 1 : GzipSizeHint(path, fileSize);
+  try {
+    store->data_ = PageBuffer(std::max<size_t>(capacity, 4096));
+  } catch (...) {
     gzclose(gz);
-    throw std::bad_alloc();
+    throw;
   }
-  store->data_.reset(data);
-  AdviseLargePages(data, capacity);
-  size_t size = 0;
-
+  bool estimated = false;
   while (!gzeof(gz)) {
-    if (size == capacity) {
-      const size_t grown = capacity + capacity / 2;
-      char* bigger = static_cast<char*>(std::realloc(store->data_.get(), grown));
-      if (!bigger) {
+    PageBuffer& buffer = store->data_;
+    if (store->size_ == buffer.capacity()) {
+      try {
+        buffer.Grow(buffer.capacity() + buffer.capacity() / 2, store->size_);
+      } catch (...) {
         gzclose(gz);
-        throw std::bad_alloc();
+        throw;
       }
-      store->data_.release();
-      store->data_.reset(bigger);
-      capacity = grown;
-      AdviseLargePages(bigger, capacity);
     }
-    const size_t want = std::min(capacity - size, kReadChunk);
-    const int got = gzread(gz, store->data_.get() + size, static_cast<unsigned>(want));
-    if (got > 0)
-      size += static_cast<size_t>(got);
+    const size_t want = std::min(buffer.capacity() - store->size_, chunk);
+    const int got = gzread(gz, buffer.data() + store->size_, static_cast<unsigned>(want));
+    if (got > 0) {
+      store->Take(static_cast<size_t>(got));
+      if (!estimated && store->size_ > 0) {
+        // Room for the lines the whole text likely has, judged by the first chunk.
+        estimated = true;
+        const double perByte =
+            static_cast<double>(store->LineCount() + 1) / static_cast<double>(store->size_);
+        const size_t lines =
+            static_cast<size_t>(perByte * 1.05 * static_cast<double>(capacity)) + 16;
+        if (store->wide_)
+          store->wideStarts_.reserve(lines);
+        else
+          store->starts_.reserve(lines);
+      }
+    }
     int errnum = Z_OK;
     const char* message = gzerror(gz, &errnum);
     if (got < 0 || errnum != Z_OK) {
@@ -129,33 +110,37 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
       pulse();
   }
   gzclose(gz);
-
-  store->size_ = size;
-  store->Normalise(pulse);
+  store->Finish();
   return result;
 }
 
 std::shared_ptr<const LineStore> LineStore::FromText(std::string_view text) {
   std::shared_ptr<LineStore> store(new LineStore());
-  char* data = static_cast<char*>(std::malloc(text.size() + 1));
-  if (!data)
-    throw std::bad_alloc();
-  store->data_.reset(data);
+  store->data_ = PageBuffer(text.size() + 1);
   if (!text.empty())
-    std::memcpy(data, text.data(), text.size());
-  store->size_ = text.size();
-  store->Normalise({});
+    std::memcpy(store->data_.data(), text.data(), text.size());
+  store->Take(text.size());
+  store->Finish();
   return store;
 }
 
-void LineStore::Normalise(const std::function<void()>& pulse) {
-  char* const base = data_.get();
-  const char* end = base + size_;
-  const char* firstCr = static_cast<const char*>(std::memchr(base, '\r', size_));
-  if (firstCr) {
+void LineStore::Take(size_t count) {
+  char* const base = data_.data();
+  const char* r = base + size_;
+  const char* const end = r + count;
+  char* w = base + size_;
+  // A CR that closed the last piece already stands for this LF.
+  if (lastWasCr_ && r < end && *r == '\n')
+    ++r;
+  lastWasCr_ = false;
+  const char* firstCr =
+      static_cast<const char*>(std::memchr(r, '\r', static_cast<size_t>(end - r)));
+  if (!firstCr) {
+    if (w != r)
+      std::memmove(w, r, static_cast<size_t>(end - r));
+    w += end - r;
+  } else {
     // Compact in place: CR LF -> LF, lone CR -> LF.
-    char* w = base + (firstCr - base);
-    const char* r = firstCr;
     while (r < end) {
       const char* cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<size_t>(end - r)));
       const size_t n = static_cast<size_t>((cr ? cr : end) - r);
@@ -166,53 +151,52 @@ void LineStore::Normalise(const std::function<void()>& pulse) {
         break;
       *w++ = '\n';
       r = cr + 1;
-      if (r < end && *r == '\n')
+      if (r == end)
+        lastWasCr_ = true;
+      else if (*r == '\n')
         ++r;
     }
-    size_ = static_cast<size_t>(w - base);
-    end = base + size_;
   }
-  if (pulse)
-    pulse();
+  // The line starts of what was just written, while it is in the cache.
+  const char* p = base + size_;
+  while (p < w) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(w - p)));
+    if (!lf)
+      break;
+    PushStart(static_cast<size_t>(lf + 1 - base));
+    p = lf + 1;
+  }
+  size_ = static_cast<size_t>(w - base);
+}
 
-  starts_.clear();
+void LineStore::Finish() {
+  // The last line runs to the end of the text (an LF at the very end leaves
+  // an empty last line, as a split at every LF does); no text, no line.
   if (size_ == 0) {
-    starts_.push_back(0);
+    starts_.assign(1, 0);
+    wideStarts_.clear();
+    wide_ = false;
     return;
   }
-  size_t lineEnds = 0;
-  for (const char* p = base; p < end;) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (!lf)
-      break;
-    ++lineEnds;
-    p = lf + 1;
-  }
-  starts_.reserve(lineEnds + 2);
-  starts_.push_back(0);
-  size_t sincePulse = 0;
-  for (const char* p = base; p < end;) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (!lf)
-      break;
-    starts_.push_back(static_cast<size_t>(lf + 1 - base));
-    sincePulse += static_cast<size_t>(lf + 1 - p);
-    if (pulse && sincePulse >= kPulseBytes) {
-      pulse();
-      sincePulse = 0;
-    }
-    p = lf + 1;
-  }
-  // The last line runs to the end of the text (an LF at the very end leaves
-  // an empty last line, as a split at every LF does).
-  starts_.push_back(size_ + 1);
+  PushStart(size_ + 1);
+}
+
+void LineStore::Widen() {
+  wideStarts_.reserve(starts_.capacity() + 1);
+  wideStarts_.assign(starts_.begin(), starts_.end());
+  starts_.clear();
+  starts_.shrink_to_fit();
+  wide_ = true;
 }
 
 size_t LineStore::LineAt(size_t offset) const {
   if (LineCount() == 0)
     return 0;
-  auto it = std::upper_bound(starts_.begin(), starts_.end() - 1, offset);
-  const size_t line = static_cast<size_t>(it - starts_.begin()) - 1;
+  auto lineOf = [&](const auto& starts) {
+    auto it = std::upper_bound(starts.begin(), starts.end() - 1, offset);
+    return static_cast<size_t>(it - starts.begin()) - 1;
+  };
+  const size_t line = wide_ ? lineOf(wideStarts_) : lineOf(starts_);
   return std::min(line, LineCount() - 1);
 }
 

@@ -5,13 +5,15 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "input/page_buffer.h"
 
 namespace sorvane {
 
@@ -27,9 +29,9 @@ public:
   static constexpr size_t kReadChunk = 6'000'000;
 
   // Reads a file, plain or gzip-compressed (plain files pass through
-  // unchanged). `pulse` is called between chunks and passes over the text.
+  // unchanged), `chunk` bytes at a time; `pulse` is called between chunks.
   static ReadResult ReadFile(const std::filesystem::path& path,
-                             const std::function<void()>& pulse = {});
+                             const std::function<void()>& pulse = {}, size_t chunk = kReadChunk);
   // A store over a text already in memory (normalised the same way).
   static std::shared_ptr<const LineStore> FromText(std::string_view text);
 
@@ -37,31 +39,47 @@ public:
   LineStore& operator=(const LineStore&) = delete;
   ~LineStore() = default;
 
-  size_t LineCount() const { return starts_.size() - 1; }
+  size_t LineCount() const { return (wide_ ? wideStarts_.size() : starts_.size()) - 1; }
   // Line i (0-based) without its line end; empty past the end.
   std::string_view Line(size_t i) const {
     if (i >= LineCount())
       return {};
-    return std::string_view(data_.get() + starts_[i], starts_[i + 1] - 1 - starts_[i]);
+    const size_t start = Start(i);
+    return std::string_view(data_.data() + start, Start(i + 1) - 1 - start);
   }
   // The whole normalised text.
-  std::string_view Text() const { return std::string_view(data_.get(), size_); }
+  std::string_view Text() const { return std::string_view(data_.data(), size_); }
   // Index of the line that holds byte `offset` of Text().
   size_t LineAt(size_t offset) const;
 
 private:
-  struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
-  };
   LineStore() = default;
-  // Turns CR LF and lone CR into LF in place, then records the line starts.
-  void Normalise(const std::function<void()>& pulse);
+  // Takes `count` raw bytes that follow the text in the buffer: turns CR LF
+  // and lone CR into LF in place (a pair may straddle two calls) and
+  // records the line starts, in one pass while the bytes are fresh.
+  void Take(size_t count);
+  // Closes the line starts after the last byte.
+  void Finish();
 
-  std::unique_ptr<char, FreeDeleter> data_;
+  PageBuffer data_;
   size_t size_ = 0;
+  bool lastWasCr_ = false; // the last byte taken was a CR
   // One entry per line plus a last entry one past the final line's end, so
-  // line i spans [starts_[i], starts_[i + 1] - 1).
-  std::vector<size_t> starts_ = {0};
+  // line i spans [Start(i), Start(i + 1) - 1). Kept in 32 bits until the
+  // text passes 4 GB.
+  std::vector<uint32_t> starts_ = {0};
+  std::vector<size_t> wideStarts_;
+  bool wide_ = false;
+  size_t Start(size_t i) const { return wide_ ? wideStarts_[i] : starts_[i]; }
+  void PushStart(size_t start) {
+    if (!wide_ && start > UINT32_MAX)
+      Widen();
+    if (wide_)
+      wideStarts_.push_back(start);
+    else
+      starts_.push_back(static_cast<uint32_t>(start));
+  }
+  void Widen();
 };
 
 } // namespace sorvane

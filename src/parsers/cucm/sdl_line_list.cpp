@@ -1,6 +1,8 @@
 #include "parsers/cucm/sdl_line_list.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "core/text.h"
 
@@ -17,13 +19,50 @@ void ReadLineNumber(std::string_view numberField, int64_t& lineNum, int64_t& sub
   subNum = LeadingNumber(Field(numberField, '.', 1));
 }
 
+// The number of a line laid out as "dddddddd.ddd |", read from its fixed
+// places; false for any other layout.
+bool ReadFixedLineNumber(std::string_view line, int64_t& lineNum, int64_t& subNum) {
+  if (line.size() < 14 || line[8] != '.' || line[12] != ' ' || line[13] != '|')
+    return false;
+  int64_t n = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!IsDigit(line[i]))
+      return false;
+    n = n * 10 + (line[i] - '0');
+  }
+  int64_t s = 0;
+  for (int i = 9; i < 12; ++i) {
+    if (!IsDigit(line[i]))
+      return false;
+    s = s * 10 + (line[i] - '0');
+  }
+  lineNum = n;
+  subNum = s;
+  return true;
+}
+
+bool FitsNarrow(int64_t v) {
+  return v >= 0 && v <= static_cast<int64_t>(std::numeric_limits<uint32_t>::max());
+}
+
+// Most lines a list holds: positions are kept in 32 bits.
+constexpr size_t kMaxLines = std::numeric_limits<uint32_t>::max() - 1;
+
 } // namespace
 
 SdlTraceLine::SdlTraceLine(std::string_view line, int64_t fileLineNumber)
-    : fileLineNum(fileLineNumber), line_(line.data() ? line.data() : ""),
-      lineSize_(static_cast<uint32_t>(line.size())) {
+    : fileLineNum(fileLineNumber), text_(line.data() ? line.data() : ""), lineSize_(line.size()),
+      size_(line.size()) {
   if (HasFields(2))
     ReadLineNumber(sorvane::Field(line, '|', 0), lineNum, lineSubNum);
+}
+
+SdlTraceLine::SdlTraceLine(std::string_view text, int64_t fileLineNumber, int64_t number,
+                           int64_t subNumber)
+    : fileLineNum(fileLineNumber), lineNum(number), lineSubNum(subNumber),
+      text_(text.data() ? text.data() : ""), size_(text.size()) {
+  const void* nl = size_ ? std::memchr(text_, '\n', size_) : nullptr;
+  lineSize_ = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_) : size_;
 }
 
 std::string_view SdlTraceLine::Field(size_t n) const {
@@ -37,41 +76,16 @@ size_t SdlTraceLine::FieldCount() const {
 bool SdlTraceLine::HasFields(size_t n) const {
   if (n <= 1)
     return true;
-  size_t seen = 0;
-  for (size_t i = 0; i < lineSize_; ++i)
-    if (line_[i] == '|' && ++seen + 1 >= n)
+  const char* p = text_;
+  const char* const end = text_ + lineSize_;
+  for (size_t seen = 1; p < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '|', static_cast<size_t>(end - p)));
+    if (!p)
+      return false;
+    if (++seen >= n)
       return true;
-  return false;
-}
-
-std::string_view SdlTraceLine::Continuation() const {
-  if (owned_)
-    return *owned_;
-  return std::string_view(line_ + lineSize_ + 1, continuationSize_);
-}
-
-void SdlTraceLine::AppendTraceLine(std::string_view physicalLine, std::string_view buffer) {
-  // Kept as a view when it starts right after the line (or the last
-  // unnumbered line) and one line feed, all inside the file's buffer.
-  const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
-  const auto end = begin + buffer.size();
-  const auto lineStart = reinterpret_cast<uintptr_t>(line_);
-  const auto at = reinterpret_cast<uintptr_t>(physicalLine.data());
-  const uintptr_t expected =
-      lineStart + lineSize_ + 1 + (continuationCount_ ? continuationSize_ + 1 : 0);
-  const bool inBuffer =
-      !buffer.empty() && lineStart >= begin && at > begin && at + physicalLine.size() <= end;
-  if (!owned_ && inBuffer && at == expected && buffer[at - begin - 1] == '\n' &&
-      continuationSize_ + physicalLine.size() + 1 < UINT32_MAX) {
-    continuationSize_ += static_cast<uint32_t>(physicalLine.size()) + (continuationCount_ ? 1 : 0);
-  } else {
-    if (!owned_)
-      owned_ = std::make_unique<std::string>(Continuation());
-    if (continuationCount_)
-      owned_->push_back('\n');
-    owned_->append(physicalLine);
   }
-  ++continuationCount_;
+  return false;
 }
 
 void SdlTraceLine::AppendText(std::string& out) const {
@@ -82,6 +96,10 @@ void SdlTraceLine::AppendText(std::string& out) const {
 }
 
 void SdlTraceLine::AppendLines(std::string& out, std::string_view lineEnd) const {
+  if (lineEnd == "\n") {
+    out.append(Lines());
+    return;
+  }
   bool first = true;
   ForEachTraceLine([&](std::string_view l) {
     if (!first)
@@ -93,7 +111,7 @@ void SdlTraceLine::AppendLines(std::string& out, std::string_view lineEnd) const
 
 std::string SdlTraceLine::Text() const {
   std::string out;
-  out.reserve(lineSize_ + continuationSize_ + continuationCount_ + 2);
+  out.reserve(size_ + 2);
   AppendText(out);
   return out;
 }
@@ -110,49 +128,201 @@ CorrelationData::CorrelationData(std::string_view field) {
   correlationDevice = part(2);
 }
 
-void SdlLineList::AddTraceLine(SdlTraceLine line) {
-  if (!lines_.empty() && line.lineNum < lines_.back().lineNum)
+void SdlLineList::Reserve(size_t lines) {
+  lines = std::min(lines, kMaxLines);
+  if (wide_)
+    wideLines_.reserve(lines);
+  else
+    lines_.reserve(lines);
+}
+
+void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber) {
+  if (Count() >= kMaxLines)
+    return;
+  int64_t number = 0;
+  int64_t subNumber = 0;
+  if (!ReadFixedLineNumber(line, number, subNumber)) {
+    const SdlTraceLine lenient(line, 0);
+    number = lenient.lineNum;
+    subNumber = lenient.lineSubNum;
+  }
+  if (!ownText_) {
+    // Kept as an offset when it lies in the buffer: anywhere for the first
+    // line, else right after the last line's text and one line feed.
+    const auto begin = reinterpret_cast<uintptr_t>(buffer_.data());
+    const auto at = reinterpret_cast<uintptr_t>(line.data());
+    const bool inBuffer = !buffer_.empty() && line.data() && at >= begin &&
+                          at - begin <= buffer_.size() &&
+                          line.size() <= buffer_.size() - (at - begin);
+    const size_t offset = at - begin;
+    if (inBuffer && (Count() == 0 || (offset == tailEnd_ + 1 && buffer_[tailEnd_] == '\n'))) {
+      tailEnd_ = offset + line.size();
+      Push(offset, number, subNumber, fileLineNumber);
+      return;
+    }
+    CopyToOwnText();
+  }
+  if (Count() > 0)
+    own_.push_back('\n');
+  const size_t offset = own_.size();
+  own_.append(line);
+  tailEnd_ = own_.size();
+  Push(offset, number, subNumber, fileLineNumber);
+}
+
+void SdlLineList::AppendToLastLine(std::string_view physicalLine) {
+  if (Count() == 0)
+    return;
+  if (!ownText_) {
+    const auto begin = reinterpret_cast<uintptr_t>(buffer_.data());
+    const auto at = reinterpret_cast<uintptr_t>(physicalLine.data());
+    if (!buffer_.empty() && physicalLine.data() && at > begin && at - begin == tailEnd_ + 1 &&
+        tailEnd_ < buffer_.size() && buffer_[tailEnd_] == '\n' &&
+        physicalLine.size() <= buffer_.size() - (at - begin)) {
+      tailEnd_ = at - begin + physicalLine.size();
+      return;
+    }
+    CopyToOwnText();
+  }
+  own_.push_back('\n');
+  own_.append(physicalLine);
+  tailEnd_ = own_.size();
+}
+
+void SdlLineList::Push(uint64_t offset, int64_t number, int64_t subNumber, int64_t fileLine) {
+  if (!wide_ && !(offset <= std::numeric_limits<uint32_t>::max() && FitsNarrow(number) &&
+                  FitsNarrow(subNumber) && FitsNarrow(fileLine)))
+    Widen();
+  const size_t index = Count();
+  if (index > 0 && number < NumberAt(index - 1))
     ordered_ = false;
   if (!order_.empty()) {
-    order_.push_back(static_cast<uint32_t>(lines_.size()));
+    order_.push_back(static_cast<uint32_t>(index));
     ordered_ = false;
   }
-  lines_.push_back(std::move(line));
+  if (wide_)
+    wideLines_.push_back({offset, number, subNumber, fileLine});
+  else
+    lines_.push_back({static_cast<uint32_t>(offset), static_cast<uint32_t>(number),
+                      static_cast<uint32_t>(subNumber), static_cast<uint32_t>(fileLine)});
   indexValid_ = false;
+  ForgetLookups();
+}
+
+void SdlLineList::Widen() {
+  wideLines_.reserve(std::max(lines_.capacity(), lines_.size() + 1));
+  for (const NarrowRecord& r : lines_)
+    wideLines_.push_back({r.offset, r.number, r.subNumber, r.fileLine});
+  lines_.clear();
+  lines_.shrink_to_fit();
+  wide_ = true;
+}
+
+void SdlLineList::CopyToOwnText() {
+  ownText_ = true;
+  own_.clear();
+  if (Count() == 0) {
+    tailEnd_ = 0;
+    return;
+  }
+  const uint64_t start = wide_ ? wideLines_[0].offset : lines_[0].offset;
+  own_.assign(buffer_.substr(start, tailEnd_ - start));
+  tailEnd_ -= start;
+  for (NarrowRecord& r : lines_)
+    r.offset -= static_cast<uint32_t>(start);
+  for (WideRecord& r : wideLines_)
+    r.offset -= start;
+}
+
+SdlTraceLine SdlLineList::View(size_t index) const {
+  const std::string_view text = Text();
+  const size_t count = Count();
+  size_t offset;
+  size_t end;
+  int64_t number;
+  int64_t subNumber;
+  int64_t fileLine;
+  if (wide_) {
+    const WideRecord& r = wideLines_[index];
+    offset = r.offset;
+    end = index + 1 < count ? wideLines_[index + 1].offset - 1 : tailEnd_;
+    number = r.number;
+    subNumber = r.subNumber;
+    fileLine = r.fileLine;
+  } else {
+    const NarrowRecord& r = lines_[index];
+    offset = r.offset;
+    end = index + 1 < count ? lines_[index + 1].offset - 1 : tailEnd_;
+    number = r.number;
+    subNumber = r.subNumber;
+    fileLine = r.fileLine;
+  }
+  end = std::min(end, text.size());
+  offset = std::min(offset, end);
+  return SdlTraceLine(text.substr(offset, end - offset), fileLine, number, subNumber);
 }
 
 void SdlLineList::ClearList() {
   lines_.clear();
   lines_.shrink_to_fit();
+  wideLines_.clear();
+  wideLines_.shrink_to_fit();
+  wide_ = false;
   order_.clear();
   order_.shrink_to_fit();
-  sdlSignalIndex_.clear();
+  signalIndex_.clear();
+  signalIndex_.shrink_to_fit();
+  own_.clear();
+  own_.shrink_to_fit();
+  ownText_ = false;
+  tailEnd_ = 0;
   ordered_ = true;
   indexValid_ = false;
+  ForgetLookups();
   cursor_ = savedPosition_ = 0;
 }
 
 void SdlLineList::Settle() {
   if (!ordered_) {
-    // Sort positions, not lines: equal numbers keep their arrival order.
-    if (order_.empty()) {
-      order_.resize(lines_.size());
-      for (size_t i = 0; i < order_.size(); ++i)
-        order_[i] = static_cast<uint32_t>(i);
+    const size_t n = order_.empty() ? Count() : order_.size();
+    if (!wide_) {
+      // Number and arrival index in one key: a plain sort keeps equal
+      // numbers in arrival order.
+      std::vector<uint64_t> keys(n);
+      for (size_t p = 0; p < n; ++p) {
+        const size_t i = order_.empty() ? p : order_[p];
+        keys[p] = static_cast<uint64_t>(lines_[i].number) << 32 | i;
+      }
+      std::sort(keys.begin(), keys.end());
+      order_.resize(n);
+      for (size_t p = 0; p < n; ++p)
+        order_[p] = static_cast<uint32_t>(keys[p]);
+    } else {
+      if (order_.empty()) {
+        order_.resize(n);
+        for (size_t i = 0; i < n; ++i)
+          order_[i] = static_cast<uint32_t>(i);
+      }
+      std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        return wideLines_[a].number < wideLines_[b].number;
+      });
     }
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](uint32_t a, uint32_t b) { return lines_[a].lineNum < lines_[b].lineNum; });
     ordered_ = true;
     indexValid_ = false;
   }
   if (!indexValid_) {
-    sdlSignalIndex_.clear();
+    signalIndex_.clear();
+    ForgetLookups();
     // In order, so that a later ".000" line of the same number replaces an earlier one.
     const size_t n = Size();
     for (size_t p = 1; p <= n; ++p) {
-      const SdlTraceLine& l = At(p);
-      if (l.lineSubNum == 0)
-        sdlSignalIndex_[l.lineNum] = p;
+      const size_t i = Index(p);
+      if ((wide_ ? wideLines_[i].subNumber : lines_[i].subNumber) != 0)
+        continue;
+      if (!signalIndex_.empty() && NumberAt(Index(signalIndex_.back())) == NumberAt(i))
+        signalIndex_.back() = static_cast<uint32_t>(p);
+      else
+        signalIndex_.push_back(static_cast<uint32_t>(p));
     }
     indexValid_ = true;
   }
@@ -160,48 +330,71 @@ void SdlLineList::Settle() {
 
 size_t SdlLineList::SignalPosition(int64_t lineNum) {
   Settle();
-  auto it = sdlSignalIndex_.find(lineNum);
-  return it == sdlSignalIndex_.end() ? 0 : it->second;
+  if (lastLookupValid_ && lastLookup_ == lineNum)
+    return lastLookupPosition_;
+  // A walk asks for its groups in order: the group after the last one asked
+  // for is tried before a search.
+  size_t slot = lastSlot_ + 1;
+  if (!lastLookupValid_ || slot >= signalIndex_.size() ||
+      NumberAt(Index(signalIndex_[slot])) != lineNum) {
+    slot = static_cast<size_t>(std::lower_bound(signalIndex_.begin(), signalIndex_.end(), lineNum,
+                                                [&](uint32_t position, int64_t n) {
+                                                  return NumberAt(Index(position)) < n;
+                                                }) -
+                               signalIndex_.begin());
+  }
+  const bool found = slot < signalIndex_.size() && NumberAt(Index(signalIndex_[slot])) == lineNum;
+  lastLookup_ = lineNum;
+  lastLookupPosition_ = found ? signalIndex_[slot] : 0;
+  lastLookupValid_ = true;
+  lastSlot_ = found || slot == 0 ? slot : slot - 1;
+  return lastLookupPosition_;
 }
 
 bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
-  SdlTraceLine* signal = GetSdlSignal(lineNum);
-  if (!signal || !signal->HasFields(8))
-    return false;
-  out = CorrelationData(signal->Field(7));
-  return true;
+  // The lines of a group ask one after the other: the group's field is read once.
+  if (!correlationValid_ || correlationGroup_ != lineNum) {
+    LineRef signal = GetSdlSignal(lineNum);
+    correlationFound_ = signal && signal->HasFields(8);
+    correlation_ = correlationFound_ ? CorrelationData(signal->Field(7)) : CorrelationData();
+    correlationGroup_ = lineNum;
+    correlationValid_ = true;
+  }
+  if (correlationFound_)
+    out = correlation_;
+  return correlationFound_;
 }
 
 bool SdlLineList::GetCorrelationData(CorrelationData& out) {
-  SdlTraceLine* current = GetCurrentTraceLine();
-  return current && GetCorrelationData(current->lineNum, out);
-}
-
-SdlTraceLine* SdlLineList::GetCurrentTraceLine() {
   Settle();
-  return cursor_ ? &At(cursor_) : nullptr;
+  return cursor_ && GetCorrelationData(NumberAt(Index(cursor_)), out);
 }
 
-SdlTraceLine* SdlLineList::GetNextTraceLine() {
+SdlLineList::LineRef SdlLineList::GetCurrentTraceLine() {
+  Settle();
+  return cursor_ ? At(cursor_) : std::nullopt;
+}
+
+SdlLineList::LineRef SdlLineList::GetNextTraceLine() {
   Settle();
   cursor_ = cursor_ < Size() ? cursor_ + 1 : 0;
-  return cursor_ ? &At(cursor_) : nullptr;
+  return cursor_ ? At(cursor_) : std::nullopt;
 }
 
-SdlTraceLine* SdlLineList::GetPreviousTraceLine() {
+SdlLineList::LineRef SdlLineList::GetPreviousTraceLine() {
   Settle();
   cursor_ = cursor_ ? cursor_ - 1 : Size();
-  return cursor_ ? &At(cursor_) : nullptr;
+  return cursor_ ? At(cursor_) : std::nullopt;
 }
 
-SdlTraceLine* SdlLineList::PeekNextTraceLine() {
+SdlLineList::LineRef SdlLineList::PeekNextTraceLine() {
   Settle();
-  return cursor_ < Size() ? &At(cursor_ + 1) : nullptr;
+  return cursor_ < Size() ? At(cursor_ + 1) : std::nullopt;
 }
 
-SdlTraceLine* SdlLineList::GetSdlSignal(int64_t lineNum) {
-  size_t p = SignalPosition(lineNum);
-  return p ? &At(p) : nullptr;
+SdlLineList::LineRef SdlLineList::GetSdlSignal(int64_t lineNum) {
+  const size_t p = SignalPosition(lineNum);
+  return p ? At(p) : std::nullopt;
 }
 
 void SdlLineList::SetPositionToSdlLineNum(int64_t lineNum) {
@@ -213,7 +406,7 @@ void SdlLineList::RemoveCurrentMessage() {
   if (!cursor_)
     return;
   if (order_.empty()) {
-    order_.resize(lines_.size());
+    order_.resize(Count());
     for (size_t i = 0; i < order_.size(); ++i)
       order_[i] = static_cast<uint32_t>(i);
   }
@@ -226,6 +419,7 @@ void SdlLineList::RemoveCurrentMessage() {
   if (savedPosition_ > order_.size())
     savedPosition_ = order_.size();
   indexValid_ = false; // positions after the removed line moved
+  ForgetLookups();
 }
 
 } // namespace sorvane

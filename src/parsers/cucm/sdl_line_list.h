@@ -6,20 +6,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace sorvane {
 
-// One numbered SDL line and its physical lines. The views point into the
-// file's buffer, which must outlive the line.
+// A view of one numbered SDL line and the unnumbered lines that follow it:
+// the bytes point into the file's buffer (or the list's own copy), which must
+// outlive the view.
 class SdlTraceLine {
 public:
   SdlTraceLine() = default;
+  // A numbered line on its own, the number read leniently from its first field.
   SdlTraceLine(std::string_view line, int64_t fileLineNumber);
+  // `text` is the numbered line and its unnumbered lines joined by '\n'.
+  SdlTraceLine(std::string_view text, int64_t fileLineNumber, int64_t number, int64_t subNumber);
 
   int64_t fileLineNum = 0;
   int64_t lineNum = 0;
@@ -30,13 +33,10 @@ public:
   size_t FieldCount() const;
   // True when the numbered line has at least n fields (stops counting there).
   bool HasFields(size_t n) const;
-  std::string_view Line() const { return std::string_view(line_, lineSize_); }
+  std::string_view Line() const { return std::string_view(text_, lineSize_); }
+  // The numbered line and its unnumbered lines joined by '\n'.
+  std::string_view Lines() const { return std::string_view(text_, size_); }
 
-  // Appends an unnumbered line that follows in the file. When both lines lie
-  // in `buffer` (the file's text) and follow each other there, nothing is copied.
-  void AppendTraceLine(std::string_view physicalLine, std::string_view buffer = {});
-  // Drops the numbered line itself from the physical lines.
-  void RemoveFirstTraceLine() { firstRemoved_ = true; }
   // The physical lines in file order, each followed by a carriage return.
   std::string Text() const;
   // The same, appended to `out`.
@@ -46,31 +46,18 @@ public:
   void AppendLines(std::string& out, std::string_view lineEnd) const;
   // Calls f(line) for each physical line in order.
   template <typename F> void ForEachTraceLine(F&& f) const;
-  bool HasTraceLines() const { return !firstRemoved_ || continuationCount_ > 0; }
 
 private:
-  std::string_view Continuation() const;
-
-  // The numbered line and, right after it in the file's buffer, its
-  // unnumbered lines joined by '\n'; lines that do not follow in the
-  // buffer are copied into `owned_`.
-  const char* line_ = "";
-  uint32_t lineSize_ = 0;
-  uint32_t continuationSize_ = 0;
-  uint32_t continuationCount_ = 0;
-  bool firstRemoved_ = false;
-  std::unique_ptr<std::string> owned_;
+  const char* text_ = "";
+  size_t lineSize_ = 0;
+  size_t size_ = 0;
 };
 
 template <typename F> void SdlTraceLine::ForEachTraceLine(F&& f) const {
-  if (!firstRemoved_)
-    f(Line());
-  if (!continuationCount_)
-    return;
-  std::string_view rest = Continuation();
-  for (uint32_t i = 0; i < continuationCount_; ++i) {
-    size_t nl = rest.find('\n');
-    if (i + 1 == continuationCount_ || nl == std::string_view::npos) {
+  std::string_view rest = Lines();
+  while (true) {
+    const size_t nl = rest.find('\n');
+    if (nl == std::string_view::npos) {
       f(rest);
       return;
     }
@@ -90,16 +77,19 @@ struct CorrelationData {
 
 class SdlLineList {
 public:
-  // Inserts in line-number order (equal numbers keep arrival order).
-  void AddTraceLine(SdlTraceLine line);
+  using LineRef = std::optional<SdlTraceLine>; // empty: no line
+
+  // The file's whole text, which the lines are read from. Set before the first line.
+  void SetBuffer(std::string_view buffer) { buffer_ = buffer; }
+  // Room for this many numbered lines.
+  void Reserve(size_t lines);
+  // Inserts a numbered line in line-number order (equal numbers keep arrival
+  // order). Lines that follow each other in the buffer are kept as offsets;
+  // any other line makes the list copy the text it holds.
+  void AddTraceLine(std::string_view line, int64_t fileLineNumber);
   // Gives the most recently added line one more physical line; without one
   // the line is dropped.
-  void AppendToLastLine(std::string_view physicalLine) {
-    if (!lines_.empty())
-      lines_.back().AppendTraceLine(physicalLine, buffer_);
-  }
-  // The file's whole text, which the lines' views point into.
-  void SetBuffer(std::string_view buffer) { buffer_ = buffer; }
+  void AppendToLastLine(std::string_view physicalLine);
   void ClearList();
   int64_t GetNumLines() const { return static_cast<int64_t>(Size()); }
 
@@ -107,12 +97,12 @@ public:
   bool GetCorrelationData(CorrelationData& out);
   bool GetCorrelationData(int64_t lineNum, CorrelationData& out);
 
-  // Cursor walk; nullptr means none. The cursor starts before the first line.
-  SdlTraceLine* GetCurrentTraceLine();
-  SdlTraceLine* GetNextTraceLine();
-  SdlTraceLine* GetPreviousTraceLine();
-  SdlTraceLine* PeekNextTraceLine();
-  SdlTraceLine* GetSdlSignal(int64_t lineNum);
+  // Cursor walk; an empty result means none. The cursor starts before the first line.
+  LineRef GetCurrentTraceLine();
+  LineRef GetNextTraceLine();
+  LineRef GetPreviousTraceLine();
+  LineRef PeekNextTraceLine();
+  LineRef GetSdlSignal(int64_t lineNum);
   void RemoveCurrentMessage();
   void ResetSearchPosition() { cursor_ = 0; }
   void SavePosition() { savedPosition_ = cursor_; }
@@ -125,22 +115,67 @@ public:
   void SortByTimestamp() {}
 
 private:
-  void Settle();
-  size_t SignalPosition(int64_t lineNum); // 1-based, 0 = none
+  // 16 bytes per line while offsets, numbers and file lines fit 32 bits; the
+  // wide form holds the rest. A line's bytes run from its offset to the '\n'
+  // before the next line in arrival order (for the last line, to `tailEnd_`).
+  struct NarrowRecord {
+    uint32_t offset;
+    uint32_t number;
+    uint32_t subNumber;
+    uint32_t fileLine;
+  };
+  struct WideRecord {
+    uint64_t offset;
+    int64_t number;
+    int64_t subNumber;
+    int64_t fileLine;
+  };
 
-  SdlTraceLine& At(size_t position) { // 1-based
-    return lines_[order_.empty() ? position - 1 : order_[position - 1]];
+  void Settle();
+  void ForgetLookups() {
+    lastLookupValid_ = false;
+    correlationValid_ = false;
   }
-  size_t Size() const { return order_.empty() ? lines_.size() : order_.size(); }
+  size_t SignalPosition(int64_t lineNum); // 1-based, 0 = none
+  void Widen();
+  void CopyToOwnText();
+  void Push(uint64_t offset, int64_t number, int64_t subNumber, int64_t fileLine);
+
+  size_t Count() const { return wide_ ? wideLines_.size() : lines_.size(); }
+  int64_t NumberAt(size_t index) const {
+    return wide_ ? wideLines_[index].number : lines_[index].number;
+  }
+  size_t Index(size_t position) const { // 1-based position -> arrival index
+    return order_.empty() ? position - 1 : order_[position - 1];
+  }
+  SdlTraceLine View(size_t index) const;
+  LineRef At(size_t position) const { return View(Index(position)); }
+  size_t Size() const { return order_.empty() ? Count() : order_.size(); }
+  std::string_view Text() const { return ownText_ ? std::string_view(own_) : buffer_; }
 
   // Lines in arrival order; `order_` gives them in line-number order once
   // they arrived out of order (empty while arrival order is line order).
-  std::vector<SdlTraceLine> lines_;
+  std::vector<NarrowRecord> lines_;
+  std::vector<WideRecord> wideLines_;
+  bool wide_ = false;
   std::vector<uint32_t> order_;
   std::string_view buffer_;
-  bool ordered_ = true; // lines_ is in line-number order
+  std::string own_;      // the lines' text once they did not follow each other in the buffer
+  bool ownText_ = false; // offsets point into own_
+  size_t tailEnd_ = 0;   // end of the last line's text
+  bool ordered_ = true;  // arrival order is line-number order
   bool indexValid_ = false;
-  std::unordered_map<int64_t, size_t> sdlSignalIndex_; // line number -> position
+  // Position of each group's last ".000" line, in line-number order.
+  std::vector<uint32_t> signalIndex_;
+  int64_t lastLookup_ = 0;
+  size_t lastLookupPosition_ = 0;
+  size_t lastSlot_ = 0; // the index slot at or just before the last group asked for
+  bool lastLookupValid_ = false;
+  // The correlation of the group asked for last.
+  CorrelationData correlation_;
+  int64_t correlationGroup_ = 0;
+  bool correlationFound_ = false;
+  bool correlationValid_ = false;
   size_t cursor_ = 0; // 1-based position, 0 = before the first line
   size_t savedPosition_ = 0;
 };

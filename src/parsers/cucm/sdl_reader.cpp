@@ -87,7 +87,7 @@ struct SdlReader {
   std::string versionText;
 
   SdlLineList lineList;
-  SdlTraceLine* currentLine = nullptr;
+  SdlLineList::LineRef currentLine;
   std::string appText;
   std::optional<CorrelationData> correlation;
 
@@ -254,7 +254,7 @@ void SdlReader::SipBranch() {
   const int64_t lineNumber = currentLine->fileLineNum;
   // Every continuation line that follows belongs to the message. The message
   // consumes them: the walk goes on after the last one.
-  for (SdlTraceLine* next = lineList.PeekNextTraceLine();
+  for (SdlLineList::LineRef next = lineList.PeekNextTraceLine();
        next && next->HasFields(4) && EqualsNoCase(next->Field(3), " ...contd ...");
        next = lineList.PeekNextTraceLine()) {
     // Blanks closing the text so far go; an empty last line stays.
@@ -324,7 +324,7 @@ void SdlReader::BackhaulBranch() {
     lineList.SavePosition();
     lineList.SetPositionToSdlLineNum(group);
     Match m;
-    for (SdlTraceLine* scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
+    for (SdlLineList::LineRef scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
          scan = lineList.GetNextTraceLine()) {
       const std::string t = scan->Text();
       if (hexAddress.Search(t, m))
@@ -414,7 +414,7 @@ void SdlReader::ScanQ931Group(int64_t group) {
   g.lineNum = group;
   lineList.SavePosition();
   lineList.SetPositionToSdlLineNum(group);
-  SdlTraceLine* scan = lineList.GetCurrentTraceLine();
+  SdlLineList::LineRef scan = lineList.GetCurrentTraceLine();
   while (scan && scan->lineNum == group) {
     const std::string t = scan->Text();
     if (Contains(t, "In  Message -- ")) {
@@ -490,7 +490,7 @@ void SdlReader::Q931Branch() {
   }
   if (!m->GetH225ConferenceId().empty())
     state.h225ConfIdToCallRefMap.AssignCallRefToConfId(m->GetH225ConferenceId(),
-                                                     m->GetCallRefValueNoMSB());
+                                                       m->GetCallRefValueNoMSB());
   Finish(*m, messageLineNumber);
   SetCorrelationTag(*m);
   state.msgList->AddMessage(std::move(m));
@@ -499,20 +499,22 @@ void SdlReader::Q931Branch() {
 
 } // namespace
 
-void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator,
-                       const SourceFileRef& file, const messagesToRead& toRead) {
+void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator, const SourceFileRef& file,
+                       const messagesToRead& toRead) {
   ParseState& state = ctx.state;
   LogIntake(ctx.debugLog, " Starting File");
   SdlReader r(ctx, file, toRead);
   // Messages that follow the default offset get it now, also without a header.
   r.gmtOffsetSeconds = ctx.defaultUtcOffsetSeconds;
-  if (iterator.Lines())
+  if (iterator.Lines()) {
     r.lineList.SetBuffer(iterator.Lines()->Text());
+    r.lineList.Reserve(iterator.Lines()->LineCount());
+  }
   int64_t fileLineNumber = 0;
   auto takeLine = [&](std::string_view line) {
     ++fileLineNumber;
     if (IsSdlLine(line))
-      r.lineList.AddTraceLine(SdlTraceLine(line, fileLineNumber));
+      r.lineList.AddTraceLine(line, fileLineNumber);
     else
       r.lineList.AppendToLastLine(line); // lines before the first numbered line are dropped
   };
@@ -542,7 +544,7 @@ void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator,
   r.Walk();
 }
 
-void ProcessSdlSignal(const ParseContext& ctx, SdlTraceLine& line, SdlLineList& list) {
+void ProcessSdlSignal(const ParseContext& ctx, const SdlTraceLine& line, SdlLineList& list) {
   if (!line.HasFields(4) || !EqualsNoCase(Trim(line.Field(3)), "SIPSPISignal"))
     return;
   CorrelationData c;

@@ -18,7 +18,7 @@ void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator, const S
 
 // Learns the device name of a SIP SPI signal's address from its group's
 // correlation field.
-void ProcessSdlSignal(const ParseContext& ctx, SdlTraceLine& line, SdlLineList& list);
+void ProcessSdlSignal(const ParseContext& ctx, const SdlTraceLine& line, SdlLineList& list);
 
 // True for a numbered SDL line: eight digits, ".", three digits, " |".
 bool IsSdlLine(std::string_view line);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/message.h"
+#include "core/string_list.h"
 #include "protocols/q931/call_reference.h"
 
 namespace sorvane {
@@ -21,6 +22,10 @@ public:
   std::string Decode(bool) override { return msgText; }
   std::string GetDirectionText() const override { return {}; }
   std::string GetMsgName() const override { return messageName; }
+  void AddMsgNameToPickList(StringList& list) const override {
+    if (!messageName.empty())
+      list.Add(messageName);
+  }
 
   const std::optional<CallReference>& GetCallRef() const { return CallRef; }
   std::string GetCallRefText() const;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/message.h"
+#include "core/string_list.h"
 #include "protocols/q931/call_reference.h"
 
 namespace sorvane {
@@ -25,6 +26,10 @@ public:
   std::string Decode(bool) override { return messageText; }
   std::string GetDirectionText() const override { return direction ? "In" : "Out"; }
   std::string GetMsgName() const override { return messageType; }
+  void AddMsgNameToPickList(StringList& list) const override {
+    if (!messageType.empty())
+      list.Add(messageType);
+  }
   void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 
   std::string DecodeMessageType(int64_t) const { return messageType; }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/message.h"
+#include "core/string_list.h"
 #include "protocols/q931/call_reference.h"
 
 namespace sorvane {
@@ -24,6 +25,10 @@ public:
   std::string Decode(bool) override { return msgText; }
   std::string GetDirectionText() const override { return direction; }
   std::string GetMsgName() const override { return messageName; }
+  void AddMsgNameToPickList(StringList& list) const override {
+    if (!messageName.empty())
+      list.Add(messageName);
+  }
 
   const std::optional<CallReference>& GetCallRef() const { return CallRef; }
   // "unknown" until the main window gives the message its call reference.

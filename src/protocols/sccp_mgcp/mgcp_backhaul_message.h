@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/message.h"
+#include "core/string_list.h"
 
 namespace sorvane {
 
@@ -19,6 +20,10 @@ public:
 
   std::string Decode(bool withFileName) override;
   std::string GetMsgName() const override { return std::string(GetMessageTypeString()); }
+  void AddMsgNameToPickList(StringList& list) const override {
+    if (!GetMessageTypeString().empty())
+      list.Add(GetMessageTypeString());
+  }
 
   // Decimal, zero-padded to four digits at least.
   std::string GetChannelID() const;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/message.h"
+#include "core/string_list.h"
 
 namespace sorvane {
 
@@ -21,6 +22,10 @@ public:
   std::string Decode(bool withFileName) override;
   std::string GetDirectionText() const override { return direction; }
   std::string GetMsgName() const override { return messageName; }
+  void AddMsgNameToPickList(StringList& list) const override {
+    if (!messageName.empty())
+      list.Add(messageName);
+  }
   // Adds the TCP handle (also an empty one) to the TCP-handle pick list.
   void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 

@@ -2,26 +2,49 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <string_view>
+#include <vector>
 
 using namespace sorvane;
 
 namespace {
 
-// Keeps the texts alive for the views the lines hold.
+// Lines that are not in a buffer: the list keeps its own copy.
 struct Lines {
-  std::deque<std::string> texts;
-  SdlTraceLine Make(const std::string& number, const std::string& rest = "|10:00:00.000|AppInfo |x",
-                    int64_t fileLine = 0) {
-    texts.push_back(number + " " + rest);
-    return SdlTraceLine(texts.back(), fileLine);
+  SdlLineList& list;
+  void Add(const std::string& number, const std::string& rest, int64_t fileLine) {
+    list.AddTraceLine(number + " " + rest, fileLine);
   }
 };
+
+std::vector<std::string_view> SplitLines(std::string_view all) {
+  std::vector<std::string_view> views;
+  for (size_t pos = 0;;) {
+    const size_t nl = all.find('\n', pos);
+    views.push_back(all.substr(pos, nl == std::string_view::npos ? nl : nl - pos));
+    if (nl == std::string_view::npos)
+      return views;
+    pos = nl + 1;
+  }
+}
+
+// Feeds the lines as the reader does: numbered lines open a line, the others
+// go to the last one.
+void Feed(SdlLineList& list, const std::vector<std::string_view>& lines) {
+  int64_t fileLine = 0;
+  for (std::string_view l : lines) {
+    ++fileLine;
+    if (l.size() > 13 && l[8] == '.' && l[13] == '|')
+      list.AddTraceLine(l, fileLine);
+    else
+      list.AppendToLastLine(l);
+  }
+}
 
 std::string Order(SdlLineList& list) {
   std::string out;
   list.ResetSearchPosition();
-  while (auto* l = list.GetNextTraceLine())
+  while (auto l = list.GetNextTraceLine())
     out += std::to_string(l->lineNum) + "." + std::to_string(l->lineSubNum) + ":" +
            std::to_string(l->fileLineNum) + " ";
   return out;
@@ -30,48 +53,48 @@ std::string Order(SdlLineList& list) {
 } // namespace
 
 TEST(SdlLineList, KeepsLineNumberOrderAndArrivalOrderWithinGroups) {
-  Lines t;
   SdlLineList list;
-  list.AddTraceLine(t.Make("00000005.000", "|t|AppInfo |a", 1));
-  list.AddTraceLine(t.Make("00000005.001", "|t|AppInfo |a", 2));
-  list.AddTraceLine(t.Make("00000006.000", "|t|AppInfo |a", 3));
-  list.AddTraceLine(t.Make("00000005.002", "|t|AppInfo |a", 4));
-  list.AddTraceLine(t.Make("00000007.001", "|t|AppInfo |a", 5));
-  list.AddTraceLine(t.Make("00000007.000", "|t|AppInfo |a", 6));
-  list.AddTraceLine(t.Make("00000001.000", "|t|AppInfo |a", 7));
+  Lines t{list};
+  t.Add("00000005.000", "|t|AppInfo |a", 1);
+  t.Add("00000005.001", "|t|AppInfo |a", 2);
+  t.Add("00000006.000", "|t|AppInfo |a", 3);
+  t.Add("00000005.002", "|t|AppInfo |a", 4);
+  t.Add("00000007.001", "|t|AppInfo |a", 5);
+  t.Add("00000007.000", "|t|AppInfo |a", 6);
+  t.Add("00000001.000", "|t|AppInfo |a", 7);
   EXPECT_EQ(Order(list), "1.0:7 5.0:1 5.1:2 5.2:4 6.0:3 7.1:5 7.0:6 ");
   EXPECT_EQ(list.GetSdlSignal(7)->fileLineNum, 6);
-  EXPECT_EQ(list.GetSdlSignal(8), nullptr);
+  EXPECT_FALSE(list.GetSdlSignal(8));
   // Stepping back from the first line leaves the cursor before it.
   list.ResetSearchPosition();
   list.GetNextTraceLine();
-  EXPECT_EQ(list.GetPreviousTraceLine(), nullptr);
-  EXPECT_EQ(list.GetCurrentTraceLine(), nullptr);
+  EXPECT_FALSE(list.GetPreviousTraceLine());
+  EXPECT_FALSE(list.GetCurrentTraceLine());
   EXPECT_EQ(list.GetPreviousTraceLine()->lineNum, 7); // from before the first: the last line
 }
 
 TEST(SdlLineList, CursorWalkAndPositions) {
-  Lines t;
   SdlLineList empty;
   CorrelationData c;
-  EXPECT_EQ(empty.GetNextTraceLine(), nullptr);
-  EXPECT_EQ(empty.PeekNextTraceLine(), nullptr);
-  EXPECT_EQ(empty.GetCurrentTraceLine(), nullptr);
-  EXPECT_EQ(empty.GetPreviousTraceLine(), nullptr);
+  EXPECT_FALSE(empty.GetNextTraceLine());
+  EXPECT_FALSE(empty.PeekNextTraceLine());
+  EXPECT_FALSE(empty.GetCurrentTraceLine());
+  EXPECT_FALSE(empty.GetPreviousTraceLine());
   EXPECT_FALSE(empty.GetCorrelationData(c));
 
   SdlLineList list;
-  list.AddTraceLine(t.Make("00000001.000", "|t|AppInfo |a", 10));
-  list.AddTraceLine(t.Make("00000002.001", "|t|AppInfo |a", 11));
+  Lines t{list};
+  t.Add("00000001.000", "|t|AppInfo |a", 10);
+  t.Add("00000002.001", "|t|AppInfo |a", 11);
   EXPECT_EQ(list.PeekNextTraceLine()->fileLineNum, 10);
   EXPECT_EQ(list.GetNextTraceLine()->fileLineNum, 10);
   EXPECT_EQ(list.GetNextTraceLine()->fileLineNum, 11);
-  EXPECT_EQ(list.GetNextTraceLine(), nullptr);
+  EXPECT_FALSE(list.GetNextTraceLine());
   EXPECT_EQ(list.GetNextTraceLine()->fileLineNum, 10); // starts again
   list.SavePosition();
   // Group 2 has no ".000" line: the cursor goes before the first line.
   list.SetPositionToSdlLineNum(2);
-  EXPECT_EQ(list.GetCurrentTraceLine(), nullptr);
+  EXPECT_FALSE(list.GetCurrentTraceLine());
   EXPECT_EQ(list.GetNextTraceLine()->fileLineNum, 10);
   list.ReturnToSavedPosition();
   EXPECT_EQ(list.GetCurrentTraceLine()->fileLineNum, 10);
@@ -79,13 +102,13 @@ TEST(SdlLineList, CursorWalkAndPositions) {
   // Removing lines leaves no stale index entry.
   list.SetPositionToSdlLineNum(1);
   list.RemoveCurrentMessage();
-  EXPECT_EQ(list.GetSdlSignal(1), nullptr);
-  EXPECT_EQ(list.GetCurrentTraceLine(), nullptr);
+  EXPECT_FALSE(list.GetSdlSignal(1));
+  EXPECT_FALSE(list.GetCurrentTraceLine());
   EXPECT_EQ(list.GetNumLines(), 1);
   list.GetNextTraceLine();
   list.RemoveCurrentMessage();
   EXPECT_EQ(list.GetNumLines(), 0);
-  list.AddTraceLine(t.Make("00000009.000", "|t|AppInfo |a", 12));
+  t.Add("00000009.000", "|t|AppInfo |a", 12);
   EXPECT_EQ(list.GetSdlSignal(9)->fileLineNum, 12);
 }
 
@@ -102,10 +125,10 @@ TEST(SdlLineList, CorrelationFromTheGroupsSignalLine) {
       {"a^b^c^d", "", "", ""},
   };
   for (const auto& c : cases) {
-    Lines t;
     SdlLineList list;
-    list.AddTraceLine(t.Make("00000003.000", std::string("|t|SdlSig |Sig|a|b|c|") + c.field7, 1));
-    list.AddTraceLine(t.Make("00000003.001", "|t|AppInfo |x", 2));
+    Lines t{list};
+    t.Add("00000003.000", std::string("|t|SdlSig |Sig|a|b|c|") + c.field7, 1);
+    t.Add("00000003.001", "|t|AppInfo |x", 2);
     list.GetNextTraceLine();
     list.GetNextTraceLine();
     CorrelationData d;
@@ -115,38 +138,129 @@ TEST(SdlLineList, CorrelationFromTheGroupsSignalLine) {
     EXPECT_EQ(d.correlationDevice, c.device);
   }
   // Seven fields: no correlation data.
-  Lines t;
   SdlLineList list;
-  list.AddTraceLine(t.Make("00000003.000", "|t|SdlSig |Sig|a|b", 1));
+  Lines t{list};
+  t.Add("00000003.000", "|t|SdlSig |Sig|a|b", 1);
   CorrelationData d;
   EXPECT_FALSE(list.GetCorrelationData(3, d));
 }
 
-TEST(SdlLineList, PhysicalLinesJoinWithCarriageReturns) {
-  // One buffer as the intake holds it: lines joined by '\n'.
+TEST(SdlLineList, PhysicalLinesRunToTheNextNumberedLineInFileOrder) {
+  // One buffer as the intake holds it: lines joined by '\n'. A line before
+  // the first numbered line is dropped; the last line runs to the end.
   const std::string buffer =
-      "00000001.000 |t|AppInfo |SIPTcp - wait\nINVITE sip:a SIP/2.0\nVia: x\n00000002.000 |t|x";
-  std::string_view all(buffer);
-  std::vector<std::string_view> views;
-  for (size_t pos = 0;;) {
-    size_t nl = all.find('\n', pos);
-    views.push_back(all.substr(pos, nl == std::string_view::npos ? nl : nl - pos));
-    if (nl == std::string_view::npos)
-      break;
-    pos = nl + 1;
+      "stray\n"
+      "00000002.000 |t|AppInfo |SIPTcp - wait\nINVITE sip:a SIP/2.0\nVia: x\n"
+      "00000001.000 |t|AppInfo |one\n"
+      "00000002.001 |t|AppInfo |two\n\n"
+      "00000003.000 |t|SdlSig |x\n";
+  const char* want[] = {
+      "00000001.000 |t|AppInfo |one\r",
+      "00000002.000 |t|AppInfo |SIPTcp - wait\rINVITE sip:a SIP/2.0\rVia: x\r",
+      "00000002.001 |t|AppInfo |two\r\r",
+      "00000003.000 |t|SdlSig |x\r\r",
+  };
+  const std::vector<std::string_view> lines = SplitLines(buffer);
+  // In the buffer, and the same lines copied (no buffer): the same texts.
+  for (bool inBuffer : {true, false}) {
+    SdlLineList list;
+    std::vector<std::string> copies(lines.begin(), lines.end());
+    std::vector<std::string_view> fed(lines);
+    if (inBuffer)
+      list.SetBuffer(buffer);
+    else
+      fed.assign(copies.begin(), copies.end());
+    list.Reserve(fed.size());
+    Feed(list, fed);
+    ASSERT_EQ(list.GetNumLines(), 4);
+    for (const char* w : want) {
+      auto l = list.GetNextTraceLine();
+      ASSERT_TRUE(l);
+      EXPECT_EQ(l->Text(), w) << inBuffer;
+      if (inBuffer) { // kept as a view into the buffer
+        EXPECT_TRUE(l->Line().data() >= buffer.data() &&
+                    l->Line().data() < buffer.data() + buffer.size());
+      }
+    }
+    auto sip = list.GetSdlSignal(2);
+    ASSERT_TRUE(sip);
+    std::string joined;
+    sip->AppendLines(joined, "\r\n");
+    EXPECT_EQ(joined, "00000002.000 |t|AppInfo |SIPTcp - wait\r\nINVITE sip:a SIP/2.0\r\nVia: x");
+    joined.clear();
+    sip->AppendLines(joined, "\n");
+    EXPECT_EQ(joined, "00000002.000 |t|AppInfo |SIPTcp - wait\nINVITE sip:a SIP/2.0\nVia: x");
+    EXPECT_EQ(sip->fileLineNum, 2);
+    EXPECT_EQ(sip->Field(2), "AppInfo ");
+    EXPECT_TRUE(sip->HasFields(4));
+    EXPECT_FALSE(sip->HasFields(5));
   }
-  SdlTraceLine line(views[0], 2);
-  line.AppendTraceLine(views[1], all);
-  line.AppendTraceLine(views[2], all);
-  EXPECT_EQ(line.Text(), "00000001.000 |t|AppInfo |SIPTcp - wait\rINVITE sip:a SIP/2.0\rVia: x\r");
-  line.RemoveFirstTraceLine();
-  EXPECT_EQ(line.Text(), "INVITE sip:a SIP/2.0\rVia: x\r");
-  // Lines that are not contiguous are copied.
-  SdlTraceLine apart(views[0], 2);
-  apart.AppendTraceLine("first");
-  apart.AppendTraceLine("second");
-  EXPECT_EQ(apart.Text(), "00000001.000 |t|AppInfo |SIPTcp - wait\rfirst\rsecond\r");
-  // A number field that does not split in two reads as line 0.
-  SdlTraceLine odd("123 |t|AppInfo |x", 1);
-  EXPECT_EQ(odd.lineNum, 0);
+}
+
+TEST(SdlLineList, LinesThatStopFollowingTheBufferAreCopied) {
+  const std::string buffer = "00000001.000 |t|AppInfo |a\ncont\n00000002.000 |t|AppInfo |b";
+  const std::vector<std::string_view> lines = SplitLines(buffer);
+  SdlLineList list;
+  list.SetBuffer(buffer);
+  list.AddTraceLine(lines[0], 1);
+  list.AppendToLastLine(lines[1]);
+  list.AppendToLastLine("elsewhere"); // not in the buffer
+  list.AddTraceLine(lines[2], 3);     // in the buffer again, but the list now copies
+  list.AddTraceLine(std::string_view(buffer).substr(0, 5), 4); // a cut that is no whole line
+  EXPECT_EQ(Order(list), "0.0:4 1.0:1 2.0:3 ");
+  EXPECT_EQ(list.GetSdlSignal(1)->Text(), "00000001.000 |t|AppInfo |a\rcont\relsewhere\r");
+  EXPECT_EQ(list.GetSdlSignal(2)->Text(), "00000002.000 |t|AppInfo |b\r");
+  EXPECT_EQ(list.GetSdlSignal(0)->Text(), "00000\r");
+  // Nothing to append to: dropped.
+  SdlLineList empty;
+  empty.AppendToLastLine("x");
+  EXPECT_EQ(empty.GetNumLines(), 0);
+}
+
+TEST(SdlLineList, GroupSignalIsTheLastAddedZeroLine) {
+  struct Case {
+    std::vector<std::pair<const char*, int64_t>> lines; // number, file line
+    int64_t group;
+    int64_t wantFileLine; // 0: none
+  } cases[] = {
+      {{{"00000004.000", 1}, {"00000004.001", 2}}, 4, 1},
+      {{{"00000004.000", 1}, {"00000004.000", 2}, {"00000004.001", 3}}, 4, 2},
+      {{{"00000004.000", 1}, {"00000003.000", 2}, {"00000004.000", 3}}, 4, 3},
+      {{{"00000004.001", 1}, {"00000004.002", 2}}, 4, 0},
+      {{{"00000004.000", 1}}, 5, 0},
+      {{{"00000006.000", 1}, {"00000002.000", 2}, {"00000004.000", 3}}, 2, 2},
+      // Numbers beyond 32 bits (read leniently) move the list to wide records.
+      {{{"00000004.000", 1}, {"123456789012.000", 2}, {"00000004.000", 5000000000}}, 4, 5000000000},
+      {{{"00000004.000", 1}, {"123456789012.000", 2}}, 123456789012, 2},
+  };
+  for (const Case& c : cases) {
+    SdlLineList list;
+    for (const auto& [number, fileLine] : c.lines)
+      list.AddTraceLine(std::string(number) + " |t|SdlSig |s", fileLine);
+    auto signal = list.GetSdlSignal(c.group);
+    EXPECT_EQ(signal ? signal->fileLineNum : 0, c.wantFileLine) << c.lines.size() << c.group;
+    list.SetPositionToSdlLineNum(c.group);
+    auto current = list.GetCurrentTraceLine();
+    EXPECT_EQ(current ? current->fileLineNum : 0, c.wantFileLine);
+  }
+  // The number read leniently from a line of another layout.
+  struct Number {
+    const char* line;
+    int64_t number, sub;
+  } numbers[] = {
+      {"123 |t|AppInfo |x", 0, 0},
+      {"12.5 |t|AppInfo |x", 12, 5},
+      {"00000012.005 |t|AppInfo |x", 12, 5},
+      {"00000012.005", 0, 0},
+  };
+  for (const Number& n : numbers) {
+    SdlLineList list;
+    list.AddTraceLine(n.line, 1);
+    auto l = list.GetNextTraceLine();
+    EXPECT_EQ(l->lineNum, n.number) << n.line;
+    EXPECT_EQ(l->lineSubNum, n.sub) << n.line;
+    SdlTraceLine alone(n.line, 1);
+    EXPECT_EQ(alone.lineNum, n.number) << n.line;
+    EXPECT_EQ(alone.lineSubNum, n.sub) << n.line;
+  }
 }

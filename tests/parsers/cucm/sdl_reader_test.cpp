@@ -132,11 +132,12 @@ TEST(SdlReader, WholeTraceThroughTheLoad) {
   ASSERT_NE(q931, nullptr);
   EXPECT_NE(q931->GetUuieData().find("h245Address ipAddress"), std::string::npos);
   EXPECT_EQ(app.state.h225msgList->GetNumMessages(), 0);
-  EXPECT_EQ(app.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
-            q931);
   EXPECT_EQ(
-      app.state.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("0102030405060708090A0B0C0D0E0F10"),
-      q931->GetCallRefValueNoMSB());
+      app.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
+      q931);
+  EXPECT_EQ(app.state.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId(
+                "0102030405060708090A0B0C0D0E0F10"),
+            q931->GetCallRefValueNoMSB());
   const auto* transport = app.state.h245pidToTransportMap.GetH245TransportGivenPid("77");
   ASSERT_NE(transport, nullptr);
   EXPECT_EQ(transport->ipAddr, "10.9.9.9");
@@ -162,7 +163,8 @@ TEST(SdlReader, EveryFrameLineOfAGroupGetsTheGroupsDumpsOnce) {
   PrepareLoad(app);
   auto read = LineStore::ReadFile(Data("frame_groups.txt"));
   arrayIterator it(read.store);
-  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"frame_groups.txt", "/f"}),
+  ParseSdlTraceFile(app.ReaderContext(), it,
+                    std::make_shared<SourceFile>(SourceFile{"frame_groups.txt", "/f"}),
                     messagesToRead::All());
 
   // Group 1: three frame lines, one before the direction line; group 2: a
@@ -311,7 +313,8 @@ TEST(SdlReader, RandomAndCutLinesNeverStopTheRead) {
                     messagesToRead::All());
   EXPECT_EQ(app.state.linesProcessed, lines); // every line after the header, and the empty last one
   ASSERT_GT(app.state.msgList->GetNumMessages(), 0);
-  const Message& last = *app.state.msgList->At(static_cast<size_t>(app.state.msgList->GetNumMessages() - 1));
+  const Message& last =
+      *app.state.msgList->At(static_cast<size_t>(app.state.msgList->GetNumMessages() - 1));
   EXPECT_EQ(last.getMsgType(), kMsgTypeSCCP);
   EXPECT_EQ(last.GetLineNumber(), lines);
 }
@@ -323,7 +326,8 @@ TEST(SdlReader, SwitchesDropTheirProtocols) {
   arrayIterator it(read.store);
   messagesToRead only = {};
   only.sccp = true;
-  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"f", "/f"}), only);
+  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"f", "/f"}),
+                    only);
   EXPECT_EQ(app.state.msgList->GetNumMessages(), 3);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_EQ(app.state.msgList->At(i)->getMsgType(), kMsgTypeSCCP);
@@ -364,8 +368,8 @@ TEST(SdlReader, SipSpiSignalsLearnDeviceNames) {
   for (const auto& c : cases) {
     App app;
     SdlLineList list;
-    list.AddTraceLine(SdlTraceLine(c.signalLine, 1));
-    SdlTraceLine* line = list.GetNextTraceLine();
+    list.AddTraceLine(c.signalLine, 1);
+    SdlLineList::LineRef line = list.GetNextTraceLine();
     ProcessSdlSignal(app.ReaderContext(), *line, list);
     EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp(c.ip), c.want) << c.signalLine;
     EXPECT_EQ(app.deviceAliasList.Count(), std::string(c.want).empty() ? 0u : 1u);

@@ -1,0 +1,33 @@
+// The byte buffer that holds a whole file's text. Large buffers are aligned
+// to 2 MB and asked to be backed by 2 MB pages where the platform offers
+// them: filling hundreds of megabytes 4 KB page by page costs more than
+// reading them.
+#pragma once
+
+#include <cstddef>
+
+namespace sorvane {
+
+class PageBuffer {
+public:
+  static constexpr size_t kLargePage = size_t{2} << 20;
+
+  PageBuffer() = default;
+  explicit PageBuffer(size_t capacity);
+  PageBuffer(PageBuffer&& other) noexcept;
+  PageBuffer& operator=(PageBuffer&& other) noexcept;
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+  ~PageBuffer();
+
+  char* data() const { return data_; }
+  size_t capacity() const { return capacity_; }
+  // Room for at least `capacity` bytes; the first `keep` bytes stay.
+  void Grow(size_t capacity, size_t keep);
+
+private:
+  char* data_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+} // namespace sorvane

@@ -1,0 +1,71 @@
+#include "core/string_list.h"
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sorvane {
+namespace {
+
+// Only ASCII letters fold: the bytes next to 'A' and 'Z' and bytes above
+// 0x7F stay apart, at every place in an eight-byte word and in the tail.
+TEST(StringList, LetterCaseFoldsForAsciiLettersOnly) {
+  struct Case {
+    std::string a, b;
+    bool equal;
+  } cases[] = {
+      {"", "", true},
+      {"sip:Alice@Example.COM;tag=Zz", "SIP:alice@example.com;TAG=zZ", true},
+      {"@[`{", "@[`{", true},
+      {"@", "`", false},                       // 0x40 / 0x60
+      {"[", "{", false},                       // 0x5B / 0x7B
+      {"abcdefgh\xC4", "ABCDEFGH\xE4", false}, // Latin-1 letters stay apart
+      {"\xC1", "\xE1", false},
+      {"abcdefghi", "abcdefgh", false},
+      {"10.1.2.3", "10.1.2.3", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StringList::EqualNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    if (c.equal) {
+      EXPECT_EQ(StringList::HashNoCase(c.a), StringList::HashNoCase(c.b)) << c.a;
+    }
+  }
+  // A capital at every place of texts of every length up to 20.
+  for (size_t len = 1; len <= 20; ++len) {
+    const std::string small(len, 'q');
+    for (size_t at = 0; at < len; ++at) {
+      std::string capital = small;
+      capital[at] = 'Q';
+      EXPECT_TRUE(StringList::EqualNoCase(small, capital));
+      EXPECT_TRUE(EqualsNoCase(small, capital));
+      EXPECT_EQ(StringList::HashNoCase(small), StringList::HashNoCase(capital)) << len << at;
+      capital[at] = 'r';
+      EXPECT_FALSE(StringList::EqualNoCase(small, capital)) << len << at;
+      EXPECT_FALSE(EqualsNoCase(small, capital)) << len << at;
+    }
+  }
+}
+
+TEST(StringList, KeepsFirstAddedOrderAndTheLastSpelling) {
+  StringList list;
+  for (int i = 0; i < 1000; ++i) // grows its table many times over
+    list.Add("Value-" + std::to_string(i));
+  list.Add("VALUE-7");
+  list.Add("value-999");
+  list.Add("new");
+  ASSERT_EQ(list.Count(), 1001u);
+  EXPECT_EQ(list.Values()[0], "Value-0");
+  EXPECT_EQ(list.Values()[7], "VALUE-7");
+  EXPECT_EQ(list.Values()[999], "value-999");
+  EXPECT_EQ(list.Values()[1000], "new");
+  EXPECT_TRUE(list.Contains("value-500"));
+  EXPECT_TRUE(list.Contains("NEW"));
+  EXPECT_FALSE(list.Contains("Value-1000"));
+  EXPECT_FALSE(StringList().Contains(""));
+  EXPECT_EQ(list.GetList(), list.Values());
+}
+
+} // namespace
+} // namespace sorvane
