@@ -108,6 +108,7 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
   window.SetNewMessageList(list, &found);
   window.SetLoadButtonsEnabled(true);
   QVERIFY(window.centralWidget()->findChild<QWidget*>("ExportListButton")->isEnabled());
+  QVERIFY(window.centralWidget()->findChild<QWidget*>("GenerateGraphButton")->isEnabled());
 
   const QString tip = "Not available yet";
   QCOMPARE(QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
@@ -118,7 +119,6 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
       "OpenFiltersButton",
       "ClearFiltersButton",
       "OpenCallListButton",
-      "GenerateGraphButton",
       "SearchBox",
       "ClearSearch",
       "KeepalivesCheckbox",

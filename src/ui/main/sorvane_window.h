@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "views/main/main_window_controller.h"
 #include "load/load_host.h"
+#include "views/main/main_window_controller.h"
 
 class QCheckBox;
 class QLabel;
@@ -75,6 +75,8 @@ public:
   // Opens a viewer on the message's source file at its first line; none
   // (after a message dialog) when the file cannot be read.
   MyTraceWindow* OpenTraceViewer(const Message& msg);
+  // "Generate Diagram": the call-flow window shows the diagram of the shown list.
+  bool GenerateGraphButton_Action();
   // The selected row, -1 when none.
   int SelectedRow() const;
   void SetMessageDialog(MessageDialog dialog) { messageDialog_ = std::move(dialog); }
