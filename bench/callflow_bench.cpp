@@ -22,23 +22,31 @@ std::string Entry(int n, int call, bool inbound, const std::string& startLine, c
   char time[32];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", 10 + n / 3600000 % 10, n / 60000 % 60,
                 n / 1000 % 60, n % 1000);
-  std::string text = "03/14/2011 " + std::string(time) + " CCM|SIPTcp - ";
-  text += inbound ? "wait_SdlReadRsp: Incoming SIP TCP message from " + peer +
-                        " on port 5060 index 7 with 400 bytes:\n"
-                  : "wait_SdlSPISignal: Outgoing SIP TCP message to " + peer +
-                        " on port 5060 index 7\n";
-  text += "[" + std::to_string(n) + ",NET]\n" + startLine + "\n";
-  text += "Via: SIP/2.0/TCP " + peer + ":5060;branch=z9hG4bK" + std::to_string(n) + "\n";
-  text += "From: <sip:1000@" + peer + ">;tag=f" + std::to_string(call) + "\n";
-  text += "To: <sip:2000@10.1.1.10>;tag=t" + std::to_string(call) + "\n";
-  text += "Call-ID: c" + std::to_string(call) + "@" + peer + "\n";
-  text += std::string("CSeq: ") + cseq + "\n";
-  if (sdp)
-    text += "Content-Type: application/sdp\nContent-Length: 60\n\nv=0\nc=IN IP4 " + peer +
-            "\nm=audio 16384 RTP/AVP 0\na=sendrecv\n";
+  std::string text = "03/14/2011 ";
+  text.append(time).append(" CCM|SIPTcp - ");
+  if (inbound)
+    text.append("wait_SdlReadRsp: Incoming SIP TCP message from ")
+        .append(peer)
+        .append(" on port 5060 index 7 with 400 bytes:\n");
   else
-    text += "Content-Length: 0\n";
-  return text + "|<CLID::StandAloneCluster><NID::CM-A><LVL::Detailed>\n";
+    text.append("wait_SdlSPISignal: Outgoing SIP TCP message to ")
+        .append(peer)
+        .append(" on port 5060 index 7\n");
+  text.append("[").append(std::to_string(n)).append(",NET]\n").append(startLine).append("\n");
+  text.append("Via: SIP/2.0/TCP ").append(peer).append(":5060;branch=z9hG4bK");
+  text.append(std::to_string(n)).append("\n");
+  text.append("From: <sip:1000@").append(peer).append(">;tag=f");
+  text.append(std::to_string(call)).append("\n");
+  text.append("To: <sip:2000@10.1.1.10>;tag=t").append(std::to_string(call)).append("\n");
+  text.append("Call-ID: c").append(std::to_string(call)).append("@").append(peer).append("\n");
+  text.append("CSeq: ").append(cseq).append("\n");
+  if (sdp)
+    text.append("Content-Type: application/sdp\nContent-Length: 60\n\nv=0\nc=IN IP4 ")
+        .append(peer)
+        .append("\nm=audio 16384 RTP/AVP 0\na=sendrecv\n");
+  else
+    text.append("Content-Length: 0\n");
+  return text.append("|<CLID::StandAloneCluster><NID::CM-A><LVL::Detailed>\n");
 }
 
 const MessageList& Shown() {
