@@ -108,12 +108,13 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
   window.SetNewMessageList(list, &found);
   window.SetLoadButtonsEnabled(true);
   QVERIFY(window.centralWidget()->findChild<QWidget*>("ExportListButton")->isEnabled());
+  QVERIFY(window.centralWidget()->findChild<QWidget*>("GenerateGraphButton")->isEnabled());
 
   const QString tip = "Not available yet";
   QCOMPARE(QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
                              MainWindowLayout::kNotAvailableTip.size()),
            tip);
-  const char* unbuilt[] = {"OpenFiltersButton", "OpenCallListButton", "GenerateGraphButton"};
+  const char* unbuilt[] = {"OpenFiltersButton", "OpenCallListButton"};
   for (const char* name : unbuilt) {
     QWidget* control = window.centralWidget()->findChild<QWidget*>(name);
     QVERIFY2(control, name);

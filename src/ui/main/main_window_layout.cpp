@@ -133,7 +133,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {816, 603, 155, 20},
      R | B,
      25,
-     S::kDisabled | S::kNotBuilt,
+     S::kDisabled,
      "Click to generate a message sequence diagram of the messages in the filtered messages "
      "list."},
     {"ExcludeSipRegisterCheckbox",

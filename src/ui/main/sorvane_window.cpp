@@ -26,6 +26,8 @@
 #include "ui/app/fixed_font.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/aux/my_trace_window.h"
+#include "ui/aux/trace_viewer_opener.h"
+#include "ui/callflow/call_flow_window.h"
 #include "ui/intake/intake_actions.h"
 #include "ui/main/main_window_frame.h"
 #include "ui/main/main_window_layout.h"
@@ -206,6 +208,10 @@ void SorvaneWindow::BuildControls() {
   router.Bind(this, "FileAppendOpen", [this] { return intake_->_FileAppendOpen_Action(); });
   router.Bind(this, "EditPaste2", [this] { return intake_->_EditPaste2_Action(); });
   WireFilterControls(content);
+  router.Bind(this, "GenerateGraphButton", [this] { return GenerateGraphButton_Action(); });
+  if (auto* button = content->findChild<QPushButton*>("GenerateGraphButton"))
+    connect(button, &QPushButton::clicked, this,
+            [this] { ApplicationRouter().Dispatch(this, "GenerateGraphButton"); });
   frame_->Event_EnableMenuItems();
   PlaceDragDropHint();
   frame_->ProcessCliArgs();
@@ -537,29 +543,19 @@ void SorvaneWindow::ListBox1_DoubleClick() {
 }
 
 MyTraceWindow* SorvaneWindow::OpenTraceViewer(const Message& msg) {
-  const QString fileName = QString::fromStdString(msg.GetFileName());
-  const std::filesystem::path path = PathFromUtf8(msg.GetSourceFilePath());
-  TraceLineList::ReadResult read = TraceLineList::ReadFile(path, app_.callingEnvironment);
-  const QString error = QString::fromStdString(read.error);
-  if (!read.opened) {
-    // A file that cannot be read is reported, not shown as an empty viewer.
-    ShowMessage("Error reading " + fileName +
-                " Error: " + (error.isEmpty() ? QString("the file cannot be opened") : error));
-    return nullptr;
-  }
-  if (!error.isEmpty())
-    ShowMessage("Error reading " + fileName + " Error: " + error);
+  return OpenTraceViewerAt(
+      PathFromUtf8(msg.GetSourceFilePath()), msg.GetLineNumber(), app_.callingEnvironment,
+      [this](const QString& text) { ShowMessage(text); },
+      QString::fromStdString(msg.GetFileName()));
+}
 
-  auto* viewer = new MyTraceWindow();
-  viewer->SetNewMessageList(std::move(read.lines));
-  viewer->show();
-  viewer->raise();
-  viewer->activateWindow();
-  const int row = static_cast<int>(std::clamp<int64_t>(msg.GetLineNumber(), 0, INT_MAX)) - 1;
-  viewer->SetScrollPosition(row);
-  viewer->SetListIndex(row);
-  viewer->setWindowTitle(fileName);
-  return viewer;
+bool SorvaneWindow::GenerateGraphButton_Action() {
+  const std::shared_ptr<MessageList>& shown = controller_.GetWindowMsgList();
+  CallFlowWindow::GenerateDiagram(app_, shown, [this](const QString& text) { ShowMessage(text); });
+  if (!shown)
+    if (QWidget* button = centralWidget()->findChild<QWidget*>("GenerateGraphButton"))
+      button->setEnabled(false);
+  return true;
 }
 
 void SorvaneWindow::ShowMessage(const QString& text) {

@@ -81,6 +81,8 @@ public:
   // Opens a viewer on the message's source file at its first line; none
   // (after a message dialog) when the file cannot be read.
   MyTraceWindow* OpenTraceViewer(const Message& msg);
+  // "Generate Diagram": the call-flow window shows the diagram of the shown list.
+  bool GenerateGraphButton_Action();
   // The selected row, -1 when none.
   int SelectedRow() const;
   void SetMessageDialog(MessageDialog dialog) { messageDialog_ = std::move(dialog); }

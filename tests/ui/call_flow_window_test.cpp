@@ -1,0 +1,277 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app.h"
+#include "core/message_list.h"
+#include "ui/aux/my_trace_window.h"
+#include "ui/callflow/call_flow_window.h"
+#include "ui/main/sorvane_window.h"
+
+using namespace sorvane;
+
+namespace {
+
+std::filesystem::path Fixture(const char* name) {
+  return std::filesystem::path(SORVANE_TEST_DATA) / "callflow" / name;
+}
+
+int TraceViewers() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    n += qobject_cast<MyTraceWindow*>(w) && w->isVisible();
+  return n;
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+  int paints = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    paints += e->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+} // namespace
+
+class CallFlowWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::shared_ptr<MessageList> Load(App& app, const std::filesystem::path& file) {
+    app.parallelLoads = false;
+    app.ParseFiles({file}, true);
+    return app.state.msgList;
+  }
+  CallFlowWindow* Generate(App& app, const std::shared_ptr<MessageList>& list) {
+    CallFlowWindow* w = CallFlowWindow::GenerateDiagram(
+        app, list, [this](const QString& t) { messages.push_back(t); });
+    if (w)
+      w->SetMessageDialog([this](const QString& t) { messages.push_back(t); });
+    return w;
+  }
+  QStringList messages;
+
+private slots:
+  void init() { messages.clear(); }
+  void cleanup() {
+    delete CallFlowWindow::ExistingInstance();
+    QList<QPointer<QWidget>> viewers;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<MyTraceWindow*>(w))
+        viewers.push_back(w);
+    for (const QPointer<QWidget>& w : viewers)
+      delete w.data();
+  }
+
+  void buildsScrollsAndSelectsRows() {
+    App app;
+    CallFlowWindow* w = Generate(app, Load(app, Fixture("sip_reinvite_call.txt")));
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString("Call Flow Sequence Diagram"));
+    QCOMPARE(w->msc()->RowCount(), size_t{10});
+    QCOMPARE(w->ColumnCheckboxCount(), 3); // the template and one per column
+    QVERIFY(!w->ColumnCheckbox(0)->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Box k sits centred over column k's line.
+    QCOMPARE(w->ColumnCheckbox(2)->geometry().center().x() + 1, 225);
+
+    // A small body: 10 rows of 25 pixels need scrolling.
+    w->resize(400, 200);
+    QTest::qWait(20);
+    const int body = w->Canvas1()->height();
+    QCOMPARE(w->vertScroll()->maximum(), (250 + 25 - body) / 25);
+    // 300 pixels of diagram in a narrower body: the last 50-pixel step is reachable.
+    const int across = w->Canvas1()->width();
+    QCOMPARE(w->horizScroll()->maximum(), (300 - across + 49) / 50);
+    w->vertScroll()->setValue(3);
+    QCOMPARE(w->msc()->topOffset, int64_t{-75});
+    w->Canvas1_MouseWheel(0, 2);
+    QCOMPARE(w->vertScroll()->value(), 5);
+    w->horizScroll()->setValue(1);
+    QCOMPARE(w->msc()->leftOffset, int64_t{-50});
+    QCOMPARE(w->ColumnCheckbox(1)->x(), 75 - 50 - 10);
+
+    // Scrolled down 5 rows, a press at y 60 selects row 7.
+    w->Canvas1_MouseDown(10, 60);
+    QCOMPARE(w->selectedMessage(), int64_t{7});
+    QVERIFY(w->msc()->messages()[7].highlighted);
+    QVERIFY(w->MessageDetailsCanvas()->isVisible());
+    QVERIFY(w->MessageDetailsText()->toPlainText().contains("ACK sip:2000@10.1.1.10:5060 SIP/2.0"));
+    // The wheel leaves the bars alone while the pane shows.
+    w->Canvas1_MouseWheel(0, 2);
+    QCOMPARE(w->vertScroll()->value(), 5);
+    // The next press closes it and selects nothing.
+    w->Canvas1_MouseDown(10, 10);
+    QVERIFY(!w->MessageDetailsCanvas()->isVisible());
+    QVERIFY(!w->msc()->messages()[7].highlighted);
+    QCOMPARE(app.debugLog.Rows().empty(), false);
+  }
+
+  void dragsThePaneAnyWayAndRepaints() {
+    App app;
+    CallFlowWindow* w = Generate(app, Load(app, Fixture("h323_pri_call.txt")));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->Canvas1_MouseDown(20, 30);
+    QWidget* pane = w->MessageDetailsCanvas();
+    QVERIFY(pane->isVisible());
+    const QPoint start = pane->pos();
+    PaintCounter counter;
+    w->Canvas1()->installEventFilter(&counter);
+    // A move up and to the left.
+    w->MessageDetailsCanvas_MouseMove(50, 10);
+    w->MessageDetailsCanvas_MouseDown(50, 10);
+    w->MessageDetailsCanvas_MouseDrag(40, 5);
+    QTest::qWait(30);
+    QCOMPARE(pane->pos(), start + QPoint(-10, -5));
+    QVERIFY(counter.paints > 0);
+    // Down and to the right; pane coordinates count from the moved origin.
+    counter.paints = 0;
+    w->MessageDetailsCanvas_MouseDrag(60, 20);
+    QTest::qWait(30);
+    QCOMPARE(pane->pos(), start + QPoint(0, 5));
+    QVERIFY(counter.paints > 0);
+    w->MessageDetailsCanvas_MouseUp();
+    // The bottom edge resizes pane and text together.
+    const int height = pane->height();
+    const int textHeight = w->MessageDetailsText()->height();
+    w->MessageDetailsCanvas_MouseMove(100, height - 2);
+    w->MessageDetailsCanvas_MouseDown(100, height - 2);
+    w->MessageDetailsCanvas_MouseDrag(100, height + 8);
+    QCOMPARE(pane->height(), height + 10);
+    QCOMPARE(w->MessageDetailsText()->height(), textHeight + 10);
+    w->Canvas1()->removeEventFilter(&counter);
+  }
+
+  void movesCombinesAndDescribesColumns() {
+    App app;
+    CallFlowWindow* w = Generate(app, Load(app, Fixture("h323_pri_call.txt")));
+    mscDraw* msc = w->msc();
+    QCOMPARE(msc->devices(), (std::vector<std::string>{"10.5.5.5", "CM-A", "10.3.3.3"}));
+
+    // Move: a press in the top strip right of column 0 swaps it with column 1; ticks follow.
+    w->ColumnCheckbox(1)->setChecked(true);
+    w->HeaderCanvas_MouseDown(80, 5);
+    QCOMPARE(msc->devices(), (std::vector<std::string>{"CM-A", "10.5.5.5", "10.3.3.3"}));
+    QVERIFY(w->ColumnCheckbox(2)->isChecked());
+    QVERIFY(!w->ColumnCheckbox(1)->isChecked());
+
+    // Combine asks for exactly two ticks.
+    w->CombineButton_Action();
+    QCOMPARE(messages.last(),
+             QString("You have selected 1 column. Please select exactly 2 columns to combine."));
+    w->ColumnCheckbox(1)->setChecked(true);
+    w->ColumnCheckbox(3)->setChecked(true);
+    w->CombineButton_Action();
+    QCOMPARE(messages.last(), QString("You have selected 3 columns. Please select exactly 2 "
+                                      "columns to combine."));
+    w->ColumnCheckbox(2)->setChecked(false);
+    w->CombineButton_Action();
+    QCOMPARE(msc->devices(), (std::vector<std::string>{"CM-A", "10.5.5.5"}));
+    QCOMPARE(w->ColumnCheckboxCount(), 3);
+    QVERIFY(!w->ColumnCheckbox(1)->isChecked() && !w->ColumnCheckbox(2)->isChecked());
+    // The PRI leg now runs from CM-A to itself.
+    QCOMPARE(msc->messages()[2].destNode, std::string("CM-A"));
+    QCOMPARE(msc->messages()[2].srcNode, std::string("CM-A"));
+
+    // Describe: a lower press on column 1 opens the editor; OK stores the text.
+    w->HeaderCanvas_MouseDown(225, 40);
+    QVERIFY(w->descriptionBoxShowing());
+    QVERIFY(w->EditDescriptionCanvas()->isVisible());
+    QCOMPARE(w->EditDescriptionLabel()->text(), QString("Description for 10.5.5.5"));
+    // While it is open, presses in the header and the body do nothing.
+    w->HeaderCanvas_MouseDown(80, 5);
+    QCOMPARE(msc->devices()[0], std::string("CM-A"));
+    w->Canvas1_MouseDown(10, 10);
+    QVERIFY(!w->MessageDetailsCanvas()->isVisible());
+    w->EditDescriptionTextField()->setText("H.323 gateway");
+    QTest::keyClick(w->EditDescriptionTextField(), Qt::Key_Return);
+    QVERIFY(!w->descriptionBoxShowing());
+    QCOMPARE(app.deviceAliasList.GetDescriptionForIp("10.5.5.5"), std::string("H.323 gateway"));
+    // Cancel stores nothing.
+    w->HeaderCanvas_MouseDown(80, 40);
+    w->EditDescriptionTextField()->setText("ignored");
+    w->EditDescriptionCancel_Action();
+    QCOMPARE(app.deviceAliasList.GetDescriptionForIp("CM-A"), std::string());
+  }
+
+  void showsTheTraceOrReportsAMissingFile() {
+    App app;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("sorvane-callflow-" + std::to_string(QCoreApplication::applicationPid()));
+    std::filesystem::create_directories(dir);
+    const auto copy = dir / "sip_reinvite_call.txt";
+    std::filesystem::copy_file(Fixture("sip_reinvite_call.txt"), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    CallFlowWindow* w = Generate(app, Load(app, copy));
+    // Nothing selected yet: nothing opens.
+    QVERIFY(!w->DetailsShowInTraceButton_Action());
+    w->Canvas1_MouseDown(10, 60); // row 2, the 180 Ringing at line 43
+    MyTraceWindow* viewer = w->DetailsShowInTraceButton_Action();
+    QVERIFY(viewer);
+    QCOMPARE(viewer->ListIndex(), 42);
+    QVERIFY(viewer->RowText(42).startsWith("03/14/2011 10:00:01.000"));
+    QVERIFY(w->MessageDetailsCanvas()->isVisible());
+
+    const int before = TraceViewers();
+    std::filesystem::remove_all(dir);
+    QVERIFY(!w->DetailsShowInTraceButton_Action());
+    QCOMPARE(TraceViewers(), before);
+    QVERIFY(messages.last().startsWith("Error reading sip_reinvite_call.txt Error: "));
+  }
+
+  void generateDiagramFollowsTheShownList() {
+    App app;
+    SorvaneWindow main(app);
+    main.SetMessageDialog([this](const QString& t) { messages.push_back(t); });
+    // No list shown yet.
+    main.GenerateGraphButton_Action();
+    QCOMPARE(messages.last(), QString("Please open a file before Generating Graph"));
+    QVERIFY(!CallFlowWindow::ExistingInstance());
+
+    main.SetNewMessageList(Load(app, Fixture("h323_pri_call.txt")), app.state.messageTypesFound);
+    main.SetLoadButtonsEnabled(true);
+    auto* button = main.centralWidget()->findChild<QPushButton*>("GenerateGraphButton");
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    CallFlowWindow* w = CallFlowWindow::ExistingInstance();
+    QVERIFY(w);
+    QCOMPARE(w->msc()->RowCount(), size_t{13});
+    QCOMPARE(w->ColumnCheckboxCount(), 4);
+    w->resize(400, 200);
+    QTest::qWait(10);
+    w->vertScroll()->setValue(4);
+    w->Canvas1_MouseDown(10, 80); // row 7
+    QCOMPARE(w->selectedMessage(), int64_t{7});
+
+    // The filter leaves the first two messages; the diagram is built again.
+    auto shown = std::make_shared<MessageList>();
+    shown->AddMessage(main.windowMsgList()->At(0));
+    shown->AddMessage(main.windowMsgList()->At(1));
+    main.Controller().SetWindowMsgList(shown);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(CallFlowWindow::ExistingInstance(), w);
+    QCOMPARE(w->msc()->RowCount(), size_t{2});
+    QCOMPARE(w->ColumnCheckboxCount(), 3);
+    QCOMPARE(w->vertScroll()->value(), 0);
+    QCOMPARE(w->msc()->topOffset, int64_t{0});
+    QVERIFY(!w->MessageDetailsCanvas()->isVisible());
+    QCOMPARE(w->selectedMessage(), int64_t{-1});
+    QVERIFY(!w->DetailsShowInTraceButton_Action());
+  }
+};
+
+QTEST_MAIN(CallFlowWindowTest)
+#include "call_flow_window_test.moc"
