@@ -17,6 +17,7 @@
 #include "ui/aux/cdr_detail_window.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
+#include "views/aux/cdr_detail_layout.h"
 
 using sorvane::CdrDataStruct;
 using sorvane::CdrDetailWindow;
@@ -328,6 +329,18 @@ private slots:
       QVERIFY2(f->text().isEmpty(), qPrintable(f->objectName()));
     }
     QCOMPARE(w.CdrDetailCanvas()->findChildren<QLabel*>().size(), 102);
+    // Tab runs from field to field in the panels' order, then to the bar.
+    const auto order = sorvane::CdrDetailLayout::FocusOrder();
+    QWidget* at = w.Field(order.front());
+    for (size_t i = 1; i <= order.size(); ++i) {
+      QWidget* next = at->nextInFocusChain();
+      while (!(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+      QWidget* wanted = i < order.size() ? static_cast<QWidget*>(w.Field(order[i]))
+                                         : static_cast<QWidget*>(w.ScrollBar1());
+      QVERIFY2(next == wanted, qPrintable(at->objectName() + " -> " + next->objectName()));
+      at = next;
+    }
     QCOMPARE(w.CdrDetailCanvas()->findChildren<QGroupBox*>().size(), 8);
   }
 
@@ -414,7 +427,7 @@ private slots:
       QVERIFY(f->text().isEmpty());
   }
 
-  void scrollingReachesBothEndsAtTwoHeights() {
+  void scrollBarSpansTheContentAndReachesBothEndsAtTwoHeights() {
     for (int height : {768, 420}) {
       CdrDetailWindow w;
       w.AddData(RealRecord().get());
@@ -507,6 +520,30 @@ private slots:
     // Typing changes nothing.
     QTest::keyClicks(field, "x");
     QCOMPARE(field->text(), QString("SEP0011223344AA"));
+  }
+
+  void captionsTooLongForTheFontAreCutAndShownInFullAsTooltip() {
+    const QFont normal = QApplication::font();
+    QFont big = normal;
+    big.setPointSizeF(normal.pointSizeF() * 1.6);
+    QApplication::setFont(big);
+    {
+      CdrDetailWindow w;
+      auto* single = w.CdrDetailCanvas()->findChild<QLabel*>("callingPartyUnicodeLoginUserID");
+      auto* tipped = w.CdrDetailCanvas()->findChild<QLabel*>("origIpv4v6Addr");
+      auto* multi = w.CdrDetailCanvas()->findChild<QLabel*>("origCalledPartyRedirectOnBehalfOf");
+      QVERIFY(single && tipped && multi);
+      QVERIFY(single->text().endsWith(QChar(0x2026)));
+      QCOMPARE(single->toolTip(), QString("Calling Party User ID"));
+      QVERIFY(tipped->text().endsWith(QChar(0x2026)));
+      QVERIFY(tipped->toolTip().startsWith("IPv4/v6 IP Address\n\nThe IPv4 or IPv6"));
+      QVERIFY(multi->text().contains(QChar(0x2026)));
+      QCOMPARE(multi->toolTip(), QString("Original Called Party Redirect On Behalf Of"));
+      // Only the lines that fit the box are kept.
+      const int lines = std::max(1, multi->height() / QFontMetrics(big).lineSpacing());
+      QVERIFY(multi->text().count('\n') + 1 <= lines);
+    }
+    QApplication::setFont(normal);
   }
 
   void captionsFitTheirLabelsOrShowInFullAsTooltip() {
