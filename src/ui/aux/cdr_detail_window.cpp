@@ -11,6 +11,8 @@
 #include <QTextLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/aux/cdr_detail_layout.h"
