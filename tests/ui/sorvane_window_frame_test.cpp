@@ -114,7 +114,7 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
   QCOMPARE(QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
                              MainWindowLayout::kNotAvailableTip.size()),
            tip);
-  const char* unbuilt[] = {"OpenFiltersButton", "OpenCallListButton"};
+  const char* unbuilt[] = {"OpenCallListButton"};
   for (const char* name : unbuilt) {
     QWidget* control = window.centralWidget()->findChild<QWidget*>(name);
     QVERIFY2(control, name);

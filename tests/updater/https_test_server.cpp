@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -87,6 +88,9 @@ std::string Reason(int status) {
 } // namespace
 
 HttpsTestServer::HttpsTestServer() {
+  // A client that drops the connection mid-answer (a size cap, a timeout)
+  // must not end the test run with SIGPIPE on the server's next write.
+  std::signal(SIGPIPE, SIG_IGN);
   std::random_device random;
   folder_ = std::filesystem::temp_directory_path() /
             ("sorvane-https-test-" + std::to_string(random()) + std::to_string(random()));

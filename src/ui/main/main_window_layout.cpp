@@ -151,7 +151,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {242, 9, 81, 20},
      L | T,
      27,
-     S::kNotBuilt,
+     S::kVisible,
      ""},
     {"OpenCallListButton",
      K::kPushButton,

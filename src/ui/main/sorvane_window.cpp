@@ -28,6 +28,7 @@
 #include "ui/aux/my_trace_window.h"
 #include "ui/aux/trace_viewer_opener.h"
 #include "ui/callflow/call_flow_window.h"
+#include "ui/filters/filter_data_view_window.h"
 #include "ui/intake/intake_actions.h"
 #include "ui/main/main_window_frame.h"
 #include "ui/main/main_window_layout.h"
@@ -93,6 +94,7 @@ SorvaneWindow::SorvaneWindow(App& app, QWidget* parent)
 }
 
 SorvaneWindow::~SorvaneWindow() {
+  FilterDataViewWindow::ReleaseFor(&filter_.State());
   filter_.State().RemoveLinesListener(this);
   filter_.SetHooks({});
   // Both use the App, which an own App outlives only until this body ends.
@@ -244,6 +246,15 @@ void SorvaneWindow::WireFilterControls(QWidget* content) {
     connect(button, &QPushButton::clicked, this, [this] { filter_.State().NewFilter(); });
   if (auto* button = content->findChild<QPushButton*>("ClearFiltersButton"))
     connect(button, &QPushButton::clicked, this, [this] { filter_.State().ClearFilters(); });
+  auto showFilterWindow = [this] {
+    FilterDataViewWindow* window = FilterDataViewWindow::DefaultInstance(filter_.State());
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+  };
+  if (auto* button = content->findChild<QPushButton*>("OpenFiltersButton"))
+    connect(button, &QPushButton::clicked, this, showFilterWindow);
 
   // The boxes beside the protocol boxes: a change, by hand or by code, runs the pass.
   MainWindowFilter::Exclusions& ex = filter_.exclusions();
@@ -283,6 +294,7 @@ void SorvaneWindow::WireFilterControls(QWidget* content) {
     if (!command.otherName.empty())
       router.Bind(this, command.otherName, [this, name] { return RunFilterCommand(name); });
   }
+  router.Bind(this, "FilterWindowMenu", showFilterWindow);
   router.Bind(this, "NewFilterMenu", [this] {
     filter_.State().NewFilter();
     return true;
@@ -459,6 +471,10 @@ void SorvaneWindow::SetNewMessageList(const std::shared_ptr<MessageList>& list,
 void SorvaneWindow::ClearShownLoad() {
   filter_.State().ClearForNewLoad();
   EditField1_->clear();
+}
+
+void SorvaneWindow::UpdateFilterPickLists(const FilterPickLists& lists) {
+  FilterDataViewWindow::DefaultInstance(filter_.State())->UpdatePickLists(lists);
 }
 
 void SorvaneWindow::AddIpList(const std::vector<std::string>& addresses) {

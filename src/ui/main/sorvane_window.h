@@ -68,7 +68,8 @@ public:
   void SetNewMessageList(const std::shared_ptr<MessageList>& list,
                          const std::shared_ptr<containsMessageType>& found) override;
   void AddIpList(const std::vector<std::string>& addresses) override;
-  void UpdateFilterPickLists(const FilterPickLists&) override {}
+  // Refills the filter window's pick lists (creating it hidden).
+  void UpdateFilterPickLists(const FilterPickLists& lists) override;
   void SetNewCallList(const std::shared_ptr<CallList>&) override {}
   void SetLinesProcessedText(std::string_view text) override;
   std::string GetLinesProcessedText() const override;
