@@ -13,6 +13,12 @@
 #include "parsers/ios/ios_binary_event_reader.h"
 #include "parsers/ios/ios_calls.h"
 #include "parsers/ios/ios_trace_reader.h"
+#include "parsers/servers/broadworks_log_reader.h"
+#include "parsers/servers/cusp_log_reader.h"
+#include "parsers/servers/cusp_trace_reader.h"
+#include "parsers/servers/tps_xml_reader.h"
+#include "parsers/servers/tropo_log_reader.h"
+#include "parsers/servers/vcs_log_reader.h"
 
 namespace sorvane {
 
@@ -26,23 +32,23 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {3, "Unified CM 9 or later SDL trace", true, ParseSdlTraceFile, true},
     {4, "IOS gateway debug log", true, ParseIosTraceFile, true},
     {5, "IOS binary SIP event trace", false, ParseIosBinaryEventTrace},
-    {6, "VCS / Expressway diagnostic log", true, nullptr},  // ParseVcsTraceFile
+    {6, "VCS / Expressway diagnostic log", true, ParseVcsTraceFile},
     {7, "WebEx Tahoe server log", true, nullptr},           // ParseWebExTahoeTraceFile
-    {8, "CUSP SIP log", true, nullptr},                     // ParseCuspTraceFile
+    {8, "CUSP SIP log", true, ParseCuspTraceFile},
     {10, "libpcap capture, little-endian", false, nullptr}, // ParsePcap(file, true)
     {11, "libpcap capture, big-endian", false, nullptr},    // ParsePcap(file, false)
     {12, "CSF client SIP log", true, ParseCsfTraceFile},
-    {13, "TPS protocol XML log", true, nullptr},            // ParseTpsProtocolLog
-    {14, "Tropo log", true, nullptr},                       // ParseTropoTraceFile
+    {13, "TPS protocol XML log", true, ParseTpsProtocolLog},
+    {14, "Tropo log", true, ParseTropoTraceFile},
     {15, "Synergy Lite phone SIP log", true, ParseSynergyLiteTraceFile},
     {16, "Camelot log", true, ParseCamelotTraceFile},
-    {17, "CUSP log", true, nullptr},              // ParseCuspLogTraceFile
+    {17, "CUSP log", true, ParseCuspLogTraceFile},
     {18, "Webex cloud-proxy log", true, nullptr}, // ParseWebexCpLog
     // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
     {19, "MPP phone SIP log", true, ParseMppPhoneLog},
     {21, "Webex App / Webex Calling log", true, nullptr}, // ParseWebexAppWxCalling
     {22, "calling-environment file", false, ParseCallingEnvironment},
-    {24, "BroadWorks / WxCAS log", true, nullptr},        // ParseBroadworkLog
+    {24, "BroadWorks / WxCAS log", true, ParseBroadworkLog},
 };
 
 constexpr PostLoadStep kPostLoadSteps[] = {

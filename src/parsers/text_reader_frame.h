@@ -16,6 +16,9 @@
 //       the entry's first line in the file.
 //   void AtEnd();
 //       anything the reader does after the last line.
+//   void AppendLine(int kind, std::string& body, std::string_view line);
+//       optional: joins a kept body line to the body itself (in place of
+//       a line end and the line as read).
 //   static constexpr bool kEndLogLine;
 //       whether " Done Parsing" goes to the debug log at the end.
 // Every line of the file is counted once in the load's lines processed, a
@@ -74,8 +77,12 @@ void RunTextReader(const ParseContext& ctx, arrayIterator& lines, Reader& reader
       ++state.linesProcessed;
       ++lineCount;
       if (end == BodyEnd::kTake || reader.KeepsLine(kind, next)) {
-        body.push_back('\n');
-        body.append(next);
+        if constexpr (requires { reader.AppendLine(kind, body, next); }) {
+          reader.AppendLine(kind, body, next);
+        } else {
+          body.push_back('\n');
+          body.append(next);
+        }
       }
       if (end == BodyEnd::kTake)
         break;

@@ -255,6 +255,7 @@ TEST_F(LoadDriverTest, FailingReaderAndUnreadableFileDoNotStopTheLoad) {
 }
 
 TEST_F(LoadDriverTest, KindsWithoutReaderAreCountedAndUnknownKindsAreNot) {
+  ScopedTraceReader none(app.traceReaders, 8, nullptr); // kind 8 without its reader
   app.ParseFiles({dir.Write("cusp.log", "Request sent at 1\nb\nc"),
                   dir.Write("plain.txt", "x\ny\n"), Sdi("a.txt", 2)},
                  true);

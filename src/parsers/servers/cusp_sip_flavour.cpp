@@ -68,6 +68,8 @@ size_t DotsThenPort(std::string_view line, size_t from) {
   return EarliestEnd(line, p, {" on port "});
 }
 
+} // namespace
+
 // True exactly when the entry pattern has a match inside this one line. Each
 // part of the pattern is sought at its earliest place after the previous
 // one, which decides a match in linear steps; the pattern itself then runs
@@ -107,6 +109,8 @@ bool CuspEntryCanMatch(std::string_view line) {
     return false;
   return DotsThenPort(line, endFrom) != npos;
 }
+
+namespace {
 
 // The first line of the text that holds a CUSP entry; empty when none.
 std::string_view FindCuspEntryLine(std::string_view text) {
@@ -181,6 +185,8 @@ const Regex& CuspEntryPattern() {
 
 const SipTraceFlavour kCuspLogSipFlavour{"cusp-log", MatchesLog, ApplyLog, kLogNeedles};
 const SipTraceFlavour kCuspTraceSipFlavour{"cusp-trace", MatchesTrace, ApplyTrace, kTraceNeedles};
+const SipTraceFlavour kCuspTraceEntrySipFlavour{
+    "cusp-trace-entry", [](std::string_view, const SipFlavourInput&) { return true; }, ApplyTrace};
 
 void SetCuspLogTimestamp(Message& message, std::string_view entry) {
   Match m;

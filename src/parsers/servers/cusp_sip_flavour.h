@@ -13,9 +13,15 @@ class Regex;
 
 extern const SipTraceFlavour kCuspLogSipFlavour;
 extern const SipTraceFlavour kCuspTraceSipFlavour;
+// A column entry as the trace reader cut it: taken for a trace text whether
+// or not a column marker is left in it.
+extern const SipTraceFlavour kCuspTraceEntrySipFlavour;
 
 // The pattern of a CUSP "Request received at ..." entry line.
 const Regex& CuspEntryPattern();
+// Whether CuspEntryPattern matches within this one line, decided in linear
+// steps.
+bool CuspEntryCanMatch(std::string_view line);
 
 class Message;
 

@@ -1,0 +1,34 @@
+// The reader of CUSP logs (trace kind 17): "DsSipLlApi.Wire" packet lines
+// and the packet each one sent or received.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/message.h"
+#include "core/message_kinds.h"
+
+namespace sorvane {
+
+struct ParseContext;
+class arrayIterator;
+
+// One SIP message per packet line: the packet is every line up to the next
+// packet line or the end of the file, its SDP after the empty line included.
+// Messages with a name go to the load with one call record per Cisco GUID.
+void ParseCuspLogTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                           const messagesToRead& switches);
+
+// What one packet line tells.
+struct CuspPacketLine {
+  std::string direction; // "TX" sent, "RX" received, empty when neither is named
+  std::string sourceIp, sourcePort, destinationIp, destinationPort;
+  int64_t epochMsec = 0; // ms since 1970, the line's clock taken as written
+};
+// Reads a packet line ("DEBUG 2024.05.01 10:20:30:123 DsSipLlApi.Wire -
+// Sending UDP packet on A:p, destination B:q"); addresses and time stay
+// empty and 0 when the line is not of that shape.
+CuspPacketLine ReadCuspPacketLine(std::string_view line);
+
+} // namespace sorvane

@@ -1,0 +1,24 @@
+// The reader of TPS protocol logs (trace kind 13): one XML document whose
+// "message" elements carry a captured SIP message with its addresses, time
+// and direction, the text split over the "Value" attributes of the SIP
+// element's children.
+#pragma once
+
+#include "core/message.h"
+#include "core/message_kinds.h"
+
+namespace sorvane {
+
+struct ParseContext;
+class arrayIterator;
+
+// Parses the file's text (a compressed file already inflated) as XML and
+// makes one SIP message per SIP "message" element; messages with a name go
+// to the load with one call record per Cisco GUID, all with line number 0.
+// A document the XML parser rejects gives no message and is reported with
+// the file's name and the line of the fault. No DTD is processed and no
+// entity but the five predefined ones is expanded. The switches are not read.
+void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                         const messagesToRead& switches);
+
+} // namespace sorvane

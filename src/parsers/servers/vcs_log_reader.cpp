@@ -1,0 +1,151 @@
+#include "parsers/servers/vcs_log_reader.h"
+
+#include <array>
+
+#include "core/text.h"
+#include "parsers/servers/vcs_sip_flavour.h"
+#include "parsers/text_reader_frame.h"
+#include "protocols/q931/h225_message.h"
+#include "protocols/q931/h245_message.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr std::string_view kSipMarker = R"(Module="network.sip" Level="DEBUG": )";
+constexpr std::string_view kH323Marker = R"(Module="network.h323" Level="DEBUG":)";
+
+enum Kind { kNone = 0, kSip = 1, kH323 = 2 };
+
+bool IsEntryLine(std::string_view line) {
+  return Contains(line, kSipMarker) || Contains(line, kH323Marker);
+}
+
+class VcsLogReader {
+public:
+  static constexpr bool kEndLogLine = true;
+
+  VcsLogReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
+
+  int StartsEntry(std::string_view line) {
+    const int kind = Contains(line, kSipMarker)    ? kSip
+                     : Contains(line, kH323Marker) ? kH323
+                                                   : kNone;
+    if (kind != kNone)
+      entry_ = EntryState{};
+    return kind;
+  }
+
+  BodyEnd EndsBody(int kind, std::string_view line) {
+    entry_.drop = false;
+    entry_.opening = false;
+    if (!entry_.tagFound) {
+      // The line after the entry line carries the entry's tag, or the line
+      // is not the rest of an entry.
+      if (!Contains(line, kind == kSip ? "SIPMSG:" : "PDU:"))
+        return BodyEnd::kGiveBack;
+      entry_.tagFound = true;
+      entry_.tagLine = line;
+    } else if (IsEntryLine(line)) {
+      return BodyEnd::kGiveBack;
+    }
+    if (kind == kH323) {
+      entry_.drop = line.empty();
+      return entry_.drop ? BodyEnd::kTake : BodyEnd::kNo;
+    }
+    if (!entry_.opened) {
+      if (Contains(line, "|") && !Contains(line, "crypto")) {
+        entry_.opened = true;
+        entry_.opening = true;
+      }
+      return BodyEnd::kNo;
+    }
+    // Only a bar alone closes the message: a "|" inside a header or an
+    // SDP line is text.
+    entry_.drop = Trim(line) == "|";
+    return entry_.drop ? BodyEnd::kTake : BodyEnd::kNo;
+  }
+
+  bool KeepsLine(int, std::string_view) const { return true; }
+
+  void AppendLine(int kind, std::string& body, std::string_view line) const {
+    if (entry_.drop)
+      return;
+    body.push_back('\n');
+    if (kind == kH323) {
+      body.append(line);
+      return;
+    }
+    if (entry_.opening)
+      line = line.substr(line.find('|') + 1);
+    body.append(Trim(line));
+  }
+
+  void Entry(int kind, std::string&& body, int64_t lineNumber) {
+    if (!entry_.tagFound)
+      return;
+    TrimFirstLine(body);
+    if (kind == kSip) {
+      static const std::array kRows = {kVcsSipFlavour};
+      static const SipFlavourTable table(kRows);
+      auto message = std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
+                                                  TraceTimeContext{}, nullptr, nullptr, "", table);
+      if (KeepSipMessage(ctx_, message, file_, lineNumber))
+        RecordCiscoGuidCall(ctx_, *message);
+      return;
+    }
+    const bool h245 = ContainsNoCase(entry_.tagLine, "H.245");
+    MessagePtr message;
+    if (h245)
+      message = std::make_shared<H245Message>(std::string_view(body));
+    else
+      message = std::make_shared<H225Message>(std::string_view(body));
+    if (file_) {
+      message->SetFileName(file_->name);
+      message->SetSourceFilePath(file_->path);
+    }
+    message->SetLineNumber(lineNumber);
+    ctx_.state.msgList->AddMessage(message);
+    if (h245)
+      ctx_.state.messageTypesFound->containsH245Message = true;
+    else
+      ctx_.state.messageTypesFound->containsQ931Message = true;
+  }
+
+  void AtEnd() {}
+
+private:
+  struct EntryState {
+    bool tagFound = false;
+    std::string_view tagLine;
+    bool opened = false;  // the first bar line was met
+    bool opening = false; // the line at hand is that bar line
+    bool drop = false;    // the line at hand closes the entry and is left out
+  };
+
+  static void TrimFirstLine(std::string& body) {
+    const size_t end = std::min(body.find('\n'), body.size());
+    const std::string_view first = std::string_view(body).substr(0, end);
+    const std::string_view trimmed = Trim(first);
+    if (trimmed.size() == first.size())
+      return;
+    const size_t lead = static_cast<size_t>(trimmed.data() - first.data());
+    body.erase(lead + trimmed.size(), end - lead - trimmed.size());
+    body.erase(0, lead);
+  }
+
+  const ParseContext& ctx_;
+  const SourceFileRef& file_;
+  EntryState entry_;
+};
+
+} // namespace
+
+void ParseVcsTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                       const messagesToRead&) {
+  VcsLogReader reader(ctx, file);
+  RunTextReader(ctx, lines, reader);
+}
+
+} // namespace sorvane

@@ -1,0 +1,22 @@
+// The reader of VCS / Expressway diagnostic logs (trace kind 6):
+// Module="network.sip" entries with a "SIPMSG:" line and the SIP message
+// between two bar lines, and Module="network.h323" entries with a "PDU:"
+// line and the PDU up to an empty line.
+#pragma once
+
+#include "core/message.h"
+#include "core/message_kinds.h"
+
+namespace sorvane {
+
+struct ParseContext;
+class arrayIterator;
+
+// SIP entries give SIP messages (those with a name are kept, with one call
+// record per Cisco GUID); H.323 entries give an H.245 message when their PDU
+// line names H.245, else an H.225 message. An entry whose second line lacks
+// its tag gives nothing. The switches are not read.
+void ParseVcsTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                       const messagesToRead& switches);
+
+} // namespace sorvane

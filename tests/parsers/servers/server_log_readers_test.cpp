@@ -1,0 +1,334 @@
+// The readers of SIP server and platform logs on small excerpts of each
+// format.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/debug_log.h"
+#include "core/message_kinds.h"
+#include "parsers/servers/broadworks_log_reader.h"
+#include "parsers/servers/cusp_log_reader.h"
+#include "parsers/servers/cusp_trace_reader.h"
+#include "parsers/servers/tps_xml_reader.h"
+#include "parsers/servers/tropo_log_reader.h"
+#include "parsers/servers/vcs_log_reader.h"
+#include "parsers/sip_log_test_util.h"
+
+namespace sorvane {
+namespace {
+
+using testing::CountRows;
+using testing::ReadFixture;
+using testing::SipAt;
+using testing::SipRow;
+using testing::SipRows;
+
+// Each test reads into a fresh load.
+void RunLogReader(App& app, testing::LogReader reader, std::string_view text,
+                  const std::string& name = "server.log") {
+  app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
+  testing::RunLogReader(app, reader, text, name);
+}
+
+const CdrDataStruct& CallOf(const App& app, const std::string& guid) {
+  return *app.state.iosGuidList->at(guid);
+}
+
+// --- CUSP SIP trace ---
+
+// A column body runs to the next column line: the line with another date
+// form stays in the Trying's text.
+TEST(CuspTraceReader, ColumnLinesGiveMessages) {
+  App app;
+  RunLogReader(app, ParseCuspTraceFile, ReadFixture("servers/cusp_trace.log"), "cusp.log");
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {2, "INVITE", "In", "10.0.0.9", "10.0.0.2"},
+                              {10, "100 Trying", "Out", "10.0.0.9", "10.0.0.2"},
+                              {17, "BYE", "Out", "10.0.0.2", "10.0.0.9"},
+                          }));
+  EXPECT_EQ(app.state.linesProcessed, 24);
+  EXPECT_EQ(SipAt(app, 0).GetTimestamp(), "03/10/2016 10:05:00.123");
+  EXPECT_NE(SipAt(app, 1).GetMsgText().find("2016/03/10"), std::string::npos);
+  EXPECT_EQ(CountRows(app, " Done Parsing"), 1);
+  const CdrDataStruct& call = CallOf(app, "1111-2222-3333-4444");
+  EXPECT_EQ(call.callingPartyNumber, "1000");
+  EXPECT_EQ(call.finalCalledPartyNumber, "2000");
+  EXPECT_EQ(call.dateTimeOriginationMsec, SipAt(app, 0).GetEpochTimestamp());
+}
+
+// A sentence that lacks the port part is a body line.
+TEST(CuspTraceReader, SentenceLinesGiveMessagesWithTheProxyAsNode) {
+  App app;
+  RunLogReader(app, ParseCuspTraceFile, ReadFixture("servers/cusp_sentences.log"), "cusp.log");
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {2, "INVITE", "Out", "10.0.0.3", "10.0.0.2"},
+                              {11, "180 Ringing", "In", "10.0.0.3", "10.0.0.2"},
+                          }));
+  EXPECT_EQ(app.state.linesProcessed, 21);
+  EXPECT_EQ(SipAt(app, 0).GetTimestamp(), "03/10/2016 10:05:01.000");
+  EXPECT_NE(SipAt(app, 1).GetMsgText().find("without ports"), std::string::npos);
+  const CdrDataStruct& call = CallOf(app, "1111-2222-3333-4444");
+  EXPECT_EQ(call.originalCalledPartyNumber, "2001");
+  EXPECT_EQ(call.finalCalledPartyNumber, "2002");
+}
+
+TEST(CuspTraceReader, SplitsAtTheFirstDirectionColumnNotALaterTxInTheStartLine) {
+  EXPECT_EQ(SplitCuspColumnLine("2016-03-10 10:05:00.123\tTX\tINVITE sip:TX@10.0.0.2 SIP/2.0"),
+            "2016-03-10 10:05:00.123\tTX\n\tINVITE sip:TX@10.0.0.2 SIP/2.0");
+  EXPECT_EQ(SplitCuspColumnLine("[worker-3] 2016-03-10 10:05:00.200  RX  SIP/2.0 200 OK"),
+            "2016-03-10 10:05:00.200  RX\nSIP/2.0 200 OK");
+  EXPECT_EQ(SplitCuspColumnLine("no date\tTX\tSIP/2.0 200 OK"), "");
+
+  App app;
+  RunLogReader(app, ParseCuspTraceFile,
+               "2016-03-10 10:05:00.123\tTX\tINVITE sip:RX-TX@10.0.0.2 SIP/2.0\n"
+               "Via: SIP/2.0/UDP 10.0.0.9:5060;branch=z9hG4bK1\nCall-ID: c1\nCSeq: 1 INVITE\n");
+  ASSERT_EQ(SipRows(app).size(), 1u);
+  EXPECT_EQ(SipAt(app, 0).GetMsgName(), "INVITE");
+  EXPECT_EQ(SipAt(app, 0).GetDirectionText(), "Out");
+}
+
+// The split line no longer holds "  TX  ": the reader's own flavour still
+// reads it as a column text (time and direction from its first line).
+TEST(CuspTraceReader, DoubleBlankColumnLineKeepsItsTimeAndDirectionAfterTheSplit) {
+  App app;
+  RunLogReader(app, ParseCuspTraceFile,
+               "2016-03-10 10:05:00.200  TX  SIP/2.0 100 Trying\nVia: SIP/2.0/UDP "
+               "10.0.0.9:5060;branch=z9hG4bK1\nCall-ID: c1\nCSeq: 1 INVITE\n");
+  ASSERT_EQ(SipRows(app).size(), 1u);
+  EXPECT_EQ(SipAt(app, 0).GetTimestamp(), "03/10/2016 10:05:00.200");
+  EXPECT_EQ(SipAt(app, 0).GetDirectionText(), "Out");
+}
+
+TEST(CuspTraceReader, ColumnLineTests) {
+  struct Case {
+    const char* line;
+    bool marker, column;
+  };
+  const Case cases[] = {
+      {"2016-03-10 10:05:00.123\tTX\tx", true, true},
+      {"2016-03-10 10:05:00.123  RX  x", true, true},
+      {"2016-03-10 10:05:00.123 TX x", false, true},
+      {"2016/03/10 10:05:00.123\tTX", true, false},
+      {"x\tRX 2016-03-10 10:05:00.123", true, false},
+      {"2016-03-10 10:05:00:123 rx", false, true},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(HasCuspColumnMarker(c.line), c.marker);
+    EXPECT_EQ(IsCuspColumnLine(c.line), c.column);
+  }
+}
+
+// --- CUSP log ---
+
+TEST(CuspLogReader, PacketsGiveMessagesWithTheirSdpAndNoHeaderCarriesOver) {
+  App app;
+  RunLogReader(app, ParseCuspLogTraceFile, ReadFixture("servers/cusp_log.log"), "cusp.log");
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {1, "INVITE", "Out", "10.1.1.2", "10.1.1.1"},
+                              {16, "180 Ringing", "In", "10.1.1.3", "10.1.1.1"},
+                              {25, "BYE", "", "", ""},
+                          }));
+  EXPECT_EQ(app.state.linesProcessed, 32);
+  const SIPMessage& invite = SipAt(app, 0);
+  EXPECT_EQ(invite.GetTimestamp(), "05/01/2024 10:20:30.123");
+  EXPECT_EQ(invite.GetEpochTimestamp(), 3'797'403'630'123);
+  EXPECT_NE(invite.GetMsgText().find("application/sdp\n\nv=0\no=- 1 1 IN IP4 10.1.1.1\nc=IN"),
+            std::string::npos);
+  // The header that names no direction takes nothing from the one before.
+  EXPECT_EQ(SipAt(app, 2).GetEpochTimestamp(), kMsec1904To1970);
+  EXPECT_EQ(CountRows(app, "Tried to parse CUSP message but did not find Sending or Received"), 1);
+  const CdrDataStruct& call = CallOf(app, "0123-4567-89ab-cdef");
+  EXPECT_EQ(call.dateTimeOrigination, "3797403630");
+  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
+  EXPECT_EQ(call.OutgoingProtocolID, "1");
+}
+
+TEST(CuspLogReader, PacketLineGivesBothSidesAndTheTimeAsWritten) {
+  const CuspPacketLine sent = ReadCuspPacketLine(
+      "DEBUG 2024.5.1 10:20:30:1234 DsSipLlApi.Wire - Sending TCP packet on 1.1.1.1:5060,"
+      "destination 2.2.2.2:5070");
+  EXPECT_EQ(sent.direction, "TX");
+  EXPECT_EQ(sent.sourceIp + ":" + sent.sourcePort, "1.1.1.1:5060");
+  EXPECT_EQ(sent.destinationIp + ":" + sent.destinationPort, "2.2.2.2:5070");
+  EXPECT_EQ(sent.epochMsec, 1'714'558'830'000 + 1234);
+  const CuspPacketLine both = ReadCuspPacketLine("x DsSipLlApi.Wire Sending Received");
+  EXPECT_EQ(both.direction, "TX");
+  EXPECT_EQ(both.sourceIp, "");
+  EXPECT_EQ(both.epochMsec, 0);
+  // Digit runs too long for a date neither overflow nor go before 1970.
+  const CuspPacketLine huge = ReadCuspPacketLine(
+      "DEBUG 0001.99999999999999999999.1 1:1:1:99999999999999999999 DsSipLlApi.Wire - Received "
+      "UDP packet on 1.1.1.1:1, source 2.2.2.2:2");
+  EXPECT_EQ(huge.direction, "RX");
+  EXPECT_GE(huge.epochMsec, 0);
+}
+
+// --- VCS / Expressway ---
+
+TEST(VcsLogReader, SipAndH323EntriesGiveTheirMessages) {
+  App app;
+  RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {1, "INVITE", "In", "10.0.0.2", "10.0.0.1"},
+                              {15, "SETUP", "In", "10.0.0.3", "vcs01"},
+                              {23, "terminalCapabilitySet", "Out", "10.0.0.3", "vcs01"},
+                              {30, "200 OK", "Out", "10.0.0.2", "10.0.0.1"},
+                              {39, "registrationRequest", "In", "10.0.0.3", "vcs01"},
+                          }));
+  EXPECT_EQ(app.state.linesProcessed, 43);
+  const MessageList& list = *app.state.msgList;
+  EXPECT_EQ(list.At(0)->GetTimestamp(), "09/10/2014 10:03:53.123");
+  EXPECT_EQ(list.At(1)->getMsgType(), kMsgTypeH225);
+  EXPECT_TRUE(app.state.messageTypesFound->containsQ931Message);
+  EXPECT_TRUE(app.state.messageTypesFound->containsSIPMessage);
+  const CdrDataStruct& call = CallOf(app, "0AAA0BBB-0CCC-0DDD-0EEE-0FFF00001111");
+  EXPECT_EQ(call.callingPartyNumber, "1000");
+  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
+}
+
+// A bar inside a header and one inside a crypto line are text; the SDP
+// stays in the message up to the bar alone on its line.
+TEST(VcsLogReader, OnlyABarAloneClosesTheSipMessage) {
+  App app;
+  RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
+  const std::string& text = SipAt(app, 0).GetMsgText();
+  EXPECT_NE(text.find("\nINVITE sip:2000@10.0.0.1 SIP/2.0\n"), std::string::npos);
+  EXPECT_NE(text.find("From: \"Sales | East\""), std::string::npos);
+  EXPECT_NE(text.find("a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:abcd|2^31|1:1"),
+            std::string::npos);
+  EXPECT_EQ(SipAt(app, 0).fromHeaderUser, "1000");
+}
+
+TEST(VcsLogReader, H245EntryIsATimedH245Message) {
+  App app;
+  RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
+  const Message& h245 = *app.state.msgList->At(2);
+  EXPECT_EQ(h245.getMsgType(), kMsgTypeH245);
+  EXPECT_EQ(h245.GetTimestamp(), "09/10/2014 10:03:55.000");
+  EXPECT_NE(h245.GetEpochTimestamp(), 0);
+  EXPECT_TRUE(app.state.messageTypesFound->containsH245Message);
+}
+
+// An entry with no closing line ends where the next entry begins; the
+// message's line is its entry line.
+TEST(VcsLogReader, BodiesStopAtTheNextEntryLine) {
+  App app;
+  RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
+  const std::string& ok = SipAt(app, 3).GetMsgText();
+  EXPECT_EQ(ok.find("network.h323"), std::string::npos);
+  EXPECT_EQ(ok.find("RasMessage"), std::string::npos);
+}
+
+// --- BroadWorks / WxCAS ---
+
+TEST(BroadworksLogReader, EntriesGiveMessagesAndTheHostNameDescribesTheNode) {
+  App app;
+  RunLogReader(app, ParseBroadworkLog, ReadFixture("servers/broadworks.log"), "bw.log");
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {2, "INVITE", "Out", "10.9.9.9", "10.8.8.8"},
+                              {18, "180 Ringing", "In", "10.9.9.9", "10.8.8.8"},
+                              {27, "BYE", "In", "", "10.8.8.8"},
+                          }));
+  EXPECT_EQ(app.state.linesProcessed, 41);
+  const SIPMessage& invite = SipAt(app, 0);
+  EXPECT_EQ(invite.GetTimestamp(), "05/04/2023 12:00:00.123");
+  // One empty line between headers and body, none inside the SDP.
+  EXPECT_NE(invite.GetMsgText().find(
+                "application/sdp\n\nv=0\no=- 1 1 IN IP4 10.8.8.8\nc=IN IP4 10.8.8.8"),
+            std::string::npos);
+  // The entry after the Ringing has no " UTC | " and starts where the
+  // Ringing's text stops.
+  EXPECT_EQ(SipAt(app, 1).GetMsgText().find("Call Half"), std::string::npos);
+  EXPECT_EQ(SipAt(app, 2).GetEpochTimestamp(), kMsec1904To1970);
+  EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.8.8.8"), "wxcas-node-1.example.com");
+  EXPECT_EQ(CallOf(app, "9999-8888-7777-6666").callingPartyNumber, "1000");
+}
+
+TEST(BroadworksLogReader, LearntHostNameLeavesATypedDescription) {
+  App app;
+  app.deviceAliasList.SetDescriptionForIp("10.8.8.8", "edge SBC");
+  RunLogReader(app, ParseBroadworkLog, ReadFixture("servers/broadworks.log"), "bw.log");
+  EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.8.8.8"), "edge SBC");
+}
+
+// Lines past the end of the file are not counted.
+TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExist) {
+  App app;
+  RunLogReader(app, ParseBroadworkLog, "a\n2023.05.04 12:00:00:123 UTC | Info | Sip | x");
+  EXPECT_TRUE(SipRows(app).empty());
+  EXPECT_EQ(app.state.linesProcessed, 2);
+}
+
+// --- TPS XML ---
+
+TEST(TpsXmlReader, SipMessageElementsGiveMessagesWithLineNumberZero) {
+  App app;
+  RunLogReader(app, ParseTpsProtocolLog, ReadFixture("servers/tps.xml"), "tps.xml");
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {0, "INVITE", "In", "10.5.5.5", "10.6.6.6"},
+                              {0, "180 Ringing", "Out", "10.5.5.5", "10.6.6.6"},
+                              {0, "ACK", "", "", "10.6.6.6"},
+                          }));
+  EXPECT_EQ(app.state.linesProcessed, 0);
+  EXPECT_EQ(SipAt(app, 0).GetTimestamp(), "05/04/2023 12:00:00.123");
+  EXPECT_EQ(SipAt(app, 0).toHeaderUser, "2000"); // from the second piece
+  const CdrDataStruct& call = CallOf(app, "5555-6666-7777-8888");
+  EXPECT_EQ(call.originalCalledPartyNumber, "2000");
+  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
+  EXPECT_EQ(CountRows(app, " Done Parsing"), 0);
+}
+
+TEST(TpsXmlReader, TimeStampThatIsNoNumberKeepsTheMessageAtTimeZeroWithALogRow) {
+  App app;
+  RunLogReader(app, ParseTpsProtocolLog, ReadFixture("servers/tps.xml"), "tps.xml");
+  EXPECT_EQ(SipAt(app, 1).GetEpochTimestamp(), kMsec1904To1970);
+  EXPECT_EQ(CountRows(app, "\"12:00:00\" is not a number; the message keeps time 0"), 1);
+}
+
+TEST(TpsXmlReader, XmlErrorsAreReportedWithFileAndLine) {
+  App app;
+  RunLogReader(app, ParseTpsProtocolLog,
+               "<call_protocol_messages>\n<message protocol=\"SIP\">\n<RX><SIP></RX>\n",
+               "broken.xml");
+  EXPECT_TRUE(SipRows(app).empty());
+  EXPECT_NE(app.state.fileFailure.find("broken.xml"), std::string::npos);
+  EXPECT_NE(app.state.fileFailure.find("line 3"), std::string::npos);
+}
+
+TEST(TpsXmlReader, DeclaredEntitiesAreNotExpanded) {
+  App app;
+  RunLogReader(app, ParseTpsProtocolLog,
+               "<?xml version=\"1.0\"?>\n"
+               "<!DOCTYPE d [<!ENTITY ext SYSTEM \"file:///etc/hostname\"><!ENTITY in \"X\">]>\n"
+               "<call_protocol_messages><message protocol=\"SIP\" timestamp=\"1\"><RX><SIP>"
+               "<p Value=\"OPTIONS sip:a@b SIP/2.0&#10;Call-ID: &ext;&in;&#10;\"/>"
+               "</SIP></RX></message></call_protocol_messages>\n");
+  ASSERT_EQ(SipRows(app).size(), 1u);
+  EXPECT_EQ(SipAt(app, 0).GetCallId(), "&ext;&in;");
+}
+
+// --- Tropo ---
+
+TEST(TropoLogReader, SipLinesAreRecognisedAndNothingIsMade) {
+  App app;
+  RunLogReader(app, ParseTropoTraceFile, ReadFixture("servers/tropo.log"), "tropo.log");
+  EXPECT_TRUE(SipRows(app).empty());
+  EXPECT_TRUE(app.state.iosGuidList->empty());
+  EXPECT_FALSE(app.state.messageTypesFound->containsSIPMessage);
+  EXPECT_EQ(CountRows(app, " Done Parsing"), 1);
+  EXPECT_EQ(app.state.linesProcessed, 7);
+}
+
+// Lines past the end of the file are not counted.
+TEST(TropoLogReader, SipLineLastInTheFileCountsOnlyItself) {
+  App app;
+  RunLogReader(app, ParseTropoTraceFile, "a\nx/#SIP#: (o)[BYE sip:1@a SIP/2.0] #[TropoSBCRouter]");
+  EXPECT_EQ(app.state.linesProcessed, 2);
+}
+
+} // namespace
+} // namespace sorvane
