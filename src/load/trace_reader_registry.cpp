@@ -13,6 +13,7 @@
 #include "parsers/ios/ios_binary_event_reader.h"
 #include "parsers/ios/ios_calls.h"
 #include "parsers/ios/ios_trace_reader.h"
+#include "parsers/pcap/pcap_reader.h"
 
 namespace sorvane {
 
@@ -29,8 +30,8 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {6, "VCS / Expressway diagnostic log", true, nullptr},  // ParseVcsTraceFile
     {7, "WebEx Tahoe server log", true, nullptr},           // ParseWebExTahoeTraceFile
     {8, "CUSP SIP log", true, nullptr},                     // ParseCuspTraceFile
-    {10, "libpcap capture, little-endian", false, nullptr}, // ParsePcap(file, true)
-    {11, "libpcap capture, big-endian", false, nullptr},    // ParsePcap(file, false)
+    {10, "libpcap capture, little-endian", false, ParsePcapLittleEndian},
+    {11, "libpcap capture, big-endian", false, ParsePcapBigEndian},
     {12, "CSF client SIP log", true, ParseCsfTraceFile},
     {13, "TPS protocol XML log", true, nullptr},            // ParseTpsProtocolLog
     {14, "Tropo log", true, nullptr},                       // ParseTropoTraceFile
