@@ -334,9 +334,8 @@ void ParsePcap(const ParseContext& ctx, std::span<const unsigned char> bytes, bo
   reader.Finish();
 }
 
-namespace {
-
-void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian) {
+void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian,
+                   size_t windowBytes) {
   if (!file)
     return;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(OpenFile(PathFromUtf8(file->path), "rb"),
@@ -346,7 +345,7 @@ void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool litt
   PcapRecordReader reader(ctx, file, littleEndian);
   // Records are read as views into a window over the file; the bytes of a
   // record not yet whole move to its front before the next read.
-  std::vector<unsigned char> window(4u << 20);
+  std::vector<unsigned char> window(std::max<size_t>(windowBytes, 64));
   size_t held = 0;
   while (!reader.Done()) {
     if (window.size() < reader.Needed())
@@ -363,8 +362,6 @@ void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool litt
   }
   reader.Finish();
 }
-
-} // namespace
 
 void ParsePcapLittleEndian(const ParseContext& ctx, arrayIterator&, const SourceFileRef& file,
                            const messagesToRead&) {

@@ -11,10 +11,10 @@
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "parsers/parse_state.h"
 
 namespace sorvane {
 
-struct ParseContext;
 struct PcapHeaderData;
 class arrayIterator;
 
@@ -25,6 +25,10 @@ void ParsePcapLittleEndian(const ParseContext& ctx, arrayIterator& lines, const 
                            const messagesToRead& switches);
 void ParsePcapBigEndian(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
                         const messagesToRead& switches);
+
+// Reads the file through a window of `windowBytes` (grown for a longer record).
+void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian,
+                   size_t windowBytes = 4u << 20);
 
 // The whole capture in memory.
 void ParsePcap(const ParseContext& ctx, std::span<const unsigned char> bytes, bool littleEndian,
@@ -68,8 +72,8 @@ private:
   void Frame(uint32_t seconds, uint32_t microseconds, std::string_view frame, size_t sipAt);
   void Keep(std::string_view text, const PcapHeaderData& header);
 
-  const ParseContext& ctx_;
-  const SourceFileRef& file_;
+  ParseContext ctx_; // a few references: kept by value
+  SourceFileRef file_;
   bool littleEndian_;
   uint64_t offset_ = 0; // of the next unread byte in the file
   bool headerRead_ = false;
