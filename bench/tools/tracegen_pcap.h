@@ -192,7 +192,7 @@ public:
     char guid[48];
     std::snprintf(guid, sizeof guid, "%u-%u-%u-%u", static_cast<unsigned>(r & 0xFFFFFFF),
                   static_cast<unsigned>(call_), static_cast<unsigned>(r >> 36 & 0xFFFF), 77u);
-    const std::string callId = "c" + std::to_string(call_) + "@" + Dotted(a.src);
+    const std::string callId = std::string("c").append(std::to_string(call_)) + "@" + Dotted(a.src);
     const std::string transport = a.tcp ? "TCP" : "UDP";
     const std::string via = "Via: SIP/2.0/" + transport + " " + Dotted(a.src) + ":" +
                             std::to_string(a.srcPort) + ";branch=z9hG4bK" +
