@@ -10,6 +10,7 @@
 //   sorvane-tracegen ios [--size-mb N] [--noise N] [--seed N] [--gzip] [--crlf] OUTPUT
 //   sorvane-tracegen ios-event [--size-mb N] [--seed N] OUTPUT
 //   sorvane-tracegen cdr [--lines N | --size-mb N] [--seed N] [--gzip] [--crlf] OUTPUT
+//   sorvane-tracegen pcap [--size-mb N] [--seed N] [--big-endian] OUTPUT (tracegen_pcap.h)
 //
 // An SDI trace made of calls: SIP dialogs (TCP and UDP), SCCP phone calls with
 // keepalives, PRI calls over MGCP backhaul with their Q.931 frames, H.323 calls
@@ -58,6 +59,7 @@
 
 #include "full_cdr_line.h"
 #include "tracegen_servers.h"
+#include "tracegen_pcap.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -975,7 +977,9 @@ int Usage() {
                "       sorvane-tracegen cdr [--lines N | --size-mb N] [--seed N] [--gzip] [--crlf] "
                "OUTPUT\n"
                "       sorvane-tracegen cusp-trace|cusp-log|vcs|broadworks|tps|tropo [--size-mb N] "
-               "[--seed N] [--gzip] OUTPUT\n");
+               "[--seed N] [--gzip] OUTPUT\n"
+
+               "       sorvane-tracegen pcap [--size-mb N] [--seed N] [--big-endian] OUTPUT\n");
   return 2;
 }
 
@@ -1276,6 +1280,8 @@ int IosMain(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 3 && tracegen_servers::IsServerMode(argv[1]))
     return tracegen_servers::ServerMain(argc, argv, Usage);
+  if (argc >= 2 && std::strcmp(argv[1], "pcap") == 0)
+    return tracegen_pcap::PcapMain(argc, argv);
   if (argc >= 3 && (std::strcmp(argv[1], "ios") == 0 || std::strcmp(argv[1], "ios-event") == 0))
     return IosMain(argc, argv);
   static constexpr std::pair<std::string_view, SipLogWriter::Format> kSipLogs[] = {

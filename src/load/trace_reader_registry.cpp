@@ -19,6 +19,7 @@
 #include "parsers/servers/tps_xml_reader.h"
 #include "parsers/servers/tropo_log_reader.h"
 #include "parsers/servers/vcs_log_reader.h"
+#include "parsers/pcap/pcap_reader.h"
 
 namespace sorvane {
 
@@ -35,8 +36,8 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {6, "VCS / Expressway diagnostic log", true, ParseVcsTraceFile},
     {7, "WebEx Tahoe server log", true, nullptr},           // ParseWebExTahoeTraceFile
     {8, "CUSP SIP log", true, ParseCuspTraceFile},
-    {10, "libpcap capture, little-endian", false, nullptr}, // ParsePcap(file, true)
-    {11, "libpcap capture, big-endian", false, nullptr},    // ParsePcap(file, false)
+    {10, "libpcap capture, little-endian", false, ParsePcapLittleEndian},
+    {11, "libpcap capture, big-endian", false, ParsePcapBigEndian},
     {12, "CSF client SIP log", true, ParseCsfTraceFile},
     {13, "TPS protocol XML log", true, ParseTpsProtocolLog},
     {14, "Tropo log", true, ParseTropoTraceFile},

@@ -1,0 +1,376 @@
+#include "parsers/pcap/pcap_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "core/conversions.h"
+#include "core/file_io.h"
+#include "core/intake_log.h"
+#include "core/text.h"
+#include "parsers/clients/sip_log_reader_frame.h"
+#include "parsers/parse_state.h"
+#include "parsers/sip_flavour_table.h"
+#include "protocols/sip/pcap_header_data.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr size_t kGlobalHeaderBytes = 24;
+constexpr size_t kRecordHeaderBytes = 16;
+constexpr uint32_t kMagic = 0xA1B2C3D4;
+constexpr uint32_t kLinkEthernet = 1;
+constexpr std::string_view kSipVersion = "SIP/2.0";
+
+unsigned Byte(std::string_view b, size_t at) {
+  return static_cast<unsigned char>(b[at]);
+}
+
+unsigned Be16(std::string_view b, size_t at) {
+  return Byte(b, at) << 8 | Byte(b, at + 1);
+}
+
+bool IsTokenChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::strchr("-.!%*_+`'~", c) != nullptr;
+}
+
+// "SIP/2.0 " and a status code, or a method, a blank, a URI and " SIP/2.0".
+bool IsStartLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r')
+    line.remove_suffix(1);
+  if (line.starts_with("SIP/2.0 "))
+    return line.size() > 8 && line[8] >= '0' && line[8] <= '9';
+  if (!line.ends_with(" SIP/2.0"))
+    return false;
+  size_t i = 0;
+  while (i < line.size() && line[i] != '\0' && IsTokenChar(line[i]))
+    ++i;
+  return i > 0 && i < line.size() && line[i] == ' ';
+}
+
+// The first line from `from` on (`from` begins a line) that starts a SIP message.
+size_t NextStartLine(std::string_view text, size_t from) {
+  while (from < text.size()) {
+    const size_t eol = text.find('\n', from);
+    if (IsStartLine(text.substr(from, eol == npos ? npos : eol - from)))
+      return from;
+    if (eol == npos)
+      break;
+    from = eol + 1;
+  }
+  return npos;
+}
+
+// The value of a Content-Length header line ("l" in compact form); none for
+// another line.
+std::optional<size_t> ContentLength(std::string_view line) {
+  size_t i = 0;
+  if (line.size() >= 14 && EqualsNoCase(line.substr(0, 14), "Content-Length"))
+    i = 14;
+  else if (!line.empty() && (line[0] == 'l' || line[0] == 'L'))
+    i = 1;
+  else
+    return std::nullopt;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+    ++i;
+  if (i >= line.size() || line[i] != ':')
+    return std::nullopt;
+  ++i;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+    ++i;
+  size_t value = 0;
+  bool digits = false;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    digits = true;
+    value = std::min<size_t>(value * 10 + static_cast<size_t>(line[i] - '0'), 1u << 30);
+  }
+  return digits ? std::optional<size_t>(value) : std::nullopt;
+}
+
+// Where the SIP message that starts at `start` ends by its Content-Length
+// (at most the end of the text); none when its headers do not end in the
+// text or give no length.
+size_t MessageEnd(std::string_view text, size_t start) {
+  std::optional<size_t> length;
+  size_t at = start;
+  while (at < text.size()) {
+    const size_t eol = text.find('\n', at);
+    if (eol == npos)
+      return npos;
+    std::string_view line = text.substr(at, eol - at);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    if (line.empty())
+      return length ? std::min(text.size(), eol + 1 + *length) : npos;
+    if (!length)
+      length = ContentLength(line);
+    at = eol + 1;
+  }
+  return npos;
+}
+
+// The start of the line after the one at `at`.
+size_t LineAfter(std::string_view text, size_t at) {
+  const size_t eol = text.find('\n', at);
+  return eol == npos ? text.size() : eol + 1;
+}
+
+} // namespace
+
+PcapRecordReader::PcapRecordReader(const ParseContext& ctx, const SourceFileRef& file,
+                                   bool littleEndian)
+    : ctx_(ctx), file_(file), littleEndian_(littleEndian) {}
+
+uint32_t PcapRecordReader::Word(const unsigned char* p) const {
+  if (littleEndian_)
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+size_t PcapRecordReader::Read(std::span<const unsigned char> bytes, bool atEnd) {
+  if (done_)
+    return 0;
+  size_t at = 0;
+  if (!headerRead_) {
+    if (bytes.size() < kGlobalHeaderBytes) {
+      done_ = atEnd;
+      needed_ = kGlobalHeaderBytes;
+      return 0;
+    }
+    if (Word(bytes.data()) != kMagic) {
+      done_ = true;
+      return 0;
+    }
+    linkType_ = Word(bytes.data() + 20);
+    headerRead_ = true;
+    at = kGlobalHeaderBytes;
+  }
+  while (!done_) {
+    const size_t left = bytes.size() - at;
+    if (left < kRecordHeaderBytes) {
+      // A record header cut short by the end of the file gives nothing.
+      done_ = atEnd;
+      needed_ = kRecordHeaderBytes;
+      break;
+    }
+    const unsigned char* h = bytes.data() + at;
+    const uint32_t length = Word(h + 8);
+    if (length > kPcapMaxRecordBytes) {
+      std::string row = " libpcap capture ";
+      if (file_)
+        row.append(file_->name).append(": ");
+      row.append("record of ")
+          .append(std::to_string(length))
+          .append(" bytes at offset ")
+          .append(std::to_string(offset_ + at))
+          .append("; reading stopped there");
+      LogIntake(ctx_.debugLog, row);
+      done_ = true;
+      break;
+    }
+    if (left - kRecordHeaderBytes < length && !atEnd) {
+      needed_ = kRecordHeaderBytes + length;
+      break;
+    }
+    // A record cut short by the end of the file is what the file holds.
+    const size_t take = std::min<size_t>(length, left - kRecordHeaderBytes);
+    Record(Word(h), Word(h + 4),
+           std::string_view(reinterpret_cast<const char*>(h + kRecordHeaderBytes), take));
+    at += kRecordHeaderBytes + take;
+    done_ = take < length;
+  }
+  offset_ += at;
+  return at;
+}
+
+void PcapRecordReader::Record(uint32_t seconds, uint32_t microseconds, std::string_view data) {
+  // Other traffic costs this search and nothing else.
+  const size_t sipAt = data.find(kSipVersion);
+  if (sipAt == npos)
+    return;
+  if (linkType_ != kLinkEthernet) {
+    ++skips_.linkType;
+    return;
+  }
+  Frame(seconds, microseconds, data, sipAt);
+}
+
+void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::string_view b,
+                             size_t sipAt) {
+  const size_t n = b.size();
+  if (n < 14) {
+    ++skips_.malformed;
+    return;
+  }
+  size_t tag = 0;
+  unsigned type = Be16(b, 12);
+  if (type == 0x8100) {
+    if (n < 18) {
+      ++skips_.malformed;
+      return;
+    }
+    tag = 4;
+    type = Be16(b, 16);
+  }
+  const size_t ip = 14 + tag;
+  if (type != 0x0800) {
+    ++skips_.notIpv4;
+    return;
+  }
+  if (n < ip + 20) {
+    ++skips_.malformed;
+    return;
+  }
+  const unsigned words = Byte(b, ip) & 0x0F;
+  if (Byte(b, ip) >> 4 != 4 || words < 5) {
+    ++skips_.notIpv4;
+    return;
+  }
+  // A later fragment carries no transport header.
+  if ((Be16(b, ip + 6) & 0x1FFF) != 0) {
+    ++skips_.fragment;
+    return;
+  }
+  const unsigned protocol = Byte(b, ip + 9);
+  if (protocol != 17 && protocol != 6) {
+    ++skips_.otherProtocol;
+    return;
+  }
+  const size_t transport = ip + 4 * words;
+  size_t transportBytes = 8;
+  if (protocol == 6) {
+    if (n < transport + 13) {
+      ++skips_.malformed;
+      return;
+    }
+    // The data offset alone: the reserved bits below it do not count.
+    const unsigned offset = Byte(b, transport + 12) >> 4;
+    if (offset < 5) {
+      ++skips_.malformed;
+      return;
+    }
+    transportBytes = 4 * offset;
+  }
+  const size_t payload = transport + transportBytes;
+  if (n < payload) {
+    ++skips_.malformed;
+    return;
+  }
+  // The IP total length ends the payload before Ethernet padding and a
+  // captured FCS; none (segmentation offload) or a wrong one: the capture does.
+  const size_t total = Be16(b, ip + 2);
+  const size_t end = total >= payload - ip && ip + total <= n ? ip + total : n;
+
+  PcapHeaderData header;
+  header.timestamp = seconds;
+  header.timestamp_usec = microseconds;
+  header.srcIp = BinaryStringToIpString(b.substr(ip + 12, 4));
+  header.dstIp = BinaryStringToIpString(b.substr(ip + 16, 4));
+  header.srcPort = Be16(b, transport);
+  header.dstPort = Be16(b, transport + 2);
+  const std::string_view text = b.substr(payload, end - payload);
+  if (protocol == 17) {
+    header.protocol = "UDP";
+    if (sipAt < payload || sipAt + kSipVersion.size() > end) {
+      if (text.find(kSipVersion) == npos)
+        return;
+    }
+    Keep(text, header);
+    return;
+  }
+  header.protocol = "TCP";
+  // One message per SIP message of the segment; what comes before the first
+  // start line belongs to a message begun in an earlier segment.
+  size_t start = NextStartLine(text, 0);
+  while (start != npos) {
+    const size_t ends = MessageEnd(text, start);
+    const size_t next = NextStartLine(text, ends != npos ? ends : LineAfter(text, start));
+    const size_t stop = ends != npos ? ends : next != npos ? next : text.size();
+    Keep(text.substr(start, stop - start), header);
+    start = next;
+  }
+}
+
+void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header) {
+  auto message = std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, header,
+                                              DefaultSipFlavours());
+  // No line number, and no node id carried over from the message before.
+  std::string noCarryOver;
+  AddSipLogMessage(ctx_, std::move(message), file_, 0, noCarryOver);
+}
+
+void PcapRecordReader::Finish() {
+  if (skips_.Total() == 0)
+    return;
+  std::string row = " libpcap capture ";
+  if (file_)
+    row.append(file_->name).append(": ");
+  row.append(std::to_string(skips_.Total()))
+      .append(" frames holding SIP/2.0 skipped (not Ethernet ")
+      .append(std::to_string(skips_.linkType))
+      .append(", not IPv4 ")
+      .append(std::to_string(skips_.notIpv4))
+      .append(", later IP fragment ")
+      .append(std::to_string(skips_.fragment))
+      .append(", neither UDP nor TCP ")
+      .append(std::to_string(skips_.otherProtocol))
+      .append(", cut short or malformed ")
+      .append(std::to_string(skips_.malformed))
+      .append(")");
+  LogIntake(ctx_.debugLog, row);
+}
+
+void ParsePcap(const ParseContext& ctx, std::span<const unsigned char> bytes, bool littleEndian,
+               const SourceFileRef& file) {
+  PcapRecordReader reader(ctx, file, littleEndian);
+  reader.Read(bytes, true);
+  reader.Finish();
+}
+
+void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian,
+                   size_t windowBytes) {
+  if (!file)
+    return;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(OpenFile(PathFromUtf8(file->path), "rb"),
+                                                    std::fclose);
+  if (!f)
+    throw std::runtime_error("cannot open " + file->name);
+  PcapRecordReader reader(ctx, file, littleEndian);
+  // Records are read as views into a window over the file; the bytes of a
+  // record not yet whole move to its front before the next read.
+  std::vector<unsigned char> window(std::max<size_t>(windowBytes, 64));
+  size_t held = 0;
+  while (!reader.Done()) {
+    if (window.size() < reader.Needed())
+      window.resize(reader.Needed());
+    const size_t want = window.size() - held;
+    const size_t got = std::fread(window.data() + held, 1, want, f.get());
+    if (std::ferror(f.get()))
+      throw std::runtime_error("read error in " + file->name);
+    held += got;
+    const size_t used = reader.Read({window.data(), held}, got < want);
+    held -= used;
+    if (held > 0 && used > 0)
+      std::memmove(window.data(), window.data() + used, held);
+  }
+  reader.Finish();
+}
+
+void ParsePcapLittleEndian(const ParseContext& ctx, arrayIterator&, const SourceFileRef& file,
+                           const messagesToRead&) {
+  ParsePcapFile(ctx, file, true);
+}
+
+void ParsePcapBigEndian(const ParseContext& ctx, arrayIterator&, const SourceFileRef& file,
+                        const messagesToRead&) {
+  ParsePcapFile(ctx, file, false);
+}
+
+} // namespace sorvane

@@ -1,0 +1,86 @@
+// The reader of libpcap capture files (trace kinds 10 and 11): the classic
+// format with microsecond times in either byte order, Ethernet frames with at
+// most one 802.1Q tag, IPv4, SIP over UDP and TCP.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/message.h"
+#include "core/message_kinds.h"
+#include "parsers/parse_state.h"
+
+namespace sorvane {
+
+struct PcapHeaderData;
+class arrayIterator;
+
+// Open `file->path` themselves (`lines` is not read): kind 10 is written
+// little-endian, kind 11 big-endian. A capture whose magic number does not
+// read 0xA1B2C3D4 in that order gives nothing.
+void ParsePcapLittleEndian(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                           const messagesToRead& switches);
+void ParsePcapBigEndian(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                        const messagesToRead& switches);
+
+// Reads the file through a window of `windowBytes` (grown for a longer record).
+void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian,
+                   size_t windowBytes = 4u << 20);
+
+// The whole capture in memory.
+void ParsePcap(const ParseContext& ctx, std::span<const unsigned char> bytes, bool littleEndian,
+               const SourceFileRef& file);
+
+// A record longer than this cannot be a captured frame: the file is damaged
+// and the next record header cannot be found.
+inline constexpr uint32_t kPcapMaxRecordBytes = 16u << 20;
+
+// Reads a capture handed over in pieces, in file order: each call reads the
+// global header and every whole record at the front of `bytes` and gives how
+// many bytes it used; the caller keeps the rest in front of the next piece.
+// `atEnd`: no byte follows `bytes`, so a record cut short is read as far as
+// it goes and the reading ends.
+class PcapRecordReader {
+public:
+  PcapRecordReader(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian);
+
+  size_t Read(std::span<const unsigned char> bytes, bool atEnd);
+  // After the last piece: one debug-log row counts the frames skipped.
+  void Finish();
+  // Nothing further is read: the file ended or cannot be read on.
+  bool Done() const { return done_; }
+  // The bytes the next call needs at the least to make progress.
+  size_t Needed() const { return needed_; }
+
+  // Frames that held "SIP/2.0" and gave no message, by reason.
+  struct Skips {
+    int64_t linkType = 0;      // not Ethernet
+    int64_t notIpv4 = 0;       // another EtherType, QinQ, IPv6, a bad IPv4 header
+    int64_t fragment = 0;      // an IP fragment after the first
+    int64_t otherProtocol = 0; // neither UDP nor TCP
+    int64_t malformed = 0;     // cut before the fields read, or a header length too small
+    int64_t Total() const { return linkType + notIpv4 + fragment + otherProtocol + malformed; }
+  };
+  const Skips& Skipped() const { return skips_; }
+
+private:
+  uint32_t Word(const unsigned char* p) const;
+  void Record(uint32_t seconds, uint32_t microseconds, std::string_view data);
+  void Frame(uint32_t seconds, uint32_t microseconds, std::string_view frame, size_t sipAt);
+  void Keep(std::string_view text, const PcapHeaderData& header);
+
+  ParseContext ctx_; // a few references: kept by value
+  SourceFileRef file_;
+  bool littleEndian_;
+  uint64_t offset_ = 0; // of the next unread byte in the file
+  bool headerRead_ = false;
+  bool done_ = false;
+  uint32_t linkType_ = 0;
+  size_t needed_ = 24;
+  Skips skips_;
+};
+
+} // namespace sorvane

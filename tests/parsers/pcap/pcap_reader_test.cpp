@@ -1,0 +1,429 @@
+#include "parsers/pcap/pcap_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../../../bench/tools/tracegen_pcap.h"
+#include "app/app.h"
+#include "protocols/sip/sip_message.h"
+
+using namespace sorvane;
+using tracegen_pcap::EthernetFrame;
+using tracegen_pcap::FrameSpec;
+using tracegen_pcap::PcapBuilder;
+
+namespace {
+
+const std::string kInvite = "INVITE sip:2000@10.0.0.2 SIP/2.0\r\n"
+                            "Via: SIP/2.0/UDP 10.0.0.1:5060\r\n"
+                            "From: <sip:1000@10.0.0.1>;tag=1\r\nTo: <sip:2000@10.0.0.2>\r\n"
+                            "Call-ID: cap-1\r\nCisco-Guid: 1-2-3-4\r\nCSeq: 1 INVITE\r\n"
+                            "Content-Length: 4\r\n\r\nv=0\n";
+const std::string kOk = "SIP/2.0 200 OK\r\nVia: SIP/2.0/TCP 10.0.0.1:5060\r\n"
+                        "From: <sip:1000@10.0.0.1>;tag=1\r\nTo: <sip:2001@10.0.0.2>;tag=2\r\n"
+                        "Call-ID: cap-1\r\nCisco-Guid: 1-2-3-4\r\nCSeq: 1 INVITE\r\n"
+                        "Content-Length: 0\r\n\r\n";
+
+struct Loaded {
+  App app;
+  SourceFileRef file = std::make_shared<const SourceFile>(SourceFile{"c.pcap", "/t/c.pcap"});
+  Loaded() { app.state = ParseState::Empty(&app.pickLists, &app.debugLog); }
+  void Read(const std::string& bytes, bool littleEndian = true) {
+    ParsePcap(app.ReaderContext(),
+              {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, littleEndian,
+              file);
+  }
+  size_t Count() const { return static_cast<size_t>(app.state.msgList->GetNumMessages()); }
+  const SIPMessage& At(size_t i) const {
+    return static_cast<const SIPMessage&>(*app.state.msgList->At(i));
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < Count(); ++i)
+      names.push_back(At(i).GetMsgName());
+    return names;
+  }
+  // The rows of the debug log that end with `text`.
+  int Rows(std::string_view text) const {
+    int n = 0;
+    for (const auto& row : app.debugLog.Rows())
+      n += row.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+std::string Capture(const std::vector<std::string>& frames, bool littleEndian = true,
+                    uint32_t linkType = 1) {
+  PcapBuilder b(littleEndian, linkType);
+  for (const std::string& f : frames)
+    b.Record(1'700'000'000, 250'000, f);
+  return b.bytes;
+}
+
+// The message text without its heading and time lines: the SIP text as read.
+std::string SipText(const SIPMessage& m) {
+  const std::string& t = m.GetMsgText();
+  const size_t start = t.find("\n\n") + 2;
+  return t.substr(start, t.find("\n\nTimestamp: ") - start);
+}
+
+const std::string kInviteText = [] {
+  std::string t = kInvite;
+  for (size_t at; (at = t.find('\r')) != std::string::npos;)
+    t.erase(at, 1);
+  return t;
+}();
+
+TEST(PcapReader, FramesOfEveryShapeGiveTheSipMessageTheyCarry) {
+  FrameSpec udp;
+  FrameSpec vlan;
+  vlan.vlan = true;
+  FrameSpec tcp;
+  tcp.tcp = true;
+  tcp.srcPort = 41000;
+  tcp.tcpOptionWords = 3; // data offset 8: 32 header bytes
+  FrameSpec ipOptions;
+  ipOptions.ipOptionWords = 2;
+  FrameSpec noSource;
+  noSource.src = {0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    std::string frame;
+    std::string heading;
+  };
+  const Case cases[] = {
+      {"UDP", EthernetFrame(udp, kInvite), "UDP SIP Message from 10.0.0.1:5060 to 10.0.0.2:5060"},
+      {"802.1Q tag", EthernetFrame(vlan, kInvite),
+       "UDP SIP Message from 10.0.0.1:5060 to 10.0.0.2:5060"},
+      {"TCP with options", EthernetFrame(tcp, kInvite),
+       "TCP SIP Message from 10.0.0.1:41000 to 10.0.0.2:5060"},
+      {"IP options", EthernetFrame(ipOptions, kInvite),
+       "UDP SIP Message from 10.0.0.1:5060 to 10.0.0.2:5060"},
+      {"source 0.0.0.0", EthernetFrame(noSource, kInvite),
+       "UDP SIP Message from invalid IP:5060 to 10.0.0.2:5060"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded l;
+    l.Read(Capture({c.frame}));
+    ASSERT_EQ(l.Count(), 1u);
+    const SIPMessage& m = l.At(0);
+    EXPECT_EQ(m.GetMsgText().substr(0, m.GetMsgText().find('\n')), c.heading);
+    EXPECT_EQ(SipText(m), kInviteText);
+    EXPECT_EQ(m.GetMsgName(), "INVITE");
+    EXPECT_EQ(m.GetDirectionText(), "Out");
+    EXPECT_EQ(m.GetIPAddress(), "10.0.0.2");
+    EXPECT_EQ(m.GetNodeId(),
+              c.heading.find("invalid IP") != std::string::npos ? "invalid IP" : "10.0.0.1");
+    EXPECT_EQ(m.GetTimestamp(), "11/14/2023 22:13:20.250");
+    EXPECT_EQ(m.GetLineNumber(), 0);
+    EXPECT_EQ(m.GetFileName(), "c.pcap");
+    EXPECT_EQ(m.GetSourceFilePath(), "/t/c.pcap");
+    EXPECT_EQ(l.app.state.linesProcessed, 0);
+    EXPECT_TRUE(l.app.debugLog.Rows().empty());
+  }
+}
+
+TEST(PcapReader, BothByteOrdersGiveTheSameMessagesAndRetransmissionsAreKept) {
+  FrameSpec back;
+  back.tcp = true;
+  std::swap(back.src, back.dst);
+  const std::vector<std::string> frames = {EthernetFrame({}, kInvite), EthernetFrame({}, kInvite),
+                                           EthernetFrame(back, kOk)};
+  Loaded little, big, wrongOrder;
+  little.Read(Capture(frames, true), true);
+  big.Read(Capture(frames, false), false);
+  wrongOrder.Read(Capture(frames, false), true);
+  ASSERT_EQ(little.Names(), (std::vector<std::string>{"INVITE", "INVITE", "200 OK"}));
+  ASSERT_EQ(big.Count(), 3u);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(little.At(i).GetMsgText(), big.At(i).GetMsgText());
+  EXPECT_EQ(wrongOrder.Count(), 0u);
+  EXPECT_TRUE(wrongOrder.app.debugLog.Rows().empty());
+  // One call record for the GUID: the INVITE opened it, the 200 went on.
+  ASSERT_EQ(little.app.state.iosGuidList->size(), 1u);
+  const CdrDataStruct& call = *little.app.state.iosGuidList->at("1-2-3-4");
+  EXPECT_EQ(call.originalCalledPartyNumber, "2000");
+  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
+  EXPECT_TRUE(little.app.state.messageTypesFound->containsSIPMessage);
+}
+
+TEST(PcapReader, CaptureTimeIsUtcFromTheRecord) {
+  PcapBuilder b(true);
+  b.Record(1, 999'999, EthernetFrame({}, kInvite));
+  Loaded l;
+  l.Read(b.bytes);
+  ASSERT_EQ(l.Count(), 1u);
+  EXPECT_EQ(l.At(0).GetTimestamp(), "01/01/1970 00:00:01.999");
+  EXPECT_EQ(l.At(0).GetEpochTimestamp(), 2'082'844'801'999);
+}
+
+// Every frame here once came out as a message with garbage addresses, ports
+// or name: only IPv4 carrying UDP or TCP is read, the rest is counted.
+TEST(PcapReader, OnlyIpv4UdpAndTcpFramesGiveMessagesAndSkipsAreCountedInOneRow) {
+  std::string qinq = EthernetFrame({}, kInvite);
+  qinq.insert(12, std::string("\x81\x00\x00\x64\x81\x00\x00\x65", 8));
+  std::string badHeaderLength = EthernetFrame({}, kInvite);
+  badHeaderLength[14] = 0x44;
+  std::string version6 = EthernetFrame({}, kInvite);
+  version6[14] = 0x65;
+  std::string arp = tracegen_pcap::ArpFrame() + kInvite;
+  FrameSpec later;
+  later.fragmentOffset = 64;
+  later.protocol = 17;
+  later.noTransport = true;
+  FrameSpec sctp;
+  sctp.protocol = 132;
+  struct Case {
+    const char* what;
+    std::string frame;
+    const char* counted;
+  };
+  const Case cases[] = {
+      {"IPv6", tracegen_pcap::Ipv6UdpFrame(kInvite), "not IPv4 1"},
+      {"QinQ", qinq, "not IPv4 1"},
+      {"ARP", arp, "not IPv4 1"},
+      {"header length under 5", badHeaderLength, "not IPv4 1"},
+      {"version 6 in an IPv4 EtherType", version6, "not IPv4 1"},
+      {"ICMP quoting SIP", tracegen_pcap::IcmpQuotingSip(kInvite), "neither UDP nor TCP 1"},
+      {"SCTP", EthernetFrame(sctp, kInvite), "neither UDP nor TCP 1"},
+      {"later IP fragment", EthernetFrame(later, kInvite), "later IP fragment 1"},
+      {"cut in the IP header", EthernetFrame({}, kInvite).substr(0, 30) + "SIP/2.0",
+       "cut short or malformed 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded l;
+    l.Read(Capture({c.frame, EthernetFrame({}, kOk)}));
+    EXPECT_EQ(l.Names(), std::vector<std::string>{"200 OK"});
+    EXPECT_EQ(l.Rows(" frames holding SIP/2.0 skipped"), 1);
+    EXPECT_EQ(l.Rows(c.counted), 1);
+  }
+}
+
+TEST(PcapReader, LinkTypeOtherThanEthernetAndHeaderOnlyFilesGiveNothing) {
+  Loaded cooked, headerOnly, shortHeader;
+  cooked.Read(Capture({EthernetFrame({}, kInvite)}, true, 113));
+  headerOnly.Read(Capture({}));
+  shortHeader.Read(Capture({}).substr(0, 20));
+  EXPECT_EQ(cooked.Count(), 0u);
+  EXPECT_EQ(cooked.Rows("not Ethernet 1"), 1);
+  EXPECT_EQ(headerOnly.Count(), 0u);
+  EXPECT_EQ(shortHeader.Count(), 0u);
+  EXPECT_TRUE(headerOnly.app.debugLog.Rows().empty());
+}
+
+// The reserved bits under the data offset shifted the payload start, and the
+// payload ran on into Ethernet padding and a captured FCS.
+TEST(PcapReader, TcpPayloadStartsAtTheDataOffsetAndEndsAtTheIpTotalLength) {
+  FrameSpec reserved;
+  reserved.tcp = true;
+  reserved.tcpReserved = 0x0F;
+  FrameSpec padded;
+  padded.trailer = std::string(6, '\0') + "\xDE\xAD\xBE\xEF";
+  FrameSpec offload = padded;
+  offload.zeroTotalLength = true;
+  offload.trailer.clear();
+  std::string tooSmall = EthernetFrame({}, kInvite);
+  tooSmall[16] = 0;
+  tooSmall[17] = 24; // less than the IP and UDP headers
+  std::string beyond = EthernetFrame({}, kInvite);
+  beyond[16] = 0x7F; // longer than what was captured
+  struct Case {
+    const char* what;
+    std::string frame;
+  };
+  const Case cases[] = {
+      {"reserved bits set", EthernetFrame(reserved, kInvite)},
+      {"padding and FCS", EthernetFrame(padded, kInvite)},
+      {"total length 0", EthernetFrame(offload, kInvite)},
+      {"total length under the headers", tooSmall},
+      {"total length beyond the capture", beyond},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded l;
+    l.Read(Capture({c.frame}));
+    ASSERT_EQ(l.Count(), 1u);
+    EXPECT_EQ(SipText(l.At(0)), kInviteText);
+  }
+}
+
+// A segment holding two SIP messages was one message holding both; the tail
+// of a message begun in an earlier segment made a message of its own.
+TEST(PcapReader, TcpSegmentGivesOneMessagePerSipMessageAndNoneForAContinuation) {
+  FrameSpec tcp;
+  tcp.tcp = true;
+  const std::string noLength = "BYE sip:2000@10.0.0.2 SIP/2.0\r\nCall-ID: cap-1\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string payload;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"two messages", kInvite + kOk, {"INVITE", "200 OK"}},
+      {"continuation", kInvite.substr(60), {}},
+      {"continuation then a message", kInvite.substr(60) + kOk, {"200 OK"}},
+      {"no Content-Length", noLength + kOk, {"BYE", "200 OK"}},
+      {"message cut short", kInvite + kOk.substr(0, 80), {"INVITE", "200 OK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded l;
+    l.Read(Capture({EthernetFrame(tcp, c.payload)}));
+    EXPECT_EQ(l.Names(), c.names);
+  }
+  Loaded two;
+  two.Read(Capture({EthernetFrame(tcp, kInvite + kOk)}));
+  ASSERT_EQ(two.Count(), 2u);
+  EXPECT_EQ(SipText(two.At(0)), kInviteText);
+  EXPECT_EQ(two.At(1).GetCallId(), "cap-1");
+}
+
+// A record length far beyond any snapshot length meant the records after it
+// were read from garbage offsets.
+TEST(PcapReader, TruncatedAndOversizedRecordsEndTheReading) {
+  const std::string frame = EthernetFrame({}, kInvite);
+  PcapBuilder oversized(true);
+  oversized.Record(1, 0, frame);
+  oversized.Record(2, 0, frame, int64_t{kPcapMaxRecordBytes} + 1);
+  oversized.Record(3, 0, frame);
+  PcapBuilder longer(true);
+  longer.Record(1, 0, frame);
+  longer.Record(2, 0, frame, 100'000); // runs past the end of the file
+  const std::string whole = Capture({frame, frame});
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t messages;
+    int logRows;
+  };
+  const Case cases[] = {
+      {"record length over the maximum", oversized.bytes, 1, 1},
+      {"record longer than the file", longer.bytes, 2, 0},
+      {"record data cut short", whole.substr(0, whole.size() - 10), 2, 0},
+      {"record header cut short", whole.substr(0, 24 + 16 + frame.size() + 9), 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded l;
+    l.Read(c.bytes);
+    EXPECT_EQ(l.Count(), c.messages);
+    EXPECT_EQ(l.Rows("; reading stopped there"), c.logRows);
+  }
+}
+
+// The file is read through a window: records that cross its edge, or that
+// are longer than it, read as from memory.
+TEST(PcapReader, FileReadThroughASmallWindowGivesWhatMemoryGives) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("pcap_window_" + std::to_string(std::random_device{}()));
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(out);
+  tracegen_pcap::CallCaptureWriter writer(out, false, 7);
+  for (int i = 0; i < 40; ++i)
+    writer.Call();
+  writer.Flush();
+  std::fclose(out);
+  std::string bytes;
+  {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    char buf[4096];
+    for (size_t got; (got = std::fread(buf, 1, sizeof buf, in)) > 0;)
+      bytes.append(buf, got);
+    std::fclose(in);
+  }
+  Loaded memory, file;
+  memory.Read(bytes, false);
+  file.file = std::make_shared<const SourceFile>(SourceFile{"c.pcap", path.string()});
+  ParsePcapFile(file.app.ReaderContext(), file.file, false, 300);
+  std::filesystem::remove(path);
+  ASSERT_EQ(memory.Count(), writer.SipMessages());
+  ASSERT_EQ(file.Count(), memory.Count());
+  for (size_t i = 0; i < file.Count(); ++i)
+    EXPECT_EQ(file.At(i).GetMsgText(), memory.At(i).GetMsgText());
+  // Fragments, ICMP and IPv6 were skipped and counted, nothing else.
+  EXPECT_EQ(file.Rows(" frames holding SIP/2.0 skipped"), 1);
+}
+
+// Random bytes and damaged captures, read whole and in pieces.
+TEST(PcapReader, RandomAndTruncatedCapturesReadSafely) {
+  std::mt19937_64 rng(20261217);
+  const std::string sip = "SIP/2.0 200 OK\r\nCall-ID: f\r\nContent-Length: 0\r\n\r\n";
+  FrameSpec tcp;
+  tcp.tcp = true;
+  FrameSpec vlan;
+  vlan.vlan = true;
+  // Most frames hold "SIP/2.0" only in their padding: decoded in full, they
+  // give no message (the round is about the frames, not the SIP text).
+  FrameSpec padded;
+  padded.trailer = "SIP/2.0";
+  FrameSpec paddedTcp = padded;
+  paddedTcp.tcp = true;
+  FrameSpec paddedVlan = padded;
+  paddedVlan.vlan = true;
+  const std::vector<std::string> frames = {
+      EthernetFrame({}, sip),         EthernetFrame(tcp, sip + sip),
+      EthernetFrame(padded, "x"),     EthernetFrame(paddedTcp, "y\r\n"),
+      EthernetFrame(paddedVlan, "z"), tracegen_pcap::IcmpQuotingSip("SIP/2.0")};
+  // By byte order; the first two hold a SIP message.
+  std::vector<std::string> captures[2];
+  for (int little = 0; little < 2; ++little) {
+    for (size_t a = 0; a < frames.size(); ++a) {
+      PcapBuilder capture(little == 1);
+      capture.Record(1, 2, frames[a]);
+      capture.Record(3, 4, frames[2 + a % 4]);
+      captures[little].push_back(capture.bytes);
+    }
+  }
+  App app;
+  auto file = std::make_shared<const SourceFile>(SourceFile{"f.pcap", "/t/f.pcap"});
+  int64_t total = 0;
+  std::string bytes;
+  std::optional<ParseContext> ctx;
+  for (int round = 0; round < 100'000; ++round) {
+    if (round % 2000 == 0) {
+      total += app.state.msgList ? app.state.msgList->GetNumMessages() : 0;
+      app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
+      ctx.emplace(app.ReaderContext());
+    }
+    const bool little = rng() % 2;
+    if (round % 4 == 0) {
+      // Random records after a good global header.
+      bytes = PcapBuilder(little).bytes;
+      const size_t n = rng() % 200;
+      for (size_t i = 0; i < n; ++i)
+        bytes.push_back(static_cast<char>(rng()));
+      if (rng() % 2 && bytes.size() > 40)
+        bytes.replace(24 + rng() % (bytes.size() - 40), 7, "SIP/2.0");
+    } else {
+      const auto& from = captures[little ? 1 : 0];
+      bytes = from[rng() % 8 == 0 ? rng() % 2 : 2 + rng() % (from.size() - 2)];
+      // Damage falls mostly on the record and frame headers.
+      for (int flips = 1 + static_cast<int>(rng() % 4); flips > 0; --flips)
+        bytes[24 + rng() % std::min<size_t>(bytes.size() - 24, 80)] = static_cast<char>(rng());
+      bytes.resize(rng() % 3 == 0 ? rng() % (bytes.size() + 1) : bytes.size());
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (round % 3 == 0) {
+      // In two pieces, as through the file window.
+      PcapRecordReader reader(*ctx, file, little);
+      const size_t cut = rng() % (bytes.size() + 1);
+      const size_t used = reader.Read({data, cut}, false);
+      reader.Read({data + used, bytes.size() - used}, true);
+      EXPECT_TRUE(reader.Done());
+      reader.Finish();
+    } else {
+      ParsePcap(*ctx, {data, bytes.size()}, little, file);
+    }
+  }
+  EXPECT_GT(total, 1'000);
+}
+
+} // namespace
