@@ -9,6 +9,9 @@
 #include "parsers/phones/mpp_log_reader.h"
 #include "parsers/phones/synergy_lite_log_reader.h"
 #include "parsers/webex/calling_environment.h"
+#include "parsers/webex/tahoe_trace_reader.h"
+#include "parsers/webex/webex_app_log_reader.h"
+#include "parsers/webex/webex_cp_log_reader.h"
 #include "parsers/ios/camelot_reader.h"
 #include "parsers/ios/ios_binary_event_reader.h"
 #include "parsers/ios/ios_calls.h"
@@ -27,7 +30,7 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {4, "IOS gateway debug log", true, ParseIosTraceFile, true},
     {5, "IOS binary SIP event trace", false, ParseIosBinaryEventTrace},
     {6, "VCS / Expressway diagnostic log", true, nullptr},  // ParseVcsTraceFile
-    {7, "WebEx Tahoe server log", true, nullptr},           // ParseWebExTahoeTraceFile
+    {7, "WebEx Tahoe server log", true, ParseWebExTahoeTraceFile},
     {8, "CUSP SIP log", true, nullptr},                     // ParseCuspTraceFile
     {10, "libpcap capture, little-endian", false, nullptr}, // ParsePcap(file, true)
     {11, "libpcap capture, big-endian", false, nullptr},    // ParsePcap(file, false)
@@ -37,10 +40,10 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {15, "Synergy Lite phone SIP log", true, ParseSynergyLiteTraceFile},
     {16, "Camelot log", true, ParseCamelotTraceFile},
     {17, "CUSP log", true, nullptr},              // ParseCuspLogTraceFile
-    {18, "Webex cloud-proxy log", true, nullptr}, // ParseWebexCpLog
+    {18, "Webex cloud-proxy log", true, ParseWebexCpLog},
     // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
     {19, "MPP phone SIP log", true, ParseMppPhoneLog},
-    {21, "Webex App / Webex Calling log", true, nullptr}, // ParseWebexAppWxCalling
+    {21, "Webex App / Webex Calling log", true, ParseWebexAppWxCalling},
     {22, "calling-environment file", false, ParseCallingEnvironment},
     {24, "BroadWorks / WxCAS log", true, nullptr},        // ParseBroadworkLog
 };
