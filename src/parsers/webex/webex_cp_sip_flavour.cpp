@@ -1,6 +1,7 @@
 #include "parsers/webex/webex_cp_sip_flavour.h"
 
 #include <array>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -194,6 +195,12 @@ size_t SequenceLength(std::string_view s, size_t p) {
 
 std::string_view WellFormedUtf8(std::string_view text, std::string& buffer) {
   size_t p = 0;
+  // Plain ASCII eight bytes at a time.
+  for (uint64_t word = 0; p + 8 <= text.size(); p += 8) {
+    std::memcpy(&word, text.data() + p, 8);
+    if (word & 0x8080808080808080ull)
+      break;
+  }
   while (p < text.size()) {
     const size_t n = SequenceLength(text, p);
     if (n == 0)
