@@ -43,13 +43,16 @@ public:
   void Call() {
     ++call_;
     const uint64_t r = rng_();
-    caller_ = "1" + std::to_string(1000 + r % 9000);
-    called_ = "2" + std::to_string(1000 + (r >> 16) % 9000);
+    caller_ = std::to_string(11000 + r % 9000);
+    called_ = std::to_string(21000 + (r >> 16) % 9000);
     char guid[64];
     std::snprintf(guid, sizeof guid, "%010u-%010u-%010u-%010u", static_cast<unsigned>(r),
                   static_cast<unsigned>(r >> 32), static_cast<unsigned>(call_), 42u);
     guid_ = guid;
-    callId_ = "c" + std::to_string(call_) + "-" + std::to_string(r % 100000) + "@gen.example.com";
+    char callId[64];
+    std::snprintf(callId, sizeof callId, "c%" PRIu64 "-%" PRIu64 "@gen.example.com", call_,
+                  r % 100000);
+    callId_ = callId;
     if (format_ == Format::kApp)
       Line(Stamp() + " <Info> [0x7f01] stream_socket.cpp:210 connect:BWC:SCORTCH_IO: connected "
                      "local: std::shared_ptr<Address> >{ ip: 192.168.1.10, port: 50432 } "

@@ -24,6 +24,8 @@ public:
   void Run() {
     while (cursor_.HasLine()) {
       const std::string_view line = cursor_.TakeLine();
+      if (!MayBeWebexAppMarkedLine(line))
+        continue;
       if (IsWebexAppSocketLine(line)) {
         if (const auto peer = WebexAppSocketPeer(line))
           peer_.assign(*peer);
@@ -94,7 +96,7 @@ private:
   // block fills one message at most.
   void MatchSdp(const std::shared_ptr<SIPMessage>& message) {
     const std::string& text = message->GetMsgText();
-    if (FindNoCase(text, kRedacted) == npos ||
+    if (text.find("****") == npos || FindNoCase(text, kRedacted) == npos ||
         (!ContainsNoCase(text, "Content-Type: application/sdp") &&
          !ContainsNoCase(text, "Content-Type:application/sdp")))
       return;

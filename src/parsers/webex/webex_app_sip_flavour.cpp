@@ -84,8 +84,18 @@ std::optional<int64_t> WebexAppIsoTime(std::string_view line, bool entry) {
 }
 
 bool IsWebexAppEntryLine(std::string_view line) {
-  // Cheap test first: every entry line holds " <".
-  return line.find(" <") != std::string_view::npos && WebexAppIsoTime(line, true).has_value();
+  // Cheap test first: an entry line holds " <" after a zone's last
+  // character ("Z" or a digit); "<" is rarer than a blank in SIP lines.
+  for (size_t lt = line.find('<', 2); lt != std::string_view::npos; lt = line.find('<', lt + 1)) {
+    const char zone = line[lt - 2];
+    if (line[lt - 1] == ' ' && (zone == 'Z' || IsDigit(zone)))
+      return WebexAppIsoTime(line, true).has_value();
+  }
+  return false;
+}
+
+bool MayBeWebexAppMarkedLine(std::string_view line) {
+  return ContainsNoCase(line, "BWC:");
 }
 
 std::optional<WebexAppTransport> ReadWebexAppTransportLine(std::string_view line) {

@@ -22,6 +22,10 @@ struct WebexAppTransport {
   std::optional<int64_t> epochMsec;
 };
 
+// False for a line that cannot be a socket, transport or SDP marker line
+// (each holds "BWC:").
+bool MayBeWebexAppMarkedLine(std::string_view line);
+
 // The transport line's reading; none for any other line.
 std::optional<WebexAppTransport> ReadWebexAppTransportLine(std::string_view line);
 
