@@ -101,6 +101,25 @@ TEST(WebexAppLogReader, AnEntryLineRightAfterTheSdpMarkerIsReadAgain) {
   EXPECT_EQ(app.state.linesProcessed, 8);
 }
 
+TEST(WebexAppLogReader, AMessageWithItsOwnSdpTakesNoBlock) {
+  // Only a redacted description waits for a block: the 183 below keeps its
+  // own, and the block goes to the INVITE after it.
+  const std::string text =
+      "2024-03-05T14:22:10.000Z <Info> media.cpp :BWC:INTERNAL: v=0\n"
+      "o=- 5 5 IN IP4 10.0.0.1\n"
+      "2024-03-05T14:22:10.100Z <Info> transport_tcp.cpp :BWC:INTERNAL: Writing response\n"
+      "SIP/2.0 183 Progress\nVia: SIP/2.0/TCP 10.0.0.2:5060\n"
+      "Content-Type: application/sdp\n\nv=0\no=- 7 7 IN IP4 10.0.0.1\n"
+      "2024-03-05T14:22:10.200Z <Info> transport_tcp.cpp :BWC:INTERNAL: Writing request\n"
+      "INVITE sip:x@10.0.0.2 SIP/2.0\nVia: SIP/2.0/TCP 10.0.0.1:5060\n"
+      "Content-Type: application/sdp\n\n****redacted from logs****\n";
+  App app;
+  RunLogReader(app, ParseWebexAppWxCalling, text);
+  ASSERT_EQ(SipRows(app).size(), 2u);
+  EXPECT_FALSE(Holds(SipAt(app, 0), "o=- 5 5"));
+  EXPECT_TRUE(Holds(SipAt(app, 1), "\r\nv=0\no=- 5 5 IN IP4 10.0.0.1"));
+}
+
 TEST(WebexAppLogReader, TokensInTheTransportLineAreUnmaskedBeforeItIsRead) {
   App app;
   app.callingEnvironment["when"] = "2024-03-05T14:22:10.512Z";
@@ -114,7 +133,7 @@ TEST(WebexAppLogReader, TokensInTheTransportLineAreUnmaskedBeforeItIsRead) {
   EXPECT_EQ(SipAt(app, 0).GetEpochTimestamp(), 1709648530512 + kMsec1904To1970Test);
 }
 
-TEST(WebexAppSipFlavour, IsoTimes) {
+TEST(WebexAppSipFlavour, IsoTimesAlsoTakeAnOffsetInPlaceOfZ) {
   struct Case {
     const char* line;
     bool entry;

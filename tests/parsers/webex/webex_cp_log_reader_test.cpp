@@ -18,7 +18,7 @@ using testing::SipAt;
 using testing::SipRow;
 using testing::SipRows;
 
-TEST(WebexCpLogReader, ProtocolEventsBecomeSipMessagesAndTheRestIsSkipped) {
+TEST(WebexCpLogReader, ProtocolEventsAreReadFromTheMarkerFoundAndTheRestIsSkipped) {
   App app;
   RunLogReader(app, ParseWebexCpLog, ReadFixture("webex/cloud_proxy.log"), "cp.log");
   // Line 3 has text before its marker; line 7's empty own address takes
@@ -76,7 +76,7 @@ TEST(WebexCpLogReader, AFileOfUnreadableEventsLoadsNothingAndSaysSoOnce) {
   EXPECT_EQ(CountRows(app, " 3 malformed events skipped, the first on line 2"), 1);
 }
 
-TEST(WebexCpSipFlavour, EventsThatGiveNoMessage) {
+TEST(WebexCpSipFlavour, EventsThatGiveNoMessageIncludingOtherSipMessageTypes) {
   struct Case {
     const char* json;
     CloudProxyEvent result;
