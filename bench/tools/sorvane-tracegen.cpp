@@ -60,6 +60,7 @@
 #include "full_cdr_line.h"
 #include "tracegen_servers.h"
 #include "tracegen_pcap.h"
+#include "tracegen_webex.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -979,7 +980,9 @@ int Usage() {
                "       sorvane-tracegen cusp-trace|cusp-log|vcs|broadworks|tps|tropo [--size-mb N] "
                "[--seed N] [--gzip] OUTPUT\n"
 
-               "       sorvane-tracegen pcap [--size-mb N] [--seed N] [--big-endian] OUTPUT\n");
+               "       sorvane-tracegen pcap [--size-mb N] [--seed N] [--big-endian] OUTPUT\n"
+
+               "       sorvane-tracegen webex-app|webex-cp|tahoe [--size-mb N] [--noise N] ...\n");
   return 2;
 }
 
@@ -1282,6 +1285,8 @@ int main(int argc, char** argv) {
     return tracegen_servers::ServerMain(argc, argv, Usage);
   if (argc >= 2 && std::strcmp(argv[1], "pcap") == 0)
     return tracegen_pcap::PcapMain(argc, argv);
+  if (argc >= 3 && tracegen_webex::IsWebexMode(argv[1]))
+    return tracegen_webex::WebexMain(argc, argv);
   if (argc >= 3 && (std::strcmp(argv[1], "ios") == 0 || std::strcmp(argv[1], "ios-event") == 0))
     return IosMain(argc, argv);
   static constexpr std::pair<std::string_view, SipLogWriter::Format> kSipLogs[] = {

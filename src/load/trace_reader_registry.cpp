@@ -6,20 +6,23 @@
 #include "parsers/cucm/h225_matcher.h"
 #include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
-#include "parsers/phones/mpp_log_reader.h"
-#include "parsers/phones/synergy_lite_log_reader.h"
-#include "parsers/webex/calling_environment.h"
 #include "parsers/ios/camelot_reader.h"
 #include "parsers/ios/ios_binary_event_reader.h"
 #include "parsers/ios/ios_calls.h"
 #include "parsers/ios/ios_trace_reader.h"
+#include "parsers/pcap/pcap_reader.h"
+#include "parsers/phones/mpp_log_reader.h"
+#include "parsers/phones/synergy_lite_log_reader.h"
 #include "parsers/servers/broadworks_log_reader.h"
 #include "parsers/servers/cusp_log_reader.h"
 #include "parsers/servers/cusp_trace_reader.h"
 #include "parsers/servers/tps_xml_reader.h"
 #include "parsers/servers/tropo_log_reader.h"
 #include "parsers/servers/vcs_log_reader.h"
-#include "parsers/pcap/pcap_reader.h"
+#include "parsers/webex/calling_environment.h"
+#include "parsers/webex/tahoe_trace_reader.h"
+#include "parsers/webex/webex_app_log_reader.h"
+#include "parsers/webex/webex_cp_log_reader.h"
 
 namespace sorvane {
 
@@ -34,7 +37,7 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {4, "IOS gateway debug log", true, ParseIosTraceFile, true},
     {5, "IOS binary SIP event trace", false, ParseIosBinaryEventTrace},
     {6, "VCS / Expressway diagnostic log", true, ParseVcsTraceFile},
-    {7, "WebEx Tahoe server log", true, nullptr},           // ParseWebExTahoeTraceFile
+    {7, "WebEx Tahoe server log", true, ParseWebExTahoeTraceFile},
     {8, "CUSP SIP log", true, ParseCuspTraceFile},
     {10, "libpcap capture, little-endian", false, ParsePcapLittleEndian},
     {11, "libpcap capture, big-endian", false, ParsePcapBigEndian},
@@ -44,10 +47,10 @@ constexpr TraceReaderEntry kTraceReaders[] = {
     {15, "Synergy Lite phone SIP log", true, ParseSynergyLiteTraceFile},
     {16, "Camelot log", true, ParseCamelotTraceFile},
     {17, "CUSP log", true, ParseCuspLogTraceFile},
-    {18, "Webex cloud-proxy log", true, nullptr}, // ParseWebexCpLog
+    {18, "Webex cloud-proxy log", true, ParseWebexCpLog},
     // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
     {19, "MPP phone SIP log", true, ParseMppPhoneLog},
-    {21, "Webex App / Webex Calling log", true, nullptr}, // ParseWebexAppWxCalling
+    {21, "Webex App / Webex Calling log", true, ParseWebexAppWxCalling},
     {22, "calling-environment file", false, ParseCallingEnvironment},
     {24, "BroadWorks / WxCAS log", true, ParseBroadworkLog},
 };

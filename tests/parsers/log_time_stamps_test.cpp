@@ -70,9 +70,10 @@ TEST(LogTimeStamps, CaptureRecords) {
 
 TEST(LogTimeStamps, WebEx) {
   Message m;
-  SetWebExTimestamp(m, "[20190503-141623.373 tid] INFO Send message ==>");
+  EXPECT_TRUE(SetWebExTimestamp(m, "[20190503-141623.373 tid] INFO Send message ==>"));
   EXPECT_EQ(m.GetTimestamp(), "05/03/2019 14:16:23.373");
+  // Without the INFO form the time stays unset, for the reader to fill.
   Message d;
-  SetWebExTimestamp(d, "[20190503-141623.373 tid] DEBUG Send message ==>");
-  EXPECT_EQ(d.GetEpochTimestamp(), CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
+  EXPECT_FALSE(SetWebExTimestamp(d, "[20190503-141623.373 tid] DEBUG Send message ==>"));
+  EXPECT_EQ(d.GetEpochTimestamp(), 0);
 }

@@ -7,9 +7,16 @@
 
 namespace sorvane {
 
-void SetWebExTimestamp(Message& message, std::string_view text) {
+bool SetWebExTimestamp(Message& message, std::string_view text) {
   static const Regex re(R"(\[(\d\d\d\d)(\d\d)(\d\d)-(\d\d)(\d\d)(\d\d).(\d\d\d) .*\] INFO .*)");
-  message.SetWallClockTime(FoundDateTimeMsec(re, text));
+  Match m;
+  if (!re.Search(text, m))
+    return false;
+  const FoundTime f{true,       m.Group(1), m.Group(2), m.Group(3),
+                    m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
+  message.SetWallClockTime(ComposeSeconds(f, LeadingNumber(f.month)) * 1000 +
+                           LeadingNumber(f.msec));
+  return true;
 }
 
 namespace {

@@ -11,8 +11,10 @@ namespace sorvane {
 
 class Message;
 
-// The time of a Webex log entry "[YYYYMMDD-hhmmss.mmm ...] INFO ...".
-void SetWebExTimestamp(Message& message, std::string_view text);
+// The time of a Webex log entry "[YYYYMMDD-hhmmss.mmm ...] INFO ...". A
+// text without one leaves the message's time as it was (0 when new) and
+// gives false.
+bool SetWebExTimestamp(Message& message, std::string_view text);
 
 extern const SipTraceFlavour kWebexSipFlavour;
 

@@ -1,0 +1,115 @@
+#include "parsers/webex/tahoe_trace_reader.h"
+
+#include <memory>
+#include <string>
+
+#include "parsers/sip_flavour_table.h"
+#include "parsers/text_reader_frame.h"
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+namespace {
+
+bool IsUpper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+// "[" eight digits "-" six digits "." three digits at `p`.
+bool EntryStampAt(std::string_view s, size_t p) {
+  static constexpr std::string_view kShape = "[dddddddd-dddddd.ddd";
+  if (p + kShape.size() > s.size())
+    return false;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    const char c = s[p + i];
+    if (kShape[i] == 'd' ? !IsDigit(c) : c != kShape[i])
+      return false;
+  }
+  return true;
+}
+
+bool HoldsTahoeMarker(std::string_view line) {
+  if (line.find("==") == std::string_view::npos)
+    return false;
+  for (std::string_view marker : {"Send message ==>", "Receive message <==",
+                                  "| Transmitting to ==> V", "| incoming from <== V"}) {
+    if (line.find(marker) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+class TahoeReader {
+public:
+  static constexpr bool kEndLogLine = true;
+
+  TahoeReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
+
+  int StartsEntry(std::string_view line) const { return HoldsTahoeMarker(line) ? 1 : 0; }
+  BodyEnd EndsBody(int, std::string_view line) const {
+    return IsTahoeEntryLine(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
+  }
+  bool KeepsLine(int, std::string_view line) const { return NotBlank(line); }
+
+  void Entry(int, std::string&& body, int64_t lineNumber) {
+    auto message = std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
+                                                TraceTimeContext{}, nullptr, nullptr, "",
+                                                DefaultSipFlavours());
+    message->SetSource(file_);
+    message->SetLineNumber(lineNumber);
+    if (message->GetMessageName().empty())
+      return;
+    // An entry without its time takes the time of the message before it.
+    if (message->GetEpochTimestamp() == 0) {
+      message->SetWallClockTime(lastTime_);
+      LogIntake(ctx_.debugLog, " WebEx Tahoe log: no time on the entry at line " +
+                                   std::to_string(lineNumber) + "; the previous message's kept");
+    } else {
+      lastTime_ = message->GetEpochTimestamp();
+    }
+    ParseState& state = ctx_.state;
+    if (!state.msgList)
+      state.msgList = ctx_.NewMessageList();
+    if (!state.messageTypesFound)
+      state.messageTypesFound = std::make_shared<containsMessageType>();
+    if (!state.iosGuidList)
+      state.iosGuidList = std::make_shared<IosGuidList>();
+    state.msgList->AddMessage(message);
+    state.messageTypesFound->containsSIPMessage = true;
+    RecordCiscoGuidCall(ctx_, *message);
+  }
+  void AtEnd() {}
+
+private:
+  const ParseContext& ctx_;
+  const SourceFileRef& file_;
+  int64_t lastTime_ = 0;
+};
+
+} // namespace
+
+bool IsTahoeEntryLine(std::string_view line) {
+  size_t p = line.find('[');
+  while (p != std::string_view::npos && !EntryStampAt(line, p))
+    p = line.find('[', p + 1);
+  if (p == std::string_view::npos)
+    return false;
+  // Any "] LEVEL " after the first stamp will do.
+  for (size_t close = line.find("] ", p); close != std::string_view::npos;
+       close = line.find("] ", close + 1)) {
+    size_t q = close + 2;
+    while (q < line.size() && IsUpper(line[q]))
+      ++q;
+    if (q > close + 2 && q < line.size() && line[q] == ' ')
+      return true;
+  }
+  return false;
+}
+
+void ParseWebExTahoeTraceFile(const ParseContext& ctx, arrayIterator& lines,
+                              const SourceFileRef& file, const messagesToRead&) {
+  TahoeReader reader(ctx, file);
+  RunTextReader(ctx, lines, reader);
+}
+
+} // namespace sorvane

@@ -1,0 +1,20 @@
+// The Webex App (Webex Calling) calling log: SIP messages written and
+// received by the client's TCP transport, each after its transport line,
+// with the peer taken from socket lines and the client's own address from
+// its outgoing requests and incoming responses. Redacted session
+// descriptions are filled from the separately logged ones. Lines are
+// unmasked with the calling environment as they are taken.
+#pragma once
+
+#include "core/message.h"
+#include "core/message_kinds.h"
+#include "input/array_iterator.h"
+
+namespace sorvane {
+
+struct ParseContext;
+
+void ParseWebexAppWxCalling(const ParseContext& ctx, arrayIterator& lines,
+                            const SourceFileRef& file, const messagesToRead& switches);
+
+} // namespace sorvane

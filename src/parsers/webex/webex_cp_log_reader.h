@@ -1,0 +1,18 @@
+// The Webex cloud-proxy event log: one JSON event per line after "SAEVENT ";
+// the proxy's SIP events become SIP messages, every other event is passed
+// over. Events that cannot be read are skipped and counted in one debug-log
+// row per file.
+#pragma once
+
+#include "core/message.h"
+#include "core/message_kinds.h"
+#include "input/array_iterator.h"
+
+namespace sorvane {
+
+struct ParseContext;
+
+void ParseWebexCpLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                     const messagesToRead& switches);
+
+} // namespace sorvane
