@@ -113,7 +113,8 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
   QCOMPARE(QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
                              MainWindowLayout::kNotAvailableTip.size()),
            tip);
-  const char* unbuilt[] = {"OpenFiltersButton", "OpenCallListButton", "GenerateGraphButton"};
+  const char* unbuilt[] = {"OpenFiltersButton", "GenerateGraphButton"};
+  QVERIFY(window.centralWidget()->findChild<QWidget*>("OpenCallListButton")->isEnabled());
   for (const char* name : unbuilt) {
     QWidget* control = window.centralWidget()->findChild<QWidget*>(name);
     QVERIFY2(control, name);
