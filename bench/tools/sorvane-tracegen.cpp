@@ -57,6 +57,7 @@
 #include <zlib.h>
 
 #include "full_cdr_line.h"
+#include "tracegen_calls.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -972,7 +973,8 @@ int Usage() {
                "OUTPUT\n"
                "       sorvane-tracegen ios-event [--size-mb N] [--seed N] OUTPUT\n"
                "       sorvane-tracegen cdr [--lines N | --size-mb N] [--seed N] [--gzip] [--crlf] "
-               "OUTPUT\n");
+               "OUTPUT\n"
+               "       sorvane-tracegen calls [--calls N] OUTPUT\n");
   return 2;
 }
 
@@ -1271,6 +1273,8 @@ int IosMain(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "calls") == 0)
+    return tracegen::CallsMain(argc, argv);
   if (argc >= 3 && (std::strcmp(argv[1], "ios") == 0 || std::strcmp(argv[1], "ios-event") == 0))
     return IosMain(argc, argv);
   static constexpr std::pair<std::string_view, SipLogWriter::Format> kSipLogs[] = {

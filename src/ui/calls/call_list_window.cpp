@@ -107,6 +107,14 @@ CallListWindow::CallListWindow(App& app, SorvaneWindow& main, QWidget* parent)
 CallListWindow::~CallListWindow() {
   ApplicationRouter().UnbindAll(static_cast<const QWidget*>(this));
   controller_.SetView(nullptr);
+  // The list and its model read the controller, which goes before the children.
+  CallingNumberSearch_->removeEventFilter(this);
+  CalledNumberSearch_->removeEventFilter(this);
+  CallListBox_->viewport()->removeEventFilter(this);
+  delete CallListBox_;
+  CallListBox_ = nullptr;
+  delete model_;
+  model_ = nullptr;
 }
 
 void CallListWindow::BuildControls() {
@@ -372,6 +380,8 @@ void CallListWindow::DeleteAllFilterButton_Action() {
 }
 
 bool CallListWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (!CallListBox_)
+    return QMainWindow::eventFilter(watched, event);
   if ((watched == CallingNumberSearch_ || watched == CalledNumberSearch_) &&
       event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
     CallListBox_->setFocus();

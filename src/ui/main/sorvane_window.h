@@ -137,7 +137,7 @@ private:
   MainWindowController controller_;
   MainWindowFilter filter_;
   MessageDialog messageDialog_;
-  IntakeActions* intake_ = nullptr; // a child of the window
+  IntakeActions* intake_ = nullptr;          // a child of the window
   CallListWindow* callListWindow_ = nullptr; // a child window
   MainWindowFrame* frame_ = nullptr;
 
