@@ -12,14 +12,24 @@ void CallList::AddCall(CdrPtr call) {
     return;
   const auto number = static_cast<int64_t>(calls_.size()) + 1;
   calls_.push_back({std::move(call), number});
-  callIndexDictionary_[number] = number;
+  if (!indexIsNumber_)
+    callIndexDictionary_[number] = number;
 }
 
 void CallList::AddCallWithIndex(CdrPtr call, int64_t index) {
   if (!call)
     return;
+  const auto number = static_cast<int64_t>(calls_.size()) + 1;
+  if (indexIsNumber_ && index != number) {
+    // From here on the numbers no longer tell the indexes.
+    indexIsNumber_ = false;
+    callIndexDictionary_.reserve(calls_.size() + 1);
+    for (const Node& node : calls_)
+      callIndexDictionary_[node.index] = static_cast<int64_t>(&node - calls_.data()) + 1;
+  }
   calls_.push_back({std::move(call), index});
-  callIndexDictionary_[index] = static_cast<int64_t>(calls_.size());
+  if (!indexIsNumber_)
+    callIndexDictionary_[index] = number;
 }
 
 void CallList::AppendAll(const CallList& later) {
@@ -31,6 +41,7 @@ void CallList::AppendAll(const CallList& later) {
 void CallList::ClearList() {
   calls_.clear();
   callIndexDictionary_.clear();
+  indexIsNumber_ = true;
   cursor_ = static_cast<size_t>(-1);
 }
 
@@ -42,6 +53,7 @@ void CallList::CopyFromCallList(const CallList& source) {
   ClearList();
   calls_ = source.calls_;
   callIndexDictionary_ = source.callIndexDictionary_;
+  indexIsNumber_ = source.indexIsNumber_;
 }
 
 void CallList::Report(const char* what, int64_t n) const {
@@ -68,6 +80,8 @@ int64_t CallList::GetCallIndexN(int64_t n) const {
 int64_t CallList::GetCallNumByIndex(int64_t index) const {
   if (index <= 0)
     return 0;
+  if (indexIsNumber_)
+    return index <= GetNumCalls() ? index : 0;
   const auto it = callIndexDictionary_.find(index);
   return it == callIndexDictionary_.end() ? 0 : it->second;
 }
@@ -102,16 +116,20 @@ int64_t CallList::GetIndexForCurrentCall() const {
 }
 
 void CallList::SortByTimestamp() {
-  std::stable_sort(calls_.begin(), calls_.end(), [](const Node& a, const Node& b) {
-    return a.call->dateTimeOriginationMsec < b.call->dateTimeOriginationMsec;
-  });
-  callIndexDictionary_.clear();
-  callIndexDictionary_.reserve(calls_.size());
-  for (size_t i = 0; i < calls_.size(); ++i) {
-    const auto number = static_cast<int64_t>(i) + 1;
-    calls_[i].index = number;
-    callIndexDictionary_[number] = number;
+  // Sort the keys with their positions, then move the calls once.
+  std::vector<std::pair<int64_t, size_t>> keys(calls_.size());
+  for (size_t i = 0; i < calls_.size(); ++i)
+    keys[i] = {calls_[i].call->dateTimeOriginationMsec, i};
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Node> sorted(calls_.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    sorted[i].call = std::move(calls_[keys[i].second].call);
+    sorted[i].index = static_cast<int64_t>(i) + 1;
   }
+  calls_ = std::move(sorted);
+  callIndexDictionary_.clear();
+  indexIsNumber_ = true;
   cursor_ = static_cast<size_t>(-1);
 }
 

@@ -64,7 +64,9 @@ private:
   void Report(const char* what, int64_t n) const;
 
   std::vector<Node> calls_;
-  std::unordered_map<int64_t, int64_t> callIndexDictionary_; // index -> number
+  // index -> number; kept only once some index differs from its number.
+  std::unordered_map<int64_t, int64_t> callIndexDictionary_;
+  bool indexIsNumber_ = true;
   size_t cursor_ = static_cast<size_t>(-1);
   DebugLog* log_ = nullptr;
 };

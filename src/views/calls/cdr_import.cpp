@@ -1,6 +1,8 @@
 #include "views/calls/cdr_import.h"
 
+#include <algorithm>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "core/file_io.h"
@@ -30,6 +32,11 @@ std::string_view OriginationField(std::string_view line) {
 bool IsCallRecord(std::string_view line) {
   return line.substr(0, 2) == "1," || line == "1" || line.substr(0, 4) == "\"1\"," ||
          line == "\"1\"";
+}
+
+unsigned ImportThreads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : std::min(n, 4u);
 }
 
 class MachineOffsets {
@@ -64,18 +71,50 @@ void ImportFile(const std::filesystem::path& file, CallList& calls, std::optiona
     if (lines > 0 && !text.empty() && text.back() != '\n')
       --lines;
   }
-  for (size_t i = 0; i < lines; ++i) {
-    const std::string_view line = store.Line(i);
-    if (!IsCallRecord(line))
-      continue;
-    auto record = std::make_shared<CdrDataStruct>();
-    record->gmtOffsetSecs =
-        offset ? *offset : machine.At(LeadingNumber(Trim(OriginationField(line))));
-    record->ProcessRawCdrData(line);
-    if (record->cdrRecordType != "1")
-      continue;
-    calls.AddCall(std::move(record));
-    ++result.callsAdded;
+  // Records are independent: parse them in slices on worker threads and
+  // add them in file order.
+  struct Slice {
+    size_t from = 0, to = 0;
+    std::vector<CdrPtr> records;
+  };
+  const unsigned threads = lines < 2048 ? 1u : ImportThreads();
+  std::vector<Slice> slices(threads);
+  for (unsigned t = 0; t < threads; ++t) {
+    slices[t].from = lines * t / threads;
+    slices[t].to = lines * (t + 1) / threads;
+  }
+  // The machine's offsets are looked up before the threads start.
+  std::vector<int64_t> offsets;
+  if (!offset) {
+    offsets.reserve(lines);
+    for (size_t i = 0; i < lines; ++i) {
+      const std::string_view line = store.Line(i);
+      offsets.push_back(IsCallRecord(line) ? machine.At(LeadingNumber(Trim(OriginationField(line))))
+                                           : 0);
+    }
+  }
+  auto parse = [&](Slice& slice) {
+    for (size_t i = slice.from; i < slice.to; ++i) {
+      const std::string_view line = store.Line(i);
+      if (!IsCallRecord(line))
+        continue;
+      auto record = std::make_shared<CdrDataStruct>();
+      record->gmtOffsetSecs = offset ? *offset : offsets[i];
+      record->ProcessRawCdrData(line);
+      if (record->cdrRecordType == "1")
+        slice.records.push_back(std::move(record));
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned t = 1; t < threads; ++t)
+      workers.emplace_back([&, t] { parse(slices[t]); });
+    parse(slices[0]);
+  }
+  for (Slice& slice : slices) {
+    for (CdrPtr& record : slice.records)
+      calls.AddCall(std::move(record));
+    result.callsAdded += static_cast<int64_t>(slice.records.size());
   }
 }
 

@@ -147,3 +147,18 @@ TEST_F(CdrImportTest, TimesShiftIntoTheTraceClock) {
   EXPECT_EQ(machine.At(0)->dateTimeOriginationMsec,
             utcMsec + MachineUtcOffsetAt(1797501600) * 1000);
 }
+
+// Large files are parsed in slices; the calls still come in file order.
+TEST_F(CdrImportTest, LargeFilesKeepTheirOrder) {
+  std::string text = "\"cdrRecordType\"\n";
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5000; ++i) {
+    text += (i % 7 == 3 ? "2" + Record(i).substr(1) : Record(i)) + "\n";
+    if (i % 7 != 3)
+      expected.push_back(std::to_string(i));
+  }
+  CallList calls;
+  const CdrImportResult result = ImportRawCdrFiles({Write("large.csv", text)}, calls, std::nullopt);
+  EXPECT_EQ(CallIds(calls), expected);
+  EXPECT_EQ(result.callsAdded, static_cast<int64_t>(expected.size()));
+}
