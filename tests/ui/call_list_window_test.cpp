@@ -112,13 +112,10 @@ private slots:
     generate->click();
     QCOMPARE(l.window.Filters().activeFilters().Size(), int64_t{0});
 
-    // Turned off filters are switched on by Generate Filter.
-    l.window.centralWidget()->findChild<QCheckBox*>("FiltersEnabledCheckbox")->setChecked(false);
     QTest::mouseClick(w->CallListBox()->viewport(), Qt::LeftButton, {},
                       w->CallListBox()->visualRect(w->Model()->index(0, 1)).center());
     QCOMPARE(w->SelectedRow(), int64_t{0});
     generate->click();
-    QVERIFY(l.window.centralWidget()->findChild<QCheckBox*>("FiltersEnabledCheckbox")->isChecked());
     QCOMPARE(l.window.Filters().activeFilters().Size(), int64_t{2});
     const auto& shown = l.window.windowMsgList();
     QCOMPARE(shown->GetNumMessages(), int64_t{7});
@@ -140,6 +137,29 @@ private slots:
     QCOMPARE(w->Model()->rowCount(), 4);
     w->CallFilterPopup()->setCurrentIndex(0);
     QCOMPARE(w->Model()->rowCount(), 20);
+  }
+
+  void generateFilterSwitchesFiltersEnabledOn() {
+    Loaded l(3);
+    CallListWindow* w = l.list();
+    auto* enabled = l.window.centralWidget()->findChild<QCheckBox*>("FiltersEnabledCheckbox");
+    enabled->setChecked(false);
+    w->SelectRow(1);
+    w->findChild<QPushButton*>("GenerateFilterButton")->click();
+    QVERIFY(enabled->isChecked());
+    QVERIFY(l.window.Filter().FiltersEnabled());
+    QCOMPARE(l.window.windowMsgList()->GetNumMessages(), int64_t{7});
+  }
+
+  void downArrowInASearchFieldMovesToTheList() {
+    Loaded l(2);
+    CallListWindow* w = l.list();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    w->CalledNumberSearch()->setFocus();
+    QTest::keyClick(w->CalledNumberSearch(), Qt::Key_Down);
+    QTRY_VERIFY(w->CallListBox()->hasFocus());
   }
 
   void importKeepsTheSelectionAndNamesUnreadableFiles() {
