@@ -61,6 +61,7 @@
 #include "tracegen_servers.h"
 #include "tracegen_pcap.h"
 #include "tracegen_webex.h"
+#include "tracegen_calls.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -979,10 +980,9 @@ int Usage() {
                "OUTPUT\n"
                "       sorvane-tracegen cusp-trace|cusp-log|vcs|broadworks|tps|tropo [--size-mb N] "
                "[--seed N] [--gzip] OUTPUT\n"
-
                "       sorvane-tracegen pcap [--size-mb N] [--seed N] [--big-endian] OUTPUT\n"
-
-               "       sorvane-tracegen webex-app|webex-cp|tahoe [--size-mb N] [--noise N] ...\n");
+               "       sorvane-tracegen webex-app|webex-cp|tahoe [--size-mb N] [--noise N] ...\n"
+               "       sorvane-tracegen calls [--calls N] OUTPUT\n");
   return 2;
 }
 
@@ -1287,6 +1287,8 @@ int main(int argc, char** argv) {
     return tracegen_pcap::PcapMain(argc, argv);
   if (argc >= 3 && tracegen_webex::IsWebexMode(argv[1]))
     return tracegen_webex::WebexMain(argc, argv);
+  if (argc >= 3 && std::strcmp(argv[1], "calls") == 0)
+    return tracegen::CallsMain(argc, argv);
   if (argc >= 3 && (std::strcmp(argv[1], "ios") == 0 || std::strcmp(argv[1], "ios-event") == 0))
     return IosMain(argc, argv);
   static constexpr std::pair<std::string_view, SipLogWriter::Format> kSipLogs[] = {

@@ -110,17 +110,13 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
   QVERIFY(window.centralWidget()->findChild<QWidget*>("ExportListButton")->isEnabled());
   QVERIFY(window.centralWidget()->findChild<QWidget*>("GenerateGraphButton")->isEnabled());
 
-  const QString tip = "Not available yet";
-  QCOMPARE(QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
-                             MainWindowLayout::kNotAvailableTip.size()),
-           tip);
-  const char* unbuilt[] = {"OpenCallListButton"};
-  for (const char* name : unbuilt) {
+  // Every button of the frame is built now.
+  const QString tip = QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
+                                        MainWindowLayout::kNotAvailableTip.size());
+  for (const char* name : {"OpenCallListButton", "OpenFiltersButton", "GenerateGraphButton"}) {
     QWidget* control = window.centralWidget()->findChild<QWidget*>(name);
-    QVERIFY2(control, name);
-    QVERIFY2(control->isVisible(), name);
-    QVERIFY2(!control->isEnabled(), name);
-    QCOMPARE(control->toolTip(), tip);
+    QVERIFY2(control && control->isEnabled(), name);
+    QVERIFY2(control->toolTip() != tip, name);
   }
   // Filtering is wired: its controls are live, and the protocol boxes of the
   // kinds the load found can be cleared.

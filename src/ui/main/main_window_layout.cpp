@@ -159,7 +159,7 @@ constexpr auto kControls = std::to_array<MainWindowLayout::Control>({
      {592, 9, 87, 20},
      L | T,
      28,
-     S::kNotBuilt,
+     S::kVisible,
      ""},
     {"ExcludeSipOptionsCheckbox",
      K::kCheckbox,

@@ -1,5 +1,7 @@
 #include "ui/main/sorvane_window.h"
 
+#include "ui/calls/call_list_window.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,6 +27,7 @@
 #include "core/message_list.h"
 #include "ui/app/fixed_font.h"
 #include "ui/app/sorvane_application.h"
+#include "ui/aux/cdr_detail_window.h"
 #include "ui/aux/my_trace_window.h"
 #include "ui/aux/trace_viewer_opener.h"
 #include "ui/callflow/call_flow_window.h"
@@ -98,6 +101,8 @@ SorvaneWindow::~SorvaneWindow() {
   filter_.State().RemoveLinesListener(this);
   filter_.SetHooks({});
   // Both use the App, which an own App outlives only until this body ends.
+  delete callListWindow_;
+  callListWindow_ = nullptr;
   delete intake_;
   intake_ = nullptr;
   delete frame_;
@@ -295,10 +300,36 @@ void SorvaneWindow::WireFilterControls(QWidget* content) {
       router.Bind(this, command.otherName, [this, name] { return RunFilterCommand(name); });
   }
   router.Bind(this, "FilterWindowMenu", showFilterWindow);
+  if (auto* button = content->findChild<QPushButton*>("OpenCallListButton"))
+    connect(button, &QPushButton::clicked, this, [this] { ShowCallList(); });
+  router.Bind(this, "ShowCallListMenu", [this] {
+    ShowCallList();
+    return true;
+  });
   router.Bind(this, "NewFilterMenu", [this] {
     filter_.State().NewFilter();
     return true;
   });
+}
+
+CallListWindow* SorvaneWindow::CallListWindowInstance() {
+  if (!callListWindow_) {
+    callListWindow_ = new CallListWindow(app_, *this, this);
+    callListWindow_->SetDetailOpener(
+        [this](const CdrPtr& record) { ShowCdrDetails(record, callListWindow_); });
+  }
+  return callListWindow_;
+}
+
+void SorvaneWindow::ShowCallList() {
+  CallListWindow* window = CallListWindowInstance();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void SorvaneWindow::SetNewCallList(const std::shared_ptr<CallList>& calls) {
+  CallListWindowInstance()->SetNewCallList(calls);
 }
 
 bool SorvaneWindow::RunFilterCommand(std::string_view name) {

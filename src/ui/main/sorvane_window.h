@@ -32,6 +32,7 @@ class IntakeActions;
 class MainWindowFrame;
 class MessageListModel;
 class MyTraceWindow;
+class CallListWindow;
 struct containsMessageType;
 
 class SorvaneWindow : public QMainWindow, public MainWindowView, public LoadTarget {
@@ -70,7 +71,8 @@ public:
   void AddIpList(const std::vector<std::string>& addresses) override;
   // Refills the filter window's pick lists (creating it hidden).
   void UpdateFilterPickLists(const FilterPickLists& lists) override;
-  void SetNewCallList(const std::shared_ptr<CallList>&) override {}
+  // Hands the calls to the call-list window (created hidden on first use).
+  void SetNewCallList(const std::shared_ptr<CallList>& calls) override;
   void SetLinesProcessedText(std::string_view text) override;
   std::string GetLinesProcessedText() const override;
 
@@ -112,6 +114,9 @@ public:
   // One "Add To Filter from Selected Message" command, by menu name.
   bool RunFilterCommand(std::string_view name);
   IntakeActions* Intake() const { return intake_; }
+  // The call-list window, created hidden on first use; "Call List..." shows it.
+  CallListWindow* CallListWindowInstance();
+  void ShowCallList();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,7 +140,8 @@ private:
   MainWindowController controller_;
   MainWindowFilter filter_;
   MessageDialog messageDialog_;
-  IntakeActions* intake_ = nullptr; // a child of the window
+  IntakeActions* intake_ = nullptr;          // a child of the window
+  CallListWindow* callListWindow_ = nullptr; // a child window
   MainWindowFrame* frame_ = nullptr;
 
   QTableView* ListBox1_ = nullptr;

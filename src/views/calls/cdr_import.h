@@ -1,0 +1,42 @@
+// Import of Unified CM CDR files (comma-separated, plain or gzip) into a
+// call list: every call record (record type "1") of every file becomes a
+// call, its UTC times shifted once into the load's trace time. Bytes above
+// 127 stay as they are (CDR files are UTF-8).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cdr/call_list.h"
+
+namespace sorvane {
+
+class MessageList;
+
+// The UTC offset (seconds) that the load's traces state; none when every
+// message follows the default offset.
+std::optional<int64_t> StatedTraceUtcOffset(const MessageList* messages);
+// The offset of this machine's zone at a Unix second.
+int64_t MachineUtcOffsetAt(int64_t unixSeconds);
+
+struct CdrImportResult {
+  int64_t callsAdded = 0;
+  // "name: reason" of each file that could not be opened or read to its end.
+  std::vector<std::string> failedFiles;
+};
+
+// Folders stand for every file below them. Records are appended to `calls`
+// (not sorted). `offset`: the trace time's UTC offset; none: the machine's
+// zone at each call's origination. `pulse` runs between files.
+CdrImportResult ImportRawCdrFiles(const std::vector<std::filesystem::path>& items, CallList& calls,
+                                  std::optional<int64_t> offset,
+                                  const std::function<void()>& pulse = {});
+
+// The one message that names every file that failed; "" when none did.
+std::string CdrImportFailureText(const std::vector<std::string>& failedFiles);
+
+} // namespace sorvane

@@ -1,0 +1,246 @@
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../../bench/tools/tracegen_calls.h"
+#include "app/app.h"
+#include "core/message.h"
+#include "ui/calls/call_list_model.h"
+#include "ui/calls/call_list_window.h"
+#include "ui/intake/qt_load_host.h"
+#include "ui/main/message_list_model.h"
+#include "ui/main/sorvane_window.h"
+#include "ui/shared/application_router.h"
+#include "views/calls/call_list_controller.h"
+#include "views/shared/command_router.h"
+
+using namespace sorvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TestDir() {
+  const fs::path dir = fs::temp_directory_path() / "sorvane-call-list-window-test";
+  fs::create_directories(dir);
+  return dir;
+}
+
+fs::path WriteFile(const std::string& name, const std::string& text) {
+  const fs::path p = TestDir() / name;
+  std::ofstream(p, std::ios::binary) << text;
+  return p;
+}
+
+QString Cell(CallListWindow& w, int row, int column) {
+  return w.Model()->index(row, column).data().toString();
+}
+
+// A CDR file line: a call record with its id, calling number and origination.
+std::string CdrLine(int id, const std::string& calling, int64_t unixSeconds) {
+  std::string line = "1,1," + std::to_string(id) + ",0," + std::to_string(unixSeconds) +
+                     ",0,0,0,\"" + calling + "\"";
+  for (int i = 9; i < 133; ++i)
+    line += ",";
+  return line + "\n";
+}
+
+// The main window over a loaded generated trace of calls.
+struct Loaded {
+  App app;
+  SorvaneWindow window{app};
+  QtLoadHost host;
+  QStringList messages;
+
+  explicit Loaded(int calls) {
+    const fs::path trace =
+        WriteFile("calls.txt", tracegen::CallsTraceWriter().Write(static_cast<uint64_t>(calls)));
+    host.SetTarget(&window);
+    host.showMessage = [this](const QString& t) { messages << t; };
+    app.loadHost = &host;
+    app.ParseFiles({trace}, true);
+    app.loadHost = nullptr;
+    list()->SetMessageDialog([this](QWidget*, const QString& t) { messages << t; });
+  }
+  CallListWindow* list() { return window.CallListWindowInstance(); }
+};
+
+} // namespace
+
+class CallListWindowTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void searchPickAndGenerateFilterShowTheCallsMessages() {
+    Loaded l(20);
+    QCOMPARE(l.window.ListModel()->rowCount(), 140);
+    CallListWindow* w = l.list();
+    QVERIFY(!w->isVisible()); // a load fills it without showing it
+    QCOMPARE(w->Model()->rowCount(), 20);
+    QCOMPARE(Cell(*w, 0, 1), QString("1000"));
+    QCOMPARE(Cell(*w, 4, 5), QString("(17) User busy"));
+
+    // "Call List..." and the Calls menu show it.
+    QVERIFY(ApplicationRouter().IsEnabled(&l.window, "ShowCallListMenu"));
+    l.window.centralWidget()->findChild<QPushButton*>("OpenCallListButton")->click();
+    QVERIFY(w->isVisible());
+    w->hide();
+    QVERIFY(ApplicationRouter().Dispatch(&l.window, "ShowCallListMenu"));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QString("Call List"));
+
+    // The search applies 300 ms after the last keystroke.
+    QTest::keyClicks(w->CallingNumberSearch(), "1007");
+    QVERIFY(w->CallingNumberTimer()->isActive());
+    QCOMPARE(w->CallingNumberTimer()->interval(), 300);
+    QCOMPARE(w->Model()->rowCount(), 20);
+    QTRY_COMPARE_WITH_TIMEOUT(w->Model()->rowCount(), 1, 2000);
+    QCOMPARE(Cell(*w, 0, 6), QString("call7-77@10.30.0.8"));
+
+    // No selection: Generate Filter adds nothing.
+    auto* generate = w->findChild<QPushButton*>("GenerateFilterButton");
+    generate->click();
+    QCOMPARE(l.window.Filters().activeFilters().Size(), int64_t{0});
+
+    QTest::mouseClick(w->CallListBox()->viewport(), Qt::LeftButton, {},
+                      w->CallListBox()->visualRect(w->Model()->index(0, 1)).center());
+    QCOMPARE(w->SelectedRow(), int64_t{0});
+    generate->click();
+    QCOMPARE(l.window.Filters().activeFilters().Size(), int64_t{2});
+    const auto& shown = l.window.windowMsgList();
+    QCOMPARE(shown->GetNumMessages(), int64_t{7});
+    for (size_t i = 0; i < 7; ++i)
+      QCOMPARE(QString::fromStdString(shown->At(i)->GetIPAddress()), QString("10.30.0.8"));
+
+    w->resize(1100, 460);
+    const QString shot = QDir::tempPath() + "/call_list_window.png";
+    QVERIFY(w->grab().save(shot));
+
+    w->findChild<QPushButton*>("DeleteAllFilterButton")->click();
+    QCOMPARE(l.window.Filters().activeFilters().Size(), int64_t{0});
+    QCOMPARE(l.window.windowMsgList()->GetNumMessages(), int64_t{140});
+
+    // The cause view filters at once.
+    w->CallingNumberSearch()->clear();
+    QTRY_COMPARE_WITH_TIMEOUT(w->Model()->rowCount(), 20, 2000);
+    w->CallFilterPopup()->setCurrentIndex(4); // User Busy
+    QCOMPARE(w->Model()->rowCount(), 4);
+    w->CallFilterPopup()->setCurrentIndex(0);
+    QCOMPARE(w->Model()->rowCount(), 20);
+  }
+
+  void generateFilterLeavesTheFiltersSwitchAlone() {
+    Loaded l(3);
+    CallListWindow* w = l.list();
+    auto* enabled = l.window.centralWidget()->findChild<QCheckBox*>("FiltersEnabledCheckbox");
+    enabled->setChecked(false);
+    const int64_t all = l.window.windowMsgList()->GetNumMessages();
+    w->SelectRow(1);
+    w->findChild<QPushButton*>("GenerateFilterButton")->click();
+    // The lines are there, but with the switch off the list shows everything.
+    QVERIFY(!enabled->isChecked());
+    QVERIFY(!l.window.Filter().FiltersEnabled());
+    QVERIFY(l.window.Filters().activeFilters().Count() > 0);
+    QCOMPARE(l.window.windowMsgList()->GetNumMessages(), all);
+    enabled->setChecked(true);
+    QCOMPARE(l.window.windowMsgList()->GetNumMessages(), int64_t{7});
+  }
+
+  void downArrowInASearchFieldMovesToTheList() {
+    Loaded l(2);
+    CallListWindow* w = l.list();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    w->CalledNumberSearch()->setFocus();
+    QTest::keyClick(w->CalledNumberSearch(), Qt::Key_Down);
+    QTRY_VERIFY(w->CallListBox()->hasFocus());
+  }
+
+  void importKeepsTheSelectionAndNamesUnreadableFiles() {
+    Loaded l(5);
+    CallListWindow* w = l.list();
+    w->SelectRow(2); // "1002"
+    const fs::path csv = WriteFile("earlier.csv", CdrLine(900, "9000", 1797494400 - 600) +
+                                                      CdrLine(901, "9001", 1797494400 - 300));
+    w->SetOpenFileChooser([&](QWidget*) { return QString::fromStdString(csv.string()); });
+    w->findChild<QPushButton*>("ImportCdrDataButton")->click();
+    QCOMPARE(w->Model()->rowCount(), 7);
+    QCOMPARE(Cell(*w, 0, 1), QString("9000")); // imported calls sort before the trace's
+    QCOMPARE(w->SelectedRow(), int64_t{4});
+    QCOMPARE(Cell(*w, 4, 1), QString("1002"));
+    QVERIFY(l.messages.isEmpty());
+
+    // A dropped .csv file and a missing one: one message names the missing one.
+    const fs::path dropped = WriteFile("dropped.csv", CdrLine(902, "9002", 1797494400 + 3600));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped.string())),
+                  QUrl::fromLocalFile(QString::fromStdString((TestDir() / "gone.csv").string()))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w->CallListBox()->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w->CallListBox()->viewport(), &drop);
+    QCOMPARE(w->Model()->rowCount(), 8);
+    QCOMPARE(Cell(*w, 7, 1), QString("9002"));
+    QCOMPARE(l.messages.size(), 1);
+    QVERIFY(l.messages[0].contains("gone.csv"));
+
+    // While a load runs the import is refused with a message.
+    l.app.loadInProgress = true;
+    w->ImportRawCdrFiles({dropped});
+    l.app.loadInProgress = false;
+    QCOMPARE(w->Model()->rowCount(), 8);
+    QCOMPARE(l.messages.size(), 2);
+  }
+
+  void exportAndDetailsActOnTheSelectedCall() {
+    Loaded l(3);
+    CallListWindow* w = l.list();
+    const fs::path target = TestDir() / "export.txt";
+    fs::remove(target);
+    QString suggested;
+    w->SetSaveFileChooser([&](QWidget*, const QString& name) {
+      suggested = name;
+      return QString::fromStdString(target.string());
+    });
+    auto* exportButton = w->findChild<QPushButton*>("ExportCdr");
+    exportButton->click(); // no selection: no dialog, no file
+    QVERIFY(suggested.isEmpty());
+    QVERIFY(!fs::exists(target));
+    w->SelectRow(1);
+    exportButton->click();
+    QCOMPARE(suggested, QString("cdr_export_StandAloneCluster_1_2.txt"));
+    std::ifstream in(target);
+    std::string first;
+    std::getline(in, first);
+    QCOMPARE(QString::fromStdString(first), QString("Unified CM Node ID: 1"));
+
+    // "View Details" opens the main window's detail window; here a recorder
+    // takes its place.
+    auto* details = w->findChild<QPushButton*>("ViewCdrDetailsButton");
+    QVERIFY(details->isEnabled());
+    std::vector<CdrPtr> opened;
+    w->SetDetailOpener([&](const CdrPtr& call) { opened.push_back(call); });
+    QVERIFY(details->isEnabled());
+    details->click();
+    const QPoint at = w->CallListBox()->visualRect(w->Model()->index(1, 0)).center();
+    QTest::mouseClick(w->CallListBox()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->CallListBox()->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(opened.size(), size_t{2});
+    QCOMPARE(std::string(opened[0]->callingPartyNumber), std::string("1001"));
+  }
+};
+
+QTEST_MAIN(CallListWindowTest)
+#include "call_list_window_test.moc"

@@ -1,0 +1,164 @@
+#include "views/calls/cdr_import.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/time_model.h"
+#include "views/calls/cdr_fixture.h"
+
+using namespace sorvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CdrImportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("cdr_import_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  fs::path WriteGzip(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    gzFile gz = gzopen(p.c_str(), "wb1");
+    gzwrite(gz, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(gz);
+    return p;
+  }
+
+  fs::path dir_;
+};
+
+std::string Record(int n, std::string_view calling = "") {
+  const std::string id = std::to_string(n);
+  const std::string time = std::to_string(1797501600 + n);
+  return test::CdrLine({{"globalCallID_callId", id},
+                        {"dateTimeOrigination", time},
+                        {"callingPartyNumber", calling.empty() ? id : calling}});
+}
+
+std::vector<std::string> CallIds(const CallList& calls) {
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < static_cast<size_t>(calls.GetNumCalls()); ++i)
+    ids.emplace_back(calls.At(i)->globalCallID_callId);
+  return ids;
+}
+
+} // namespace
+
+TEST_F(CdrImportTest, GoodQuotedAndGarbageFiles) {
+  const std::string header = "\"cdrRecordType\",\"globalCallID_callManagerId\"\n\"INTEGER\"\n";
+  const std::string quoted = "\"1\"" + Record(7).substr(1);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> ids;
+  } rows[] = {
+      {"lf.csv", header + Record(1) + "\n" + Record(2) + "\n", {"1", "2"}},
+      {"crlf.csv", header + Record(1) + "\r\n" + Record(2) + "\r\n", {"1", "2"}},
+      {"cr.txt", Record(1) + "\r" + Record(2), {"1", "2"}},
+      {"quoted.csv", quoted + "\n", {"7"}},
+      {"other types.csv", "2," + Record(1).substr(2) + "\n 1,x\n01,x\n\n" + Record(3), {"3"}},
+      {"short record.csv", "1,1,44,3,1797501600", {"44"}},
+      {"garbage.bin",
+       std::string("\x00\xff\x1f\x8b,,\"\n\r\"1", 11) + std::string(3000, '\xfe'),
+       {}},
+  };
+  for (const auto& r : rows) {
+    CallList calls;
+    const CdrImportResult result = ImportRawCdrFiles({Write(r.name, r.bytes)}, calls, 0);
+    EXPECT_EQ(CallIds(calls), r.ids) << r.name;
+    EXPECT_EQ(result.callsAdded, static_cast<int64_t>(r.ids.size())) << r.name;
+    EXPECT_TRUE(result.failedFiles.empty()) << r.name;
+  }
+}
+
+TEST_F(CdrImportTest, FoldersGzipAndUtf8) {
+  const std::string text = Record(1, "Jos\xc3\xa9") + "\n" + Record(2) + "\n";
+  Write("drop/a/plain.csv", text);
+  WriteGzip("drop/b.csv.gz", text);
+  Write("drop/trace.txt", "12/17/2026 10:00:00.000 |AppInfo |nothing here\n");
+  CallList calls;
+  const CdrImportResult result = ImportRawCdrFiles({dir_ / "drop"}, calls, 0);
+  EXPECT_EQ(CallIds(calls), (std::vector<std::string>{"1", "2", "1", "2"}));
+  EXPECT_TRUE(result.failedFiles.empty());
+  EXPECT_EQ(calls.At(2)->callingPartyNumber, "Jos\xc3\xa9") << "bytes above 127 kept";
+}
+
+// A file that cannot be opened and one whose read fails are named in one
+// message; the records before the failure stay, the cut last one goes.
+TEST_F(CdrImportTest, UnreadableAndTruncatedFilesAreNamed) {
+  std::string text;
+  std::set<std::string> lines;
+  for (int i = 0; i < 400; ++i) {
+    const std::string line = Record(i, std::to_string(i * 7919));
+    lines.insert(line);
+    text += line + "\n";
+  }
+  const fs::path whole = WriteGzip("whole.gz", text);
+  std::ifstream in(whole, std::ios::binary);
+  const std::string gz((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const fs::path cut = Write("cut.csv.gz", gz.substr(0, gz.size() * 6 / 10));
+
+  CallList calls;
+  const CdrImportResult result =
+      ImportRawCdrFiles({dir_ / "missing.csv", cut, Write("good.csv", Record(999))}, calls, 0);
+  ASSERT_EQ(result.failedFiles.size(), 2u);
+  EXPECT_EQ(result.failedFiles[0].rfind("missing.csv: ", 0), 0u);
+  EXPECT_EQ(result.failedFiles[1].rfind("cut.csv.gz: ", 0), 0u);
+  ASSERT_GT(calls.GetNumCalls(), 1);
+  EXPECT_LT(calls.GetNumCalls(), 401);
+  for (size_t i = 0; i + 1 < static_cast<size_t>(calls.GetNumCalls()); ++i)
+    EXPECT_TRUE(lines.count(std::string(calls.At(i)->rawString))) << "record " << i << " cut";
+  EXPECT_EQ(CallIds(calls).back(), "999");
+
+  const std::string message = CdrImportFailureText(result.failedFiles);
+  EXPECT_NE(message.find("missing.csv"), std::string::npos);
+  EXPECT_NE(message.find("cut.csv.gz"), std::string::npos);
+  EXPECT_EQ(CdrImportFailureText({}), "");
+}
+
+// File CDRs are UTC; they are moved once into the trace's clock.
+TEST_F(CdrImportTest, TimesShiftIntoTheTraceClock) {
+  const fs::path file = Write("one.csv", Record(0));
+  const int64_t utcMsec = (1797501600 + kSeconds1904To1970) * 1000;
+  CallList stated;
+  ImportRawCdrFiles({file}, stated, -5 * 3600);
+  EXPECT_EQ(stated.At(0)->dateTimeOriginationMsec, utcMsec - 5 * 3600 * 1000);
+  CallList machine;
+  ImportRawCdrFiles({file}, machine, std::nullopt);
+  EXPECT_EQ(machine.At(0)->dateTimeOriginationMsec,
+            utcMsec + MachineUtcOffsetAt(1797501600) * 1000);
+}
+
+// Large files are parsed in slices; the calls still come in file order.
+TEST_F(CdrImportTest, LargeFilesKeepTheirOrder) {
+  std::string text = "\"cdrRecordType\"\n";
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5000; ++i) {
+    text += (i % 7 == 3 ? "2" + Record(i).substr(1) : Record(i)) + "\n";
+    if (i % 7 != 3)
+      expected.push_back(std::to_string(i));
+  }
+  CallList calls;
+  const CdrImportResult result = ImportRawCdrFiles({Write("large.csv", text)}, calls, std::nullopt);
+  EXPECT_EQ(CallIds(calls), expected);
+  EXPECT_EQ(result.callsAdded, static_cast<int64_t>(expected.size()));
+}
