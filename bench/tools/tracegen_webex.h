@@ -19,6 +19,8 @@
 
 #include <zlib.h>
 
+#include "trace_output.h"
+
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -31,14 +33,12 @@
 
 namespace tracegen_webex {
 
-class WebexWriter {
+class WebexWriter : public TraceOutput {
 public:
   enum class Format { kApp, kCloudProxy, kTahoe };
 
   WebexWriter(std::FILE* out, gzFile gz, bool crlf, Format format, int noise, uint64_t seed)
-      : out_(out), gz_(gz), crlf_(crlf), format_(format), noise_(noise), rng_(seed) {}
-
-  uint64_t Written() const { return written_ + buf_.size(); }
+      : TraceOutput(out, gz, crlf), format_(format), noise_(noise), rng_(seed) {}
 
   void Call() {
     ++call_;
@@ -79,32 +79,8 @@ public:
     }
   }
 
-  void Flush() {
-    std::string_view out = buf_;
-    std::string crlf;
-    if (crlf_) {
-      crlf.reserve(buf_.size() + buf_.size() / 32);
-      for (char c : buf_) {
-        if (c == '\n')
-          crlf.push_back('\r');
-        crlf.push_back(c);
-      }
-      out = crlf;
-    }
-    if (gz_)
-      gzwrite(gz_, out.data(), static_cast<unsigned>(out.size()));
-    else
-      std::fwrite(out.data(), 1, out.size(), out_);
-    written_ += buf_.size();
-    buf_.clear();
-  }
-
 private:
-  void Line(std::string_view line) {
-    buf_.append(line).push_back('\n');
-    if (buf_.size() >= (1u << 20))
-      Flush();
-  }
+  void Line(std::string_view line) { Raw(line); }
 
   // The clock moves 37 ms per entry from 2024-03-05 14:00 UTC.
   uint64_t NextMsec() { return msec_ += 37; }
@@ -290,14 +266,9 @@ private:
     }
   }
 
-  std::FILE* out_;
-  gzFile gz_;
-  bool crlf_;
   Format format_;
   int noise_;
   std::mt19937_64 rng_;
-  std::string buf_;
-  uint64_t written_ = 0;
   uint64_t call_ = 0;
   uint64_t msec_ = 14 * 3600 * 1000;
   std::string caller_, called_, guid_, callId_;
