@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -14,6 +15,7 @@ namespace sorvane {
 
 class DebugLog;
 class DebugLogModel;
+class MemoryDebugWindow;
 
 class DebugLogWindow : public QMainWindow {
   Q_OBJECT
@@ -37,6 +39,8 @@ public:
   static bool WriteLog(const DebugLog& log, const QString& path, QString* error);
 
   void SaveLogButton_Action();
+  // "Open Memory Debug Window": the open one to the front, else a new one.
+  MemoryDebugWindow* MemoryDebugButton_Action();
   void _FileClose_Action() { hide(); }
 
   DebugLogModel* model() const { return model_; }
@@ -53,6 +57,7 @@ private:
   QPushButton* memoryButton_ = nullptr;
   QPushButton* filterDebugButton_ = nullptr;
   Opener openFilterDebug_;
+  QPointer<MemoryDebugWindow> memoryWindow_;
   SaveFileChooser chooseFile_;
   ErrorReporter reportError_;
 };
