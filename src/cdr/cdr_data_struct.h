@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/instance_census.h"
 #include "core/text.h"
 #include "core/time_model.h"
 #include "core/trace_time_context.h"
@@ -26,8 +27,9 @@ class CdrDataStruct;
 
 using CdrPtr = std::shared_ptr<CdrDataStruct>;
 
-class CdrDataStruct {
+class CdrDataStruct : public CountedInstance<CdrDataStruct> {
 public:
+  static constexpr std::string_view kCensusName = "CdrDataStruct";
   // An empty record; a CDR file line fills it through ProcessRawCdrData.
   CdrDataStruct() = default;
   explicit CdrDataStruct(DebugLog* log) : log_(log) {}

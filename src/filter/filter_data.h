@@ -10,12 +10,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/instance_census.h"
+
 namespace sorvane {
 
 class DebugLog;
 
-class FilterData {
+class FilterData : public CountedInstance<FilterData> {
 public:
+  static constexpr std::string_view kCensusName = "FilterData";
   // Every switch off, every value empty.
   FilterData() { Clear(); }
   // A line from one element of a filter-set file. Throws

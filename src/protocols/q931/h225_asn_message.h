@@ -7,14 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/instance_census.h"
 #include "core/message.h"
 #include "core/string_list.h"
 #include "protocols/q931/call_reference.h"
 
 namespace sorvane {
 
-class H225ASNMessage : public Message {
+class H225ASNMessage : public Message, public CountedInstance<H225ASNMessage> {
 public:
+  static constexpr std::string_view kCensusName = "H225ASNMessage";
   // `typeName` is the dump's ASN.1 type, e.g. "H323-UserInformation".
   H225ASNMessage(std::string_view dump, std::string_view timeText, std::string_view typeName,
                  const TraceTimeContext& time);

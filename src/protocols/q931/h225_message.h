@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/instance_census.h"
 #include "core/message.h"
 #include "core/string_list.h"
 #include "protocols/q931/call_reference.h"
@@ -16,8 +17,9 @@ namespace sorvane {
 
 struct PickLists;
 
-class H225Message : public Message {
+class H225Message : public Message, public CountedInstance<H225Message> {
 public:
+  static constexpr std::string_view kCensusName = "H225Message";
   H225Message() { msgType = kMsgTypeH225; }
   // The entry's lines: the entry line (host and UTCTime), the "PDU:" line
   // (Sending/Received, RAS PDU/H.225 PDU), then the rendered PDU.

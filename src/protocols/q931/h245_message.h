@@ -7,14 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/instance_census.h"
 #include "core/message.h"
 #include "core/string_list.h"
 #include "protocols/q931/call_reference.h"
 
 namespace sorvane {
 
-class H245Message : public Message {
+class H245Message : public Message, public CountedInstance<H245Message> {
 public:
+  static constexpr std::string_view kCensusName = "H245Message";
   // A Unified CM SDI or SDL line. `timeText` is the SDL line, or for SDI the
   // line to take the time from when `text` yields none.
   H245Message(std::string_view text, std::string_view timeText, const TraceTimeContext& time);

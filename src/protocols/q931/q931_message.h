@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/instance_census.h"
 #include "core/message.h"
 #include "protocols/q931/call_reference.h"
 #include "protocols/q931/ie_list.h"
@@ -17,8 +18,9 @@ class DebugLog;
 class QsigDecoder;
 struct PickLists;
 
-class Q931Message : public Message {
+class Q931Message : public Message, public CountedInstance<Q931Message> {
 public:
+  static constexpr std::string_view kCensusName = "Q931Message";
   // An empty message (type code 1), used only to name message types.
   Q931Message();
   // A message from a Unified CM SDI or SDL trace: `text` carries the frame as

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/instance_census.h"
 #include "core/message.h"
 #include "core/string_list.h"
 
 namespace sorvane {
 
-class MGCPBackhaulMessage : public Message {
+class MGCPBackhaulMessage : public Message, public CountedInstance<MGCPBackhaulMessage> {
 public:
+  static constexpr std::string_view kCensusName = "MGCPBackhaulMessage";
   // In an SDL trace `addressText` is the peer address itself; otherwise the
   // address stands in it between "<IP::" and ">".
   MGCPBackhaulMessage(std::string_view text, std::string_view addressText,

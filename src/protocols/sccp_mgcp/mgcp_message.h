@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/instance_census.h"
 #include "core/message.h"
 
 namespace sorvane {
 
-class MGCPMessage : public Message {
+class MGCPMessage : public Message, public CountedInstance<MGCPMessage> {
 public:
+  static constexpr std::string_view kCensusName = "MGCPMessage";
   MGCPMessage(std::string_view text, const TraceTimeContext& time);
 
   std::string Decode(bool withFileName) override;

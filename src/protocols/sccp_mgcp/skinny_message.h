@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/instance_census.h"
 #include "core/message.h"
 #include "core/string_list.h"
 
 namespace sorvane {
 
-class SkinnyMessage : public Message {
+class SkinnyMessage : public Message, public CountedInstance<SkinnyMessage> {
 public:
+  static constexpr std::string_view kCensusName = "SkinnyMessage";
   // `knownIp` and `knownDeviceName` serve "StationInit:" lines; empty ones are
   // looked up in the line.
   SkinnyMessage(std::string_view line, const TraceTimeContext& time, std::string_view knownIp,

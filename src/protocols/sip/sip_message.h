@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/instance_census.h"
 #include "core/message.h"
 #include "core/trace_time_context.h"
 
@@ -24,8 +25,9 @@ struct PcapHeaderData;
 struct SipFlavourInput;
 class SipFlavourTable;
 
-class SIPMessage : public Message {
+class SIPMessage : public Message, public CountedInstance<SIPMessage> {
 public:
+  static constexpr std::string_view kCensusName = "SIPMessage";
   // The universal constructor: every SIP-carrying text reader. `iosElement`
   // and `pcapHeader` may be null; `deviceIp` is the tracing device's own
   // address when the reader knows it. The first flavour of `flavours` that

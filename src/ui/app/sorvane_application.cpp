@@ -6,8 +6,6 @@
 
 #include <filesystem>
 
-#include "ui/shared/application_router.h"
-#include "views/shared/command_router.h"
 #include "app/product_info.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/qsig_bridge.h"
@@ -17,7 +15,11 @@
 #include "ui/aux/about_window.h"
 #include "ui/aux/debug_log_window.h"
 #include "ui/aux/eula_window.h"
+#include "ui/aux/filter_debug_window.h"
+#include "ui/main/sorvane_window.h"
+#include "ui/shared/application_router.h"
 #include "updater/updater_engine.h"
+#include "views/shared/command_router.h"
 
 namespace sorvane {
 
@@ -84,6 +86,7 @@ SorvaneApplication::~SorvaneApplication() {
   app_->qsigDecoder = nullptr;
   qsigBridge_.reset();
   debugLogWindow_.reset();
+  filterDebugWindow_.reset();
   delete qsigtool_;
   qsigtool_ = nullptr;
 }
@@ -220,9 +223,20 @@ bool SorvaneApplication::_SorvaneWebsiteMenu_Action() {
 }
 
 DebugLogWindow* SorvaneApplication::DebugLogDefaultInstance() {
-  if (!debugLogWindow_)
+  if (!debugLogWindow_) {
     debugLogWindow_ = std::make_unique<DebugLogWindow>(app_->debugLog);
+    debugLogWindow_->SetFilterDebugOpener([this] { FilterDebugDefaultInstance()->Toggle(); });
+  }
   return debugLogWindow_.get();
+}
+
+FilterDebugWindow* SorvaneApplication::FilterDebugDefaultInstance() {
+  if (!filterDebugWindow_) {
+    filterDebugWindow_ = std::make_unique<FilterDebugWindow>([]() -> const FilterData* {
+      return &SorvaneWindow::DefaultInstance()->Filters().globalFilterData();
+    });
+  }
+  return filterDebugWindow_.get();
 }
 
 } // namespace sorvane

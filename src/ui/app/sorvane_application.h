@@ -20,6 +20,7 @@ namespace sorvane {
 
 class DebugLogWindow;
 class DesktopInstallerLauncher;
+class FilterDebugWindow;
 class QsigBridge;
 class QsigtoolProcess;
 class QtUpdaterHost;
@@ -78,6 +79,9 @@ public:
 
   // The one debug-log window, created hidden on first use.
   DebugLogWindow* DebugLogDefaultInstance();
+  // The "Filter Data Debug" window over the main window's search record,
+  // created hidden on first use; the debug-log window shows and hides it.
+  FilterDebugWindow* FilterDebugDefaultInstance();
 
   void SetDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
   void SetUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
@@ -93,6 +97,7 @@ private:
   QsigtoolProcess* qsigtool_ = nullptr;
   std::unique_ptr<QsigBridge> qsigBridge_;
   std::unique_ptr<DebugLogWindow> debugLogWindow_;
+  std::unique_ptr<FilterDebugWindow> filterDebugWindow_;
   std::unique_ptr<QtUpdaterHost> updaterHost_;
   std::unique_ptr<QtUpdaterSettings> updaterSettings_;
   std::unique_ptr<DesktopInstallerLauncher> installerLauncher_;

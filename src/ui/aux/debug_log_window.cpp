@@ -8,11 +8,12 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
-#include "ui/shared/application_router.h"
-#include "views/shared/command_router.h"
 #include "core/debug_log.h"
 #include "ui/aux/debug_log_model.h"
+#include "ui/aux/memory_debug_window.h"
+#include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
+#include "views/shared/command_router.h"
 
 namespace sorvane {
 
@@ -47,13 +48,21 @@ DebugLogWindow::DebugLogWindow(DebugLog& log, QWidget* parent)
   saveButton_->setObjectName("SaveLogButton");
   memoryButton_ = new QPushButton("Open Memory Debug Window", central);
   memoryButton_->setObjectName("MemoryDebugButton");
-  memoryButton_->setEnabled(false); // enabled once the memory window exists
+  filterDebugButton_ = new QPushButton("Filter Data Debug", central);
+  filterDebugButton_->setObjectName("FilterDebugButton");
+  filterDebugButton_->setEnabled(false);
   buttons->addWidget(saveButton_);
   buttons->addWidget(memoryButton_);
+  buttons->addWidget(filterDebugButton_);
   buttons->addStretch(1);
   column->addLayout(buttons);
   setCentralWidget(central);
   connect(saveButton_, &QPushButton::clicked, this, [this] { SaveLogButton_Action(); });
+  connect(memoryButton_, &QPushButton::clicked, this, [this] { MemoryDebugButton_Action(); });
+  connect(filterDebugButton_, &QPushButton::clicked, this, [this] {
+    if (openFilterDebug_)
+      openFilterDebug_();
+  });
 
   chooseFile_ = [](QWidget* p, const QString& name) {
     return QFileDialog::getSaveFileName(p, "Save Log", name, "Text files (*.txt *.log)");
@@ -62,7 +71,21 @@ DebugLogWindow::DebugLogWindow(DebugLog& log, QWidget* parent)
 }
 
 DebugLogWindow::~DebugLogWindow() {
+  delete memoryWindow_.data();
   ApplicationRouter().UnbindAll(static_cast<const QWidget*>(this));
+}
+
+MemoryDebugWindow* DebugLogWindow::MemoryDebugButton_Action() {
+  if (!memoryWindow_)
+    memoryWindow_ = new MemoryDebugWindow();
+  memoryWindow_->show();
+  memoryWindow_->raise();
+  return memoryWindow_;
+}
+
+void DebugLogWindow::SetFilterDebugOpener(Opener opener) {
+  openFilterDebug_ = std::move(opener);
+  filterDebugButton_->setEnabled(static_cast<bool>(openFilterDebug_));
 }
 
 bool DebugLogWindow::WriteLog(const DebugLog& log, const QString& path, QString* error) {

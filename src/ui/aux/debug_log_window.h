@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -14,6 +15,7 @@ namespace sorvane {
 
 class DebugLog;
 class DebugLogModel;
+class MemoryDebugWindow;
 
 class DebugLogWindow : public QMainWindow {
   Q_OBJECT
@@ -22,24 +24,30 @@ public:
   // Asks for the file to save to; an empty answer cancels.
   using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
   using ErrorReporter = std::function<void(QWidget* parent, const QString& text)>;
+  using Opener = std::function<void()>;
 
   explicit DebugLogWindow(DebugLog& log, QWidget* parent = nullptr);
   ~DebugLogWindow() override;
 
   void SetSaveFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
   void SetErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
+  // What "Filter Data Debug" opens; the button is disabled until one is set.
+  void SetFilterDebugOpener(Opener opener);
 
   // Writes every row followed by CR LF, replacing the file. False with the
   // reason in `error` when it cannot be written.
   static bool WriteLog(const DebugLog& log, const QString& path, QString* error);
 
   void SaveLogButton_Action();
+  // "Open Memory Debug Window": the open one to the front, else a new one.
+  MemoryDebugWindow* MemoryDebugButton_Action();
   void _FileClose_Action() { hide(); }
 
   DebugLogModel* model() const { return model_; }
   QListView* DebugLogList() const { return list_; }
   QPushButton* SaveLogButton() const { return saveButton_; }
   QPushButton* MemoryDebugButton() const { return memoryButton_; }
+  QPushButton* FilterDebugButton() const { return filterDebugButton_; }
 
 private:
   DebugLog& log_;
@@ -47,6 +55,9 @@ private:
   QListView* list_ = nullptr;
   QPushButton* saveButton_ = nullptr;
   QPushButton* memoryButton_ = nullptr;
+  QPushButton* filterDebugButton_ = nullptr;
+  Opener openFilterDebug_;
+  QPointer<MemoryDebugWindow> memoryWindow_;
   SaveFileChooser chooseFile_;
   ErrorReporter reportError_;
 };

@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "core/file_io.h"
 #include "core/message_list.h"
+#include "ui/aux/device_alias_window.h"
 #include "ui/aux/trace_viewer_opener.h"
 #include "ui/callflow/qt_diagram_surface.h"
 #include "ui/shared/application_router.h"
@@ -251,11 +252,11 @@ void CallFlowWindow::BuildControls() {
   CombineButton_->setObjectName("CombineButton");
   CombineButton_->setGeometry(10, 23, 91, 20);
   connect(CombineButton_, &QPushButton::clicked, this, [this] { CombineButton_Action(); });
-  DeviceAliasesButton_ = new QPushButton("Aliases", content_);
+  DeviceAliasesButton_ = new QPushButton("Aliases", LogoCanvas_);
   DeviceAliasesButton_->setObjectName("DeviceAliasesButton");
-  DeviceAliasesButton_->setGeometry(8, -60, 90, 20);
-  DeviceAliasesButton_->setEnabled(false);
-  DeviceAliasesButton_->hide();
+  DeviceAliasesButton_->setGeometry(10, 46, 91, 20);
+  connect(DeviceAliasesButton_, &QPushButton::clicked, this,
+          [this] { DeviceAliasesButton_Action(); });
 
   // The template box, never a column's.
   auto* templateBox = new QCheckBox(HeaderCanvas_);
@@ -621,6 +622,20 @@ void CallFlowWindow::MessageDetailsCanvas_MouseUp() {
   Canvas1_->update();
   horizScroll_->update();
   vertScroll_->update();
+}
+
+DeviceAliasWindow* CallFlowWindow::DeviceAliasesButton_Action() {
+  DeviceAliasWindow* window = DeviceAliasWindow::DefaultInstance(app_);
+  window->AddIpAddresses(app_.pickLists.msgDeviceIpList.GetList());
+  window->PopulateAddressList();
+  // An edit there shows at once in the header of whichever diagram is open.
+  window->SetChangedHook([] {
+    if (CallFlowWindow* flow = ExistingInstance())
+      flow->HeaderCanvas()->repaint();
+  });
+  window->show();
+  window->raise();
+  return window;
 }
 
 void CallFlowWindow::HeaderCanvas_MouseDown(int x, int y) {

@@ -24,6 +24,7 @@ class QScrollBar;
 namespace sorvane {
 
 class App;
+class DeviceAliasWindow;
 class MessageList;
 class MyTraceWindow;
 
@@ -56,6 +57,8 @@ public:
   void Canvas1_MouseWheel(int deltaX, int deltaY);
   void HeaderCanvas_MouseDown(int x, int y);
   void CombineButton_Action();
+  // "Aliases": the device-alias editor over the load's addresses, shown.
+  DeviceAliasWindow* DeviceAliasesButton_Action();
   void EditDescriptionOk_Action();
   void EditDescriptionCancel_Action();
   void DetailsCloseButton_Action();

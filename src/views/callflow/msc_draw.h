@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/instance_census.h"
 #include "core/text.h"
 #include "views/callflow/diagram_surface.h"
 
@@ -21,7 +22,9 @@ namespace sorvane {
 class IpAddrDescriptionMap;
 
 // One arrow of the diagram.
-struct mscMessage {
+struct mscMessage : public CountedInstance<mscMessage> {
+  static constexpr std::string_view kCensusName = "mscMessage";
+
   std::string srcNode;
   std::string destNode;
   std::string msgText;
