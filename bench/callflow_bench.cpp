@@ -4,9 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
-
-#include <unistd.h>
 
 #include "app/app.h"
 #include "views/callflow/diagram_builder.h"
@@ -64,7 +63,7 @@ const MessageList& Shown() {
       trace += Entry(n++, call, false, "SIP/2.0 200 OK", "102 BYE", false);
     }
     const auto file = std::filesystem::temp_directory_path() /
-                      ("sorvane-callflow-bench-" + std::to_string(::getpid()) + ".txt");
+                      ("sorvane-callflow-bench-" + std::to_string(std::random_device{}()) + ".txt");
     std::ofstream(file, std::ios::binary) << trace;
     app.parallelLoads = false;
     app.ParseFiles({file}, true);

@@ -2,12 +2,16 @@
 
 #include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
+#include "ui/app/locale_cdr_time.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/main/application_commands.h"
 #include "ui/main/sorvane_window.h"
 
 int main(int argc, char** argv) {
   sorvane::SorvaneApplication application(argc, argv);
+  // Call times of the call list, the detail window and exports in the user's form.
+  const sorvane::LocaleCdrTimeFormatter cdrTimes;
+  sorvane::SetCdrTimeFormatter(&cdrTimes);
   sorvane::ApplicationCommands::BindActions(application, sorvane::ApplicationRouter());
   // A declined agreement ends the program before any window opens.
   if (!application.EventOpen())

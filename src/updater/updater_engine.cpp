@@ -253,6 +253,31 @@ UpdaterEngine::Id UpdaterEngine::StartDownload(const FeedItem& item,
                       });
 }
 
+std::string UpdaterEngine::DownloadDetailLine(int result, long status, std::string_view reason) {
+  switch (status) {
+  case 404:
+    return "File not found on server.";
+  case 500:
+    return "Internal Server Error.";
+  case 503:
+    return "Service Unavailable.";
+  default:
+    break;
+  }
+  switch (result) {
+  case 5:
+    return "Failed to find IP for proxy server.";
+  case 6:
+    return "Failed to find IP for update server.";
+  case 7:
+    return "Failed to connect to server.";
+  case 27:
+    return "Out of memory.";
+  default:
+    return std::string(reason);
+  }
+}
+
 void UpdaterEngine::DownloadFinished(const FeedItem& item, const TransferResult& r,
                                      const std::function<void(const DownloadOutcome&)>& done) {
   DownloadOutcome outcome;
@@ -264,9 +289,9 @@ void UpdaterEngine::DownloadFinished(const FeedItem& item, const TransferResult&
       outcome.kind = DownloadOutcome::Kind::Cancelled;
     } else {
       SetLastUpdateVersion("");
-      outcome.message =
-          WithReason(kNetworkError, "Result: " + std::to_string(r.code) +
-                                        " Response: " + std::to_string(r.status) + "\n" + r.error);
+      outcome.message = WithReason(kNetworkError, "Result: " + std::to_string(r.code) +
+                                                      " Response: " + std::to_string(r.status) +
+                                                      "\n" + DownloadDetailLine(r.code, r.status, r.error));
     }
   } else if (static_cast<int64_t>(r.body.size()) != item.length) {
     outcome.message = std::string(kFailedToDownloadFile);

@@ -46,6 +46,9 @@ public:
       "Failed to write the updater to disc. No update was installed. ";
   static constexpr std::string_view kFailedToLaunchUpdater =
       "Failed to launch the updater. Error %";
+  // The line under "Result: … Response: …" of a failed download: known
+  // libcurl results and HTTP statuses by name, else the transfer's own reason.
+  static std::string DownloadDetailLine(int result, long status, std::string_view reason);
   // The one platform whose installer the feed names.
   static constexpr std::string_view kWin64 = "Win64";
 

@@ -12,7 +12,9 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
 # Generated traces: name and generator arguments (kept small; the shapes
-# matter, not the size).
+# matter, not the size). Logs whose lines carry no year take this year from
+# the clock and are left out (IOS debug, Synergy Lite, MPP); their readers'
+# tests cover them.
 set(GENERATED
   "gen_sdi_kind1|sdi --kind 1 --size-mb 0.4 --seed 11"
   "gen_sdi_kind2|sdi --kind 2 --size-mb 0.4 --seed 12"
@@ -22,7 +24,20 @@ set(GENERATED
   "gen_sdl_no_header|sdl --size-mb 0.2 --seed 22 --no-header"
   "gen_sdl_crlf|sdl --size-mb 0.2 --seed 23 --crlf"
   "gen_sdl_frame_group|sdl --size-mb 0.1 --seed 24 --hostile frame-group"
-  "gen_sdl_backhaul_group|sdl --size-mb 0.1 --seed 25 --hostile backhaul-group")
+  "gen_sdl_backhaul_group|sdl --size-mb 0.1 --seed 25 --hostile backhaul-group"
+  "gen_calls|calls --calls 40"
+  "gen_ios_event.bin|ios-event --size-mb 0.1 --seed 32"
+  "gen_jabber|jabber --size-mb 0.1 --seed 33"
+  "gen_cusp_trace|cusp-trace --size-mb 0.1 --seed 36"
+  "gen_cusp_log|cusp-log --size-mb 0.1 --seed 37"
+  "gen_vcs|vcs --size-mb 0.1 --seed 38"
+  "gen_broadworks|broadworks --size-mb 0.1 --seed 39"
+  "gen_tps.xml|tps --size-mb 0.1 --seed 40"
+  "gen_pcap.pcap|pcap --size-mb 0.1 --seed 41"
+  "gen_pcap_be.pcap|pcap --size-mb 0.1 --seed 42 --big-endian"
+  "gen_webex_app|webex-app --size-mb 0.1 --seed 43"
+  "gen_webex_cp|webex-cp --size-mb 0.1 --seed 44"
+  "gen_tahoe|tahoe --size-mb 0.1 --seed 45")
 
 set(CASES)
 set(GENERATED_FILES)
@@ -32,7 +47,9 @@ foreach(entry ${GENERATED})
   list(GET parts 1 argtext)
   separate_arguments(args UNIX_COMMAND "${argtext}")
   set(out ${WORK}/${name}.txt)
-  if(args MATCHES "--gzip")
+  if(name MATCHES "\\.")
+    set(out ${WORK}/${name})
+  elseif(args MATCHES "--gzip")
     set(out ${WORK}/${name}.txt.gz)
   endif()
   execute_process(COMMAND ${GEN} ${args} ${out} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
@@ -44,7 +61,9 @@ foreach(entry ${GENERATED})
 endforeach()
 
 file(GLOB FIXTURES ${SOURCE_DIR}/samples/*.txt ${SOURCE_DIR}/tests/data/sdi/*.txt
-     ${SOURCE_DIR}/tests/data/sdl/*.txt)
+     ${SOURCE_DIR}/tests/data/sdl/*.txt ${SOURCE_DIR}/tests/data/callflow/*.txt
+     ${SOURCE_DIR}/tests/data/clients/* ${SOURCE_DIR}/tests/data/servers/*
+     ${SOURCE_DIR}/tests/data/webex/*)
 list(SORT FIXTURES)
 foreach(f ${FIXTURES})
   file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
@@ -52,15 +71,19 @@ foreach(f ${FIXTURES})
   list(APPEND CASES "${name}|${f}")
 endforeach()
 
-# Every generated trace in one load, read on worker threads and merged, and
-# the two samples with the fixtures of each reader in one load.
-list(FILTER GENERATED_FILES EXCLUDE REGEX "no_header")
+# Every generated Unified CM trace in one load, read on worker threads and
+# merged.
+set(OTHER_GENERATED_FILES ${GENERATED_FILES})
+list(FILTER GENERATED_FILES INCLUDE REGEX "/gen_sd[il]")
 string(JOIN "?" all_generated ${GENERATED_FILES})
 list(APPEND CASES "all_generated_together|${all_generated}")
-# (the header-less one is left out: its date, and so its place in the
-# sorted list, follows the checkout's time).
+# The other generated logs of every kind in one load: held-back kinds, files
+# read on the GUI thread and on workers, merged.
+list(FILTER OTHER_GENERATED_FILES EXCLUDE REGEX "/gen_sd[il]")
+string(JOIN "?" other_generated ${OTHER_GENERATED_FILES})
+list(APPEND CASES "other_generated_together|${other_generated}")
+# The SDL fixtures in one load.
 file(GLOB SDL_FIXTURES ${SOURCE_DIR}/tests/data/sdl/*.txt)
-list(FILTER SDL_FIXTURES EXCLUDE REGEX "no_header")
 list(SORT SDL_FIXTURES)
 string(JOIN "?" all_sdl ${SDL_FIXTURES})
 list(APPEND CASES "sdl_fixtures_together|${all_sdl}")
@@ -71,21 +94,26 @@ foreach(entry ${CASES})
   list(GET parts 0 name)
   list(GET parts 1 inputs)
   string(REPLACE "?" ";" inputs "${inputs}")
+  # Text without a date of its own is dated by its file's last write: each
+  # input is copied under its own name and given one fixed time.
+  set(copies)
+  foreach(input ${inputs})
+    get_filename_component(base ${input} NAME)
+    file(COPY ${input} DESTINATION ${WORK}/in/${name})
+    execute_process(COMMAND touch -d @981201600 ${WORK}/in/${name}/${base} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "could not set the time of ${base}")
+    endif()
+    list(APPEND copies ${WORK}/in/${name}/${base})
+  endforeach()
   execute_process(
-    COMMAND ${LOAD} --summary ${WORK}/${name}.summary --detail ${WORK}/${name}.detail ${inputs}
+    COMMAND ${LOAD} --summary ${WORK}/${name}.summary --detail ${WORK}/${name}.detail ${copies}
     RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "sorvane-load failed for ${name}: ${rc}\n${err}")
   endif()
-  # Text without a date of its own is dated by its file's last write: that
-  # date is replaced by a mark before the digest.
   foreach(kind summary detail)
-    file(READ ${WORK}/${name}.${kind} text)
-    foreach(input ${inputs})
-      file(TIMESTAMP ${input} day "%m/%d/%Y")
-      string(REPLACE "${day}" "<file date>" text "${text}")
-    endforeach()
-    string(SHA256 digest_${kind} "${text}")
+    file(SHA256 ${WORK}/${name}.${kind} digest_${kind})
   endforeach()
   set(s ${digest_summary})
   set(d ${digest_detail})

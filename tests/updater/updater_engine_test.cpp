@@ -461,7 +461,32 @@ TEST_F(UpdaterDownloadTest, FailedAndCancelledDownloads) {
   EXPECT_EQ(engine.LastUpdateVersion(), "");
 
   const DownloadOutcome missing = Download(Item(body, "/missing.exe"));
-  EXPECT_NE(missing.message.find("Response: 404"), std::string::npos) << missing.message;
+  EXPECT_NE(missing.message.find("Response: 404\nFile not found on server."), std::string::npos)
+      << missing.message;
+}
+
+// Results and statuses without a line of their own show the transfer's reason
+// where the original showed an empty line.
+TEST(UpdaterDownloadDetail, KnownResultsAndStatusesByNameOthersKeepTheReasonByDecision) {
+  struct Case {
+    int result;
+    long status;
+    const char* detail;
+  };
+  static constexpr Case kCases[] = {
+      {5, 0, "Failed to find IP for proxy server."},
+      {6, 0, "Failed to find IP for update server."},
+      {7, 0, "Failed to connect to server."},
+      {27, 0, "Out of memory."},
+      {0, 404, "File not found on server."},
+      {0, 500, "Internal Server Error."},
+      {6, 503, "Service Unavailable."},
+      {0, 302, "why"},
+      {28, 0, "why"},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(UpdaterEngine::DownloadDetailLine(c.result, c.status, "why"), c.detail)
+        << c.result << " " << c.status;
 }
 
 } // namespace

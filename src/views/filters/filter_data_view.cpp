@@ -277,8 +277,8 @@ FilterDataView::Editor FilterDataView::EditorForCurrentLine() const {
 
 FilterData FilterDataView::LineFromEditor(const Editor& editor) {
   FilterData line = editor.line;
-  // The text decides the value; a text that is not hex keeps its value only
-  // while the criterion is off.
+  // Typed text is always taken, its value read from its leading hex digits;
+  // only lines read from files or made by commands refuse text that is not hex.
   const bool on = line.FilterByCallref;
   line.FilterByCallref = false;
   line.SetCallRefByText(editor.line.CallRefText);

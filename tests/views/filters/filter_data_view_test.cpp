@@ -208,6 +208,11 @@ TEST(FilterDataViewEditor, CallReferenceTextGivesItsValue) {
   EXPECT_TRUE(read.FilterByCallref);
   EXPECT_EQ(read.CallRefValue, 0x8012);
   EXPECT_EQ(read.GetCallRefValueNoMSB(), 0x12);
+  // Typed text that is not all hex keeps its text and reads its leading digits.
+  e.line.CallRefText = "1A2Bzz";
+  const FilterData typed = V::LineFromEditor(e);
+  EXPECT_EQ(typed.CallRefText, "1A2Bzz");
+  EXPECT_EQ(typed.CallRefValue, 0x1A2B);
 }
 
 // A state with its passes counted.
