@@ -106,7 +106,7 @@ TEST(CdrTime, TraceRecordsGiveTheSameTimesInEveryZone) {
   });
 }
 
-TEST(CdrTime, WindowsPlugInTheirOwnForm) {
+TEST(CdrTime, WindowsPlugInTheirOwnFormByDecision) {
   UpperCaseFormatter mine;
   SetCdrTimeFormatter(&mine);
   EXPECT_EQ(CdrDataStruct::ConvertUtcDateTimeToString("1700000000"), "day 14 of 11");

@@ -307,7 +307,7 @@ namespace {
 
 // Worker threads decode only SIP messages; the rest is decided on the
 // calling thread, and the result is the same as one thread's.
-TEST(FilterPassTest, ThreadedBatchesGiveTheSameListAsOneThread) {
+TEST(FilterPassTest, ThreadedBatchesGiveTheSameListAsOneThreadByDecision) {
   PassFixture f;
   FilterData textLine;
   textLine.UseFilterText = true;

@@ -117,7 +117,7 @@ TEST_F(FilterSetFile, AnyVersionLoads) {
 
 // A file that cannot give every line gives none: the current lines stay and
 // the error names the file and the reason.
-TEST_F(FilterSetFile, LoadIsAllOrNothing) {
+TEST_F(FilterSetFile, LoadIsAllOrNothingByDecision) {
   nlohmann::ordered_json good = TwoLines().Get(0)->Export();
   nlohmann::ordered_json bad = good;
   bad.erase("NodeId");

@@ -232,7 +232,7 @@ private slots:
     QVERIFY(messages.last().startsWith("Error reading sip_reinvite_call.txt Error: "));
   }
 
-  void generateDiagramFollowsTheShownList() {
+  void generateDiagramFollowsTheShownListByDecision() {
     App app;
     SorvaneWindow main(app);
     main.SetMessageDialog([this](const QString& t) { messages.push_back(t); });

@@ -522,7 +522,7 @@ private slots:
     QCOMPARE(field->text(), QString("SEP0011223344AA"));
   }
 
-  void captionsTooLongForTheFontAreCutAndShownInFullAsTooltip() {
+  void captionsTooLongForTheFontAreCutAndShownInFullAsTooltipByDecision() {
     const QFont normal = QApplication::font();
     QFont big = normal;
     big.setPointSizeF(normal.pointSizeF() * 1.6);

@@ -35,7 +35,7 @@ private slots:
     delete CallFlowWindow::ExistingInstance();
   }
 
-  void aliasesButtonIsShownAndEnabledAndAnEditRepaintsTheOpenHeader() {
+  void aliasesButtonIsShownAndEnabledAndAnEditRepaintsTheOpenHeaderByDecision() {
     App app;
     app.parallelLoads = false;
     app.ParseFiles({std::filesystem::path(SORVANE_TEST_DATA) / "callflow" / "h323_pri_call.txt"},

@@ -231,7 +231,7 @@ private slots:
     QCOMPARE(w.ListModel()->rowCount(), 3);
   }
 
-  void refillingThePickListsKeepsWhatTheBoxesShow() {
+  void refillingThePickListsKeepsWhatTheBoxesShowByDecision() {
     SorvaneWindow w(app);
     FilterDataViewWindow& f = FilterWindow(w);
     auto line = std::make_shared<FilterData>();

@@ -24,7 +24,7 @@ class FilterDebugWindowTest : public QObject {
   }
 
 private slots:
-  void newRecordShowsFourUntickedBoxesEmptyFieldsAndADisabledPopup() {
+  void newRecordShowsFourUntickedBoxesEmptyFieldsAndADisabledPopupByDecision() {
     sorvane::App app;
     sorvane::SorvaneWindow main(app);
     FilterDebugWindow w(
@@ -68,7 +68,7 @@ private slots:
     QVERIFY(!main.Filters().globalFilterData().FilterByProtocol);
   }
 
-  void debugLogButtonTogglesTheWindowThatNoMenuReaches() {
+  void debugLogButtonTogglesTheWindowThatNoMenuReachesByDecision() {
     sorvane::App app;
     sorvane::DebugLogWindow log(app.debugLog);
     QVERIFY(!log.FilterDebugButton()->isEnabled());

@@ -31,7 +31,7 @@ private slots:
     QVERIFY(second->TextArea1()->toPlainText().isEmpty());
   }
 
-  void eachRunAppendsACompleteReportWithPlainLineBreaks() {
+  void eachRunAppendsACompleteReportWithPlainLineBreaksByDecision() {
     MemoryDebugWindow w;
     FilterData a, b, c;
     w.TextArea1()->setPlainText("note\n");

@@ -122,7 +122,7 @@ TEST_F(UpdaterEngineTest, SameOrOlderVersionIsNotOffered) {
   }
 }
 
-TEST_F(UpdaterEngineTest, SkippedVersionIsPassedOverBySilentChecksOnly) {
+TEST_F(UpdaterEngineTest, SkippedVersionIsPassedOverBySilentChecksOnlyByDecision) {
   server.Set("/feed", {200, Feed("5.0")});
   Start("/feed");
   engine.SkipVersion("5.0");

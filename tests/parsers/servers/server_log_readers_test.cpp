@@ -256,7 +256,7 @@ TEST(BroadworksLogReader, LearntHostNameLeavesATypedDescription) {
 }
 
 // Lines past the end of the file are not counted.
-TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExist) {
+TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExistByDecision) {
   App app;
   RunLogReader(app, ParseBroadworkLog, "a\n2023.05.04 12:00:00:123 UTC | Info | Sip | x");
   EXPECT_TRUE(SipRows(app).empty());
@@ -324,7 +324,7 @@ TEST(TropoLogReader, SipLinesAreRecognisedAndNothingIsMade) {
 }
 
 // Lines past the end of the file are not counted.
-TEST(TropoLogReader, SipLineLastInTheFileCountsOnlyItself) {
+TEST(TropoLogReader, SipLineLastInTheFileCountsOnlyItselfByDecision) {
   App app;
   RunLogReader(app, ParseTropoTraceFile, "a\nx/#SIP#: (o)[BYE sip:1@a SIP/2.0] #[TropoSBCRouter]");
   EXPECT_EQ(app.state.linesProcessed, 2);

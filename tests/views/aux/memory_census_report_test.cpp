@@ -4,7 +4,7 @@
 
 using namespace sorvane;
 
-TEST(MemoryCensusReport, GroupsDigitsInThousandsWithACommaWhateverTheLocale) {
+TEST(MemoryCensusReport, GroupsDigitsInThousandsWithACommaWhateverTheLocaleByDecision) {
   const struct {
     uint64_t value;
     const char* text;

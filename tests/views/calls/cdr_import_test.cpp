@@ -149,7 +149,7 @@ TEST_F(CdrImportTest, TimesShiftIntoTheTraceClock) {
 }
 
 // Large files are parsed in slices; the calls still come in file order.
-TEST_F(CdrImportTest, LargeFilesKeepTheirOrder) {
+TEST_F(CdrImportTest, LargeFilesKeepTheirOrderByDecision) {
   std::string text = "\"cdrRecordType\"\n";
   std::vector<std::string> expected;
   for (int i = 0; i < 5000; ++i) {

@@ -149,7 +149,7 @@ TEST(FilterDataViewTimes, PickersShowAndReadTwelveHourTimes) {
   EXPECT_EQ(V::MsecFromPick({0, 0, 50, 0, 0, 60, 0}), Msec(2020, 1, 1, 1, 1, 0));
 }
 
-TEST(FilterDataViewTimes, TextConversions) {
+TEST(FilterDataViewTimes, TextConversionsByDecision) {
   const struct {
     const char* text;
     int64_t msec;
@@ -279,7 +279,7 @@ TEST(FilterDataViewCommands, UpdateWithoutASelectionChangesNothing) {
   EXPECT_EQ(l.passes, 0);
 }
 
-TEST(FilterDataViewCommands, UpdateChangesTheLineInPlaceOrRemovesIt) {
+TEST(FilterDataViewCommands, UpdateChangesTheLineInPlaceOrRemovesItByDecision) {
   Lines l;
   const FilterDataPtr first = l.Add("10.0.0.1");
   l.Add("10.0.0.2");
