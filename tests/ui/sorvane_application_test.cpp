@@ -9,6 +9,7 @@
 #include "ui/app/preferences_window.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/aux/about_window.h"
+#include "ui/aux/connect_to_server_window.h"
 #include "ui/aux/debug_log_window.h"
 #include "updater/updater_engine.h"
 
@@ -144,7 +145,17 @@ private slots:
     application().MenuAction("SorvaneWebsiteMenu")->trigger();
     QVERIFY(opened.isValid());
     QVERIFY(sorvane::ApplicationRouter().Dispatch(nullptr, "ShowDebugLog"));
-    QVERIFY(!application().MenuAction("ConnectToServer")->isEnabled());
+    // No menu bar holds Connect to Server; its handler opens the one window modally.
+    QVERIFY(application().MenuAction("ConnectToServer")->isEnabled());
+    QVERIFY(sorvane::ApplicationRouter().Dispatch(nullptr, "ConnectToServer"));
+    auto* server = sorvane::ConnectToServerWindow::ExistingInstance();
+    QVERIFY(server);
+    QVERIFY(server->isVisible());
+    QCOMPARE(server->windowModality(), Qt::ApplicationModal);
+    QVERIFY(application()._ConnectToServer_Action());
+    QCOMPARE(sorvane::ConnectToServerWindow::ExistingInstance(), server);
+    server->close();
+    QTRY_VERIFY(!sorvane::ConnectToServerWindow::ExistingInstance());
     QCOMPARE(application().MenuAction("ShowDebugLog")->text(), QString("Show Debug Log"));
   }
 };

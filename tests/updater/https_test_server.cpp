@@ -1,5 +1,7 @@
 #include "updater/https_test_server.h"
 
+#include "updater/test_certificates.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -7,11 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
+#include <openssl/bio.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,52 +22,18 @@ namespace sorvane::test_support {
 
 namespace {
 
-EVP_PKEY* NewKey() {
-  return EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-}
-
-void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-  if (!ext)
-    throw std::runtime_error("extension");
-  X509_add_ext(cert, ext, -1);
-  X509_EXTENSION_free(ext);
-}
-
-X509* NewCert(EVP_PKEY* key, const char* cn, X509* issuer, EVP_PKEY* issuerKey, bool ca) {
-  static long serial = 1;
-  X509* cert = X509_new();
-  X509_set_version(cert, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(cert), serial++);
-  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 3600 * 24);
-  X509_set_pubkey(cert, key);
-  X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn),
-                             -1, -1, 0);
-  X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
-  X509* signer = issuer ? issuer : cert;
-  if (ca) {
-    AddExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
-    AddExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
-    AddExtension(cert, signer, NID_subject_key_identifier, "hash");
-  } else {
-    AddExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
-    AddExtension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-    AddExtension(cert, signer, NID_ext_key_usage, "serverAuth");
-    AddExtension(cert, signer, NID_authority_key_identifier, "keyid:always");
-  }
-  X509_sign(cert, issuerKey ? issuerKey : key, EVP_sha256());
-  return cert;
-}
-
-void WritePem(const std::filesystem::path& file, X509* cert) {
+void WriteText(const std::filesystem::path& file, const std::string& text) {
   std::FILE* f = std::fopen(file.string().c_str(), "w");
-  PEM_write_X509(f, cert);
+  std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
+}
+
+template <typename T, typename Read>
+T* FromPem(const std::string& pem, Read read) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  T* object = read(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  return object;
 }
 
 std::string Reason(int status) {
@@ -96,26 +62,19 @@ HttpsTestServer::HttpsTestServer() {
             ("sorvane-https-test-" + std::to_string(random()) + std::to_string(random()));
   std::filesystem::create_directories(folder_);
 
-  EVP_PKEY* caKey = NewKey();
-  X509* ca = NewCert(caKey, "Sorvane Test CA", nullptr, nullptr, true);
-  EVP_PKEY* otherKey = NewKey();
-  X509* other = NewCert(otherKey, "Sorvane Other CA", nullptr, nullptr, true);
-  EVP_PKEY* serverKey = NewKey();
-  X509* server = NewCert(serverKey, "127.0.0.1", ca, caKey, false);
+  const TestCertificates certs = MakeTestCertificates();
   caFile_ = (folder_ / "ca.pem").string();
   otherCaFile_ = (folder_ / "other-ca.pem").string();
-  WritePem(caFile_, ca);
-  WritePem(otherCaFile_, other);
+  WriteText(caFile_, certs.caPem);
+  WriteText(otherCaFile_, certs.otherCaPem);
 
+  X509* server = FromPem<X509>(certs.serverCertPem, PEM_read_bio_X509);
+  EVP_PKEY* serverKey = FromPem<EVP_PKEY>(certs.serverKeyPem, PEM_read_bio_PrivateKey);
   SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
   SSL_CTX_use_certificate(ctx, server);
   SSL_CTX_use_PrivateKey(ctx, serverKey);
   ctx_ = ctx;
-  X509_free(ca);
-  X509_free(other);
   X509_free(server);
-  EVP_PKEY_free(caKey);
-  EVP_PKEY_free(otherKey);
   EVP_PKEY_free(serverKey);
 
   listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -13,6 +13,7 @@
 #include "ui/app/qt_path.h"
 #include "ui/app/qt_updater_host.h"
 #include "ui/aux/about_window.h"
+#include "ui/aux/connect_to_server_window.h"
 #include "ui/aux/debug_log_window.h"
 #include "ui/aux/eula_window.h"
 #include "ui/aux/filter_debug_window.h"
@@ -31,12 +32,12 @@ struct MenuActionInfo {
   bool enabled;
 };
 
-// Check for Updates is enabled once start-up found an update feed; Connect to
-// Server once its window exists.
+// Check for Updates is enabled once start-up found an update feed. No menu bar
+// holds Connect to Server; the debug-log window opens the same window.
 static constexpr MenuActionInfo kMenuActions[] = {
     {"About", "About Sorvane", true},
     {"CheckForUpdates", "Check for Updates", false},
-    {"ConnectToServer", "Connect to Server", false},
+    {"ConnectToServer", "Connect to Server", true},
     {"PreferencesMenu", "Preferences...", true},
     {"ShowDebugLog", "Show Debug Log", true},
     {"SorvaneWebsiteMenu", "Sorvane Website", true},
@@ -83,6 +84,7 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv)
 SorvaneApplication::~SorvaneApplication() {
   EventClose();
   delete updaterHost_->Window();
+  delete ConnectToServerWindow::ExistingInstance();
   app_->qsigDecoder = nullptr;
   qsigBridge_.reset();
   debugLogWindow_.reset();
@@ -169,9 +171,10 @@ void SorvaneApplication::CreateMenuActions() {
     });
   }
   // The menu bars run these by item name. Check for Updates is bound at
-  // start-up; Connect to Server stays unbound (disabled) until its window exists.
+  // start-up.
   CommandRouter& router = ApplicationRouter();
   router.BindApplication("About", [this] { return _About_Action(); });
+  router.BindApplication("ConnectToServer", [this] { return _ConnectToServer_Action(); });
   router.BindApplication("PreferencesMenu", [this] { return _PreferencesMenu_Action(); });
   router.BindApplication("ShowDebugLog", [this] { return _ShowDebugLog_Action(); });
   router.BindApplication("SorvaneWebsiteMenu", [this] { return _SorvaneWebsiteMenu_Action(); });
@@ -198,8 +201,8 @@ bool SorvaneApplication::_CheckForUpdates_Action() {
 }
 
 bool SorvaneApplication::_ConnectToServer_Action() {
-  // The server-connection window does not exist yet.
-  return false;
+  ConnectToServerWindow::Open();
+  return true;
 }
 
 bool SorvaneApplication::_PreferencesMenu_Action() {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/debug_log.h"
+#include "ui/aux/connect_to_server_window.h"
 #include "ui/aux/debug_log_model.h"
 #include "ui/aux/memory_debug_window.h"
 #include "ui/shared/application_router.h"
@@ -51,14 +52,18 @@ DebugLogWindow::DebugLogWindow(DebugLog& log, QWidget* parent)
   filterDebugButton_ = new QPushButton("Filter Data Debug", central);
   filterDebugButton_->setObjectName("FilterDebugButton");
   filterDebugButton_->setEnabled(false);
+  connectButton_ = new QPushButton("Connect to Server...", central);
+  connectButton_->setObjectName("ConnectToServerButton");
   buttons->addWidget(saveButton_);
   buttons->addWidget(memoryButton_);
   buttons->addWidget(filterDebugButton_);
+  buttons->addWidget(connectButton_);
   buttons->addStretch(1);
   column->addLayout(buttons);
   setCentralWidget(central);
   connect(saveButton_, &QPushButton::clicked, this, [this] { SaveLogButton_Action(); });
   connect(memoryButton_, &QPushButton::clicked, this, [this] { MemoryDebugButton_Action(); });
+  connect(connectButton_, &QPushButton::clicked, this, [this] { ConnectToServerButton_Action(); });
   connect(filterDebugButton_, &QPushButton::clicked, this, [this] {
     if (openFilterDebug_)
       openFilterDebug_();
@@ -81,6 +86,10 @@ MemoryDebugWindow* DebugLogWindow::MemoryDebugButton_Action() {
   memoryWindow_->show();
   memoryWindow_->raise();
   return memoryWindow_;
+}
+
+ConnectToServerWindow* DebugLogWindow::ConnectToServerButton_Action() {
+  return ConnectToServerWindow::Open();
 }
 
 void DebugLogWindow::SetFilterDebugOpener(Opener opener) {

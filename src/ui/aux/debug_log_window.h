@@ -14,6 +14,7 @@ class QPushButton;
 namespace sorvane {
 
 class DebugLog;
+class ConnectToServerWindow;
 class DebugLogModel;
 class MemoryDebugWindow;
 
@@ -41,6 +42,8 @@ public:
   void SaveLogButton_Action();
   // "Open Memory Debug Window": the open one to the front, else a new one.
   MemoryDebugWindow* MemoryDebugButton_Action();
+  // "Connect to Server...": the one server-connection window, shown modally.
+  ConnectToServerWindow* ConnectToServerButton_Action();
   void _FileClose_Action() { hide(); }
 
   DebugLogModel* model() const { return model_; }
@@ -48,6 +51,7 @@ public:
   QPushButton* SaveLogButton() const { return saveButton_; }
   QPushButton* MemoryDebugButton() const { return memoryButton_; }
   QPushButton* FilterDebugButton() const { return filterDebugButton_; }
+  QPushButton* ConnectToServerButton() const { return connectButton_; }
 
 private:
   DebugLog& log_;
@@ -56,6 +60,7 @@ private:
   QPushButton* saveButton_ = nullptr;
   QPushButton* memoryButton_ = nullptr;
   QPushButton* filterDebugButton_ = nullptr;
+  QPushButton* connectButton_ = nullptr;
   Opener openFilterDebug_;
   QPointer<MemoryDebugWindow> memoryWindow_;
   SaveFileChooser chooseFile_;

@@ -1,0 +1,455 @@
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QtTest>
+
+#include "app/app.h"
+#include "ui/aux/connect_to_server_window.h"
+#include "ui/aux/debug_log_window.h"
+#include "ui/shared/application_router.h"
+#include "ui/shared/sorvane_menu_bar.h"
+#include "updater/test_certificates.h"
+#include "views/aux/log_collection_service.h"
+#include "views/shared/command_router.h"
+
+using sorvane::ConnectToServerWindow;
+using sorvane::LogCollectionService;
+using sorvane::test_support::MakeTestCertificates;
+using sorvane::test_support::TestCertificates;
+
+namespace {
+
+const QByteArray kTarget = "/logcollectionservice/services/LogCollectionPort?wsdl";
+
+const QByteArray kDescription =
+    R"(<?xml version="1.0" encoding="UTF-8"?>
+<wsdl:definitions xmlns:wsdl="http://schemas.xmlsoap.org/wsdl/"
+    xmlns:wsdlsoap="http://schemas.xmlsoap.org/wsdl/soap/">
+  <wsdl:service name="LogCollectionPortTypeService">
+    <wsdl:port binding="impl:LogCollectionPortSoapBinding" name="LogCollectionPort">
+      <wsdlsoap:address location="https://elsewhere:8443/logcollectionservice/services/LogCollectionPort"/>
+    </wsdl:port>
+  </wsdl:service>
+</wsdl:definitions>
+)";
+
+const TestCertificates& Certificates() {
+  static const TestCertificates made = MakeTestCertificates();
+  return made;
+}
+
+QSslCertificate Pem(const std::string& pem) {
+  return QSslCertificate(QByteArray::fromStdString(pem), QSsl::Pem);
+}
+
+// An HTTPS server on the loopback, answering from the test's own event loop
+// from a table of request targets (404 for others).
+class LoopbackHttpsServer : public QObject {
+public:
+  struct Answer {
+    Answer(int status = 200, QByteArray body = {}, QByteArray location = {})
+        : status(status), body(std::move(body)), location(std::move(location)) {}
+    int status = 200;
+    QByteArray body;
+    QByteArray location;
+    bool sendLength = true;
+    bool silent = false; // reads the request and never answers
+  };
+
+  explicit LoopbackHttpsServer(const QHostAddress& address = QHostAddress::LocalHost) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(Pem(Certificates().serverCertPem));
+    tls.setPrivateKey(QSslKey(QByteArray::fromStdString(Certificates().serverKeyPem), QSsl::Ec,
+                              QSsl::Pem, QSsl::PrivateKey));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server_.setSslConfiguration(tls);
+    connect(&server_, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket* socket) {
+      ++connections_;
+      ++open_;
+      connect(socket, &QSslSocket::disconnected, this, [this] { --open_; });
+    });
+    connect(&server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection())
+        Serve(static_cast<QSslSocket*>(socket));
+    });
+    server_.listen(address, 0);
+  }
+
+  bool Listening() const { return server_.isListening(); }
+  int Port() const { return server_.serverPort(); }
+  void Set(const QByteArray& target, Answer answer) { answers_[target] = std::move(answer); }
+  int Requests(const QByteArray& target) const { return requests_.value(target); }
+  int Connections() const { return connections_; }
+  int OpenConnections() const { return open_; }
+
+private:
+  void Serve(QSslSocket* socket) {
+    auto request = std::make_shared<QByteArray>();
+    auto read = [this, socket, request] {
+      if (request->contains("\r\n\r\n"))
+        return;
+      *request += socket->readAll();
+      if (!request->contains("\r\n\r\n"))
+        return;
+      const QList<QByteArray> words = request->left(request->indexOf("\r\n")).split(' ');
+      const QByteArray target = words.value(1);
+      ++requests_[target];
+      Answer answer{404, "<html>not here</html>"};
+      if (auto it = answers_.find(target); it != answers_.end())
+        answer = *it;
+      if (answer.silent)
+        return;
+      QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " " +
+                        Phrase(answer.status) + "\r\nConnection: close\r\n";
+      if (!answer.location.isEmpty())
+        head += "Location: " + answer.location + "\r\n";
+      if (answer.sendLength)
+        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+      socket->write(head + "\r\n" + answer.body);
+      socket->disconnectFromHost();
+    };
+    connect(socket, &QSslSocket::readyRead, this, read);
+    read();
+  }
+
+  static QByteArray Phrase(int status) {
+    switch (status) {
+    case 200:
+      return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 404:
+      return "Not Found";
+    default:
+      return "Status";
+    }
+  }
+
+  QSslServer server_;
+  QHash<QByteArray, Answer> answers_;
+  QHash<QByteArray, int> requests_;
+  int connections_ = 0;
+  int open_ = 0;
+};
+
+// A window aimed at the server, trusting the test CA, its reports collected.
+struct Rig {
+  LoopbackHttpsServer& server;
+  QPointer<ConnectToServerWindow> window = new ConnectToServerWindow();
+  QStringList errors;
+
+  explicit Rig(LoopbackHttpsServer& server, const std::string& caPem = Certificates().caPem)
+      : server(server) {
+    window->SetPort(server.Port());
+    window->SetExtraCaCertificates({Pem(caPem)});
+    window->SetErrorReporter([this](QWidget*, const QString& text) { errors << text; });
+  }
+  ~Rig() { delete window.data(); }
+
+  // Types the text, presses Connect and waits for the fetch to end.
+  bool Connect(const QString& host, int waitMs = 15000) {
+    window->UcmIpAddr()->setText(host);
+    QTest::mouseClick(window->ConnectButton(), Qt::LeftButton);
+    return QTest::qWaitFor([&] { return !window->FetchRunning(); }, waitMs);
+  }
+  QString Lead(const QString& host) const {
+    return "WSDL could not be loaded from URL https://" + host + ":" +
+           QString::number(server.Port()) + QString::fromLatin1(kTarget) + "\n\n";
+  }
+};
+
+} // namespace
+
+class ConnectToServerWindowTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void layoutAsGiven() {
+    ConnectToServerWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(window.windowTitle(), QString("Connect to Server"));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.size(), QSize(716, 400));
+    QCOMPARE(window.Label1()->text(), QString("Unified CM Publisher IP Address / Hostname"));
+    QVERIFY(window.Label1()->alignment() & Qt::AlignRight);
+    QVERIFY(window.UcmIpAddr()->text().isEmpty());
+    QCOMPARE(window.ConnectButton()->text(), QString("Connect"));
+    QVERIFY(!window.ConnectButton()->isDefault());
+    QVERIFY(window.ServiceNameLabel()->text().isEmpty());
+    auto* bar = qobject_cast<sorvane::SorvaneMenuBar*>(window.menuBar());
+    QVERIFY(bar);
+    QCOMPARE(bar->kind(), sorvane::MenuBarKind::kMenuBarOnlyCopyPaste);
+    QVERIFY(!sorvane::ApplicationRouter().HasHandler(&window, "FileClose"));
+    bar->RefreshEnabled();
+    QVERIFY(!bar->Item("FileClose")->isEnabled());
+  }
+
+  // A good description shows the service's name (the window itself showed
+  // nothing before); Connect is off while the fetch runs.
+  void goodDescriptionShowsTheServiceNameInsteadOfNothing_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QByteArray>("body");
+    QByteArray atCap = kDescription + "<!--";
+    atCap += QByteArray(LogCollectionService::kMaxDescriptionBytes - atCap.size() - 3, 'x');
+    atCap += "-->";
+    QTest::newRow("IPv4 address") << QString("127.0.0.1") << kDescription;
+    QTest::newRow("host name") << QString("localhost") << kDescription;
+    QTest::newRow("body just at the cap") << QString("127.0.0.1") << atCap;
+  }
+  void goodDescriptionShowsTheServiceNameInsteadOfNothing() {
+    QFETCH(QString, host);
+    QFETCH(QByteArray, body);
+    QCOMPARE(body.size() <= LogCollectionService::kMaxDescriptionBytes, true);
+    LoopbackHttpsServer server;
+    QVERIFY(server.Listening());
+    server.Set(kTarget, {200, body});
+    Rig rig(server);
+    rig.window->UcmIpAddr()->setText(host);
+    QTest::mouseClick(rig.window->ConnectButton(), Qt::LeftButton);
+    QVERIFY(rig.window->FetchRunning());
+    QVERIFY(!rig.window->ConnectButton()->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return !rig.window->FetchRunning(); }, 15000));
+    QVERIFY2(rig.errors.isEmpty(), qPrintable(rig.errors.join('\n')));
+    QCOMPARE(rig.window->ServiceNameLabel()->text(),
+             QString("Service: LogCollectionPortTypeService"));
+    QVERIFY(rig.window->ConnectButton()->isEnabled());
+    QCOMPARE(server.Requests(kTarget), 1);
+    // Each press fetches again.
+    QVERIFY(rig.Connect(host));
+    QCOMPARE(server.Requests(kTarget), 2);
+    QVERIFY(rig.errors.isEmpty());
+  }
+
+  void ipv6AddressIsBracketedInsteadOfPastedBare() {
+    LoopbackHttpsServer server(QHostAddress::LocalHostIPv6);
+    if (!server.Listening())
+      QSKIP("no IPv6 loopback here");
+    server.Set(kTarget, {200, kDescription});
+    Rig rig(server);
+    QVERIFY(rig.Connect("::1"));
+    QVERIFY2(rig.errors.isEmpty(), qPrintable(rig.errors.join('\n')));
+    QCOMPARE(rig.window->ServiceNameLabel()->text(),
+             QString("Service: LogCollectionPortTypeService"));
+  }
+
+  // Each failure reaches the user with its reason; nothing is shown as a
+  // success and Connect is usable again.
+  void fetchFailuresAreReportedWithTheirReason_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("sendLength");
+    QTest::addColumn<QString>("reason");
+    const QByteArray big(LogCollectionService::kMaxDescriptionBytes + 1, 'x');
+    QTest::newRow("404") << 404 << QByteArray("<html>not here</html>") << true
+                         << QString("The server answered 404 Not Found.");
+    QTest::newRow("500") << 500 << QByteArray("<html>oops</html>") << true
+                         << QString("The server answered 500 Status.");
+    QTest::newRow("oversized, length given")
+        << 200 << big << true << QString("The description is larger than 4 MB.");
+    QTest::newRow("oversized, no length")
+        << 200 << big << false << QString("The description is larger than 4 MB.");
+    QTest::newRow("not XML") << 200 << QByteArray("this is no description") << true
+                             << QString("The reply is not valid XML: ");
+    QTest::newRow("empty body") << 200 << QByteArray() << true
+                                << QString("The reply is not valid XML: ");
+    QTest::newRow("XML but no WSDL") << 200 << QByteArray("<html><body/></html>") << true
+                                     << QString("The reply is not a service description (WSDL).");
+  }
+  void fetchFailuresAreReportedWithTheirReason() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, sendLength);
+    QFETCH(QString, reason);
+    LoopbackHttpsServer server;
+    LoopbackHttpsServer::Answer answer{status, body};
+    answer.sendLength = sendLength;
+    server.Set(kTarget, answer);
+    Rig rig(server);
+    QVERIFY(rig.Connect("127.0.0.1"));
+    QCOMPARE(rig.errors.size(), 1);
+    QVERIFY2(rig.errors[0].startsWith(rig.Lead("127.0.0.1") + reason), qPrintable(rig.errors[0]));
+    QVERIFY(rig.window->ServiceNameLabel()->text().isEmpty());
+    QVERIFY(rig.window->ConnectButton()->isEnabled());
+  }
+
+  void redirectIsReportedInsteadOfFollowed() {
+    LoopbackHttpsServer server;
+    const QByteArray elsewhere = "https://127.0.0.1:" + QByteArray::number(server.Port()) + "/x";
+    server.Set(kTarget, {301, "", elsewhere});
+    server.Set("/x", {200, kDescription});
+    Rig rig(server);
+    QVERIFY(rig.Connect("127.0.0.1"));
+    QCOMPARE(rig.errors, QStringList(rig.Lead("127.0.0.1") +
+                                     "The server answered 301 Moved Permanently and "
+                                     "points to " +
+                                     elsewhere + "; redirects are not followed."));
+    QCOMPARE(server.Requests("/x"), 0);
+    QVERIFY(rig.window->ServiceNameLabel()->text().isEmpty());
+  }
+
+  // Certificates are verified: a server that the trusted CAs did not sign
+  // is refused before anything is asked of it.
+  void untrustedCertificateIsRefused_data() {
+    QTest::addColumn<bool>("otherCa");
+    QTest::newRow("another CA injected") << true;
+    QTest::newRow("system store only") << false;
+  }
+  void untrustedCertificateIsRefused() {
+    QFETCH(bool, otherCa);
+    LoopbackHttpsServer server;
+    server.Set(kTarget, {200, kDescription});
+    Rig rig(server, Certificates().otherCaPem);
+    if (!otherCa)
+      rig.window->SetExtraCaCertificates({});
+    QVERIFY(rig.Connect("127.0.0.1"));
+    QCOMPARE(rig.errors.size(), 1);
+    QVERIFY2(rig.errors[0].startsWith(rig.Lead("127.0.0.1") + "SSL handshake failed"),
+             qPrintable(rig.errors[0]));
+    QCOMPARE(server.Requests(kTarget), 0);
+    QVERIFY(rig.window->ServiceNameLabel()->text().isEmpty());
+  }
+
+  void silentServerTimesOut() {
+    LoopbackHttpsServer server;
+    LoopbackHttpsServer::Answer silent;
+    silent.silent = true;
+    server.Set(kTarget, silent);
+    Rig rig(server);
+    rig.window->SetTransferTimeout(300);
+    QVERIFY(rig.Connect("127.0.0.1"));
+    QCOMPARE(rig.errors,
+             QStringList(rig.Lead("127.0.0.1") + "The server did not answer within 0.3 s."));
+    QCOMPARE(server.Requests(kTarget), 1);
+    QVERIFY(rig.window->ConnectButton()->isEnabled());
+  }
+
+  void refusedConnectionIsReported() {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const int port = probe.serverPort();
+    probe.close();
+    LoopbackHttpsServer server; // only for the rig
+    Rig rig(server);
+    rig.window->SetPort(port);
+    QVERIFY(rig.Connect("127.0.0.1"));
+    QCOMPARE(rig.errors.size(), 1);
+    QVERIFY2(rig.errors[0].startsWith("WSDL could not be loaded from URL https://127.0.0.1:" +
+                                      QString::number(port)),
+             qPrintable(rig.errors[0]));
+    QVERIFY2(rig.errors[0].contains("refused", Qt::CaseInsensitive), qPrintable(rig.errors[0]));
+  }
+
+  // Text that would reach the server if it were taken as typed is refused
+  // before any connection is made.
+  void badHostTextIsRefusedBeforeAnyNetworkUseInsteadOfFetched() {
+    LoopbackHttpsServer server;
+    server.Set(kTarget, {200, kDescription});
+    Rig rig(server);
+    const QString port = QString::number(server.Port());
+    const QStringList texts = {"",
+                               " 127.0.0.1",
+                               "127.0.0.1 ",
+                               "127.0.0.1:" + port,
+                               "https://127.0.0.1",
+                               "https://127.0.0.1:" + port + "/",
+                               "admin@127.0.0.1",
+                               "admin:pw@localhost",
+                               "127.0.0.1/logcollectionservice",
+                               "localhost?wsdl",
+                               "[127.0.0.1]"};
+    for (const QString& text : texts) {
+      rig.errors.clear();
+      rig.window->UcmIpAddr()->setText(text);
+      rig.window->ConnectButton_Action();
+      QVERIFY2(!rig.window->FetchRunning(), qPrintable(text));
+      QCOMPARE(rig.errors.size(), 1);
+      QVERIFY(rig.window->ConnectButton()->isEnabled());
+    }
+    QTest::qWait(200);
+    QCOMPARE(server.Connections(), 0);
+    QCOMPARE(rig.errors.last(),
+             QString("\"[127.0.0.1]\" is not a host name or an IP address. Type only the host "
+                     "name or the IPv4 or IPv6 address of the Unified CM publisher, without a "
+                     "scheme, port, path, user name or spaces."));
+  }
+
+  // Unless a test takes the reports, they open a message box that does not
+  // wait, and shows the text as plain text.
+  void reportsOpenAPlainTextMessageBox() {
+    QPointer<ConnectToServerWindow> window = new ConnectToServerWindow();
+    window->show();
+    window->UcmIpAddr()->setText("<b>x</b>");
+    window->ConnectButton_Action();
+    auto* box = window->findChild<QMessageBox*>();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QVERIFY(box->text().startsWith("\"<b>x</b>\" is not a host name"));
+    QCOMPARE(box->windowTitle(), QString("Connect to Server"));
+    box->close();
+    delete window.data();
+  }
+
+  void fetchDoesNotBlockInsteadOfWaitingAndClosingStopsIt() {
+    LoopbackHttpsServer server;
+    LoopbackHttpsServer::Answer silent;
+    silent.silent = true;
+    server.Set(kTarget, silent);
+    Rig rig(server);
+    rig.window->show();
+    rig.window->UcmIpAddr()->setText("127.0.0.1");
+    // The press returns at once; the fetch goes on in the event loop.
+    rig.window->ConnectButton_Action();
+    QVERIFY(rig.window->FetchRunning());
+    QVERIFY(!rig.window->ConnectButton()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(server.Requests(kTarget), 1, 15000);
+    QVERIFY(rig.window->FetchRunning());
+    QCOMPARE(server.OpenConnections(), 1);
+    rig.window->close();
+    QTRY_COMPARE_WITH_TIMEOUT(server.OpenConnections(), 0, 5000);
+    QTRY_VERIFY(rig.window.isNull());
+    QVERIFY(rig.errors.isEmpty());
+  }
+
+  // No menu bar reaches the window; the debug-log window's button opens the
+  // one window modally, and a closed window is followed by a fresh one.
+  void debugLogButtonOpensTheOneWindowThatNoMenuReaches() {
+    for (auto kind :
+         {sorvane::MenuBarKind::kMenuBar1, sorvane::MenuBarKind::kMenuBar2,
+          sorvane::MenuBarKind::kMenuBarOnlyCopy, sorvane::MenuBarKind::kMenuBarOnlyCopyPaste}) {
+      QMainWindow holder;
+      QVERIFY(!sorvane::SorvaneMenuBar::Install(kind, &holder)->Item("ConnectToServer"));
+    }
+    sorvane::App app;
+    sorvane::DebugLogWindow log(app.debugLog);
+    QCOMPARE(log.ConnectToServerButton()->text(), QString("Connect to Server..."));
+    QVERIFY(log.ConnectToServerButton()->isEnabled());
+    QVERIFY(!ConnectToServerWindow::ExistingInstance());
+    QTest::mouseClick(log.ConnectToServerButton(), Qt::LeftButton);
+    QPointer<ConnectToServerWindow> first = ConnectToServerWindow::ExistingInstance();
+    QVERIFY(first);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->windowModality(), Qt::ApplicationModal);
+    first->UcmIpAddr()->setText("cucm-pub");
+    QCOMPARE(log.ConnectToServerButton_Action(), first.data());
+    first->close();
+    QTRY_VERIFY(first.isNull());
+    ConnectToServerWindow* second = log.ConnectToServerButton_Action();
+    QVERIFY(second);
+    QVERIFY(second->UcmIpAddr()->text().isEmpty());
+    second->close();
+    QTRY_VERIFY(!ConnectToServerWindow::ExistingInstance());
+  }
+};
+
+QTEST_MAIN(ConnectToServerWindowTest)
+#include "connect_to_server_window_test.moc"
