@@ -253,6 +253,15 @@ UpdaterEngine::Id UpdaterEngine::StartDownload(const FeedItem& item,
                       });
 }
 
+std::string UpdaterEngine::ProxyText(std::string_view host, int port) {
+  if (host.empty())
+    return {};
+  std::string text(host);
+  if (port > 0)
+    text += ":" + std::to_string(port);
+  return text;
+}
+
 std::string UpdaterEngine::DownloadDetailLine(int result, long status, std::string_view reason) {
   switch (status) {
   case 404:

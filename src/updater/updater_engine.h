@@ -78,6 +78,9 @@ public:
   // A CA bundle trusted instead of the system's store.
   void SetCaFile(std::string file) { caFile_ = std::move(file); }
   void SetProxy(std::string proxy) { proxy_ = std::move(proxy); }
+  // The proxy text of a proxy host and port: the host alone for a port of 0
+  // or less, else "host:port"; nothing for no host.
+  static std::string ProxyText(std::string_view host, int port);
   void SetLimits(const Limits& limits) { limits_ = limits; }
   void SetRunningVersion(std::string_view version) { runningVersion_.assign(version); }
   // "Win64" on 64-bit Windows, empty elsewhere: only there is an installer started.

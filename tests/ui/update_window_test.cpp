@@ -76,6 +76,20 @@ class UpdateWindowTest : public QObject {
   };
 
 private slots:
+  // Qt reads the proxy environment variables on this platform and the
+  // system's setting on Windows.
+  void transfersTakeTheSystemProxy() {
+    qputenv("http_proxy", "http://proxy.example:3128");
+    qputenv("https_proxy", "http://proxy.example:3128");
+    qunsetenv("no_proxy");
+    qunsetenv("all_proxy");
+    QCOMPARE(SystemProxyFor("https://updates.example/appcast.xml"),
+             std::string("proxy.example:3128"));
+    qunsetenv("http_proxy");
+    qunsetenv("https_proxy");
+    QCOMPARE(SystemProxyFor("https://updates.example/appcast.xml"), std::string());
+  }
+
   void checkOfferDownloadVerifyInstall() {
     Rig rig("5.0", Md5Hex(kInstaller));
     UpdateWindow* window = rig.Offer();

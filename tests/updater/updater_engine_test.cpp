@@ -489,5 +489,12 @@ TEST(UpdaterDownloadDetail, KnownResultsAndStatusesByNameOthersKeepTheReasonByDe
         << c.result << " " << c.status;
 }
 
+TEST(UpdaterProxy, HostAloneForNoPortElseHostColonPortAndNothingWithoutAHost) {
+  EXPECT_EQ(UpdaterEngine::ProxyText("proxy.example", 8080), "proxy.example:8080");
+  EXPECT_EQ(UpdaterEngine::ProxyText("proxy.example", 0), "proxy.example");
+  EXPECT_EQ(UpdaterEngine::ProxyText("proxy.example", -1), "proxy.example");
+  EXPECT_EQ(UpdaterEngine::ProxyText("", 3128), "");
+}
+
 } // namespace
 } // namespace sorvane

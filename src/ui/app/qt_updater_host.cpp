@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QNetworkProxyFactory>
+#include <QNetworkProxyQuery>
 #include <QSettings>
 #include <QUrl>
 
@@ -96,6 +98,18 @@ bool DesktopInstallerLauncher::Launch(const std::filesystem::path& installer, st
     return true;
   error = "the system did not open " + installer.string();
   return false;
+}
+
+std::string SystemProxyFor(const QString& url) {
+  const QList<QNetworkProxy> proxies =
+      QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(url)));
+  for (const QNetworkProxy& proxy : proxies) {
+    if (proxy.type() == QNetworkProxy::HttpProxy)
+      return UpdaterEngine::ProxyText(proxy.hostName().toStdString(), proxy.port());
+    if (proxy.type() == QNetworkProxy::NoProxy)
+      break;
+  }
+  return {};
 }
 
 } // namespace sorvane

@@ -50,6 +50,10 @@ private:
 
 // Values under HKEY_CURRENT_USER\Software\<key> on Windows; elsewhere (and
 // when a file is set) in groups of an ini file.
+// The system's proxy for a transfer to `url` as the updater's proxy text;
+// empty when the system names none.
+std::string SystemProxyFor(const QString& url);
+
 class QtUpdaterSettings : public UpdaterSettings {
 public:
   void SetFile(const QString& iniFile) { file_ = iniFile; }

@@ -118,6 +118,7 @@ bool SorvaneApplication::EventOpen(const AgreementPrompt& agreement) {
   updaterSettings_->SetFile(prefsFolder + "/Updater.ini");
 #endif
   app_->updater.SetLogFolder(PathFromQString(prefsFolder));
+  app_->updater.SetProxy(SystemProxyFor(updateFeedUrl_));
   app_->updater.Init(updateFeedUrl_.toStdString(), kProductName);
   MenuAction("CheckForUpdates")->setEnabled(app_->updater.Enabled());
   ApplicationRouter().BindApplication(
