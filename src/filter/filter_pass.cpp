@@ -5,9 +5,9 @@
 
 #include "core/event_pump.h"
 #include "core/text.h"
+#include "protocols/message_cast.h"
 #include "protocols/q931/h225_message.h"
 #include "protocols/q931/h245_message.h"
-#include "protocols/message_cast.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
 #include "protocols/sccp_mgcp/skinny_message.h"

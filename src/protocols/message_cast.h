@@ -19,35 +19,21 @@ class Q931Message;
 class SIPMessage;
 class SkinnyMessage;
 
-template <class T> struct MessageKindOf;
-template <> struct MessageKindOf<Q931Message> {
-  static constexpr int64_t value = kMsgTypeQ931;
-};
-template <> struct MessageKindOf<SkinnyMessage> {
-  static constexpr int64_t value = kMsgTypeSCCP;
-};
-template <> struct MessageKindOf<MGCPBackhaulMessage> {
-  static constexpr int64_t value = kMsgTypeMGCPBackhaul;
-};
-template <> struct MessageKindOf<MGCPMessage> {
-  static constexpr int64_t value = kMsgTypeMGCP;
-};
-template <> struct MessageKindOf<SIPMessage> {
-  static constexpr int64_t value = kMsgTypeSIP;
-};
-template <> struct MessageKindOf<H245Message> {
-  static constexpr int64_t value = kMsgTypeH245;
-};
-template <> struct MessageKindOf<H225ASNMessage> {
-  static constexpr int64_t value = kMsgTypeH225ASN;
-};
-template <> struct MessageKindOf<H225Message> {
-  static constexpr int64_t value = kMsgTypeH225;
-};
+// The class code of each message class.
+template <class T> inline constexpr int64_t kMessageKindOf = -1;
+template <> inline constexpr int64_t kMessageKindOf<Q931Message> = kMsgTypeQ931;
+template <> inline constexpr int64_t kMessageKindOf<SkinnyMessage> = kMsgTypeSCCP;
+template <> inline constexpr int64_t kMessageKindOf<MGCPBackhaulMessage> = kMsgTypeMGCPBackhaul;
+template <> inline constexpr int64_t kMessageKindOf<MGCPMessage> = kMsgTypeMGCP;
+template <> inline constexpr int64_t kMessageKindOf<SIPMessage> = kMsgTypeSIP;
+template <> inline constexpr int64_t kMessageKindOf<H245Message> = kMsgTypeH245;
+template <> inline constexpr int64_t kMessageKindOf<H225ASNMessage> = kMsgTypeH225ASN;
+template <> inline constexpr int64_t kMessageKindOf<H225Message> = kMsgTypeH225;
 
 // The message as a `T`, or nullptr when it is of another class.
 template <class T> const T* MessageCast(const Message& m) {
-  if (m.getMsgType() != MessageKindOf<T>::value)
+  static_assert(kMessageKindOf<T> >= 0, "a message class with a code of its own");
+  if (m.getMsgType() != kMessageKindOf<T>)
     return nullptr;
   assert(dynamic_cast<const T*>(&m));
   return static_cast<const T*>(&m);

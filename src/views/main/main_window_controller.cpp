@@ -2,12 +2,12 @@
 
 #include "app/app.h"
 #include "core/ip_addr_description_map.h"
-#include "views/main/message_row_cells.h"
 #include "core/text.h"
 #include "protocols/message_cast.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sccp_mgcp/skinny_message.h"
+#include "views/main/message_row_cells.h"
 
 namespace sorvane {
 
@@ -264,6 +264,8 @@ void MainWindowController::UpdateMessageIPAddresses() {
       h245->SetIpAddress(announcer->GetIPAddress());
     }
   }
+  if (learntIpAddress_.empty() && learntDeviceName_.empty())
+    learntFrom_.ClearList();
 }
 
 std::string MainWindowController::ExtractH245Pid(std::string_view pid) {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/message_list.h"
 #include "core/message_kinds.h"
+#include "core/message_list.h"
 #include "protocols/q931/call_ref_array.h"
 #include "protocols/sccp_mgcp/tcp_handle_device_name_map.h"
 #include "protocols/sccp_mgcp/tcp_handle_ip_addr_map.h"
