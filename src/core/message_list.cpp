@@ -1,5 +1,7 @@
 #include "core/message_list.h"
 
+#include <algorithm>
+
 #include "core/pick_lists.h"
 
 namespace sorvane {
@@ -20,20 +22,42 @@ int64_t MessageComparatorGMT::Compare(const MessagePtr& a, const MessagePtr& b) 
   return CompareTimes(a->GetEpochTimestampGMT(), b->GetEpochTimestampGMT());
 }
 
+MessageList::Nodes& MessageList::Own() {
+  if (picks_) {
+    auto own = std::make_shared<Nodes>();
+    own->reserve(picks_->size() + picks_->size() / 2 + 1);
+    for (uint32_t p : *picks_)
+      own->push_back((*nodes_)[p]);
+    nodes_ = std::move(own);
+    picks_.reset();
+  } else if (!nodes_) {
+    nodes_ = std::make_shared<Nodes>();
+  } else if (nodes_.use_count() > 1) {
+    auto own = std::make_shared<Nodes>();
+    own->reserve(nodes_->size() + nodes_->size() / 2 + 1);
+    own->assign(nodes_->begin(), nodes_->end());
+    nodes_ = std::move(own);
+  }
+  return *nodes_;
+}
+
 void MessageList::Append(MessagePtr msg, int64_t index) {
-  const auto position = static_cast<int64_t>(nodes_.size()) + 1;
-  if (index != position)
+  const int64_t count = GetNumMessages();
+  if (index != count + 1)
     indexIsPosition_ = false;
-  nodes_.push_back({std::move(msg), index});
+  if (count > 0 && index <= IndexAt(static_cast<size_t>(count - 1)))
+    indexRising_ = false;
+  const int64_t kind = msg->getMsgType();
+  Own().push_back({std::move(msg), index, kind});
   if (indexMapValid_)
-    indexMap_[index] = position;
+    indexMap_[index] = count + 1;
 }
 
 void MessageList::AddMessage(MessagePtr msg) {
   if (!msg)
     return;
   const Message& m = *msg;
-  Append(std::move(msg), static_cast<int64_t>(nodes_.size()) + 1);
+  Append(std::move(msg), GetNumMessages() + 1);
   FeedPickLists(m);
 }
 
@@ -57,10 +81,11 @@ void MessageList::FeedPickLists(const Message& m) {
 }
 
 void MessageList::ClearList() {
-  nodes_.clear();
-  nodes_.shrink_to_fit();
+  nodes_.reset();
+  picks_.reset();
   cursor_ = 0;
   indexIsPosition_ = true;
+  indexRising_ = true;
   indexMap_.clear();
   indexMapValid_ = false;
 }
@@ -73,27 +98,69 @@ void MessageList::CopyFromMessageList(MessageList* source) {
   ClearList();
   if (!source)
     return;
-  nodes_.reserve(source->nodes_.size());
-  for (const Node& n : source->nodes_)
-    Append(n.message, n.index);
+  ShareFrom(*source);
   source->cursor_ = 0;
 }
 
+void MessageList::ShareFrom(const MessageList& source) {
+  if (&source == this) {
+    cursor_ = 0;
+    return;
+  }
+  ClearList();
+  if (source.GetNumMessages() == 0)
+    return;
+  nodes_ = source.nodes_;
+  picks_ = source.picks_;
+  indexIsPosition_ = source.indexIsPosition_;
+  indexRising_ = source.indexRising_;
+}
+
+void MessageList::SelectFrom(const MessageList& source, Picks positions) {
+  if (&source == this) {
+    // Picked from what this list is now.
+    MessageList copy;
+    copy.ShareFrom(*this);
+    SelectFrom(copy, std::move(positions));
+    return;
+  }
+  ClearList();
+  if (positions.empty())
+    return;
+  // Positions into the source's own entries.
+  if (source.picks_)
+    for (uint32_t& p : positions)
+      p = (*source.picks_)[p];
+  nodes_ = source.nodes_;
+  const Nodes& nodes = *nodes_;
+  int64_t last = 0;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const int64_t index = nodes[positions[i]].index;
+    if (index != static_cast<int64_t>(i) + 1)
+      indexIsPosition_ = false;
+    if (i > 0 && index <= last)
+      indexRising_ = false;
+    last = index;
+  }
+  picks_ = std::make_shared<const Picks>(std::move(positions));
+}
+
 MessagePtr MessageList::GetCurrentMessage() const {
-  return cursor_ ? nodes_[cursor_ - 1].message : nullptr;
+  return cursor_ ? At(cursor_ - 1) : nullptr;
 }
 
 int64_t MessageList::GetIndexForCurrentMessage() const {
-  return cursor_ ? nodes_[cursor_ - 1].index : 0;
+  return cursor_ ? IndexAt(cursor_ - 1) : 0;
 }
 
 const std::unordered_map<int64_t, int64_t>& MessageList::IndexMap() const {
   if (!indexMapValid_) {
     indexMap_.clear();
-    indexMap_.reserve(nodes_.size());
+    const auto n = static_cast<size_t>(GetNumMessages());
+    indexMap_.reserve(n);
     // Later nodes win when two carry the same index.
-    for (size_t i = 0; i < nodes_.size(); ++i)
-      indexMap_[nodes_[i].index] = static_cast<int64_t>(i) + 1;
+    for (size_t i = 0; i < n; ++i)
+      indexMap_[IndexAt(i)] = static_cast<int64_t>(i) + 1;
     indexMapValid_ = true;
   }
   return indexMap_;
@@ -104,6 +171,19 @@ int64_t MessageList::GetMessageNumByIndex(int64_t index) const {
     return 0;
   if (indexIsPosition_)
     return index <= GetNumMessages() ? index : 0;
+  if (indexRising_) {
+    size_t lo = 0, hi = static_cast<size_t>(GetNumMessages());
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (IndexAt(mid) < index)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo < static_cast<size_t>(GetNumMessages()) && IndexAt(lo) == index
+               ? static_cast<int64_t>(lo) + 1
+               : 0;
+  }
   const auto& map = IndexMap();
   auto it = map.find(index);
   return it == map.end() ? 0 : it->second;
@@ -111,19 +191,19 @@ int64_t MessageList::GetMessageNumByIndex(int64_t index) const {
 
 MessagePtr MessageList::GetMessageByIndex(int64_t index) const {
   const int64_t position = GetMessageNumByIndex(index);
-  return position >= 1 ? nodes_[position - 1].message : nullptr;
+  return position >= 1 ? At(static_cast<size_t>(position - 1)) : nullptr;
 }
 
 int64_t MessageList::GetMessageIndexN(int64_t position) const {
   if (position < 1 || position > GetNumMessages())
     return 0;
-  return nodes_[position - 1].index;
+  return IndexAt(static_cast<size_t>(position - 1));
 }
 
 MessagePtr MessageList::GetMessageN(int64_t position) const {
   if (position < 1 || position > GetNumMessages())
     return nullptr;
-  return nodes_[position - 1].message;
+  return At(static_cast<size_t>(position - 1));
 }
 
 MessagePtr MessageList::GetNextMessage() {
@@ -132,34 +212,35 @@ MessagePtr MessageList::GetNextMessage() {
 }
 
 MessagePtr MessageList::GetNextMessageAndIndex(int64_t& index) {
-  cursor_ = cursor_ < nodes_.size() ? cursor_ + 1 : 0;
+  cursor_ = cursor_ < static_cast<size_t>(GetNumMessages()) ? cursor_ + 1 : 0;
   if (!cursor_) {
     index = 0;
     return nullptr;
   }
-  index = nodes_[cursor_ - 1].index;
-  return nodes_[cursor_ - 1].message;
+  index = IndexAt(cursor_ - 1);
+  return At(cursor_ - 1);
 }
 
 MessagePtr MessageList::GetPreviousMessage() {
   if (!cursor_)
-    cursor_ = nodes_.size();
+    cursor_ = static_cast<size_t>(GetNumMessages());
   else
     --cursor_;
-  return cursor_ ? nodes_[cursor_ - 1].message : nullptr;
+  return cursor_ ? At(cursor_ - 1) : nullptr;
 }
 
 void MessageList::RemoveCurrentMessage() {
   if (!cursor_)
     return;
-  if (nodes_.size() == 1) {
+  if (GetNumMessages() == 1) {
     ClearList();
     return;
   }
   const size_t removed = cursor_ - 1;
-  nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(removed));
+  Nodes& nodes = Own();
+  nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(removed));
   // Positions after the removed node moved down by one.
-  if (removed < nodes_.size())
+  if (removed < nodes.size())
     indexIsPosition_ = false;
   indexMapValid_ = false;
   indexMap_.clear();
@@ -172,22 +253,30 @@ void MessageList::SortByTimestamp(bool byGmt) {
     int64_t time;
     uint32_t position;
   };
+  const auto n = static_cast<size_t>(GetNumMessages());
   std::vector<Key> keys;
-  keys.reserve(nodes_.size());
-  for (size_t i = 0; i < nodes_.size(); ++i) {
-    const Message& m = *nodes_[i].message;
+  keys.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Message& m = *At(i);
     keys.push_back(
         {byGmt ? m.GetEpochTimestampGMT() : m.GetEpochTimestamp(), static_cast<uint32_t>(i)});
   }
   SortLibrary::StableSort(keys,
                           [](const Key& a, const Key& b) { return CompareTimes(a.time, b.time); });
-  std::vector<Node> sorted;
-  sorted.reserve(nodes_.size());
-  for (size_t i = 0; i < keys.size(); ++i)
-    sorted.push_back({std::move(nodes_[keys[i].position].message), static_cast<int64_t>(i) + 1});
-  nodes_ = std::move(sorted);
+  // Entries another list shares stay as they are there.
+  const bool own = !picks_ && nodes_ && nodes_.use_count() == 1;
+  auto sorted = std::make_shared<Nodes>();
+  sorted->reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t from = keys[i].position;
+    MessagePtr message = own ? std::move((*nodes_)[from].message) : At(from);
+    sorted->push_back({std::move(message), static_cast<int64_t>(i) + 1, KindAt(from)});
+  }
+  nodes_ = n ? std::move(sorted) : nullptr;
+  picks_.reset();
   cursor_ = 0;
   indexIsPosition_ = true;
+  indexRising_ = true;
   indexMapValid_ = false;
   indexMap_.clear();
   // The pick lists already hold every value of these messages: a sort adds

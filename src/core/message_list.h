@@ -2,6 +2,9 @@
 // cursor, looked up by position (1-based) and by message index, sorted by
 // time. Derived lists (filters, views) share the messages and keep their
 // indexes, so a message has the same index in every list made from one.
+// A copy shares the source's entries until either list changes, and a list
+// of some of them keeps only their positions, so that taking over or
+// filtering a large list allocates little and touches no message twice.
 #pragma once
 
 #include <cstdint>
@@ -34,13 +37,17 @@ public:
   MessageList(const MessageList&) = delete;
   MessageList& operator=(const MessageList&) = delete;
 
-
   // Appends with the new position as index and feeds the pick lists.
   void AddMessage(MessagePtr msg);
   void AddMessageWithIndex(MessagePtr msg, int64_t index);
   void ClearList();
   // Becomes a copy of `source` with the same indexes; the source's cursor ends unset.
   void CopyFromMessageList(MessageList* source);
+  // Becomes a copy of `source` with the same indexes; the cursor is unset.
+  void ShareFrom(const MessageList& source);
+  // Becomes the entries of `source` at `positions` (0-based, each below the
+  // source's count), in that order, with their indexes; the cursor is unset.
+  void SelectFrom(const MessageList& source, std::vector<uint32_t> positions);
 
   MessagePtr GetCurrentMessage() const;
   int64_t GetIndexForCurrentMessage() const;
@@ -50,31 +57,50 @@ public:
   int64_t GetMessageNumByIndex(int64_t index) const;
   MessagePtr GetNextMessage();
   MessagePtr GetNextMessageAndIndex(int64_t& index);
-  int64_t GetNumMessages() const { return static_cast<int64_t>(nodes_.size()); }
+  int64_t GetNumMessages() const {
+    return static_cast<int64_t>(picks_ ? picks_->size() : nodes_ ? nodes_->size() : 0);
+  }
   MessagePtr GetPreviousMessage();
   void RemoveCurrentMessage();
   void ResetSearchPosition() { cursor_ = 0; }
   // Stable sort by GMT time (the preference SortWithTimezone) or local time.
   void SortByTimestamp(bool byGmt);
 
-  // Direct read access for views and filter passes (0-based).
-  const MessagePtr& At(size_t i) const { return nodes_[i].message; }
-  int64_t IndexAt(size_t i) const { return nodes_[i].index; }
+  // Direct read access for views and filter passes (0-based, below GetNumMessages()).
+  const MessagePtr& At(size_t i) const { return NodeAt(i).message; }
+  int64_t IndexAt(size_t i) const { return NodeAt(i).index; }
+  // The message's class code (`msgType`), kept with the entry: a pass over
+  // the list passes over kinds it does not handle without reading the message.
+  int64_t KindAt(size_t i) const { return NodeAt(i).kind; }
 
 private:
   struct Node {
     MessagePtr message;
-    int64_t index;
+    int64_t index : 56; // indexes stay far below 2^55
+    int64_t kind : 8;
   };
+  using Nodes = std::vector<Node>;
+  // Lists hold fewer than 2^32 messages.
+  using Picks = std::vector<uint32_t>;
+
+  const Node& NodeAt(size_t i) const { return (*nodes_)[picks_ ? (*picks_)[i] : i]; }
   void Append(MessagePtr msg, int64_t index);
+  // The entries as this list's own, copied first when they are shared or picked.
+  Nodes& Own();
   void FeedPickLists(const Message& msg);
   const std::unordered_map<int64_t, int64_t>& IndexMap() const;
 
   PickLists* pickLists_ = nullptr;
-  std::vector<Node> nodes_;
+  // The entries, shared with the lists copied from this one or this one from
+  // (none while empty); a list that changes them makes its own first.
+  std::shared_ptr<Nodes> nodes_;
+  // When set, this list is the entries of `nodes_` at these positions.
+  std::shared_ptr<const Picks> picks_;
   size_t cursor_ = 0; // position of the current node, 0 = unset
-  // While every node's index equals its position, lookups by index need no map.
+  // While every node's index equals its position, lookups by index need no
+  // search; while indexes rise from node to node, a binary search finds them.
   bool indexIsPosition_ = true;
+  bool indexRising_ = true;
   mutable bool indexMapValid_ = false;
   mutable std::unordered_map<int64_t, int64_t> indexMap_;
 };

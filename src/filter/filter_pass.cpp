@@ -5,6 +5,7 @@
 
 #include "core/event_pump.h"
 #include "core/text.h"
+#include "protocols/message_cast.h"
 #include "protocols/q931/h225_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
@@ -42,11 +43,11 @@ bool CallIdMatches(const SIPMessage& sip, const std::string& callId,
 
 // Q.931, H.225 and H.245 share the call-reference row; the getters differ.
 template <class T> int64_t CallRefOf(const Message& m) {
-  const auto* t = dynamic_cast<const T*>(&m);
+  const T* t = MessageCast<T>(m);
   return t ? t->GetCallRefValueNoMSB() : 0;
 }
 template <class T> std::string ProtocolOf(const Message& m) {
-  const auto* t = dynamic_cast<const T*>(&m);
+  const T* t = MessageCast<T>(m);
   return t ? t->GetProtocol() : std::string();
 }
 
@@ -73,7 +74,7 @@ bool KindCriteriaHold(const Message& m, const CompiledLine& c, const SipSessionM
     if (d.FilterByProtocol)
       protocolOk = EqualsNoCase("SCCP", d.Protocol);
     if (d.FilterByTCPHandle) {
-      const auto* sccp = dynamic_cast<const SkinnyMessage*>(&m);
+      const SkinnyMessage* sccp = MessageCast<SkinnyMessage>(m);
       tcpOk = sccp && EqualsNoCase(sccp->GetTcpHandle(), d.tcpHandle);
     }
     break;
@@ -88,7 +89,7 @@ bool KindCriteriaHold(const Message& m, const CompiledLine& c, const SipSessionM
   case kMsgTypeSIP: {
     if (d.FilterByProtocol)
       protocolOk = EqualsNoCase("SIP", d.Protocol);
-    const auto* sip = dynamic_cast<const SIPMessage*>(&m);
+    const SIPMessage* sip = MessageCast<SIPMessage>(m);
     if (!sip)
       break;
     if (d.FilterBySipCallId)
@@ -138,35 +139,43 @@ bool LinePasses(Message& m, const CompiledLine& c, const SipSessionMapData* sess
 
 } // namespace
 
-bool MessageKindGate::Shows(const Message& m) const {
-  switch (m.getMsgType()) {
+MessageKindGate::Decision MessageKindGate::ByKind(int64_t kind) const {
+  const auto shown = [](bool on) { return on ? kShow : kHide; };
+  switch (kind) {
   case kMsgTypeQ931:
   case kMsgTypeH225:
-    return q931;
-  case kMsgTypeSCCP: {
-    if (!sccp)
-      return false;
-    if (!excludeKeepalives)
-      return true;
-    const auto* s = dynamic_cast<const SkinnyMessage*>(&m);
-    return !(s && (s->IsKeepalive() || s->IsKeepaliveAck() || s->IsKeepaliveTimeout()));
-  }
+    return shown(q931);
+  case kMsgTypeSCCP:
+    return !sccp ? kHide : excludeKeepalives ? kLook : kShow;
   case kMsgTypeMGCPBackhaul:
-    return mgcpBackhaul;
-  case kMsgTypeMGCP: {
-    if (!mgcp)
-      return false;
-    const auto* g = dynamic_cast<const MGCPMessage*>(&m);
-    return !(excludeKeepalives && g && g->IsKeepalive());
-  }
-  case kMsgTypeSIP: {
+    return shown(mgcpBackhaul);
+  case kMsgTypeMGCP:
+    return !mgcp ? kHide : excludeKeepalives ? kLook : kShow;
+  case kMsgTypeSIP:
     if (!sip)
-      return false;
-    if (!excludeSipRegister && !excludeSipOptions && !excludeSipSubNotify)
-      return true;
-    const auto* s = dynamic_cast<const SIPMessage*>(&m);
-    if (!s)
-      return true;
+      return kHide;
+    return excludeSipRegister || excludeSipOptions || excludeSipSubNotify ? kLook : kShow;
+  case kMsgTypeH245:
+    return shown(h245);
+  default:
+    return kHide;
+  }
+}
+
+bool MessageKindGate::Shows(const Message& m) const {
+  switch (ByKind(m.getMsgType())) {
+  case kHide:
+    return false;
+  case kShow:
+    return true;
+  case kLook:
+    break;
+  }
+  if (const SkinnyMessage* s = MessageCast<SkinnyMessage>(m))
+    return !(s->IsKeepalive() || s->IsKeepaliveAck() || s->IsKeepaliveTimeout());
+  if (const MGCPMessage* g = MessageCast<MGCPMessage>(m))
+    return !g->IsKeepalive();
+  if (const SIPMessage* s = MessageCast<SIPMessage>(m)) {
     if (excludeSipRegister && SipNamed(*s, "REGISTER"))
       return false;
     if (excludeSipOptions && SipNamed(*s, "OPTIONS"))
@@ -174,13 +183,8 @@ bool MessageKindGate::Shows(const Message& m) const {
     if (excludeSipSubNotify &&
         (SipNamed(*s, "SUBSCRIBE") || SipNamed(*s, "NOTIFY") || SipNamed(*s, "PUBLISH")))
       return false;
-    return true;
   }
-  case kMsgTypeH245:
-    return h245;
-  default:
-    return false;
-  }
+  return true;
 }
 
 bool FilterLinePasses(Message& m, const FilterData& line, const SipSessionMapData* sessions) {
@@ -191,9 +195,10 @@ namespace {
 
 enum Verdict : uint8_t { kHidden, kShown, kOnMainThread };
 
-// What one message's test needs: the decode text is built only for SIP
-// messages off the GUI thread (their decode fills no cache); every other
-// decode is left to the GUI thread.
+// What one message's test needs: the message is read only when its class
+// code does not decide; the decode text is built only for SIP messages off
+// the GUI thread (their decode fills no cache); every other decode is left
+// to the GUI thread.
 struct PassPlan {
   const FilterPassSettings& settings;
   const std::vector<CompiledLine>& lines;
@@ -202,11 +207,18 @@ struct PassPlan {
   bool linesDecode;
   const SipSessionMapData* sessions;
 
-  Verdict Test(Message& m, bool onWorker) const {
-    if (!settings.gate.Shows(m))
+  Verdict Test(const MessageList& list, size_t i, bool onWorker) const {
+    const int64_t kind = list.KindAt(i);
+    const MessageKindGate::Decision gate = settings.gate.ByKind(kind);
+    if (gate == MessageKindGate::kHide)
       return kHidden;
-    if (onWorker && (useSearch || linesDecode) && m.getMsgType() != kMsgTypeSIP)
+    if (gate == MessageKindGate::kLook && !settings.gate.Shows(*list.At(i)))
+      return kHidden;
+    if (lines.empty() && !useSearch)
+      return kShown;
+    if (onWorker && (useSearch || linesDecode) && kind != kMsgTypeSIP)
       return kOnMainThread;
+    Message& m = *list.At(i);
     if (!lines.empty()) {
       bool any = false;
       for (const CompiledLine& line : lines)
@@ -242,22 +254,25 @@ std::shared_ptr<MessageList> FilterPass::Run(const FilterPassSettings& settings,
                       search,      settings.useFilterText && !settings.filterText.empty(),
                       linesDecode, sessions};
   EventPump pump(yield, budget_);
-  auto shown = std::make_shared<MessageList>();
+  // The source as it is now: an event run during a yield may change or empty
+  // the source itself.
+  MessageList walked;
+  walked.ShareFrom(source);
+  const auto count = static_cast<size_t>(walked.GetNumMessages());
+  // The positions shown, kept from the first hidden message on.
+  bool allShown = true;
+  std::vector<uint32_t> picks;
 
   // Batches are tested on worker threads; no worker runs while events do,
   // so an event handler never meets a message being read.
   const unsigned threads = threads_ > 1 ? threads_ : 1;
   std::vector<uint8_t> verdicts;
-  size_t at = 0;
-  // The size is read anew: an event run during a yield may empty the source.
-  while (at < static_cast<size_t>(source.GetNumMessages())) {
-    const size_t end = std::min(static_cast<size_t>(source.GetNumMessages()), at + batch_);
+  for (size_t at = 0; at < count;) {
+    const size_t end = std::min(count, at + batch_);
     verdicts.assign(end - at, kHidden);
     auto work = [&](size_t from, size_t to, bool onWorker) {
-      for (size_t i = from; i < to; ++i) {
-        const MessagePtr& m = source.At(i);
-        verdicts[i - at] = m ? plan.Test(*m, onWorker) : kHidden;
-      }
+      for (size_t i = from; i < to; ++i)
+        verdicts[i - at] = plan.Test(walked, i, onWorker);
     };
     if (threads > 1 && end - at >= std::min<size_t>(batch_, 4096)) {
       std::vector<std::thread> workers;
@@ -276,9 +291,16 @@ std::shared_ptr<MessageList> FilterPass::Run(const FilterPassSettings& settings,
     for (size_t i = at; i < end; ++i) {
       uint8_t v = verdicts[i - at];
       if (v == kOnMainThread)
-        v = plan.Test(*source.At(i), false);
-      if (v == kShown)
-        shown->AddMessageWithIndex(source.At(i), source.IndexAt(i));
+        v = plan.Test(walked, i, false);
+      if (v == kShown) {
+        if (!allShown)
+          picks.push_back(static_cast<uint32_t>(i));
+      } else if (allShown) {
+        allShown = false;
+        picks.reserve(count - 1);
+        for (size_t p = 0; p < i; ++p)
+          picks.push_back(static_cast<uint32_t>(p));
+      }
       if (yield && v != kHidden && (i & 255) == 0) {
         pump.Check();
         if (generation_ != mine)
@@ -291,6 +313,15 @@ std::shared_ptr<MessageList> FilterPass::Run(const FilterPassSettings& settings,
       if (generation_ != mine)
         return nullptr;
     }
+  }
+  auto shown = std::make_shared<MessageList>();
+  if (allShown) {
+    shown->ShareFrom(walked);
+  } else {
+    // Room kept for every message is given back when few were shown.
+    if (picks.size() < picks.capacity() / 4)
+      picks.shrink_to_fit();
+    shown->SelectFrom(walked, std::move(picks));
   }
   return shown;
 }

@@ -1,7 +1,7 @@
 // Which messages a window shows: the message-kind gate (protocol switches,
 // keepalive and SIP exclusions), the filter lines while filters are enabled,
-// and the search text. A pass walks its source with a position of its own and
-// builds a new list that shares the messages and keeps their indexes.
+// and the search text. A pass walks the source as it was when the pass began
+// and builds a new list that shares the messages and keeps their indexes.
 #pragma once
 
 #include <chrono>
@@ -36,6 +36,11 @@ struct MessageKindGate {
   // False for a message the boxes hide, and for every class a list never
   // shows (H.225 value dumps, unknown codes).
   bool Shows(const Message& m) const;
+
+  // What the boxes decide from a class code alone; `kLook` when the message
+  // itself decides (keepalives, SIP methods).
+  enum Decision : uint8_t { kHide, kShow, kLook };
+  Decision ByKind(int64_t kind) const;
 };
 
 // The test of one message against one line: every switched-on criterion
@@ -65,7 +70,8 @@ public:
   static unsigned DefaultThreads();
 
   // The messages of `source` that pass, in source order with their source
-  // indexes; null when a later pass started during one of this pass's yields.
+  // indexes (a copy of `source` when all pass); null when a later pass
+  // started during one of this pass's yields.
   std::shared_ptr<MessageList> Run(const FilterPassSettings& settings, const MessageList& source,
                                    const SipSessionMapData* sessions, const Yield& yield = {});
   // Makes a running pass give up at its next yield.

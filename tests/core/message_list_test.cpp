@@ -173,6 +173,97 @@ TEST(MessageList, ClearTwiceAndRefill) {
   EXPECT_EQ(list.GetMessageN(1)->GetMsgName(), "b");
 }
 
+// A copy and a selection share the source's entries until one of the lists
+// changes; a change to any of them leaves the others as they were.
+TEST(MessageList, CopiesAndSelectionsStayApartWhenEitherChanges) {
+  struct Case {
+    const char* what;
+    void (*change)(MessageList&);
+    const char* changed; // the changed list's names afterwards
+  } cases[] = {
+      {"append", [](MessageList& l) { l.AddMessage(Msg("Z", 0)); }, "Z"},
+      {"sort", [](MessageList& l) { l.SortByTimestamp(false); }, ""},
+      {"remove",
+       [](MessageList& l) {
+         l.ResetSearchPosition();
+         l.GetNextMessage();
+         l.RemoveCurrentMessage();
+       },
+       "-"},
+      {"clear", [](MessageList& l) { l.ClearList(); }, "="},
+  };
+  // Each case changes in turn the source, the copy and the selection.
+  for (const Case& c : cases) {
+    for (int changed = 0; changed < 3; ++changed) {
+      MessageList source;
+      const std::pair<const char*, int64_t> timed[] = {{"A", 3}, {"B", 1}, {"C", 2}, {"D", 4}};
+      for (const auto& [name, time] : timed)
+        source.AddMessage(Msg(name, time));
+      MessageList copy, picked;
+      copy.CopyFromMessageList(&source);
+      picked.SelectFrom(source, {1, 3});
+      MessageList* lists[] = {&source, &copy, &picked};
+      const std::string before[] = {"ABCD", "ABCD", "BD"};
+      c.change(*lists[changed]);
+      for (int l = 0; l < 3; ++l) {
+        std::string expected = before[l];
+        if (l == changed) {
+          if (std::string_view(c.changed) == "Z")
+            expected += "Z";
+          else if (std::string_view(c.changed) == "-")
+            expected.erase(0, 1);
+          else if (std::string_view(c.changed) == "=")
+            expected.clear();
+          else // sorted by time
+            expected = l == 2 ? "BD" : "BCAD";
+        }
+        EXPECT_EQ(Names(*lists[l]), expected) << c.what << " of list " << changed << ", list " << l;
+      }
+    }
+  }
+}
+
+// A selection keeps the entries' indexes and class codes; a lookup by index
+// finds them whether indexes rise (binary search) or not (index map).
+TEST(MessageList, SelectionKeepsIndexesAndClassCodes) {
+  MessageList source;
+  for (int i = 0; i < 6; ++i)
+    source.AddMessageWithIndex(
+        std::make_shared<TestMessage>(std::string(1, char('a' + i)), 0, 0, kMsgTypeSCCP + i % 2),
+        10 * (i + 1));
+  MessageList rising;
+  rising.SelectFrom(source, {0, 2, 3, 5});
+  EXPECT_EQ(Names(rising), "acdf");
+  EXPECT_EQ(rising.GetMessageIndexN(3), 40);
+  EXPECT_EQ(rising.KindAt(0), kMsgTypeSCCP);
+  EXPECT_EQ(rising.KindAt(3), kMsgTypeSCCP + 1);
+  struct Lookup {
+    int64_t index;
+    int64_t position;
+  } lookups[] = {{10, 1}, {30, 2}, {40, 3}, {60, 4}, {20, 0}, {5, 0}, {35, 0}, {70, 0}, {0, 0}};
+  for (const Lookup& l : lookups)
+    EXPECT_EQ(rising.GetMessageNumByIndex(l.index), l.position) << l.index;
+
+  // A selection from a selection; then out of order, then grown by one.
+  MessageList again;
+  again.SelectFrom(rising, {3, 1});
+  EXPECT_EQ(Names(again), "fc");
+  EXPECT_EQ(again.GetMessageNumByIndex(30), 2);
+  EXPECT_EQ(again.GetMessageNumByIndex(60), 1);
+  again.AddMessageWithIndex(Msg("g"), 15);
+  EXPECT_EQ(Names(again), "fcg");
+  EXPECT_EQ(again.GetMessageNumByIndex(15), 3);
+  EXPECT_EQ(again.KindAt(0), kMsgTypeSCCP + 1);
+
+  // Selecting nothing, and a list selecting from itself.
+  MessageList none;
+  none.SelectFrom(source, {});
+  EXPECT_EQ(none.GetNumMessages(), 0);
+  rising.SelectFrom(rising, {1});
+  EXPECT_EQ(Names(rising), "c");
+  EXPECT_EQ(rising.GetMessageNumByIndex(30), 1);
+}
+
 TEST(StableSort, MatchesStdStableSortOnManyTies) {
   std::mt19937 rng(7);
   for (int n : {0, 1, 2, 11, 12, 13, 100, 1000, 5000}) {
@@ -231,7 +322,8 @@ TEST(PickLists, FedByAddMessage) {
   list->AddMessage(a);
   auto b = std::make_shared<TestMessage>("", 0, 0, kMsgTypeMGCP);
   list->AddMessage(b);
-  EXPECT_EQ(app.pickLists.msgDeviceIpList.GetList(), (std::vector<std::string>{"10.0.0.1", "node1"}));
+  EXPECT_EQ(app.pickLists.msgDeviceIpList.GetList(),
+            (std::vector<std::string>{"10.0.0.1", "node1"}));
   EXPECT_EQ(app.pickLists.msgNodeIdList.GetList(), (std::vector<std::string>{"node1", ""}));
   EXPECT_EQ(app.pickLists.msgMessageNameList.GetList(), (std::vector<std::string>{"INVITE"}));
   // Re-adding (a sort, a second load) adds nothing new; letter case counts as one.

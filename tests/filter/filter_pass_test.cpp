@@ -299,6 +299,50 @@ TEST(FilterPassTest, APassStartedDuringAYieldSupersedesTheRunningOne) {
   EXPECT_EQ(inner->GetNumMessages(), 10);
 }
 
+// A pass walks the source as it was when the pass began: a change to the
+// source during a yield, with no later pass started, does not reach the
+// result, nor does a change after the pass, also when every message passes.
+TEST(FilterPassTest, APassWalksTheSourceAsItWasWhenItBegan) {
+  struct Case {
+    const char* what;
+    size_t leading; // the fixture's first messages: 7 all pass, 17 some do not
+    void (*change)(MessageList&);
+    std::vector<int64_t> shown;
+  } cases[] = {
+      {"emptied, some hidden",
+       17,
+       [](MessageList& l) { l.ClearList(); },
+       {1, 2, 3, 4, 5, 6, 7, 15, 16, 17}},
+      {"emptied, all shown", 7, [](MessageList& l) { l.ClearList(); }, {1, 2, 3, 4, 5, 6, 7}},
+      {"grown, some hidden",
+       17,
+       [](MessageList& l) { l.AddMessage(SccpNamed("OffHook")); },
+       {1, 2, 3, 4, 5, 6, 7, 15, 16, 17}},
+      {"grown, all shown",
+       7,
+       [](MessageList& l) { l.AddMessage(SccpNamed("OffHook")); },
+       {1, 2, 3, 4, 5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    PassFixture f;
+    MessageList source;
+    for (size_t i = 0; i < c.leading; ++i)
+      source.AddMessage(f.source.At(i));
+    FilterPass pass(std::chrono::milliseconds(0), 4, 1);
+    int yields = 0;
+    const auto shown = pass.Run(FilterPassSettings(), source, nullptr, [&] {
+      if (++yields == 2)
+        c.change(source);
+    });
+    ASSERT_TRUE(shown) << c.what;
+    EXPECT_EQ(Indexes(*shown), c.shown) << c.what;
+    c.change(source);
+    EXPECT_EQ(Indexes(*shown), c.shown) << c.what;
+    for (size_t i = 0; i < c.shown.size(); ++i)
+      EXPECT_EQ(shown->At(i), f.source.At(static_cast<size_t>(c.shown[i] - 1))) << c.what;
+  }
+}
+
 } // namespace
 } // namespace sorvane
 

@@ -25,6 +25,7 @@ public:
   // A later assignment to the same pid replaces the earlier one.
   void AssignIpPortToH245Pid(std::string_view pid, std::string_view ip, std::string_view port);
   void Clear() { h245PidToIpPortList.clear(); }
+  bool Empty() const { return h245PidToIpPortList.empty(); }
   // Takes every entry of a map filled later (a later file's): its entries win.
   void AssignAll(const H245PidIpPortMap& later);
   // nullptr when the pid is unknown.
@@ -40,6 +41,7 @@ public:
   void AssignH225MessageToIpPort(std::string_view ip, std::string_view port,
                                  std::shared_ptr<Q931Message> message);
   void Clear() { h245IpPortToH225Map.clear(); }
+  bool Empty() const { return h245IpPortToH225Map.empty(); }
   void AssignAll(const H245IpPortH225MessageMap& later);
   std::shared_ptr<Q931Message> GetH225MessageGivenIpPort(std::string_view ip,
                                                          std::string_view port) const;

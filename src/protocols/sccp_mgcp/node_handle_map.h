@@ -14,6 +14,7 @@ public:
   // Stores the value under the node and handle, replacing an earlier one.
   void Assign(std::string_view nodeId, std::string_view tcpHandle, std::string_view value);
   void Clear() { nodeList.clear(); }
+  bool Empty() const { return nodeList.empty(); }
   // The stored value, or nullptr when none is stored.
   const std::string* Find(std::string_view nodeId, std::string_view tcpHandle) const;
 

@@ -16,6 +16,11 @@ public:
     map_.Assign(nodeId, tcpHandle, deviceName);
   }
   void Clear() { map_.Clear(); }
+  bool Empty() const { return map_.Empty(); }
+  // The stored value, or nullptr when none is stored.
+  const std::string* Find(std::string_view nodeId, std::string_view tcpHandle) const {
+    return map_.Find(nodeId, tcpHandle);
+  }
   // The stored value, or "Unknown Device Name" when none is stored.
   std::string GetDeviceNameGivenTCPHandle(std::string_view nodeId,
                                           std::string_view tcpHandle) const {

@@ -17,6 +17,11 @@ public:
     map_.Assign(nodeId, tcpHandle, ipAddr);
   }
   void Clear() { map_.Clear(); }
+  bool Empty() const { return map_.Empty(); }
+  // The stored value, or nullptr when none is stored.
+  const std::string* Find(std::string_view nodeId, std::string_view tcpHandle) const {
+    return map_.Find(nodeId, tcpHandle);
+  }
   // The stored value, or "not found" when none is stored.
   std::string GetIPAddrGivenTCPHandle(std::string_view nodeId, std::string_view tcpHandle) const {
     const std::string* v = map_.Find(nodeId, tcpHandle);

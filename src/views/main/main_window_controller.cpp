@@ -2,11 +2,12 @@
 
 #include "app/app.h"
 #include "core/ip_addr_description_map.h"
-#include "views/main/message_row_cells.h"
 #include "core/text.h"
+#include "protocols/message_cast.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sccp_mgcp/skinny_message.h"
+#include "views/main/message_row_cells.h"
 
 namespace sorvane {
 
@@ -91,19 +92,22 @@ void MainWindowController::BuildAbnormalView(void (*mark)(MessageList&, CallRefA
   abnormalCallRefs.Clear();
   unfilteredMsgList = std::make_shared<MessageList>();
   mark(*allMessagesMsgList, abnormalCallRefs);
-  MessageList& all = *allMessagesMsgList;
+  const MessageList& all = *allMessagesMsgList;
+  std::vector<uint32_t> calls;
   for (size_t i = 0, n = static_cast<size_t>(all.GetNumMessages()); i < n; ++i) {
-    const MessagePtr& m = all.At(i);
-    if (m->getMsgType() != kMsgTypeQ931)
+    if (all.KindAt(i) != kMsgTypeQ931)
       continue;
-    const auto* q931 = dynamic_cast<const Q931Message*>(m.get());
+    const Q931Message* q931 = MessageCast<Q931Message>(*all.At(i));
     if (q931 && abnormalCallRefs.GetCallRef(q931->GetCallRefValueNoMSB()))
-      unfilteredMsgList->AddMessageWithIndex(m, all.IndexAt(i));
+      calls.push_back(static_cast<uint32_t>(i));
   }
+  unfilteredMsgList->SelectFrom(all, std::move(calls));
 }
 
 void MainWindowController::FindAbnormalCallRefs(MessageList& list, CallRefArray& marks) {
   for (size_t i = 0, n = static_cast<size_t>(list.GetNumMessages()); i < n; ++i) {
+    if (list.KindAt(i) != kMsgTypeQ931)
+      continue;
     if (const Q931Message* q931 = AbnormalQ931(*list.At(i)))
       marks.SetCallRef(q931->GetCallRefValueNoMSB());
   }
@@ -111,6 +115,8 @@ void MainWindowController::FindAbnormalCallRefs(MessageList& list, CallRefArray&
 
 void MainWindowController::FindAbnormalDisconnectCallRefs(MessageList& list, CallRefArray& marks) {
   for (size_t i = 0, n = static_cast<size_t>(list.GetNumMessages()); i < n; ++i) {
+    if (list.KindAt(i) != kMsgTypeQ931)
+      continue;
     const Q931Message* q931 = AbnormalQ931(*list.At(i));
     if (!q931)
       continue;
@@ -137,13 +143,13 @@ void MainWindowController::SetWindowMsgList(std::shared_ptr<MessageList> shown) 
 }
 
 void MainWindowController::ForgetLearntValues() {
-  for (const LearntValues& v : learnt_) {
-    if (v.ipAddress)
-      v.message->SetIpAddress({});
-    if (v.deviceName)
-      v.message->SetDeviceName({});
-  }
-  learnt_.clear();
+  for (uint32_t p : learntIpAddress_)
+    learntFrom_.At(p)->SetIpAddress({});
+  for (uint32_t p : learntDeviceName_)
+    learntFrom_.At(p)->SetDeviceName({});
+  learntIpAddress_.clear();
+  learntDeviceName_.clear();
+  learntFrom_.ClearList();
 }
 
 void MainWindowController::FindSCCPIPAddresses() {
@@ -155,12 +161,12 @@ void MainWindowController::FindSCCPIPAddresses() {
     return;
   const MessageList& all = *allMessagesMsgList;
   for (size_t i = 0, n = static_cast<size_t>(all.GetNumMessages()); i < n; ++i) {
-    const Message& m = *all.At(i);
-    if (m.getMsgType() != kMsgTypeSCCP)
+    if (all.KindAt(i) != kMsgTypeSCCP)
       continue;
-    const auto* sccp = dynamic_cast<const SkinnyMessage*>(&m);
+    const SkinnyMessage* sccp = MessageCast<SkinnyMessage>(*all.At(i));
     if (!sccp)
       continue;
+    const Message& m = *sccp;
     // A message without an address says nothing about its connection's address.
     if (!m.GetIPAddress().empty())
       tcpHandIPMap.AssignIPAddrToTCPHandle(m.GetNodeId(), sccp->GetTcpHandle(), m.GetIPAddress());
@@ -172,57 +178,10 @@ void MainWindowController::FindSCCPIPAddresses() {
   }
 }
 
-void MainWindowController::UpdateMessageIPAddresses() {
-  if (!allMessagesMsgList)
-    return;
-  const MessageList& all = *allMessagesMsgList;
-  for (size_t i = 0, n = static_cast<size_t>(all.GetNumMessages()); i < n; ++i) {
-    const MessagePtr& m = all.At(i);
-    const int64_t type = m->getMsgType();
-    if (type == kMsgTypeSCCP) {
-      auto* sccp = dynamic_cast<SkinnyMessage*>(m.get());
-      if (!sccp || sccp->IsKeepalive())
-        continue;
-      LearntValues written{m};
-      // A message's own values stay; the connection's fill the gaps.
-      if (m->GetIPAddress().empty()) {
-        const std::string ip =
-            tcpHandIPMap.GetIPAddrGivenTCPHandle(m->GetNodeId(), sccp->GetTcpHandle());
-        if (ip != kIpNotFound && !ip.empty()) {
-          m->SetIpAddress(ip);
-          written.ipAddress = true;
-        }
-      }
-      if (m->GetDeviceName().empty()) {
-        const std::string name =
-            tcpHandDeviceNameMap.GetDeviceNameGivenTCPHandle(m->GetNodeId(), sccp->GetTcpHandle());
-        if (name != kUnknownDeviceName && !name.empty()) {
-          m->SetDeviceName(name);
-          written.deviceName = true;
-        }
-      }
-      if (written.ipAddress || written.deviceName)
-        learnt_.push_back(std::move(written));
-    } else if (type == kMsgTypeH245) {
-      auto* h245 = dynamic_cast<H245Message*>(m.get());
-      if (!h245)
-        continue;
-      const H245TransportIpPort* transport =
-          app_.state.h245pidToTransportMap.GetH245TransportGivenPid(ExtractH245Pid(h245->GetPid()));
-      if (!transport)
-        continue;
-      const std::shared_ptr<Q931Message> announcer =
-          app_.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort(transport->ipAddr,
-                                                                       transport->port);
-      if (!announcer)
-        continue;
-      h245->SetCallRef(announcer->GetCallRef());
-      h245->SetIpAddress(announcer->GetIPAddress());
-    }
-  }
-}
+namespace {
 
-std::string MainWindowController::ExtractH245Pid(std::string_view pid) {
+// The H.245 process number within a process id (see ExtractH245Pid).
+std::string_view H245PidNumber(std::string_view pid) {
   size_t start = 0;
   if (pid.find(',') != std::string_view::npos) {
     // After the third comma; with fewer, after the last one.
@@ -241,7 +200,76 @@ std::string MainWindowController::ExtractH245Pid(std::string_view pid) {
   size_t end = pid.find(')', start);
   if (end == std::string_view::npos)
     end = pid.size();
-  return std::string(pid.substr(start, end - start));
+  return pid.substr(start, end - start);
+}
+
+// A learnt value other than the maps' "none" texts.
+const std::string* Learnt(const std::string* value, std::string_view none) {
+  return value && !value->empty() && *value != none ? value : nullptr;
+}
+
+} // namespace
+
+void MainWindowController::UpdateMessageIPAddresses() {
+  if (!allMessagesMsgList)
+    return;
+  const MessageList& all = *allMessagesMsgList;
+  // Without both maps no H.245 message finds its call.
+  const bool h245Known = !app_.state.h245pidToTransportMap.Empty() &&
+                         !app_.state.h245TransportToH225MessageMap.Empty();
+  const bool ipsKnown = !tcpHandIPMap.Empty();
+  const bool namesKnown = !tcpHandDeviceNameMap.Empty();
+  if (!h245Known && !ipsKnown && !namesKnown)
+    return;
+  // Values learnt by an earlier pass are not the messages' own.
+  ForgetLearntValues();
+  learntFrom_.ShareFrom(all);
+  for (size_t i = 0, n = static_cast<size_t>(all.GetNumMessages()); i < n; ++i) {
+    const int64_t kind = all.KindAt(i);
+    if (kind == kMsgTypeSCCP && (ipsKnown || namesKnown)) {
+      SkinnyMessage* sccp = MessageCast<SkinnyMessage>(*all.At(i));
+      if (!sccp || sccp->IsKeepalive())
+        continue;
+      Message& m = *sccp;
+      // A message's own values stay; the connection's fill the gaps.
+      if (ipsKnown && m.GetIPAddress().empty()) {
+        if (const std::string* ip =
+                Learnt(tcpHandIPMap.Find(m.GetNodeId(), sccp->GetTcpHandle()), kIpNotFound)) {
+          m.SetIpAddress(*ip);
+          learntIpAddress_.push_back(static_cast<uint32_t>(i));
+        }
+      }
+      if (namesKnown && m.GetDeviceName().empty()) {
+        if (const std::string* name =
+                Learnt(tcpHandDeviceNameMap.Find(m.GetNodeId(), sccp->GetTcpHandle()),
+                       kUnknownDeviceName)) {
+          m.SetDeviceName(*name);
+          learntDeviceName_.push_back(static_cast<uint32_t>(i));
+        }
+      }
+    } else if (kind == kMsgTypeH245 && h245Known) {
+      H245Message* h245 = MessageCast<H245Message>(*all.At(i));
+      if (!h245)
+        continue;
+      const H245TransportIpPort* transport =
+          app_.state.h245pidToTransportMap.GetH245TransportGivenPid(H245PidNumber(h245->GetPid()));
+      if (!transport)
+        continue;
+      const std::shared_ptr<Q931Message> announcer =
+          app_.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort(transport->ipAddr,
+                                                                             transport->port);
+      if (!announcer)
+        continue;
+      h245->SetCallRef(announcer->GetCallRef());
+      h245->SetIpAddress(announcer->GetIPAddress());
+    }
+  }
+  if (learntIpAddress_.empty() && learntDeviceName_.empty())
+    learntFrom_.ClearList();
+}
+
+std::string MainWindowController::ExtractH245Pid(std::string_view pid) {
+  return std::string(H245PidNumber(pid));
 }
 
 } // namespace sorvane

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/message_list.h"
 #include "core/message_kinds.h"
+#include "core/message_list.h"
 #include "protocols/q931/call_ref_array.h"
 #include "protocols/sccp_mgcp/tcp_handle_device_name_map.h"
 #include "protocols/sccp_mgcp/tcp_handle_ip_addr_map.h"
@@ -80,7 +80,11 @@ public:
   void SetWindowMsgList(std::shared_ptr<MessageList> shown);
 
   // --- learning device addresses ---
+  // Each SCCP connection's address and device name, from what the messages
+  // carry themselves.
   void FindSCCPIPAddresses();
+  // SCCP messages take their connection's values where they have none; H.245
+  // messages take the call of the message that announced their transport.
   void UpdateMessageIPAddresses();
   // The H.245 process number of a process id: "(38478)" gives "38478", four
   // comma-separated numbers the fourth.
@@ -101,13 +105,6 @@ public:
   const std::string& GetMessagesProcessedText() const { return messagesProcessedText_; }
 
 private:
-  // What one learning pass wrote into a message of its own, so that the
-  // next pass starts from the messages' own values.
-  struct LearntValues {
-    MessagePtr message;
-    bool ipAddress = false;
-    bool deviceName = false;
-  };
   void ForgetLearntValues();
   void BuildAbnormalView(void (*mark)(MessageList&, CallRefArray&));
 
@@ -122,7 +119,12 @@ private:
   CallRefArray abnormalCallRefs;
   TCPHandleIPAddrMap tcpHandIPMap;
   TCPHandleDeviceNameMap tcpHandDeviceNameMap;
-  std::vector<LearntValues> learnt_;
+  // What the last learning pass wrote into messages of their own (positions
+  // in the list it walked), so that the next pass starts from the messages'
+  // own values.
+  MessageList learntFrom_;
+  std::vector<uint32_t> learntIpAddress_;
+  std::vector<uint32_t> learntDeviceName_;
 
   std::array<ProtocolSwitch, kProtocolCheckboxCount> switches_{};
   int callListPopupRow_ = kAllCalls;

@@ -1,6 +1,7 @@
 #include "views/main/message_row_cells.h"
 
 #include "app/app.h"
+#include "protocols/message_cast.h"
 #include "protocols/q931/h225_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr int64_t kNormalCallClearing = 0x90;
 
 template <typename T> const T* As(const Message& m) {
-  return dynamic_cast<const T*>(&m);
+  return MessageCast<T>(m);
 }
 
 // The address column: an SCCP connection whose address was never learnt
@@ -182,9 +183,7 @@ std::string MessageRowCells::CellText(const Message& msg, int column) {
 }
 
 bool MessageRowCells::IsAbnormalCause(const Message& msg) {
-  if (msg.getMsgType() != kMsgTypeQ931)
-    return false;
-  const auto* q = dynamic_cast<const Q931Message*>(&msg);
+  const Q931Message* q = MessageCast<Q931Message>(msg);
   return q && q->GetHasCause() && q->GetCause() != kNormalCallClearing;
 }
 

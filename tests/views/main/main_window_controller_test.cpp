@@ -164,6 +164,37 @@ TEST_F(MainWindowControllerTest, TakingOverTwiceGivesTheSameResult) {
   EXPECT_EQ(bIp, "10.0.0.1");
 }
 
+// The loaded list changed in place (an appending load, a re-sort): the
+// window keeps showing the list it took over until the next take-over, and
+// that one starts again from the messages' own values.
+TEST_F(MainWindowControllerTest, ChangesToTheLoadedListShowAtTheNextTakeOver) {
+  auto a = Sccp("n", "(1)", "10.0.0.1", "SEPA");
+  auto b = Sccp("n", "(1)", "", "");
+  auto c = Sccp("n", "(2)", "", "");
+  auto list = ListOf({a, b, c});
+  controller.SetNewMessageList(list, nullptr);
+  ASSERT_EQ(b->GetIPAddress(), "10.0.0.1");
+
+  // `a` moves to the end of the same list; another message is appended.
+  list->ResetSearchPosition();
+  list->GetNextMessage();
+  list->RemoveCurrentMessage();
+  list->AddMessage(a);
+  auto d = Sccp("n", "(2)", "10.0.0.2", "");
+  list->AddMessage(d);
+  EXPECT_EQ(Shown(), (std::vector<Message*>{a.get(), b.get(), c.get()}));
+  EXPECT_EQ(controller.GetUnfilteredMsgList()->GetNumMessages(), 3);
+
+  a->SetIpAddress("10.0.0.9");
+  controller.SetNewMessageList(list, nullptr);
+  EXPECT_EQ(Shown(), (std::vector<Message*>{b.get(), c.get(), a.get(), d.get()}));
+  EXPECT_EQ(b->GetIPAddress(), "10.0.0.9");
+  EXPECT_EQ(b->GetDeviceName(), "SEPA");
+  EXPECT_EQ(c->GetIPAddress(), "10.0.0.2");
+  EXPECT_EQ(a->GetIPAddress(), "10.0.0.9");
+  EXPECT_EQ(d->GetIPAddress(), "10.0.0.2");
+}
+
 TEST_F(MainWindowControllerTest, H245MessagesTakeTheAnnouncingCall) {
   auto setup = Q931("08 02 00 21 05", "10.5.5.5");
   auto resolved = H245("(38478)");
