@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/interned_text.h"
 #include "core/trace_time_context.h"
 
 namespace sorvane {
@@ -135,13 +136,14 @@ protected:
   void SetDecodeCache(std::string text);
   void SetMsgHash(std::string hash);
 
-  std::string deviceName;
+  // Device, address and node repeat across a trace's messages: interned.
+  InternedText deviceName;
   int64_t epochMsecTimestamp = 0;
   int64_t epochMsecTimestampGmt = 0;
-  std::string ipAddress;
+  InternedText ipAddress;
   int64_t lineNumber = 0;
   std::string msgText;
-  std::string nodeId;
+  InternedText nodeId;
 
 private:
   // Rarely filled fields, allocated on first use.

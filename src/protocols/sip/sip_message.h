@@ -97,26 +97,27 @@ public:
   static std::string StripLf(std::string_view text);
   static std::string StrPadZero(std::string_view text, int64_t width);
 
-  // The fields, read by the readers and windows; complete once built.
+  // The fields, read by the readers and windows; complete once built. Those
+  // that repeat across a dialog are interned.
   std::string AnalysisCallId;
   std::string CallID;
   std::string cdrCallId;
   std::string CiscoGuid;
-  std::string ContentType;
-  std::string cSeqMethod;
+  InternedText ContentType;
+  InternedText cSeqMethod;
   std::string cSeqNum;
   std::string deviceTag;
-  std::string direction;
+  InternedText direction;
   std::string fromHeaderUser;
   bool isRequest = false;
-  std::string messageName;
-  std::string portNumber;
+  InternedText messageName;
+  InternedText portNumber;
   std::string RemoteCcCallId;
   std::string SessionIdLocal;
   std::string SessionIdRemote;
   std::string toHeaderUser;
   std::string toTag;
-  std::string viaHeaderIp;
+  InternedText viaHeaderIp;
 
 private:
   // What the header scan found for the registration.
