@@ -37,7 +37,15 @@ const std::string& Message::GetCorrelationTag() const {
 }
 
 const std::string& Message::GetMsgHash() const {
+  ResolveMsgHash();
   return extras_ ? extras_->messageHash : kEmpty;
+}
+
+void Message::ResolveMsgHash() const {
+  if (!msgHashPending_)
+    return;
+  msgHashPending_ = false;
+  const_cast<Message*>(this)->SetMsgHash(ComputeMsgHash());
 }
 
 const std::string& Message::DecodeCache() const {
@@ -63,6 +71,7 @@ void Message::SetDecodeCache(std::string text) {
 }
 
 void Message::SetMsgHash(std::string hash) {
+  msgHashPending_ = false;
   if (hash.empty() && !extras_)
     return;
   extras().messageHash = std::move(hash);

@@ -83,6 +83,7 @@ public:
   using Message::SetVcsTimestamp;
   // The text shown for the message, in place of the trace's own.
   void SetMsgText(std::string text) {
+    ResolveMsgHash();
     msgText = std::move(text);
     textReplaced_ = true;
   }
@@ -124,10 +125,19 @@ private:
   bool remoteCcSession_ = false; // a pre-split text with a remote-call-control Call-ID
   bool ciscoGuidFound_ = false;
   bool textReplaced_ = false; // a flavour set the text shown
+  // A pending digest reads the lines of msgText[hashFrom_, hashTo_), each
+  // trimmed when hashTrimmed_, as the constructor found them.
+  bool hashTrimmed_ = false;
+  uint32_t hashFrom_ = 0;
+  uint32_t hashTo_ = 0;
 
   void ParseTraceFlavour(const SipFlavourTable& flavours, SipFlavourInput& s);
   void ReadStartLine(std::string_view line);
+  // Leaves the digest of the start line onwards for later when the lines
+  // can be found again in the text kept; computes it now otherwise.
   void ComputeHash(const SipFlavourInput& s);
+  bool HashLinesRecur(const SipFlavourInput& s);
+  std::string ComputeMsgHash() const override;
   // The unwrapped text becomes the text shown, unless a flavour set its own.
   void TakeText(SipFlavourInput& s);
   void ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool preSplit, std::string& toHost);
