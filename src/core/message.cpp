@@ -33,7 +33,7 @@ void Message::AddMsgNameToPickList(StringList& list) const {
 }
 
 const std::string& Message::GetCorrelationTag() const {
-  return extras_ ? extras_->correlationTag : kEmpty;
+  return correlationTag_;
 }
 
 const std::string& Message::GetMsgHash() const {
@@ -59,9 +59,7 @@ Message::Extras& Message::extras() {
 }
 
 void Message::SetCorrelationTag(std::string_view tag) {
-  if (tag.empty() && !extras_)
-    return;
-  extras().correlationTag.assign(tag);
+  correlationTag_ = tag;
 }
 
 void Message::SetDecodeCache(std::string text) {

@@ -154,9 +154,10 @@ protected:
   InternedText nodeId;
 
 private:
+  // Shared by the messages of a correlated group: interned.
+  InternedText correlationTag_;
   // Rarely filled fields, allocated on first use.
   struct Extras {
-    std::string correlationTag;
     std::string decodeCache;
     std::string messageHash;
   };
