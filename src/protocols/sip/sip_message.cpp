@@ -418,7 +418,7 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
   remoteCcSession_ = preSplit && !RemoteCcCallId.empty();
   ciscoGuidFound_ = guidFound;
   if (guidFound) {
-    const std::string_view guid = std::string_view(CiscoGuid).substr(0, CiscoGuid.find('@'));
+    const std::string_view guid = std::string_view(CiscoGuid).substr(0, CiscoGuid.str().find('@'));
     if (CountFields(guid, '-') == 4) {
       std::string id;
       id.reserve(32);

@@ -98,26 +98,26 @@ public:
   static std::string StripLf(std::string_view text);
   static std::string StrPadZero(std::string_view text, int64_t width);
 
-  // The fields, read by the readers and windows; complete once built. Those
-  // that repeat across a dialog are interned.
-  std::string AnalysisCallId;
-  std::string CallID;
-  std::string cdrCallId;
-  std::string CiscoGuid;
+  // The fields, read by the readers and windows; complete once built. All
+  // repeat across a dialog (or, as names and addresses, a trace): interned.
+  InternedText AnalysisCallId;
+  InternedText CallID;
+  InternedText cdrCallId;
+  InternedText CiscoGuid;
   InternedText ContentType;
   InternedText cSeqMethod;
-  std::string cSeqNum;
-  std::string deviceTag;
+  InternedText cSeqNum;
+  InternedText deviceTag;
   InternedText direction;
-  std::string fromHeaderUser;
+  InternedText fromHeaderUser;
   bool isRequest = false;
   InternedText messageName;
   InternedText portNumber;
-  std::string RemoteCcCallId;
-  std::string SessionIdLocal;
-  std::string SessionIdRemote;
-  std::string toHeaderUser;
-  std::string toTag;
+  InternedText RemoteCcCallId;
+  InternedText SessionIdLocal;
+  InternedText SessionIdRemote;
+  InternedText toHeaderUser;
+  InternedText toTag;
   InternedText viaHeaderIp;
 
 private:
