@@ -33,11 +33,19 @@ void Message::AddMsgNameToPickList(StringList& list) const {
 }
 
 const std::string& Message::GetCorrelationTag() const {
-  return extras_ ? extras_->correlationTag : kEmpty;
+  return correlationTag_;
 }
 
 const std::string& Message::GetMsgHash() const {
+  ResolveMsgHash();
   return extras_ ? extras_->messageHash : kEmpty;
+}
+
+void Message::ResolveMsgHash() const {
+  if (!msgHashPending_)
+    return;
+  msgHashPending_ = false;
+  const_cast<Message*>(this)->SetMsgHash(ComputeMsgHash());
 }
 
 const std::string& Message::DecodeCache() const {
@@ -51,9 +59,7 @@ Message::Extras& Message::extras() {
 }
 
 void Message::SetCorrelationTag(std::string_view tag) {
-  if (tag.empty() && !extras_)
-    return;
-  extras().correlationTag.assign(tag);
+  correlationTag_ = tag;
 }
 
 void Message::SetDecodeCache(std::string text) {
@@ -63,6 +69,7 @@ void Message::SetDecodeCache(std::string text) {
 }
 
 void Message::SetMsgHash(std::string hash) {
+  msgHashPending_ = false;
   if (hash.empty() && !extras_)
     return;
   extras().messageHash = std::move(hash);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/interned_text.h"
 #include "core/trace_time_context.h"
 
 namespace sorvane {
@@ -64,6 +65,8 @@ public:
   const std::string& GetFileName() const;
   const std::string& GetIPAddress() const { return ipAddress; }
   int64_t GetLineNumber() const { return lineNumber; }
+  // The digest of the text as the message was built; a class may compute it
+  // on the first call (not to be made from two threads at once).
   const std::string& GetMsgHash() const;
   const std::string& GetMsgText() const { return msgText; }
   int64_t getMsgType() const { return msgType; }
@@ -107,7 +110,8 @@ protected:
   int8_t msgType = kMsgTypeNone;
 
 private:
-  bool timeStampDerived = false; // GetTimestamp formats the local time
+  bool timeStampDerived = false;        // GetTimestamp formats the local time
+  mutable bool msgHashPending_ = false; // GetMsgHash asks ComputeMsgHash first
 
 protected:
   // --- time setters, called by the message classes' constructors ---
@@ -134,19 +138,26 @@ protected:
   const std::string& DecodeCache() const;
   void SetDecodeCache(std::string text);
   void SetMsgHash(std::string hash);
+  // The digest is left to ComputeMsgHash, called once on first need.
+  void SetMsgHashPending() { msgHashPending_ = true; }
+  // Computes a pending digest now (before the text it is read from changes).
+  void ResolveMsgHash() const;
+  virtual std::string ComputeMsgHash() const { return {}; }
 
-  std::string deviceName;
+  // Device, address and node repeat across a trace's messages: interned.
+  InternedText deviceName;
   int64_t epochMsecTimestamp = 0;
   int64_t epochMsecTimestampGmt = 0;
-  std::string ipAddress;
+  InternedText ipAddress;
   int64_t lineNumber = 0;
   std::string msgText;
-  std::string nodeId;
+  InternedText nodeId;
 
 private:
+  // Shared by the messages of a correlated group: interned.
+  InternedText correlationTag_;
   // Rarely filled fields, allocated on first use.
   struct Extras {
-    std::string correlationTag;
     std::string decodeCache;
     std::string messageHash;
   };

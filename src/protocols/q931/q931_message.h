@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/instance_census.h"
+#include "core/interned_text.h"
 #include "core/message.h"
 #include "protocols/q931/call_reference.h"
 #include "protocols/q931/ie_list.h"
@@ -89,7 +90,7 @@ private:
   std::optional<IEList> messageIEList;
   int64_t messageSize = 0;
   int64_t messageType = 0;
-  std::string protocol;
+  InternedText protocol; // interned
   int64_t protocolDiscriminator = 0;
   std::string uuieData;
 };

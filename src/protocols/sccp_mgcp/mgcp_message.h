@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/instance_census.h"
+#include "core/interned_text.h"
 #include "core/message.h"
 
 namespace sorvane {
@@ -42,14 +43,15 @@ public:
   void SetIsKeepAliveValue(bool value) { isKeepAliveValue = value; }
 
 private:
-  std::string direction;
-  std::string endpointIdDomain;
-  std::string endpointIdName;
+  // Names, directions, endpoints and responses repeat: interned.
+  InternedText direction;
+  InternedText endpointIdDomain;
+  InternedText endpointIdName;
   bool isKeepAliveValue = false;
-  std::string messageName;
+  InternedText messageName;
   int64_t numParameterLines = 0;
   size_t parameterStart = 0; // offset of the first parameter line in msgText
-  std::string responseText;
+  InternedText responseText;
   int64_t transactionID = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/instance_census.h"
+#include "core/interned_text.h"
 #include "core/message.h"
 #include "core/string_list.h"
 
@@ -50,8 +51,8 @@ public:
 
 private:
   std::string callReference;
-  std::string direction;
-  std::string messageName;
+  InternedText direction; // direction and name repeat: interned
+  InternedText messageName;
   bool okToAddMessage = false;
   std::string tcpHandle;
 };

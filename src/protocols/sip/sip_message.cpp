@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/debug_log.h"
@@ -68,6 +69,37 @@ private:
 EVP_MD_CTX* StartThreadMd5() {
   thread_local Md5Context context;
   return context.Start();
+}
+
+// MD5 of the pieces `feed` passes to its callback, one after the other with
+// nothing between; empty when OpenSSL could not give one.
+template <typename Feed> std::string Md5Digest(Feed&& feed) {
+  EVP_MD_CTX* ctx = StartThreadMd5();
+  if (!ctx)
+    return {};
+  bool ok = true;
+  feed([&](std::string_view piece) {
+    ok = ok && EVP_DigestUpdate(ctx, piece.data(), piece.size()) == 1;
+  });
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!ok || EVP_DigestFinal_ex(ctx, digest, &length) != 1)
+    return {};
+  return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+// Calls `f` with each LF-separated line of `text`, the last one included.
+template <typename F> void ForEachLine(std::string_view text, F&& f) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    if (end == npos) {
+      f(text.substr(start));
+      return;
+    }
+    f(text.substr(start, end - start));
+    start = end + 1;
+  }
 }
 
 // The text after "tag=" up to the end of the parameter.
@@ -188,17 +220,63 @@ void SIPMessage::ReadStartLine(std::string_view line) {
 }
 
 void SIPMessage::ComputeHash(const SipFlavourInput& s) {
-  EVP_MD_CTX* ctx = StartThreadMd5();
-  if (!ctx)
+  if (HashLinesRecur(s)) {
+    SetMsgHashPending();
     return;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  bool ok = true;
-  for (size_t i = s.startIndex; ok && i < s.lineCount; ++i)
-    ok = EVP_DigestUpdate(ctx, s.lines[i].data(), s.lines[i].size()) == 1;
-  ok = ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
-  if (ok)
-    SetMsgHash(std::string(reinterpret_cast<const char*>(digest), length));
+  }
+  SetMsgHash(Md5Digest([&](auto&& update) {
+    for (size_t i = s.startIndex; i < s.lineCount; ++i)
+      update(s.lines[i]);
+  }));
+}
+
+bool SIPMessage::HashLinesRecur(const SipFlavourInput& s) {
+  // The text the message keeps, unless a flavour set its own.
+  const std::string_view text = s.text;
+  if (textReplaced_ || text.size() > UINT32_MAX)
+    return false;
+  if (s.startIndex >= s.lineCount) {
+    hashFrom_ = hashTo_ = 0; // one empty line: nothing to digest
+    return true;
+  }
+  // The whole lines of the text that hold the first and the last line hashed.
+  const auto at = [](const char* p) { return reinterpret_cast<uintptr_t>(p); };
+  const uintptr_t begin = at(text.data()), end = begin + text.size();
+  const std::string_view first = s.lines[s.startIndex];
+  const std::string_view last = s.lines[s.lineCount - 1];
+  if (at(first.data()) < begin || at(first.data()) > end || at(last.data()) < at(first.data()) ||
+      at(last.data()) + last.size() > end)
+    return false;
+  const size_t from = at(first.data()) - begin;
+  const size_t lineStart = from == 0 ? 0 : text.rfind('\n', from - 1) + 1; // npos + 1 is 0
+  size_t lineEnd = text.find('\n', at(last.data()) + last.size() - begin);
+  if (lineEnd == npos)
+    lineEnd = text.size();
+  // Those lines, as they are or trimmed, must be the ones hashed.
+  size_t i = s.startIndex;
+  bool asTheyAre = true, trimmed = true;
+  ForEachLine(text.substr(lineStart, lineEnd - lineStart), [&](std::string_view line) {
+    if (i >= s.lineCount) {
+      asTheyAre = trimmed = false;
+      return;
+    }
+    asTheyAre = asTheyAre && line == s.lines[i];
+    trimmed = trimmed && Trim(line) == s.lines[i];
+    ++i;
+  });
+  if (i != s.lineCount || !(asTheyAre || trimmed))
+    return false;
+  hashTrimmed_ = !asTheyAre;
+  hashFrom_ = static_cast<uint32_t>(lineStart);
+  hashTo_ = static_cast<uint32_t>(lineEnd);
+  return true;
+}
+
+std::string SIPMessage::ComputeMsgHash() const {
+  const std::string_view lines = std::string_view(msgText).substr(hashFrom_, hashTo_ - hashFrom_);
+  return Md5Digest([&](auto&& update) {
+    ForEachLine(lines, [&](std::string_view line) { update(hashTrimmed_ ? Trim(line) : line); });
+  });
 }
 
 void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool preSplit,
@@ -340,7 +418,7 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
   remoteCcSession_ = preSplit && !RemoteCcCallId.empty();
   ciscoGuidFound_ = guidFound;
   if (guidFound) {
-    const std::string_view guid = std::string_view(CiscoGuid).substr(0, CiscoGuid.find('@'));
+    const std::string_view guid = std::string_view(CiscoGuid).substr(0, CiscoGuid.str().find('@'));
     if (CountFields(guid, '-') == 4) {
       std::string id;
       id.reserve(32);
@@ -564,6 +642,7 @@ void SIPMessage::ReplaceRedactedSDP(std::string_view sdp) {
   const size_t p = FindNoCase(msgText, kMarker);
   if (p == npos)
     return;
+  ResolveMsgHash(); // of the text as it was built
   std::string out;
   out.reserve(msgText.size() + sdp.size() + 2);
   out.append(std::string_view(msgText).substr(0, p))

@@ -83,6 +83,7 @@ public:
   using Message::SetVcsTimestamp;
   // The text shown for the message, in place of the trace's own.
   void SetMsgText(std::string text) {
+    ResolveMsgHash();
     msgText = std::move(text);
     textReplaced_ = true;
   }
@@ -97,36 +98,46 @@ public:
   static std::string StripLf(std::string_view text);
   static std::string StrPadZero(std::string_view text, int64_t width);
 
-  // The fields, read by the readers and windows; complete once built.
-  std::string AnalysisCallId;
-  std::string CallID;
-  std::string cdrCallId;
-  std::string CiscoGuid;
-  std::string ContentType;
-  std::string cSeqMethod;
-  std::string cSeqNum;
-  std::string deviceTag;
-  std::string direction;
-  std::string fromHeaderUser;
+  // The fields, read by the readers and windows; complete once built. All
+  // repeat across a dialog (or, as names and addresses, a trace): interned.
+  InternedText AnalysisCallId;
+  InternedText CallID;
+  InternedText cdrCallId;
+  InternedText CiscoGuid;
+  InternedText ContentType;
+  InternedText cSeqMethod;
+  InternedText cSeqNum;
+  InternedText deviceTag;
+  InternedText direction;
+  InternedText fromHeaderUser;
   bool isRequest = false;
-  std::string messageName;
-  std::string portNumber;
-  std::string RemoteCcCallId;
-  std::string SessionIdLocal;
-  std::string SessionIdRemote;
-  std::string toHeaderUser;
-  std::string toTag;
-  std::string viaHeaderIp;
+  InternedText messageName;
+  InternedText portNumber;
+  InternedText RemoteCcCallId;
+  InternedText SessionIdLocal;
+  InternedText SessionIdRemote;
+  InternedText toHeaderUser;
+  InternedText toTag;
+  InternedText viaHeaderIp;
 
 private:
   // What the header scan found for the registration.
   bool remoteCcSession_ = false; // a pre-split text with a remote-call-control Call-ID
   bool ciscoGuidFound_ = false;
   bool textReplaced_ = false; // a flavour set the text shown
+  // A pending digest reads the lines of msgText[hashFrom_, hashTo_), each
+  // trimmed when hashTrimmed_, as the constructor found them.
+  bool hashTrimmed_ = false;
+  uint32_t hashFrom_ = 0;
+  uint32_t hashTo_ = 0;
 
   void ParseTraceFlavour(const SipFlavourTable& flavours, SipFlavourInput& s);
   void ReadStartLine(std::string_view line);
+  // Leaves the digest of the start line onwards for later when the lines
+  // can be found again in the text kept; computes it now otherwise.
   void ComputeHash(const SipFlavourInput& s);
+  bool HashLinesRecur(const SipFlavourInput& s);
+  std::string ComputeMsgHash() const override;
   // The unwrapped text becomes the text shown, unless a flavour set its own.
   void TakeText(SipFlavourInput& s);
   void ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool preSplit, std::string& toHost);

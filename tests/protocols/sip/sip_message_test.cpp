@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,58 @@ TEST(SipMessageDecode, PickListsAndRedactedSdp) {
 
   m.ReplaceRedactedSDP("v=0");
   EXPECT_NE(m.GetMsgText().find("\r\nv=0\n****REDACTED FROM LOGS****"), std::string::npos);
+}
+
+// The digest is taken when first asked for, of the lines as the message was
+// built: trimmed or not as its flavour reads them, from the start line on,
+// and not moved by a later rewrite of the text.
+TEST(SipMessageDigest, IsOfTheLinesAsBuiltWheneverAsked) {
+  const PcapHeaderData pcap{"10.0.0.1", "10.0.0.2", 5060, 5062, "UDP", 10, 2000};
+  struct Case {
+    const char* name;
+    std::string text;
+    const PcapHeaderData* pcap;
+    std::string hashed; // the lines digested, joined
+  } cases[] = {
+      {"plain, trimmed, CR LF", "x\r\n  INVITE sip:1@h SIP/2.0 \r\n  Call-ID: a \r\n\r\nv=0\r\n",
+       nullptr, "INVITE sip:1@h SIP/2.0Call-ID: av=0"},
+      {"wrapper line skipped", "x\nINVITE sip:1@h SIP/2.0\n****redacted from logs****\n", nullptr,
+       "INVITE sip:1@h SIP/2.0****redacted from logs****"},
+      {"vcs, not trimmed",
+       "x Module=\"network.sip\" Dst-ip=\"10.8.8.8\" Dst-port=\"5070\"\nSIPMSG:\n"
+       "INVITE sip:1@10.0.0.2 SIP/2.0\n Call-ID: indented \n****redacted from logs****",
+       nullptr, "INVITE sip:1@10.0.0.2 SIP/2.0 Call-ID: indented ****redacted from logs****"},
+      {"capture, text set by the flavour", Body() + "****redacted from logs****\n", &pcap,
+       [] {
+         std::string joined;
+         for (const std::string& l : kBody)
+           joined.append(l);
+         return joined + "****redacted from logs****";
+       }()},
+      {"one line", "INVITE", nullptr, "INVITE"},
+      {"empty", "", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    auto make = [&] {
+      return c.pcap ? std::make_unique<SIPMessage>(app.state.sip, app.debugLog, c.text, *c.pcap,
+                                                   DefaultSipFlavours())
+                    : std::make_unique<SIPMessage>(app.state.sip, app.debugLog, c.text,
+                                                   TraceTimeContext::Sdi(), nullptr, nullptr, "",
+                                                   DefaultSipFlavours());
+    };
+    const std::string want = Md5(c.hashed);
+    auto asked = make();
+    EXPECT_EQ(asked->GetMsgHash(), want);
+    asked->ReplaceRedactedSDP("v=1");
+    EXPECT_EQ(asked->GetMsgHash(), want);
+
+    auto rewritten = make();
+    rewritten->ReplaceRedactedSDP("v=1");
+    rewritten->SetMsgText("other text");
+    EXPECT_EQ(rewritten->GetMsgHash(), want);
+  }
 }
 
 TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
