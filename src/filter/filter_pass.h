@@ -74,8 +74,6 @@ public:
   // started during one of this pass's yields.
   std::shared_ptr<MessageList> Run(const FilterPassSettings& settings, const MessageList& source,
                                    const SipSessionMapData* sessions, const Yield& yield = {});
-  // Makes a running pass give up at its next yield.
-  void Supersede() { ++generation_; }
 
 private:
   std::chrono::milliseconds budget_;
