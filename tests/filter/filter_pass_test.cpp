@@ -15,16 +15,30 @@ namespace {
 using namespace sorvane::testing;
 using Row = std::array<bool, kKindCount>; // Q931 H225 SCCP BH MGCP SIP H245 dump
 
+// One line and which of the kinds it passes.
+struct KindCase {
+  const char* what;
+  void (*set)(FilterData&);
+  Row passes;
+};
+
+template <size_t N>
+void ExpectKindCases(AllKinds& kinds, const KindCase (&cases)[N]) {
+  for (const KindCase& c : cases) {
+    FilterData line;
+    c.set(line);
+    for (int k = 0; k < kKindCount; ++k)
+      EXPECT_EQ(FilterLinePasses(*kinds.messages[k], line, nullptr), c.passes[k])
+          << c.what << " on kind " << k;
+  }
+}
+
 // Every kind criterion against every kind; a criterion a kind cannot carry
 // fails it, and an H.225 value dump is not tested at all.
 TEST(FilterLineTest, KindCriteriaAgainstEveryKind) {
   App app;
   AllKinds kinds(app);
-  struct Case {
-    const char* what;
-    void (*set)(FilterData&);
-    Row passes;
-  } cases[] = {
+  const KindCase cases[] = {
       {"protocol Q931",
        [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "q931"; },
        {1, 0, 0, 0, 0, 0, 0, 1}},
@@ -79,13 +93,7 @@ TEST(FilterLineTest, KindCriteriaAgainstEveryKind) {
        {0, 0, 0, 0, 0, 0, 0, 1}},
       {"no criterion", [](FilterData&) {}, {1, 1, 1, 1, 1, 1, 1, 1}},
   };
-  for (const Case& c : cases) {
-    FilterData line;
-    c.set(line);
-    for (int k = 0; k < kKindCount; ++k)
-      EXPECT_EQ(FilterLinePasses(*kinds.messages[k], line, nullptr), c.passes[k])
-          << c.what << " on kind " << k;
-  }
+  ExpectKindCases(kinds, cases);
 }
 
 TEST(FilterLineTest, CriteriaEveryKindCarries) {
@@ -97,11 +105,7 @@ TEST(FilterLineTest, CriteriaEveryKindCarries) {
     m.SetIpAddress("10.9.9." + std::to_string(k));
     m.SetCorrelationTag("tag" + std::to_string(k));
   }
-  struct Case {
-    const char* what;
-    void (*set)(FilterData&);
-    Row passes;
-  } cases[] = {
+  const KindCase cases[] = {
       {"node",
        [](FilterData& d) { d.FilterByNodeId = true, d.NodeId = "NODE2"; },
        {0, 0, 1, 0, 0, 0, 0, 0}},
@@ -121,13 +125,7 @@ TEST(FilterLineTest, CriteriaEveryKindCarries) {
        [](FilterData& d) { d.UseFilterText = true, d.FilterText = "ALICE@"; },
        {0, 0, 0, 0, 0, 1, 0, 0}},
   };
-  for (const Case& c : cases) {
-    FilterData line;
-    c.set(line);
-    for (int k = 0; k < kKindCount; ++k)
-      EXPECT_EQ(FilterLinePasses(*kinds.messages[k], line, nullptr), c.passes[k])
-          << c.what << " on kind " << k;
-  }
+  ExpectKindCases(kinds, cases);
 }
 
 TEST(FilterLineTest, TimeWindowIncludesBothBounds) {
