@@ -289,8 +289,9 @@ CdrDataStruct::CdrDataStruct(std::string_view line, const TraceTimeContext& time
 }
 
 CdrPtr CdrDataStruct::FromTraceLine(std::string_view line, const TraceTimeContext& time,
-                                    std::string_view /*version*/, DebugLog* log) {
-  auto record = std::make_shared<CdrDataStruct>(log);
+                                    std::string_view /*version*/, DebugLog* log,
+                                    const std::shared_ptr<MessageArena>& arena) {
+  auto record = MakeInArena<CdrDataStruct>(arena, log);
   if (!record->ProcessCdrData(line, time))
     return nullptr;
   return record;

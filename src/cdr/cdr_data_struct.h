@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "core/instance_census.h"
+#include "core/message_arena.h"
 #include "core/text.h"
 #include "core/time_model.h"
 #include "core/trace_time_context.h"
@@ -41,9 +42,11 @@ public:
   // odd about the line goes to `log` when one is given.
   CdrDataStruct(std::string_view line, const TraceTimeContext& time, std::string_view version,
                 DebugLog* log = nullptr);
-  // The same, or none when the line yields no CDR text.
+  // The same, or none when the line yields no CDR text; made in `arena`
+  // when one is given.
   static CdrPtr FromTraceLine(std::string_view line, const TraceTimeContext& time,
-                              std::string_view version, DebugLog* log = nullptr);
+                              std::string_view version, DebugLog* log = nullptr,
+                              const std::shared_ptr<MessageArena>& arena = nullptr);
   virtual ~CdrDataStruct() = default;
   CdrDataStruct(const CdrDataStruct&) = delete;
   CdrDataStruct& operator=(const CdrDataStruct&) = delete;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/interned_text.h"
+#include "core/message_text.h"
 #include "core/trace_time_context.h"
 
 namespace sorvane {
@@ -68,7 +69,7 @@ public:
   // The digest of the text as the message was built; a class may compute it
   // on the first call (not to be made from two threads at once).
   const std::string& GetMsgHash() const;
-  const std::string& GetMsgText() const { return msgText; }
+  std::string_view GetMsgText() const { return msgText.view(); }
   int64_t getMsgType() const { return msgType; }
   const std::string& GetNodeId() const { return nodeId; }
   const std::string& GetSourceFilePath() const;
@@ -92,6 +93,8 @@ public:
     if (!id.empty())
       nodeId.assign(id);
   }
+  // Moves the text into the load's arena once the message is built.
+  void PlaceTextIn(MessageArena& arena) { msgText.PlaceIn(arena); }
   // A log line's own wall-clock time, with no offset known: local and GMT alike.
   void SetWallClockTime(int64_t msecFrom1904);
   // A capture's time, UTC already (not moved by the default offset);
@@ -150,7 +153,7 @@ protected:
   int64_t epochMsecTimestampGmt = 0;
   InternedText ipAddress;
   int64_t lineNumber = 0;
-  std::string msgText;
+  MessageText msgText;
   InternedText nodeId;
 
 private:

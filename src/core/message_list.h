@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/message.h"
+#include "core/page_buffer.h"
 #include "core/sort_library.h"
 
 namespace sorvane {
@@ -79,7 +80,7 @@ private:
     int64_t index : 56; // indexes stay far below 2^55
     int64_t kind : 8;
   };
-  using Nodes = std::vector<Node>;
+  using Nodes = LargePageVector<Node>;
   // Lists hold fewer than 2^32 messages.
   using Picks = std::vector<uint32_t>;
 

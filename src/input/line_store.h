@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/page_buffer.h"
+#include "core/page_buffer.h"
 
 namespace sorvane {
 
@@ -67,8 +67,8 @@ private:
   // One entry per line plus a last entry one past the final line's end, so
   // line i spans [Start(i), Start(i + 1) - 1). Kept in 32 bits until the
   // text passes 4 GB.
-  std::vector<uint32_t> starts_ = {0};
-  std::vector<size_t> wideStarts_;
+  LargePageVector<uint32_t> starts_ = {0};
+  LargePageVector<size_t> wideStarts_;
   bool wide_ = false;
   size_t Start(size_t i) const { return wide_ ? wideStarts_[i] : starts_[i]; }
   void PushStart(size_t start) {

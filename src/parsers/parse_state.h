@@ -16,6 +16,7 @@
 #include "cdr/cdr_data_struct.h"
 #include "core/debug_log.h"
 #include "core/ip_addr_description_map.h"
+#include "core/message_arena.h"
 #include "core/message_kinds.h"
 #include "core/message_list.h"
 #include "core/pick_lists.h"
@@ -116,6 +117,21 @@ struct ParseState {
   // Set once a Unified CM file has begun its Q.931 state here.
   bool q931FileBegun = false;
 
+  // Where the load's messages and records are made; a state's own, made on
+  // first use, so that each worker's state fills its own.
+  const std::shared_ptr<MessageArena>& Arena() {
+    if (!arena_)
+      arena_ = std::make_shared<MessageArena>();
+    return arena_;
+  }
+  // A message or record made in the arena; a message's text goes there too.
+  template <typename T, typename... Args> std::shared_ptr<T> New(Args&&... args) {
+    std::shared_ptr<T> made = MakeInArena<T>(Arena(), std::forward<Args>(args)...);
+    if constexpr (std::is_base_of_v<Message, T>)
+      made->PlaceTextIn(*arena_);
+    return made;
+  }
+
   // Whether a file of `fileNode` goes on from the Q.931 state that a file of
   // `stateNode` left: rolled files of one node do; a file of another node,
   // or of no known node, starts afresh.
@@ -138,6 +154,9 @@ struct ParseState {
     currentGwIP.BeginFile();
     currentProtocol.BeginFile();
   }
+
+private:
+  std::shared_ptr<MessageArena> arena_;
 };
 
 inline ParseState ParseState::Empty(PickLists* pickLists, DebugLog* log) {

@@ -45,7 +45,7 @@ bool IsBlankLine(std::string_view line) {
 
 std::shared_ptr<SIPMessage> MakeSipLogMessage(const ParseContext& ctx, std::string_view text,
                                               std::string_view deviceIp) {
-  return std::make_shared<SIPMessage>(ctx.state.sip, ctx.debugLog, std::string(text), TraceTimeContext::Sdi(),
+  return ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, std::string(text), TraceTimeContext::Sdi(),
                                       nullptr, nullptr, deviceIp, DefaultSipFlavours());
 }
 

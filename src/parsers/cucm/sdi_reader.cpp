@@ -402,6 +402,22 @@ void SdiReader::Register(const std::shared_ptr<Message>& msg, int64_t lineNumber
   state_.msgList->AddMessage(msg);
 }
 
+// Where `text` first holds " HDR|", npos when nowhere. Searched from the
+// 'H', which is rare in a trace, instead of from the blank, which is not.
+size_t FindHeaderMark(std::string_view text) {
+  static constexpr std::string_view kMark = "HDR|";
+  for (size_t at = 1; at < text.size();) {
+    const void* h = std::memchr(text.data() + at, 'H', text.size() - at);
+    if (!h)
+      break;
+    at = static_cast<size_t>(static_cast<const char*>(h) - text.data());
+    if (text[at - 1] == ' ' && text.substr(at, kMark.size()) == kMark)
+      return at - 1;
+    ++at;
+  }
+  return npos;
+}
+
 // The node that wrote an SDI file: its " HDR|" header's node field (kind 2),
 // else the first "<NID::" tag (kind 1); empty when neither names one.
 // `hdr` is where the text holds " HDR|", npos when nowhere.
@@ -429,7 +445,7 @@ void SdiReader::Run() {
   // The Q.931 state that one line leaves for the next goes on from the file
   // before only when that file came from the same node.
   const std::string_view text = lines_.Lines() ? lines_.Lines()->Text() : std::string_view();
-  const size_t header = text.find(" HDR|");
+  const size_t header = FindHeaderMark(text);
   headerFile_ = header != npos;
   state_.BeginQ931StateFor(FileNode(text, header));
 
@@ -556,7 +572,7 @@ void SdiReader::Q931Line(std::string_view line) {
     if (p2 != npos)
       data.resize(p2);
   }
-  auto msg = std::make_shared<Q931Message>(data, state_.currentDirection, state_.currentProtocol,
+  auto msg = state_.New<Q931Message>(data, state_.currentDirection, state_.currentProtocol,
                                            intelToDecimal(state_.currentGwIP),
                                            time_, ctx_.qsig, &ctx_.debugLog);
   Register(msg, currentNumber_);
@@ -578,7 +594,7 @@ void SdiReader::BackhaulMessage() {
   const std::string_view address = HasNext(fromQueue_) ? Next(fromQueue_) : std::string_view();
   current_.Prefix(headerDate_);
   auto msg =
-      std::make_shared<MGCPBackhaulMessage>(current_.view(), address, time_);
+      state_.New<MGCPBackhaulMessage>(current_.view(), address, time_);
   Register(msg, number);
   state_.messageTypesFound->containsMGCPBHMessage = true;
 }
@@ -587,7 +603,7 @@ void SdiReader::BackhaulMessage() {
 
 void SdiReader::SkinnyLine() {
   current_.Prefix(headerDate_);
-  auto msg = std::make_shared<SkinnyMessage>(current_.view(), time_, "", "");
+  auto msg = state_.New<SkinnyMessage>(current_.view(), time_, "", "");
   if (!msg->okToAdd())
     return;
   Register(msg, currentNumber_);
@@ -606,7 +622,7 @@ void SdiReader::MgcpMessage() {
     if (!StartsWith(line, "|"))
       text_.AddLine(line);
   }
-  auto msg = std::make_shared<MGCPMessage>(text_.Join(), time_);
+  auto msg = state_.New<MGCPMessage>(text_.Join(), time_);
   state_.pendingMGCPTransactions->PairMessage(msg);
   Register(msg, number);
   state_.messageTypesFound->containsMGCPMessage = true;
@@ -628,7 +644,7 @@ void SdiReader::SipMessage() {
         TakeNodeId(line, tag);
     }
   }
-  auto msg = std::make_shared<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), time_, nullptr, nullptr, "", DefaultSipFlavours());
+  auto msg = state_.New<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), time_, nullptr, nullptr, "", DefaultSipFlavours());
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);
@@ -724,7 +740,7 @@ void SdiReader::H245Dump() {
     }
   }
   previous_.Prefix(headerDate_);
-  auto msg = std::make_shared<H245Message>(text_.Join(), previous_.view(), time_);
+  auto msg = state_.New<H245Message>(text_.Join(), previous_.view(), time_);
   Register(msg, number);
   state_.messageTypesFound->containsH245Message = true;
 }
@@ -835,7 +851,7 @@ void SdiReader::H225Dump() {
   for (const QueuedLine& q : deferred)
     queue_.push_back(q);
 
-  auto msg = std::make_shared<H225ASNMessage>(text_.Join(), timestampLine, typeName,
+  auto msg = state_.New<H225ASNMessage>(text_.Join(), timestampLine, typeName,
                                               time_);
   msg->SetSource(file_);
   msg->SetLineNumber(number);
@@ -870,7 +886,7 @@ void SdiReader::CdrLine() {
   current_.Prefix(headerDate_);
   // A line that yields no CDR text adds no call.
   state_.parseCallList->AddCall(CdrDataStruct::FromTraceLine(
-      current_.view(), TraceTimeContext::Sdi(), "8.0", &ctx_.debugLog));
+      current_.view(), TraceTimeContext::Sdi(), "8.0", &ctx_.debugLog, state_.Arena()));
 }
 
 } // namespace

@@ -288,7 +288,7 @@ void SdlLineList::Settle() {
     if (!wide_) {
       // Number and arrival index in one key: a plain sort keeps equal
       // numbers in arrival order.
-      std::vector<uint64_t> keys(n);
+      LargePageVector<uint64_t> keys(n);
       for (size_t p = 0; p < n; ++p) {
         const size_t i = order_.empty() ? p : order_[p];
         keys[p] = static_cast<uint64_t>(lines_[i].number) << 32 | i;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/page_buffer.h"
+
 namespace sorvane {
 
 // A view of one numbered SDL line and the unnumbered lines that follow it:
@@ -155,10 +157,10 @@ private:
 
   // Lines in arrival order; `order_` gives them in line-number order once
   // they arrived out of order (empty while arrival order is line order).
-  std::vector<NarrowRecord> lines_;
-  std::vector<WideRecord> wideLines_;
+  LargePageVector<NarrowRecord> lines_;
+  LargePageVector<WideRecord> wideLines_;
   bool wide_ = false;
-  std::vector<uint32_t> order_;
+  LargePageVector<uint32_t> order_;
   std::string_view buffer_;
   std::string own_;      // the lines' text once they did not follow each other in the buffer
   bool ownText_ = false; // offsets point into own_
@@ -166,7 +168,7 @@ private:
   bool ordered_ = true;  // arrival order is line-number order
   bool indexValid_ = false;
   // Position of each group's last ".000" line, in line-number order.
-  std::vector<uint32_t> signalIndex_;
+  LargePageVector<uint32_t> signalIndex_;
   int64_t lastLookup_ = 0;
   size_t lastLookupPosition_ = 0;
   size_t lastSlot_ = 0; // the index slot at or just before the last group asked for

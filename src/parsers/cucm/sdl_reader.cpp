@@ -270,7 +270,7 @@ void SdlReader::SipBranch() {
     });
     currentLine = lineList.GetNextTraceLine();
   }
-  auto m = std::make_shared<SIPMessage>(state.sip, ctx.debugLog, appText, TimeContext(), nullptr,
+  auto m = state.New<SIPMessage>(state.sip, ctx.debugLog, appText, TimeContext(), nullptr,
                                         nullptr, "", DefaultSipFlavours());
   Finish(*m, lineNumber);
   SetCorrelationTag(*m);
@@ -283,7 +283,8 @@ void SdlReader::SipBranch() {
 void SdlReader::CdrBranch() {
   // A line that yields no CDR text adds no call.
   state.parseCallList->AddCall(
-      CdrDataStruct::FromTraceLine(appText, TimeContext(), versionText, &ctx.debugLog));
+      CdrDataStruct::FromTraceLine(appText, TimeContext(), versionText, &ctx.debugLog,
+                                   state.Arena()));
 }
 
 void SdlReader::SccpBranch() {
@@ -295,7 +296,7 @@ void SdlReader::SccpBranch() {
     sccpIpAddress.clear();
     sccpDeviceName.clear();
   }
-  auto m = std::make_shared<SkinnyMessage>(appText, TimeContext(), sccpIpAddress, sccpDeviceName);
+  auto m = state.New<SkinnyMessage>(appText, TimeContext(), sccpIpAddress, sccpDeviceName);
   if (!m->okToAdd())
     return;
   Finish(*m, currentLine->fileLineNum);
@@ -305,7 +306,7 @@ void SdlReader::SccpBranch() {
 }
 
 void SdlReader::MgcpBranch() {
-  auto m = std::make_shared<MGCPMessage>(appText, TimeContext());
+  auto m = state.New<MGCPMessage>(appText, TimeContext());
   state.pendingMGCPTransactions->PairMessage(m);
   Finish(*m, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(m));
@@ -339,7 +340,7 @@ void SdlReader::BackhaulBranch() {
   const std::string& hex = backhaulGroup->hex;
   if (dotted.empty() && !hex.empty())
     dotted = intelToDecimal(hex);
-  auto msg = std::make_shared<MGCPBackhaulMessage>(messageText, dotted, TimeContext());
+  auto msg = state.New<MGCPBackhaulMessage>(messageText, dotted, TimeContext());
   Finish(*msg, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(msg));
   state.messageTypesFound->containsMGCPBHMessage = true;
@@ -400,7 +401,7 @@ void SdlReader::H245Branch() {
   const std::string dump = GatherDump(group, braceSeen, h245TimestampLine);
   // Back onto the dump's last line: the line that ended it is walked next.
   currentLine = lineList.GetPreviousTraceLine();
-  auto m = std::make_shared<H245Message>(dump, h245TimestampLine, TimeContext());
+  auto m = state.New<H245Message>(dump, h245TimestampLine, TimeContext());
   Finish(*m, messageLineNumber);
   state.msgList->AddMessage(std::move(m));
   state.messageTypesFound->containsH245Message = true;
@@ -447,7 +448,7 @@ void SdlReader::ScanQ931Group(int64_t group) {
         currentLine = lineList.GetPreviousTraceLine();
         // Timed from its own first line; attached to the group's Q.931
         // messages, so it does not wait for the pairing after the load.
-        auto d = std::make_shared<H225ASNMessage>(dump, timestampLine, dumpName, TimeContext());
+        auto d = state.New<H225ASNMessage>(dump, timestampLine, dumpName, TimeContext());
         Finish(*d, messageLineNumber);
         g.dumps.push_back(std::move(d));
       }
@@ -474,7 +475,7 @@ void SdlReader::Q931Branch() {
   if (q931Group->gwIp)
     state.currentGwIP = *q931Group->gwIp;
   const std::vector<std::shared_ptr<H225ASNMessage>>& dumps = q931Group->dumps;
-  auto m = std::make_shared<Q931Message>(state.currentIsdnData, state.currentDirection,
+  auto m = state.New<Q931Message>(state.currentIsdnData, state.currentDirection,
                                          state.currentProtocol, intelToDecimal(state.currentGwIP),
                                          TimeContext(), ctx.qsig, &ctx.debugLog);
   if (state.currentDirection) {

@@ -24,7 +24,7 @@ public:
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
     auto message =
-        std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, TraceTimeContext{},
+        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, TraceTimeContext{},
                                      nullptr, nullptr, "", DefaultSipFlavours());
     if (KeepSipMessage(ctx_, message, file_, lineNumber))
       RecordCiscoGuidCall(ctx_, *message);

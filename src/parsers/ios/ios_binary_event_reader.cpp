@@ -42,7 +42,7 @@ public:
     if (record.is_complete != 1)
       return;
     auto message =
-        std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text_, TraceTimeContext{},
+        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text_, TraceTimeContext{},
                                      &record, nullptr, "", DefaultSipFlavours());
     text_.clear();
     if (KeepSipMessage(ctx_, message, file_, 0))

@@ -86,7 +86,7 @@ private:
     const std::string_view firstLine = std::string_view(body).substr(0, body.find('\n'));
     const std::string correlationId(CorrelationId(firstLine));
     auto message =
-        std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, TraceTimeContext{},
+        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, TraceTimeContext{},
                                      nullptr, nullptr, "", DefaultSipFlavours());
     // A block without addresses leaves the gateway's address as it was.
     if (!message->GetNodeId().empty())
@@ -108,7 +108,7 @@ private:
   }
 
   void Q931Block(const std::string& body, int64_t lineNumber) {
-    auto message = std::make_shared<Q931Message>(body, "unknown");
+    auto message = ctx_.state.New<Q931Message>(body, "unknown");
     if (file_) {
       message->SetFileName(file_->name);
       message->SetSourceFilePath(file_->path);

@@ -299,7 +299,7 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
 }
 
 void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header) {
-  auto message = std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, header,
+  auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, header,
                                               DefaultSipFlavours());
   // No line number, and no node id carried over from the message before.
   std::string noCarryOver;

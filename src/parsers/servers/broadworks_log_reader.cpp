@@ -110,7 +110,7 @@ public:
       return;
     if (entry_.textLines == 0)
       body.clear();
-    auto message = std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, entry_.addrA,
+    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, entry_.addrA,
                                                 entry_.portA, entry_.addrB, entry_.portB,
                                                 EntryTime(entry_.line), entry_.direction);
     lastNodeId_ = message->GetNodeId();

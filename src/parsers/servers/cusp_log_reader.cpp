@@ -38,7 +38,7 @@ public:
     std::string_view text = std::string_view(body).substr(std::min(end + 1, body.size()));
     while (!text.empty() && IsSpace(text.back()))
       text.remove_suffix(1);
-    auto message = std::make_shared<SIPMessage>(
+    auto message = ctx_.state.New<SIPMessage>(
         ctx_.state.sip, ctx_.debugLog, text, packet.sourceIp, packet.sourcePort,
         packet.destinationIp, packet.destinationPort, packet.epochMsec, packet.direction);
     if (KeepSipMessage(ctx_, message, file_, lineNumber))

@@ -115,7 +115,7 @@ public:
         body = std::move(text);
       }
     }
-    auto message = std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
+    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
                                                 TraceTimeContext{}, nullptr, nullptr, "",
                                                 kind == kColumn ? columnTable : sentenceTable);
     if (KeepSipMessage(ctx_, message, file_, lineNumber))

@@ -89,7 +89,7 @@ public:
     if (kind == kSip) {
       static const std::array kRows = {kVcsSipFlavour};
       static const SipFlavourTable table(kRows);
-      auto message = std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
+      auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
                                                   TraceTimeContext{}, nullptr, nullptr, "", table);
       if (KeepSipMessage(ctx_, message, file_, lineNumber))
         RecordCiscoGuidCall(ctx_, *message);
@@ -98,9 +98,9 @@ public:
     const bool h245 = ContainsNoCase(entry_.tagLine, "H.245");
     MessagePtr message;
     if (h245)
-      message = std::make_shared<H245Message>(std::string_view(body));
+      message = ctx_.state.New<H245Message>(std::string_view(body));
     else
-      message = std::make_shared<H225Message>(std::string_view(body));
+      message = ctx_.state.New<H225Message>(std::string_view(body));
     if (file_) {
       message->SetFileName(file_->name);
       message->SetSourceFilePath(file_->path);

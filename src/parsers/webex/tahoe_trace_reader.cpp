@@ -52,7 +52,7 @@ public:
   bool KeepsLine(int, std::string_view line) const { return NotBlank(line); }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
-    auto message = std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
+    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
                                                 TraceTimeContext{}, nullptr, nullptr, "",
                                                 DefaultSipFlavours());
     message->SetSource(file_);

@@ -71,7 +71,7 @@ private:
     const std::string_view rxTx = transport.sent ? "TX" : "RX";
     const std::string& source = transport.sent ? own_ : peer_;
     const std::string& destination = transport.sent ? peer_ : own_;
-    auto message = std::make_shared<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text_, source,
+    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text_, source,
                                                 "1234", destination, "2345", epochMsec, rxTx);
     if (transport.request == transport.sent) {
       own_ = message->GetViaHeaderIp();
@@ -95,7 +95,7 @@ private:
   // logged before it when it was sent, else waits for the next one. A
   // block fills one message at most.
   void MatchSdp(const std::shared_ptr<SIPMessage>& message) {
-    const std::string& text = message->GetMsgText();
+    const std::string_view text = message->GetMsgText();
     if (text.find("****") == npos || FindNoCase(text, kRedacted) == npos ||
         (!ContainsNoCase(text, "Content-Type: application/sdp") &&
          !ContainsNoCase(text, "Content-Type:application/sdp")))

@@ -34,10 +34,10 @@ void ParseWebexCpLog(const ParseContext& ctx, arrayIterator& lines, const Source
       read = ReadCloudProxyEvent(json, sip);
       if (read == CloudProxyEvent::kSip) {
         auto message = sip.received
-                           ? std::make_shared<SIPMessage>(ctx.state.sip, ctx.debugLog, sip.text,
+                           ? ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, sip.text,
                                                           sip.remoteIp, sip.remotePort, sip.localIp,
                                                           sip.localPort, sip.epochMsec, "RX")
-                           : std::make_shared<SIPMessage>(ctx.state.sip, ctx.debugLog, sip.text,
+                           : ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, sip.text,
                                                           sip.localIp, sip.localPort, sip.remoteIp,
                                                           sip.remotePort, sip.epochMsec, "TX");
         AddSipLogMessage(ctx, std::move(message), file, cursor.LineNumber(), lastNodeId);

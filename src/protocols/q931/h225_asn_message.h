@@ -21,7 +21,7 @@ public:
   H225ASNMessage(std::string_view dump, std::string_view timeText, std::string_view typeName,
                  const TraceTimeContext& time);
 
-  std::string Decode(bool) override { return msgText; }
+  std::string Decode(bool) override { return std::string(msgText.view()); }
   std::string GetDirectionText() const override { return {}; }
   std::string GetMsgName() const override { return messageName; }
   void AddMsgNameToPickList(StringList& list) const override {

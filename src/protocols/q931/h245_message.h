@@ -24,7 +24,7 @@ public:
   // UTCTime), the "PDU:" line saying "Sending" or "Received", then the PDU.
   explicit H245Message(std::string_view vcsEntry);
 
-  std::string Decode(bool) override { return msgText; }
+  std::string Decode(bool) override { return std::string(msgText.view()); }
   std::string GetDirectionText() const override { return direction; }
   std::string GetMsgName() const override { return messageName; }
   void AddMsgNameToPickList(StringList& list) const override {

@@ -185,7 +185,7 @@ std::string MGCPMessage::Decode(bool withFileName) {
   std::string out;
   if constexpr (kLineEnd == "\n") {
     if (!withFileName)
-      return msgText;
+      return std::string(msgText.view());
     out.reserve(msgText.size() + GetFileName().size() + 24);
     out.append(msgText);
   } else {

@@ -141,7 +141,7 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   EXPECT_EQ(app.state.pendingMGCPTransactions->Count(), 0u);
 
   // SIP: the last line cut before its "|".
-  const std::string& sip = app.state.msgList->At(6)->GetMsgText();
+  const std::string_view sip = app.state.msgList->At(6)->GetMsgText();
   EXPECT_EQ(sip.find("<CLID::"), std::string::npos);
   EXPECT_NE(sip.find("Content-Length: 0"), std::string::npos);
 
@@ -391,7 +391,7 @@ TEST(SdiReader, DumpWithinThreeMsContinuesOnTheSameTextLine) {
   App app;
   Load(app, text);
   ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 1);
-  const std::string& dump = app.state.h225msgList->At(0)->GetMsgText();
+  const std::string_view dump = app.state.h225msgList->At(0)->GetMsgText();
   EXPECT_NE(dump.find("h323-uu-pdu   h323-message-body setup"), std::string::npos);
   EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
 }
@@ -577,7 +577,7 @@ TEST(SdiReader, SipAndMgcpWithoutTheirEndEndAtTheNextEntryLine) {
       EXPECT_EQ(rows[i].type, c.want[i].type);
       EXPECT_EQ(rows[i].line, c.want[i].line);
       EXPECT_EQ(rows[i].time, c.want[i].time);
-      const std::string& text = app.state.msgList->At(i)->GetMsgText();
+      const std::string_view text = app.state.msgList->At(i)->GetMsgText();
       if (rows[i].type == kMsgTypeSIP) {
         EXPECT_TRUE(rows[i].name == "INVITE" || rows[i].name == "200 OK") << rows[i].name;
         // The body line with a time in it is kept; the next entry is not taken.

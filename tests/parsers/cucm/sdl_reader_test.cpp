@@ -462,7 +462,7 @@ TEST(SdlReader, SipMessageTakesInEveryContinuationLineAndConsumesThem) {
   EXPECT_EQ(sip->GetCallId(), "m1@10.4.4.4");
   EXPECT_EQ(sip->GetCSeqNumAndMethod(), "7 MESSAGE");
   EXPECT_EQ(sip->ContentType, "text/plain");
-  const std::string& t = sip->GetMsgText();
+  const std::string_view t = sip->GetMsgText();
   EXPECT_NE(t.find("tag=f1\nTo: <sip:2000@10.1.1.1>\nCall-ID: m1@10.4.4.4\nCSeq: 7 MESSAGE\n"
                    "Content-Type: text/plain\nContent-Length: 30\n\nStationD: (0000007) StopTone."),
             std::string::npos)
@@ -496,7 +496,7 @@ TEST(SdlReader, SipMessageKeepsTheBlankLineBeforeTheBody) {
     PrepareLoad(app);
     ParseText(app, c.text);
     ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
-    const std::string& t = app.state.msgList->At(0)->GetMsgText();
+    const std::string_view t = app.state.msgList->At(0)->GetMsgText();
     EXPECT_NE(t.find("CSeq: 101 INVITE\nContent-Length: 4\n\nv=0"), std::string::npos) << t;
     EXPECT_EQ(t.find("\n\n\n"), std::string::npos) << t;
     EXPECT_FALSE(HasBareCr(app.state.msgList->At(0)->Decode(true)));

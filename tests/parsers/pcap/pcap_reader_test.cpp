@@ -68,9 +68,9 @@ std::string Capture(const std::vector<std::string>& frames, bool littleEndian = 
 
 // The message text without its heading and time lines: the SIP text as read.
 std::string SipText(const SIPMessage& m) {
-  const std::string& t = m.GetMsgText();
+  const std::string_view t = m.GetMsgText();
   const size_t start = t.find("\n\n") + 2;
-  return t.substr(start, t.find("\n\nTimestamp: ") - start);
+  return std::string(t.substr(start, t.find("\n\nTimestamp: ") - start));
 }
 
 const std::string kInviteText = [] {

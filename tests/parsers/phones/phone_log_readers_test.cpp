@@ -78,7 +78,7 @@ TEST(MppPhoneLog, PhoneLogGivesEachBlockWithThePhoneAddress) {
                           }));
   EXPECT_EQ(app.state.linesProcessed, 23);
   EXPECT_EQ(testing::CountRows(app, "Found IP Address for MPP Phone = 10.10.1.50"), 1);
-  const std::string& text = SipAt(app, 0).GetMsgText();
+  const std::string_view text = SipAt(app, 0).GetMsgText();
   // A wrapped line is joined on; "^M" is cut; the blank line is kept.
   EXPECT_NE(text.find("\nAllow: INVITE,ACK,BYE,CANCEL,OPTIONS,INFO\n"), std::string::npos);
   EXPECT_EQ(text.find("^M"), std::string::npos);

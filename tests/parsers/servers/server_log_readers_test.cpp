@@ -195,7 +195,7 @@ TEST(VcsLogReader, SipAndH323EntriesGiveTheirMessages) {
 TEST(VcsLogReader, OnlyABarAloneClosesTheSipMessage) {
   App app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
-  const std::string& text = SipAt(app, 0).GetMsgText();
+  const std::string_view text = SipAt(app, 0).GetMsgText();
   EXPECT_NE(text.find("\nINVITE sip:2000@10.0.0.1 SIP/2.0\n"), std::string::npos);
   EXPECT_NE(text.find("From: \"Sales | East\""), std::string::npos);
   EXPECT_NE(text.find("a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:abcd|2^31|1:1"),
@@ -218,7 +218,7 @@ TEST(VcsLogReader, H245EntryIsATimedH245Message) {
 TEST(VcsLogReader, BodiesStopAtTheNextEntryLine) {
   App app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
-  const std::string& ok = SipAt(app, 3).GetMsgText();
+  const std::string_view ok = SipAt(app, 3).GetMsgText();
   EXPECT_EQ(ok.find("network.h323"), std::string::npos);
   EXPECT_EQ(ok.find("RasMessage"), std::string::npos);
 }

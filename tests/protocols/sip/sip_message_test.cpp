@@ -434,6 +434,20 @@ TEST(SipMessageDigest, IsOfTheLinesAsBuiltWheneverAsked) {
     rewritten->ReplaceRedactedSDP("v=1");
     rewritten->SetMsgText("other text");
     EXPECT_EQ(rewritten->GetMsgHash(), want);
+
+    // Made in the load's arena, its text moved there: the same text and
+    // digest, and a rewrite after the move as on the heap.
+    auto placed = c.pcap ? app.state.New<SIPMessage>(app.state.sip, app.debugLog, c.text,
+                                                     *c.pcap, DefaultSipFlavours())
+                         : app.state.New<SIPMessage>(app.state.sip, app.debugLog, c.text,
+                                                     TraceTimeContext::Sdi(), nullptr, nullptr,
+                                                     "", DefaultSipFlavours());
+    auto heap = make();
+    EXPECT_EQ(placed->GetMsgText(), heap->GetMsgText());
+    placed->ReplaceRedactedSDP("v=1");
+    heap->ReplaceRedactedSDP("v=1");
+    EXPECT_EQ(placed->GetMsgText(), heap->GetMsgText());
+    EXPECT_EQ(placed->GetMsgHash(), want);
   }
 }
 

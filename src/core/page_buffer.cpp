@@ -1,4 +1,4 @@
-#include "input/page_buffer.h"
+#include "core/page_buffer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,6 +48,14 @@ void Free(char* p) {
 }
 
 } // namespace
+
+void* AllocateLargePages(size_t bytes) {
+  return Allocate(bytes);
+}
+
+void FreeLargePages(void* p) {
+  Free(static_cast<char*>(p));
+}
 
 PageBuffer::PageBuffer(size_t capacity) : capacity_(capacity) {
   data_ = Allocate(capacity_);

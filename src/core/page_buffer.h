@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace sorvane {
 
@@ -29,5 +30,21 @@ private:
   char* data_ = nullptr;
   size_t capacity_ = 0;
 };
+
+// Storage in large pages for big vectors of plain records (line indexes):
+// from 4 MB on, aligned to 2 MB and backed by 2 MB pages where offered.
+void* AllocateLargePages(size_t bytes);
+void FreeLargePages(void* p);
+
+template <typename T> struct LargePageAllocator {
+  using value_type = T;
+  LargePageAllocator() = default;
+  template <typename U> LargePageAllocator(const LargePageAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateLargePages(n * sizeof(T))); }
+  void deallocate(T* p, size_t) noexcept { FreeLargePages(p); }
+  template <typename U> bool operator==(const LargePageAllocator<U>&) const { return true; }
+};
+
+template <typename T> using LargePageVector = std::vector<T, LargePageAllocator<T>>;
 
 } // namespace sorvane

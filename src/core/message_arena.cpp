@@ -1,0 +1,48 @@
+#include "core/message_arena.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace sorvane {
+
+namespace {
+
+// Blocks grow from 64 KB (a small file stays small) to 4 MB.
+constexpr size_t kFirstBlock = size_t{64} << 10;
+constexpr size_t kLargestBlock = 2 * PageBuffer::kLargePage;
+
+} // namespace
+
+void* MessageArena::Allocate(size_t bytes, size_t alignment) {
+  bytes = std::max<size_t>(bytes, 1);
+  auto aligned = [alignment](char* p) {
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<char*>((at + alignment - 1) & ~(uintptr_t{alignment} - 1));
+  };
+  if (next_) {
+    char* p = aligned(next_);
+    if (p <= end_ && static_cast<size_t>(end_ - p) >= bytes) {
+      next_ = p + bytes;
+      return p;
+    }
+  }
+  // A large object gets a block of its own; the open block stays open.
+  if (bytes > kLargestBlock / 4) {
+    PageBuffer own(bytes + alignment);
+    reserved_ += own.capacity();
+    char* p = aligned(own.data());
+    blocks_.insert(blocks_.end() - (blocks_.empty() ? 0 : 1), std::move(own));
+    return p;
+  }
+  const size_t size =
+      blocks_.empty() ? kFirstBlock : std::min(kLargestBlock, blocks_.back().capacity() * 4);
+  blocks_.emplace_back(size);
+  reserved_ += blocks_.back().capacity();
+  next_ = blocks_.back().data();
+  end_ = next_ + blocks_.back().capacity();
+  char* p = aligned(next_);
+  next_ = p + bytes;
+  return p;
+}
+
+} // namespace sorvane

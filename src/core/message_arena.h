@@ -1,0 +1,67 @@
+// Memory for the messages and records of one load. Objects are placed one
+// after the other in large blocks (2 MB pages where the platform offers them)
+// and never freed one by one: a block goes when the arena does, and every
+// object made here keeps the arena alive. Filling fresh memory page by page
+// costs more than parsing into it, and dropping a replaced load is cheap.
+// One arena serves one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/page_buffer.h"
+
+namespace sorvane {
+
+class MessageArena {
+public:
+  MessageArena() = default;
+  MessageArena(const MessageArena&) = delete;
+  MessageArena& operator=(const MessageArena&) = delete;
+
+  // `bytes` of storage aligned to `alignment` (a power of two, at most 64).
+  void* Allocate(size_t bytes, size_t alignment);
+  // Bytes taken from the platform so far.
+  size_t BytesReserved() const { return reserved_; }
+
+private:
+  std::vector<PageBuffer> blocks_;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  size_t reserved_ = 0;
+};
+
+// Hands out arena storage to std::allocate_shared; the copy kept in each
+// object's control block holds the arena.
+template <typename T> class ArenaAllocator {
+public:
+  using value_type = T;
+
+  explicit ArenaAllocator(std::shared_ptr<MessageArena> arena) : arena_(std::move(arena)) {}
+  template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.arena()) {}
+
+  T* allocate(size_t n) {
+    return static_cast<T*>(arena_->Allocate(n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T*, size_t) noexcept {}
+
+  const std::shared_ptr<MessageArena>& arena() const { return arena_; }
+  template <typename U> bool operator==(const ArenaAllocator<U>& other) const {
+    return arena_ == other.arena();
+  }
+
+private:
+  std::shared_ptr<MessageArena> arena_;
+};
+
+// Makes a T in `arena`, or on the heap when there is none.
+template <typename T, typename... Args>
+std::shared_ptr<T> MakeInArena(const std::shared_ptr<MessageArena>& arena, Args&&... args) {
+  if (!arena)
+    return std::make_shared<T>(std::forward<Args>(args)...);
+  return std::allocate_shared<T>(ArenaAllocator<T>(arena), std::forward<Args>(args)...);
+}
+
+} // namespace sorvane
