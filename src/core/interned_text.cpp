@@ -12,9 +12,9 @@ constinit const std::string InternedText::kEmpty{};
 
 namespace {
 
-// The program's texts: a deque keeps each string where it was put, so the
-// pointers handed out stay valid. An open-addressed table of them, with each
-// text's hash, finds a text again.
+// A share of the program's texts: a deque keeps each string where it was
+// put, so the pointers handed out stay valid. An open-addressed table of
+// them, with each text's hash, finds a text again.
 class InternPool {
 public:
   const std::string& Intern(std::string_view text, size_t hash) {
@@ -59,12 +59,19 @@ private:
 
   std::mutex mutex_;
   std::deque<std::string> texts_;
-  std::vector<Slot> slots_ = std::vector<Slot>(1024); // a power of two
+  std::vector<Slot> slots_ = std::vector<Slot>(256); // a power of two
 };
 
-InternPool& Pool() {
-  static InternPool pool;
-  return pool;
+// Readers on several threads intern at once: the texts are spread over
+// pools by the top bits of their hash, each with its own lock.
+constexpr size_t kPoolBits = 6;
+std::array<InternPool, size_t{1} << kPoolBits>& Pools() {
+  static std::array<InternPool, size_t{1} << kPoolBits> pools;
+  return pools;
+}
+
+InternPool& PoolOf(size_t hash) {
+  return Pools()[hash >> (sizeof(size_t) * 8 - kPoolBits)];
 }
 
 // Per thread, the copies found last by hash: most lookups end here without
@@ -80,12 +87,15 @@ const std::string& InternText(std::string_view text) {
   const size_t hash = std::hash<std::string_view>{}(text);
   const std::string*& slot = cache[hash & (kCacheSlots - 1)];
   if (!slot || *slot != text)
-    slot = &Pool().Intern(text, hash);
+    slot = &PoolOf(hash).Intern(text, hash);
   return *slot;
 }
 
 size_t InternedTextCount() {
-  return Pool().Count();
+  size_t count = 0;
+  for (InternPool& pool : Pools())
+    count += pool.Count();
+  return count;
 }
 
 } // namespace sorvane

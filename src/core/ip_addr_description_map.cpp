@@ -38,9 +38,14 @@ void IpAddrDescriptionMap::SetLearntDescriptionForIp(std::string_view ip,
                                                      std::string_view description) {
   if (ip.empty() || description.empty())
     return;
+  auto it = Descriptions.find(ip);
+  // The same name learnt again changes nothing (and needs no replay: this
+  // map had it from an earlier row of the same record).
+  if (it != Descriptions.end() && !it->second->userDescribed && it->second->ipAddr == ip &&
+      it->second->description == description)
+    return;
   if (recording_)
     learnt_.push_back({std::string(ip), std::string(description)});
-  auto it = Descriptions.find(ip);
   if (it != Descriptions.end() && it->second->userDescribed && !it->second->description.empty())
     return;
   auto entry = std::make_shared<ipAddrDescription>();

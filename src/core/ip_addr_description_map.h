@@ -39,8 +39,9 @@ public:
   void SetLearntDescriptionForIp(std::string_view ip, std::string_view description);
   size_t Count() const { return Descriptions.size(); }
 
-  // While recording, every learnt description given is also kept, in order
-  // (a worker's map of a parallel load; the load gives them to the real map).
+  // While recording, every learnt description that changes this map is also
+  // kept, in order (a worker's map of a parallel load, empty when recording
+  // begins; the load gives them to the real map).
   struct Learnt {
     std::string ip;
     std::string description;

@@ -408,6 +408,11 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
   for (size_t t = 0; t < workers; ++t)
     threads.emplace_back(work);
 
+  // A merged file's worker state (its text buffer, line index and lists) is
+  // freed off this thread; freeing ends before the load does.
+  std::vector<std::jthread> reapers;
+  reapers.reserve(n);
+
   std::vector<std::filesystem::path> deferred;
   for (size_t i = 0; i < n; ++i) {
     const std::filesystem::path& file = plan_.files[i];
@@ -429,6 +434,7 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
       continue;
     }
     MergeFile(file, *w, deferred);
+    reapers.emplace_back([w = std::move(w)]() mutable { w.reset(); });
   }
   return deferred;
 }
