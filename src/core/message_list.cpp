@@ -53,6 +53,13 @@ void MessageList::Append(MessagePtr msg, int64_t index) {
     indexMap_[index] = count + 1;
 }
 
+void MessageList::Reserve(size_t more) {
+  Nodes& nodes = Own();
+  const size_t want = nodes.size() + more;
+  if (want > nodes.capacity())
+    nodes.reserve(std::max(want, nodes.capacity() + nodes.capacity() / 2));
+}
+
 void MessageList::AddMessage(MessagePtr msg) {
   if (!msg)
     return;

@@ -41,6 +41,8 @@ public:
   // Appends with the new position as index and feeds the pick lists.
   void AddMessage(MessagePtr msg);
   void AddMessageWithIndex(MessagePtr msg, int64_t index);
+  // Room for `more` messages beyond the present ones, growing by half at least.
+  void Reserve(size_t more);
   void ClearList();
   // Becomes a copy of `source` with the same indexes; the source's cursor ends unset.
   void CopyFromMessageList(MessageList* source);

@@ -18,11 +18,13 @@ struct PickLists {
 };
 
 // Adds what a later file's own lists collected, in their order: the same
-// lists as feeding that file's messages here would give.
-inline void AddPickLists(PickLists& to, const PickLists& later) {
-  auto add = [](StringList& into, const StringList& from) {
-    for (const std::string& v : from.Values())
-      into.Add(v);
+// lists as feeding that file's messages here would give. The later lists'
+// texts are taken.
+inline void AddPickLists(PickLists& to, PickLists&& later) {
+  auto add = [](StringList& into, StringList& from) {
+    into.Reserve(into.Count() + from.Count());
+    for (std::string& v : from.TakeValues())
+      into.Take(std::move(v));
   };
   add(to.msgDeviceIpList, later.msgDeviceIpList);
   add(to.msgCallRefList, later.msgCallRefList);

@@ -1,6 +1,7 @@
 #include "core/string_list.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/text.h"
 
@@ -49,7 +50,7 @@ bool StringList::EqualNoCase(std::string_view a, std::string_view b) {
 size_t StringList::Find(std::string_view text, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   const auto tag = static_cast<uint32_t>(hash >> 32);
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (size_t i = tag & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (s.position == 0)
       return i;
@@ -66,7 +67,7 @@ void StringList::Rehash(size_t slots) {
   for (const Slot& s : old) {
     if (s.position == 0)
       continue;
-    size_t i = HashNoCase(values_[s.position - 1]) & mask;
+    size_t i = s.hash & mask; // the slot's part of the hash places it
     while (slots_[i].position != 0)
       i = (i + 1) & mask;
     slots_[i] = s;
@@ -77,21 +78,39 @@ bool StringList::Contains(std::string_view text) const {
   return !slots_.empty() && slots_[Find(text, HashNoCase(text))].position != 0;
 }
 
-void StringList::Add(std::string_view text) {
+void StringList::Reserve(size_t count) {
+  size_t slots = slots_.empty() ? 16 : slots_.size();
+  while (count * 2 > slots)
+    slots *= 2;
+  if (slots != slots_.size())
+    Rehash(slots);
+  values_.reserve(count);
+}
+
+template <typename Text> void StringList::Put(Text&& text) {
+  const std::string_view view(text);
   // At most half the slots in use: probes stay short.
   if ((values_.size() + 1) * 2 > slots_.size())
     Rehash(slots_.empty() ? 16 : slots_.size() * 2);
-  const uint64_t hash = HashNoCase(text);
-  Slot& slot = slots_[Find(text, hash)];
+  const uint64_t hash = HashNoCase(view);
+  Slot& slot = slots_[Find(view, hash)];
   if (slot.position != 0) {
     std::string& value = values_[slot.position - 1];
-    if (value != text)
-      value.assign(text);
+    if (value != view)
+      value = std::forward<Text>(text);
     return;
   }
-  values_.emplace_back(text);
+  values_.emplace_back(std::forward<Text>(text));
   slot.hash = static_cast<uint32_t>(hash >> 32);
   slot.position = static_cast<uint32_t>(values_.size());
+}
+
+void StringList::Add(std::string_view text) {
+  Put(text);
+}
+
+void StringList::Take(std::string&& text) {
+  Put(std::move(text));
 }
 
 } // namespace sorvane

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sorvane {
@@ -13,11 +14,19 @@ class StringList {
 public:
   // A text already present stays one entry; its value becomes the text just added.
   void Add(std::string_view text);
+  void Take(std::string&& text); // Add, taking the text when it is new
+  // Room for `count` texts in all without growing.
+  void Reserve(size_t count);
   bool Contains(std::string_view text) const;
   size_t Count() const { return values_.size(); }
   // A copy of the stored texts.
   std::vector<std::string> GetList() const { return values_; }
   const std::vector<std::string>& Values() const { return values_; }
+  // The texts, leaving the list empty.
+  std::vector<std::string> TakeValues() {
+    slots_.clear();
+    return std::exchange(values_, {});
+  }
 
   // The hash and the equality the list uses: ASCII letter case ignored,
   // folded eight bytes at a time as they are read.
@@ -34,6 +43,7 @@ private:
   // The slot that holds `text`, or the empty slot where it would go.
   size_t Find(std::string_view text, uint64_t hash) const;
   void Rehash(size_t slots);
+  template <typename Text> void Put(Text&& text);
 
   std::vector<std::string> values_;
   std::vector<Slot> slots_;

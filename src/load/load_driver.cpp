@@ -514,10 +514,11 @@ bool Load::MergeRead(WorkerFile& w) {
   // The worker's lists fed its own pick lists in the reader's order.
   for (MessageList* from : {part.msgList.get(), part.h225msgList.get()}) {
     MessageList& into = from == part.msgList.get() ? *to.msgList : *to.h225msgList;
+    into.Reserve(static_cast<size_t>(from->GetNumMessages()));
     for (size_t i = 0, n = static_cast<size_t>(from->GetNumMessages()); i < n; ++i)
       into.AddMessageWithIndex(from->At(i), into.GetNumMessages() + 1);
   }
-  AddPickLists(lc_.parse.pickLists, w.pickLists);
+  AddPickLists(lc_.parse.pickLists, std::move(w.pickLists));
   to.parseCallList->AppendAll(*part.parseCallList);
   containsMessageType& found = *to.messageTypesFound;
   const containsMessageType& partFound = *part.messageTypesFound;

@@ -65,6 +65,25 @@ TEST(StringList, KeepsFirstAddedOrderAndTheLastSpelling) {
   EXPECT_FALSE(list.Contains("Value-1000"));
   EXPECT_FALSE(StringList().Contains(""));
   EXPECT_EQ(list.GetList(), list.Values());
+
+  // Another list's texts taken over in order, with room made first, give
+  // the list that adding them would.
+  StringList added;
+  StringList taken;
+  for (StringList* l : {&added, &taken})
+    l->Add("value-3");
+  taken.Reserve(list.Count() + 1);
+  StringList source;
+  for (const std::string& v : list.Values())
+    source.Add(v);
+  for (const std::string& v : list.Values())
+    added.Add(v);
+  for (std::string& v : source.TakeValues())
+    taken.Take(std::move(v));
+  EXPECT_EQ(taken.Values(), added.Values());
+  EXPECT_EQ(source.Count(), 0u);
+  EXPECT_FALSE(source.Contains("value-3"));
+  EXPECT_TRUE(taken.Contains("VALUE-999"));
 }
 
 } // namespace
