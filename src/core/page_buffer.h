@@ -1,4 +1,5 @@
-// The byte buffer that holds a whole file's text. Large buffers are aligned
+// Large blocks of memory: the byte buffer that holds a whole file's text,
+// the blocks of a message arena, big line indexes. Large blocks are aligned
 // to 2 MB and asked to be backed by 2 MB pages where the platform offers
 // them: filling hundreds of megabytes 4 KB page by page costs more than
 // reading them.

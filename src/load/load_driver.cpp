@@ -409,9 +409,9 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
     threads.emplace_back(work);
 
   // A merged file's worker state (its text buffer, line index and lists) is
-  // freed off this thread; freeing ends before the load does.
-  std::vector<std::jthread> reapers;
-  reapers.reserve(n);
+  // freed off this thread, one file after the other; freeing ends before the
+  // load does.
+  std::jthread reaper;
 
   std::vector<std::filesystem::path> deferred;
   for (size_t i = 0; i < n; ++i) {
@@ -434,7 +434,7 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
       continue;
     }
     MergeFile(file, *w, deferred);
-    reapers.emplace_back([w = std::move(w)]() mutable { w.reset(); });
+    reaper = std::jthread([w = std::move(w)]() mutable { w.reset(); }); // joins the one before
   }
   return deferred;
 }
