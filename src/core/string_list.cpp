@@ -1,5 +1,6 @@
 #include "core/string_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -84,7 +85,9 @@ void StringList::Reserve(size_t count) {
     slots *= 2;
   if (slots != slots_.size())
     Rehash(slots);
-  values_.reserve(count);
+  // Growing by half at least: a load of many files reserves once per file.
+  if (count > values_.capacity())
+    values_.reserve(std::max(count, values_.capacity() + values_.capacity() / 2));
 }
 
 template <typename Text> void StringList::Put(Text&& text) {

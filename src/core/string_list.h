@@ -15,7 +15,7 @@ public:
   // A text already present stays one entry; its value becomes the text just added.
   void Add(std::string_view text);
   void Take(std::string&& text); // Add, taking the text when it is new
-  // Room for `count` texts in all without growing.
+  // Room for `count` texts in all without growing (growing by half at least).
   void Reserve(size_t count);
   bool Contains(std::string_view text) const;
   size_t Count() const { return values_.size(); }
