@@ -3,15 +3,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../../bench/tools/tracegen_calls.h"
 #include "app/app.h"
@@ -239,6 +242,68 @@ private slots:
     QTest::mouseDClick(w->CallListBox()->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(opened.size(), size_t{2});
     QCOMPARE(std::string(opened[0]->callingPartyNumber), std::string("1001"));
+  }
+
+  void columnsShareTheListFromTheFirstShow() {
+    Loaded l(3);
+    CallListWindow* w = l.list();
+    QTableView* table = w->CallListBox();
+    QHeaderView* header = table->horizontalHeader();
+    auto check = [&] {
+      const int width = table->viewport()->width();
+      const double share = width / 8.5;
+      int total = 0;
+      for (int c = 0; c < 8; ++c) {
+        const double wanted = c == 0 ? 1.5 * share : share;
+        QVERIFY2(header->sectionSize(c) >= static_cast<int>(wanted) - 1,
+                 qPrintable(
+                     QString("column %1: %2 of %3").arg(c).arg(header->sectionSize(c)).arg(width)));
+        total += header->sectionSize(c);
+      }
+      QVERIFY2(total <= width + 1, qPrintable(QString("%1 over %2").arg(total).arg(width)));
+    };
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(table->viewport()->width() > 800);
+    check();
+    w->resize(1400, 500);
+    QTRY_VERIFY(table->viewport()->width() > 1300);
+    check();
+    w->resize(955, 429);
+    QTRY_VERIFY(table->viewport()->width() < 950);
+    check();
+    // A column the user widens keeps its width when the scroll bar it
+    // brings takes room from the list.
+    header->resizeSection(3, 700);
+    QTRY_VERIFY(table->horizontalScrollBar()->isVisible());
+    QTest::qWait(50);
+    QCOMPARE(header->sectionSize(3), 700);
+  }
+
+  void returnPressesViewDetails() {
+    Loaded l(3);
+    CallListWindow* w = l.list();
+    std::vector<CdrPtr> opened;
+    w->SetDetailOpener([&](const CdrPtr& call) { opened.push_back(call); });
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+
+    w->SelectRow(1);
+    w->CallListBox()->setFocus();
+    QTest::keyClick(w->CallListBox(), Qt::Key_Return);
+    QCOMPARE(opened.size(), size_t{1});
+    QCOMPARE(std::string(opened[0]->callingPartyNumber), std::string("1001"));
+    QTest::keyClick(w->CallListBox(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(opened.size(), size_t{2});
+    // From a search field too, as with any default button.
+    w->CallingNumberSearch()->setFocus();
+    QTest::keyClick(w->CallingNumberSearch(), Qt::Key_Return);
+    QCOMPARE(opened.size(), size_t{3});
+    // No selection: nothing opens.
+    w->SelectRow(-1);
+    QTest::keyClick(w->CallListBox(), Qt::Key_Return);
+    QCOMPARE(opened.size(), size_t{3});
   }
 };
 

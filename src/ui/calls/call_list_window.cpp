@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
@@ -233,11 +234,11 @@ void CallListWindow::PlaceControls() {
         AnchorLayout::Place(p.rect, p.anchors, kDesignWidth, kDesignHeight, w, h);
     widget->setGeometry(r.left, r.top, r.width, r.height);
   }
-  ApplyColumnWidths();
 }
 
 void CallListWindow::ApplyColumnWidths() {
-  // Shares of the width: 1.5 for the time, 1 for every other column.
+  // Shares of the viewport's width: 1.5 for the time, 1 for every other
+  // column; the last one stretches over what is left.
   const int width = CallListBox_->viewport()->width();
   const double share = width / 8.5;
   for (int c = 0; c < 7; ++c)
@@ -247,6 +248,18 @@ void CallListWindow::ApplyColumnWidths() {
 void CallListWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   PlaceControls();
+}
+
+void CallListWindow::keyPressEvent(QKeyEvent* event) {
+  // Return and Enter that no control took press the default button.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (ViewCdrDetailsButton_->isEnabled())
+      ViewCdrDetailsButton_->click();
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void CallListWindow::closeEvent(QCloseEvent* event) {
@@ -383,6 +396,13 @@ bool CallListWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (watched == CallListBox_->viewport()) {
+    // The viewport's width is real only once it is shown; a change of height
+    // alone (a scroll bar coming or going) keeps the user's widths.
+    if (event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (resize->size().width() != resize->oldSize().width())
+        ApplyColumnWidths();
+    }
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto* drag = static_cast<QDropEvent*>(event);
       if (drag->mimeData()->hasUrls()) {
