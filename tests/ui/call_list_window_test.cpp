@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,6 +59,38 @@ std::string CdrLine(int id, const std::string& calling, int64_t unixSeconds) {
   return line + "\n";
 }
 
+// The process's time zone set for a scope (POSIX rules, no zone files needed).
+class ZoneScope {
+public:
+  explicit ZoneScope(const char* zone) : saved_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~ZoneScope() {
+    if (saved_.isNull())
+      qunsetenv("TZ");
+    else
+      qputenv("TZ", saved_);
+    tzset();
+  }
+  ZoneScope(const ZoneScope&) = delete;
+  ZoneScope& operator=(const ZoneScope&) = delete;
+
+private:
+  QByteArray saved_;
+};
+
+// The generated trace with its clock `hours` ahead of the CDRs' UTC (its
+// few calls all fall in the 08 hour).
+std::string CallsTrace(int calls, int hours) {
+  std::string text = tracegen::CallsTraceWriter().Write(static_cast<uint64_t>(calls));
+  const std::string from = "12/17/2026 08:";
+  const std::string to = "12/17/2026 " + QString::asprintf("%02d:", 8 + hours).toStdString();
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 // The main window over a loaded generated trace of calls.
 struct Loaded {
   App app;
@@ -65,9 +98,8 @@ struct Loaded {
   QtLoadHost host;
   QStringList messages;
 
-  explicit Loaded(int calls) {
-    const fs::path trace =
-        WriteFile("calls.txt", tracegen::CallsTraceWriter().Write(static_cast<uint64_t>(calls)));
+  explicit Loaded(int calls, int clockHours = 0) {
+    const fs::path trace = WriteFile("calls.txt", CallsTrace(calls, clockHours));
     host.SetTarget(&window);
     host.showMessage = [this](const QString& t) { messages << t; };
     app.loadHost = &host;
@@ -304,6 +336,42 @@ private slots:
     w->SelectRow(-1);
     QTest::keyClick(w->CallListBox(), Qt::Key_Return);
     QCOMPARE(opened.size(), size_t{3});
+  }
+
+  // A CDR imported from a file shows the same time as the same CDR in the
+  // trace and finds the same messages, whatever the machine's zone: it moves
+  // by the offset the load's trace CDRs found.
+  void importedCdrTakesTheTraceCdrsClockInAnyZoneByDecision() {
+    for (const char* zone : {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "IST-5:30"}) {
+      for (int hours : {0, 2}) {
+        const ZoneScope scope(zone);
+        const QString where = QString("%1, trace clock UTC+%2").arg(zone).arg(hours);
+        Loaded l(3, hours);
+        CallListWindow* w = l.list();
+        const CdrPtr fromTrace = w->Controller().CallAtRow(1);
+        QVERIFY2(fromTrace && fromTrace->HasTraceTime(), qPrintable(where));
+        QCOMPARE(fromTrace->gmtOffsetSecs, int64_t{hours} * 3600);
+        const QString traceTime = Cell(*w, 1, 0);
+        const fs::path csv = WriteFile("same.csv", std::string(fromTrace->GetRawString()) + "\n");
+        w->SetOpenFileChooser([&](QWidget*) { return QString::fromStdString(csv.string()); });
+        w->findChild<QPushButton*>("ImportCdrDataButton")->click();
+        QCOMPARE(w->Model()->rowCount(), 4);
+        // The imported copy sorts right after the trace's own record.
+        const CdrPtr imported = w->Controller().CallAtRow(2);
+        QVERIFY2(imported && !imported->HasTraceTime(), qPrintable(where));
+        QCOMPARE(Cell(*w, 2, 1), QString("1001"));
+        QVERIFY2(Cell(*w, 2, 0) == traceTime,
+                 qPrintable(where + ": " + Cell(*w, 2, 0) + " vs " + traceTime));
+
+        w->SelectRow(2);
+        w->findChild<QPushButton*>("GenerateFilterButton")->click();
+        const auto& shown = l.window.windowMsgList();
+        QVERIFY2(shown->GetNumMessages() == 7,
+                 qPrintable(where + QString(": %1 messages").arg(shown->GetNumMessages())));
+        for (size_t i = 0; i < 7; ++i)
+          QCOMPARE(QString::fromStdString(shown->At(i)->GetIPAddress()), QString("10.30.0.2"));
+      }
+    }
   }
 };
 

@@ -344,8 +344,8 @@ void CallListWindow::ImportRawCdrFiles(const std::vector<std::filesystem::path>&
   if (!app_.state.parseCallList)
     app_.state.parseCallList = std::make_shared<CallList>();
   CallList& calls = *app_.state.parseCallList;
-  const CdrImportResult result =
-      sorvane::ImportRawCdrFiles(items, calls, StatedTraceUtcOffset(app_.state.msgList.get()));
+  const CdrImportResult result = sorvane::ImportRawCdrFiles(
+      items, calls, CdrImportUtcOffset(&calls, app_.state.msgList.get()));
   calls.SortByTimestamp();
   SetNewCallList(app_.state.parseCallList);
   const std::string failures = CdrImportFailureText(result.failedFiles);

@@ -131,6 +131,24 @@ std::optional<int64_t> StatedTraceUtcOffset(const MessageList* messages) {
   return std::nullopt;
 }
 
+std::optional<int64_t> TraceCdrUtcOffset(const CallList* calls) {
+  if (!calls)
+    return std::nullopt;
+  for (size_t i = 0, n = static_cast<size_t>(calls->GetNumCalls()); i < n; ++i) {
+    const CdrPtr call = calls->At(i);
+    // Without a positive disconnect time the record found no offset.
+    if (call && call->HasTraceTime() && LeadingDouble(call->dateTimeDisconnect) > 0)
+      return call->gmtOffsetSecs;
+  }
+  return std::nullopt;
+}
+
+std::optional<int64_t> CdrImportUtcOffset(const CallList* calls, const MessageList* messages) {
+  if (const std::optional<int64_t> offset = TraceCdrUtcOffset(calls))
+    return offset;
+  return StatedTraceUtcOffset(messages);
+}
+
 int64_t MachineUtcOffsetAt(int64_t unixSeconds) {
   const std::optional<CivilTime> local = LocalCivilOfUnixSeconds(unixSeconds);
   if (!local)

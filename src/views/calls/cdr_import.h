@@ -20,6 +20,12 @@ class MessageList;
 // The UTC offset (seconds) that the load's traces state; none when every
 // message follows the default offset.
 std::optional<int64_t> StatedTraceUtcOffset(const MessageList* messages);
+// The UTC offset found for the first CDR of `calls` that came from a trace
+// line with a readable time and disconnect time; none without one.
+std::optional<int64_t> TraceCdrUtcOffset(const CallList* calls);
+// The offset that imported CDRs move by: the load's trace CDRs' first, then
+// the one its traces state; none leaves it to the machine's zone.
+std::optional<int64_t> CdrImportUtcOffset(const CallList* calls, const MessageList* messages);
 // The offset of this machine's zone at a Unix second.
 int64_t MachineUtcOffsetAt(int64_t unixSeconds);
 

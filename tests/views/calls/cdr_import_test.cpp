@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/message.h"
+#include "core/message_list.h"
 #include "core/time_model.h"
+#include "core/trace_time_context.h"
 #include "views/calls/cdr_fixture.h"
 
 using namespace sorvane;
@@ -161,4 +166,52 @@ TEST_F(CdrImportTest, LargeFilesKeepTheirOrderByDecision) {
   const CdrImportResult result = ImportRawCdrFiles({Write("large.csv", text)}, calls, std::nullopt);
   EXPECT_EQ(CallIds(calls), expected);
   EXPECT_EQ(result.callsAdded, static_cast<int64_t>(expected.size()));
+}
+
+// Imported CDRs move by the offset the load's own trace CDRs found, then by
+// the one its traces state; only without either does the machine's zone
+// decide. A file CDR keeps no offset of its own.
+TEST_F(CdrImportTest, ImportOffsetComesFromTheTraceCdrsFirstByDecision) {
+  const std::string prefix = "12/17/2026 10:00:20.050 |AppInfo  |EnvProcessCdr::outputCdrData: "
+                             "CDR data (1)-";
+  auto traceCdr = [&](std::string_view disconnect) {
+    return std::make_shared<CdrDataStruct>(prefix +
+                                               test::CdrLine({{"dateTimeOrigination", "1797494400"},
+                                                              {"dateTimeDisconnect", disconnect}}),
+                                           TraceTimeContext::Sdi(), "");
+  };
+  const CdrPtr twoHoursEast = traceCdr("1797494420"); // 08:00:20 UTC on a 10:00:20 trace
+  ASSERT_EQ(twoHoursEast->gmtOffsetSecs, 2 * 3600);
+  const CdrPtr noDisconnect = traceCdr("0");
+  ASSERT_TRUE(noDisconnect->HasTraceTime());
+  const CdrPtr fromFile =
+      test::Cdr({{"dateTimeOrigination", "1797494400"}, {"dateTimeDisconnect", "1797494420"}});
+
+  MessageList stating;
+  auto message = std::make_shared<Message>("x");
+  message->SetNewGmtOffset(-5 * 3600);
+  message->usingGlobalGmtOffset = false;
+  stating.AddMessage(message);
+  MessageList silent;
+  silent.AddMessage(std::make_shared<Message>("y"));
+
+  const struct {
+    const char* name;
+    std::vector<CdrPtr> calls;
+    const MessageList* messages;
+    std::optional<int64_t> offset;
+  } rows[] = {
+      {"trace CDR over stated", {fromFile, noDisconnect, twoHoursEast}, &stating, 2 * 3600},
+      {"trace CDR, traces silent", {twoHoursEast}, &silent, 2 * 3600},
+      {"no trace CDR: stated", {fromFile, noDisconnect}, &stating, -5 * 3600},
+      {"nothing: machine zone", {fromFile}, &silent, std::nullopt},
+      {"no load", {}, nullptr, std::nullopt},
+  };
+  for (const auto& r : rows) {
+    CallList calls;
+    for (const CdrPtr& c : r.calls)
+      calls.AddCall(c);
+    EXPECT_EQ(CdrImportUtcOffset(&calls, r.messages), r.offset) << r.name;
+  }
+  EXPECT_EQ(CdrImportUtcOffset(nullptr, nullptr), std::nullopt);
 }
