@@ -158,8 +158,8 @@ private slots:
   }
 
   // A wide diagram: boxes stand over the lines in view only, as few as fit,
-  // and a column's tick survives its box scrolling away and back.
-  void placesBoxesInViewAndKeepsTicksWhileScrolling() {
+  // not one per column; a column's tick survives its box scrolling away and back.
+  void placesBoxesInViewAndKeepsTicksWhileScrollingByDecision() {
     App app;
     CallFlowWindow* w = CallFlowWindow::DefaultInstance(app);
     w->SetMessageDialog([this](const QString& t) { messages.push_back(t); });
