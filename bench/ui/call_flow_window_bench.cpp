@@ -1,14 +1,19 @@
 // Painting one screen (body, header and time strip) of a 100,000-row ladder
-// diagram offscreen, at the top and far down. With --screenshot=FILE and
-// trace files, writes the call-flow window of their diagram to a PNG instead.
+// diagram offscreen, at the top and far down, and one horizontal scroll step
+// of a diagram of many columns in the window (the check boxes follow the
+// columns in view; the repaint it asks for is not counted). With
+// --screenshot=FILE and trace files, writes the call-flow window of their
+// diagram to a PNG instead.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +88,46 @@ void BM_PaintScreenFarDown(benchmark::State& state) {
   PaintScreen(state, 99000);
 }
 BENCHMARK(BM_PaintScreenFarDown)->Unit(benchmark::kMillisecond);
+
+// One step of the horizontal bar (the wheel's three units) over a diagram of
+// that many columns, in a shown window of the design size.
+void BM_HorizontalScrollStep(benchmark::State& state) {
+  App app;
+  CallFlowWindow window(app);
+  auto diagram = std::make_unique<mscDraw>();
+  diagram->InitMarginsAndSpacing(75, 0, 25, 150);
+  const int64_t columns = state.range(0);
+  for (int64_t k = 0; k < columns; ++k)
+    diagram->AddDevice("10." + std::to_string(k / 65536) + "." + std::to_string(k / 256 % 256) +
+                       "." + std::to_string(k % 256));
+  for (int64_t i = 0; i < 40; ++i) {
+    mscMessage row;
+    row.srcNode = "10.0.0." + std::to_string(i % 2);
+    row.destNode = "10.0.0." + std::to_string(1 - i % 2);
+    row.msgText = "INVITE";
+    row.protocol = "SIP";
+    row.msgTimestamp = "10:00:00.000";
+    diagram->AddMessage(std::move(row));
+  }
+  window.SetDiagram(std::move(diagram));
+  window.show();
+  QApplication::processEvents();
+  QScrollBar* bar = window.horizScroll();
+  const int maximum = bar->maximum();
+  int value = 0;
+  for (auto _ : state) {
+    value = value + 3 <= maximum ? value + 3 : 0;
+    bar->setValue(value);
+  }
+  state.counters["boxes"] = window.ColumnCheckboxWidgets();
+  // The repaints asked for are dropped with the window.
+}
+BENCHMARK(BM_HorizontalScrollStep)
+    ->Arg(10)
+    ->Arg(2800)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMicrosecond);
 
 int Screenshot(const char* file, const std::vector<std::string>& traces) {
   App app;

@@ -120,6 +120,118 @@ private slots:
     QCOMPARE(app.debugLog.Rows().empty(), false);
   }
 
+  // Opening writes its two log rows before anything paints; the controls
+  // stand where the layout puts them at the design size.
+  void opensWithItsLogRowsAndLaidOutControls() {
+    App app;
+    const size_t before = app.debugLog.Rows().size();
+    CallFlowWindow* w = CallFlowWindow::DefaultInstance(app);
+    QVERIFY(w);
+    const std::vector<std::string>& rows = app.debugLog.Rows();
+    QVERIFY(rows.size() >= before + 2);
+    QCOMPARE(rows[before], std::string("Open"));
+    QCOMPARE(rows[before + 1], std::string("Open Done"));
+
+    const struct {
+      QWidget* control;
+      QRect rect;
+    } cases[] = {
+        {w->Canvas1(), {110, 70, 768, 514}},
+        {w->vertScroll(), {873, 70, 17, 514}},
+        {w->horizScroll(), {110, 582, 768, 17}},
+        {w->TimestampCanvas(), {0, 70, 110, 530}},
+        {w->HeaderCanvas(), {110, 8, 781, 62}},
+        {w->CombineButton(), {10, 23, 91, 20}},
+        {w->centralWidget()->findChild<QWidget*>("TitleCanvas"), {110, 0, 781, 8}},
+        {w->centralWidget()->findChild<QWidget*>("LogoCanvas"), {0, 0, 110, 70}},
+    };
+    QCOMPARE(w->centralWidget()->size(), QSize(890, 599));
+    for (const auto& c : cases) {
+      QVERIFY(c.control);
+      QCOMPARE(c.control->geometry(), c.rect);
+    }
+    // The bars lie in front of the body's edges they cover.
+    const QWidgetList order =
+        w->centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(order.indexOf(w->vertScroll()) > order.indexOf(w->Canvas1()));
+    QVERIFY(order.indexOf(w->horizScroll()) > order.indexOf(w->Canvas1()));
+  }
+
+  // A wide diagram: boxes stand over the lines in view only, as few as fit,
+  // not one per column; a column's tick survives its box scrolling away and back.
+  void placesBoxesInViewAndKeepsTicksWhileScrollingByDecision() {
+    App app;
+    CallFlowWindow* w = CallFlowWindow::DefaultInstance(app);
+    w->SetMessageDialog([this](const QString& t) { messages.push_back(t); });
+    auto diagram = std::make_unique<mscDraw>();
+    diagram->InitMarginsAndSpacing(75, 0, 25, 150);
+    for (int k = 0; k < 400; ++k)
+      diagram->AddDevice("10.9." + std::to_string(k / 250) + "." + std::to_string(k % 250));
+    w->SetDiagram(std::move(diagram));
+    mscDraw* msc = w->msc();
+    QCOMPARE(w->ColumnCheckboxCount(), 401);
+    QVERIFY(!w->ColumnCheckbox(0)->isVisible());
+
+    const int header = w->HeaderCanvas()->width();
+    auto checkPlaced = [&] {
+      int placed = 0;
+      for (int m = 1; m < w->ColumnCheckboxCount(); ++m) {
+        const int64_t x = msc->ColumnX(m - 1);
+        QCheckBox* box = w->ColumnCheckbox(m);
+        const bool inView = x > -10 && x < header + 10;
+        if (!inView) {
+          if (box)
+            return false;
+          continue;
+        }
+        if (!box || box->isHidden() || box->pos() != QPoint(int(x) - 10, 0) ||
+            box->parentWidget() != w->HeaderCanvas())
+          return false;
+        ++placed;
+      }
+      return placed > 0 && placed <= header / 150 + 2;
+    };
+    QVERIFY(checkPlaced());
+    w->ColumnCheckbox(2)->setChecked(true);
+
+    // Far right: column 1's box is gone, a column there is ticked.
+    w->horizScroll()->setValue(1000); // leftOffset -50000
+    QCOMPARE(msc->leftOffset, int64_t{-50000});
+    QVERIFY(checkPlaced());
+    QVERIFY(!w->ColumnCheckbox(2));
+    QCheckBox* far = w->ColumnCheckbox(336); // line at 75 + 335 * 150 - 50000 = 325
+    QVERIFY(far && !far->isChecked());
+    far->setChecked(true);
+    w->Canvas1_MouseWheel(-3, 0);
+    QVERIFY(checkPlaced());
+
+    // Back at the left end: the first tick is there, the far one kept.
+    w->horizScroll()->setValue(0);
+    QVERIFY(checkPlaced());
+    QVERIFY(w->ColumnCheckbox(2)->isChecked());
+    QVERIFY(!w->ColumnCheckbox(1)->isChecked() && !w->ColumnCheckbox(3)->isChecked());
+    QVERIFY(msc->ColumnTicked(335));
+    QVERIFY(w->ColumnCheckboxWidgets() <= header / 150 + 2);
+
+    // Combine counts ticks out of view too.
+    w->CombineButton_Action();
+    QCOMPARE(msc->devices().size(), size_t{399});
+    QVERIFY(messages.isEmpty());
+    QVERIFY(!w->ColumnCheckbox(2)->isChecked());
+    QVERIFY(checkPlaced());
+
+    // A wider window shows more boxes; the bar's maximum follows.
+    w->resize(1600, 700);
+    QTest::qWait(10);
+    QTRY_COMPARE(w->HeaderCanvas()->width(), w->centralWidget()->width() - 890 + 781);
+    QVERIFY(w->HeaderCanvas()->width() > 1400);
+    const int wide = w->HeaderCanvas()->width();
+    int shown = 0;
+    for (int m = 1; m < w->ColumnCheckboxCount(); ++m)
+      shown += w->ColumnCheckbox(m) != nullptr;
+    QCOMPARE(shown, int((wide + 10 - 75 - 1) / 150 + 1));
+  }
+
   void dragsThePaneAnyWayAndRepaints() {
     App app;
     CallFlowWindow* w = Generate(app, Load(app, Fixture("h323_pri_call.txt")));

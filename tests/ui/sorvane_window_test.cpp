@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <zlib.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "views/main/main_window_messages.h"
 #include "app/app.h"
 #include "core/ip_addr_description_map.h"
 #include "core/message_list.h"
@@ -22,6 +22,7 @@
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"
 #include "ui/main/sorvane_window.h"
+#include "views/main/main_window_messages.h"
 
 using namespace sorvane;
 using namespace sorvane::testing;
@@ -62,6 +63,10 @@ int CountColourPixels(const QImage& image, const QRect& area, const QColor& colo
         ++n;
     }
   return n;
+}
+
+std::filesystem::path CallFlowFixture(const char* name) {
+  return std::filesystem::path(SORVANE_TEST_DATA) / "callflow" / name;
 }
 
 QString Shown(const std::string& decode) {
@@ -291,6 +296,51 @@ private slots:
     QVERIFY(!w.EditField1()->toPlainText().isEmpty());
     target.ClearShownLoad();
     QVERIFY(w.EditField1()->toPlainText().isEmpty());
+  }
+
+  // File > Open of traces in place of the shown ones: the new list opens at
+  // its top, nothing selected, the decode pane empty.
+  void replacingLoadOpensAtTheTopWithNothingSelected() {
+    App a;
+    a.parallelLoads = false;
+    SorvaneWindow w(a);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const std::vector<std::filesystem::path> files = {CallFlowFixture("h323_pri_call.txt"),
+                                                      CallFlowFixture("sip_reinvite_call.txt")};
+    a.ParseFiles(files, true);
+    const int64_t count = w.windowMsgList()->GetNumMessages();
+    QVERIFY(count > 20);
+    w.SelectRow(20);
+    QVERIFY(!w.EditField1()->toPlainText().isEmpty());
+    QTRY_VERIFY(w.ListBox1()->verticalScrollBar()->value() > 0);
+
+    a.ParseFiles(files, true);
+    QCOMPARE(w.windowMsgList()->GetNumMessages(), count);
+    QCOMPARE(w.SelectedRow(), -1);
+    QVERIFY(w.EditField1()->toPlainText().isEmpty());
+    QTRY_COMPARE(w.ListBox1()->verticalScrollBar()->value(), 0);
+  }
+
+  // Append Open adds messages that sort before the selected one: it stays
+  // selected and decoded at its new row.
+  void appendingLoadKeepsTheSelectedMessageByDecision() {
+    App a;
+    a.parallelLoads = false;
+    SorvaneWindow w(a);
+    a.ParseFiles({CallFlowFixture("h323_pri_call.txt")}, true); // 11:00
+    w.SelectRow(2);
+    const MessagePtr chosen = w.windowMsgList()->At(2);
+    const QString decoded = w.EditField1()->toPlainText();
+    QVERIFY(!decoded.isEmpty());
+
+    const int64_t before = w.windowMsgList()->GetNumMessages();
+    a.ParseFiles({CallFlowFixture("sip_reinvite_call.txt")}, false); // 10:00
+    const int64_t added = w.windowMsgList()->GetNumMessages() - before;
+    QVERIFY(added > 0);
+    QCOMPARE(w.SelectedRow(), int(2 + added));
+    QCOMPARE(w.windowMsgList()->At(size_t(2 + added)), chosen);
+    QCOMPARE(w.EditField1()->toPlainText(), decoded);
   }
 
   void unreadableSourceGivesAMessageAndNoViewer() {

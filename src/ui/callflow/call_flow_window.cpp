@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app.h"
@@ -101,13 +102,14 @@ struct Placement {
 };
 
 constexpr Placement kPlacements[] = {
-    {"Canvas1", {110, 70, 763, 512}, L | T | R | B},
-    {"vertScroll", {873, 70, 17, 512}, T | R | B},
-    {"horizScroll", {110, 582, 763, 17}, L | R | B},
-    {"TimestampCanvas", {0, 70, 110, 529}, L | T | B},
-    {"HeaderCanvas", {110, 8, 780, 62}, L | T | R},
+    // The body runs under both scroll bars, which lie in front of it.
+    {"Canvas1", {110, 70, 768, 514}, L | T | R | B},
+    {"vertScroll", {873, 70, 17, 514}, T | R | B},
+    {"horizScroll", {110, 582, 768, 17}, L | R | B},
+    {"TimestampCanvas", {0, 70, 110, 530}, L | T | B},
+    {"HeaderCanvas", {110, 8, 781, 62}, L | T | R},
     {"LogoCanvas", {0, 0, 110, 70}, L | T},
-    {"TitleCanvas", {110, 0, 780, 8}, L | T | R},
+    {"TitleCanvas", {110, 0, 781, 8}, L | T | R},
 };
 
 } // namespace
@@ -126,6 +128,9 @@ CallFlowWindow::CallFlowWindow(App& app, QWidget* parent) : QMainWindow(parent),
     return true;
   });
   resize(kDesignWidth, kDesignHeight + (menuBar() ? menuBar()->sizeHint().height() : 0));
+  // Opened without a diagram: nothing to range or repaint yet.
+  Log("Open");
+  Log("Open Done");
 }
 
 CallFlowWindow::~CallFlowWindow() {
@@ -259,11 +264,10 @@ void CallFlowWindow::BuildControls() {
           [this] { DeviceAliasesButton_Action(); });
 
   // The template box, never a column's.
-  auto* templateBox = new QCheckBox(HeaderCanvas_);
-  templateBox->setObjectName("ColumnCheckbox");
-  templateBox->setGeometry(49, 20, kCheckboxSize, kCheckboxSize);
-  templateBox->hide();
-  ColumnCheckbox_.push_back(templateBox);
+  templateBox_ = new QCheckBox(HeaderCanvas_);
+  templateBox_->setObjectName("ColumnCheckbox");
+  templateBox_->setGeometry(49, 20, kCheckboxSize, kCheckboxSize);
+  templateBox_->hide();
 
   // The details pane, floating over the body.
   auto* pane = new Canvas(Canvas1_, "MessageDetailsCanvas");
@@ -381,7 +385,16 @@ void CallFlowWindow::ShowMessage(const QString& text) {
 }
 
 QCheckBox* CallFlowWindow::ColumnCheckbox(int member) const {
-  return member >= 0 && member < ColumnCheckboxCount() ? ColumnCheckbox_[member] : nullptr;
+  if (member == 0)
+    return templateBox_;
+  for (size_t i = 0; i < columnBoxes_.size(); ++i)
+    if (boxColumn_[i] >= 0 && boxColumn_[i] == member - 1)
+      return columnBoxes_[i];
+  return nullptr;
+}
+
+int CallFlowWindow::ColumnCheckboxCount() const {
+  return 1 + (msc_ ? static_cast<int>(msc_->devices().size()) : 0);
 }
 
 void CallFlowWindow::SetDiagram(std::unique_ptr<mscDraw> diagram) {
@@ -400,7 +413,6 @@ void CallFlowWindow::SetDiagram(std::unique_ptr<mscDraw> diagram) {
     msc_->topOffset = 0;
     msc_->leftOffset = 0;
   }
-  MakeCheckboxes();
   if (msc_)
     UpdateResize();
   PlaceCheckboxes();
@@ -410,30 +422,43 @@ void CallFlowWindow::SetDiagram(std::unique_ptr<mscDraw> diagram) {
   TimestampCanvas_->update();
 }
 
-void CallFlowWindow::MakeCheckboxes() {
-  // The boxes of the previous diagram go; one new box per column.
-  for (size_t i = 1; i < ColumnCheckbox_.size(); ++i)
-    delete ColumnCheckbox_[i];
-  ColumnCheckbox_.resize(1);
-  if (!msc_)
-    return;
-  for (size_t k = 0; k < msc_->devices().size(); ++k) {
+void CallFlowWindow::PlaceCheckboxes() {
+  int64_t first = 0;
+  int64_t last = -1;
+  if (msc_)
+    msc_->ColumnsInView(HeaderCanvas_->width(), kCheckboxSize / 2, first, last);
+  const auto inView = static_cast<size_t>(std::max<int64_t>(0, last - first + 1));
+  while (columnBoxes_.size() < inView) {
+    const size_t slot = columnBoxes_.size();
     auto* box = new QCheckBox(HeaderCanvas_);
     box->setObjectName("ColumnCheckbox");
     box->setFocusPolicy(Qt::NoFocus);
     box->resize(kCheckboxSize, kCheckboxSize);
-    box->show();
-    ColumnCheckbox_.push_back(box);
+    // A tick belongs to the column the box stands for, not to the box.
+    connect(box, &QCheckBox::toggled, this, [this, slot](bool ticked) {
+      if (msc_ && boxColumn_[slot] >= 0)
+        msc_->SetColumnTicked(static_cast<size_t>(boxColumn_[slot]), ticked);
+    });
+    columnBoxes_.push_back(box);
+    boxColumn_.push_back(-1);
   }
-}
-
-void CallFlowWindow::PlaceCheckboxes() {
-  if (!msc_)
-    return;
-  for (size_t k = 0; k < msc_->devices().size() && k + 1 < ColumnCheckbox_.size(); ++k) {
-    QCheckBox* box = ColumnCheckbox_[k + 1];
-    box->move(static_cast<int>(msc_->ColumnX(static_cast<int64_t>(k))) - kCheckboxSize / 2, 0);
-    box->show();
+  for (size_t i = 0; i < columnBoxes_.size(); ++i) {
+    QCheckBox* box = columnBoxes_[i];
+    if (i >= inView) {
+      boxColumn_[i] = -1;
+      if (!box->isHidden())
+        box->hide();
+      continue;
+    }
+    const int64_t k = first + static_cast<int64_t>(i);
+    boxColumn_[i] = k;
+    box->move(static_cast<int>(msc_->ColumnX(k)) - kCheckboxSize / 2, 0);
+    {
+      const QSignalBlocker quiet(box);
+      box->setChecked(msc_->ColumnTicked(static_cast<size_t>(k)));
+    }
+    if (box->isHidden())
+      box->show();
   }
 }
 
@@ -650,16 +675,9 @@ void CallFlowWindow::HeaderCanvas_MouseDown(int x, int y) {
       swapAt = col;
     else if (!right && col >= 1 && col <= n - 1)
       swapAt = col - 1;
-    if (swapAt >= 0 && msc_->SwapColumns(static_cast<size_t>(swapAt))) {
-      // The ticks travel with their columns.
-      QCheckBox* a = ColumnCheckbox(static_cast<int>(swapAt + 1));
-      QCheckBox* b = ColumnCheckbox(static_cast<int>(swapAt + 2));
-      if (a && b) {
-        const bool ticked = a->isChecked();
-        a->setChecked(b->isChecked());
-        b->setChecked(ticked);
-      }
-    }
+    // The ticks travel with their columns.
+    if (swapAt >= 0)
+      msc_->SwapColumns(static_cast<size_t>(swapAt));
     PlaceCheckboxes();
     Canvas1_->update();
     HeaderCanvas_->update();
@@ -707,8 +725,8 @@ void CallFlowWindow::CombineButton_Action() {
   int count = 0;
   int first = 0;
   int second = 0;
-  for (int member = 1; member <= n && member < ColumnCheckboxCount(); ++member) {
-    if (!ColumnCheckbox_[member]->isChecked())
+  for (int member = 1; member <= n; ++member) {
+    if (!msc_->ColumnTicked(static_cast<size_t>(member - 1)))
       continue;
     ++count;
     if (count == 1)
@@ -725,13 +743,9 @@ void CallFlowWindow::CombineButton_Action() {
                 " columns. Please select exactly 2 columns to combine.");
     return;
   }
+  // One column fewer, none ticked.
   if (!msc_->CombineColumns(first, second))
     return;
-  // One box fewer, none ticked.
-  delete ColumnCheckbox_.back();
-  ColumnCheckbox_.pop_back();
-  for (size_t member = 1; member < ColumnCheckbox_.size(); ++member)
-    ColumnCheckbox_[member]->setChecked(false);
   UpdateResize();
   PlaceCheckboxes();
   Canvas1_->update();

@@ -1,8 +1,9 @@
 // The "Call Flow Sequence Diagram" window: the ladder diagram's body with
 // its column headers and time strip, two scroll bars, the floating details
 // pane of the selected message with "Show in Trace", the column description
-// editor, one check box per column and "Combine >>". The diagram (mscDraw)
-// paints itself; the window places its own controls from the model.
+// editor, a check box over each column in view and "Combine >>". The diagram
+// (mscDraw) paints itself and keeps the columns' ticks; the window places its
+// own controls from the model.
 #pragma once
 
 #include <QMainWindow>
@@ -47,7 +48,7 @@ public:
                                          const MessageDialog& showMessage);
 
   // Takes a new diagram: scroll bars back to the top left, details pane and
-  // editor closed, no selected row, one check box per column.
+  // editor closed, no selected row, no column ticked.
   void SetDiagram(std::unique_ptr<mscDraw> diagram);
   mscDraw* msc() const { return msc_.get(); }
   void SetMessageDialog(MessageDialog dialog) { messageDialog_ = std::move(dialog); }
@@ -82,9 +83,14 @@ public:
   QLineEdit* EditDescriptionTextField() const { return EditDescriptionTextField_; }
   QPushButton* CombineButton() const { return CombineButton_; }
   QPushButton* DeviceAliasesButton() const { return DeviceAliasesButton_; }
-  // Member k (from 1) is column k's box; member 0 is the hidden template.
+  // Member k (from 1) is the box of column k - 1 while that column is in
+  // view, null otherwise; member 0 is the hidden template.
   QCheckBox* ColumnCheckbox(int member) const;
-  int ColumnCheckboxCount() const { return static_cast<int>(ColumnCheckbox_.size()); }
+  // The template and one member per column.
+  int ColumnCheckboxCount() const;
+  // The check-box widgets made so far, the template's excluded: as many as
+  // columns have been in view at once.
+  int ColumnCheckboxWidgets() const { return static_cast<int>(columnBoxes_.size()); }
   int64_t selectedMessage() const { return selectedMessage_; }
   bool descriptionBoxShowing() const { return descriptionBoxShowing_; }
 
@@ -95,10 +101,10 @@ protected:
 private:
   void BuildControls();
   void Relayout();
-  // Puts each column's check box over its line; after scrolls, resizes and
-  // every change of the columns, never from a paint.
+  // Puts a check box over the line of each column in view, showing its
+  // tick; after scrolls, resizes and every change of the columns, never from
+  // a paint. Boxes are made as more columns come into view at once.
   void PlaceCheckboxes();
-  void MakeCheckboxes();
   void CloseDetails();
   void CloseEditor();
   void vertScroll_ValueChanged(int value);
@@ -129,7 +135,10 @@ private:
   QPushButton* EditDescriptionCancel_ = nullptr;
   QPushButton* CombineButton_ = nullptr;
   QPushButton* DeviceAliasesButton_ = nullptr;
-  std::vector<QCheckBox*> ColumnCheckbox_;
+  QCheckBox* templateBox_ = nullptr;
+  std::vector<QCheckBox*> columnBoxes_;
+  // The column each box stands for; -1 while it is hidden.
+  std::vector<int64_t> boxColumn_;
 
   bool descriptionBoxShowing_ = false;
   std::string selectedHeaderIp_;

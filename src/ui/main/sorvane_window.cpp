@@ -501,6 +501,7 @@ void SorvaneWindow::SetNewMessageList(const std::shared_ptr<MessageList>& list,
 
 void SorvaneWindow::ClearShownLoad() {
   filter_.State().ClearForNewLoad();
+  filter_.ForgetSelection();
   EditField1_->clear();
 }
 

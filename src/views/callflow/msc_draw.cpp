@@ -74,6 +74,7 @@ void mscDraw::InitMarginsAndSpacing(int64_t left, int64_t top, int64_t lines, in
 
 void mscDraw::AddDevice(std::string_view name) {
   devices_.emplace_back(name);
+  columnTicked_.push_back(0);
   columnIndex_.insert_or_assign(std::string(name), devices_.size() - 1);
 }
 
@@ -110,6 +111,7 @@ bool mscDraw::CombineColumns(int64_t keep, int64_t remove) {
       m.destNode = keepName;
   }
   devices_.erase(devices_.begin() + (remove - 1));
+  columnTicked_.assign(devices_.size(), 0);
   RebuildColumnIndex();
   return true;
 }
@@ -118,8 +120,26 @@ bool mscDraw::SwapColumns(size_t i) {
   if (i + 1 >= devices_.size())
     return false;
   std::swap(devices_[i], devices_[i + 1]);
+  std::swap(columnTicked_[i], columnTicked_[i + 1]);
   RebuildColumnIndex();
   return true;
+}
+
+void mscDraw::SetColumnTicked(size_t i, bool ticked) {
+  if (i < columnTicked_.size())
+    columnTicked_[i] = ticked ? 1 : 0;
+}
+
+void mscDraw::ColumnsInView(int64_t width, int64_t reach, int64_t& first, int64_t& last) const {
+  const auto n = static_cast<int64_t>(devices_.size());
+  first = 0;
+  last = n - 1;
+  if (spaceBetweenNodes <= 0 || n == 0)
+    return;
+  // Lines at x with -reach < x < width + reach, where x = base + k * spacing.
+  const int64_t base = leftMargin + leftOffset;
+  first = std::max<int64_t>(0, FloorDiv(-reach - base, spaceBetweenNodes) + 1);
+  last = std::min<int64_t>(n - 1, -FloorDiv(-(width + reach - base), spaceBetweenNodes) - 1);
 }
 
 int64_t mscDraw::HeaderColumnAt(int64_t x) const {

@@ -93,11 +93,17 @@ public:
   // equal names; column 0 for a name that matches none.
   size_t ColumnOf(std::string_view name) const;
   // Merges column `remove` into column `keep` (both from 1): every arrow end
-  // at `remove` moves to `keep`, and `remove` leaves the columns. False (and
-  // nothing changed) unless both are columns and differ.
+  // at `remove` moves to `keep`, `remove` leaves the columns and no column
+  // stays ticked. False (and nothing changed) unless both are columns and differ.
   bool CombineColumns(int64_t keep, int64_t remove);
-  // Exchanges columns i and i + 1 (from 0); false when either is missing.
+  // Exchanges columns i and i + 1 (from 0), ticks included; false when either is missing.
   bool SwapColumns(size_t i);
+  // The tick of column i's check box (from 0): marks it for combining.
+  bool ColumnTicked(size_t i) const { return i < columnTicked_.size() && columnTicked_[i]; }
+  void SetColumnTicked(size_t i, bool ticked);
+  // The columns whose lines lie less than `reach` pixels outside a canvas of
+  // that width, first to last; empty (first > last) when none.
+  void ColumnsInView(int64_t width, int64_t reach, int64_t& first, int64_t& last) const;
   // The x of column i's line (from 0).
   int64_t ColumnX(int64_t i) const { return leftMargin + i * spaceBetweenNodes + leftOffset; }
   // The column that owns a header x; the columns' count or more right of the last.
@@ -158,6 +164,7 @@ private:
   void DrawNodeLineHeader(DiagramSurface& g, size_t i, const IpAddrDescriptionMap& aliases) const;
 
   std::vector<std::string> devices_;
+  std::vector<uint8_t> columnTicked_; // one per column
   std::vector<mscMessage> messages_;
   std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> columnIndex_;
   std::unordered_map<std::string, const colorSet*> protocolReferenceToColorMap;

@@ -138,6 +138,7 @@ void MainWindowController::FilterList() {
 
 void MainWindowController::SetWindowMsgList(std::shared_ptr<MessageList> shown) {
   windowMsgList = std::move(shown);
+  listedMsgList_ = windowMsgList;
   if (view_)
     view_->FillListBox();
 }

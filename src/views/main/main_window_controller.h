@@ -94,6 +94,10 @@ public:
   const std::shared_ptr<MessageList>& GetAllMessagesMsgList() const { return allMessagesMsgList; }
   const std::shared_ptr<MessageList>& GetUnfilteredMsgList() const { return unfilteredMsgList; }
   const std::shared_ptr<MessageList>& GetWindowMsgList() const { return windowMsgList; }
+  // The list the rows were last filled from. A take-over makes its new list
+  // the shown one before the filter pass refills the rows, so until then the
+  // selected row counts in this one.
+  const std::shared_ptr<MessageList>& GetListedMsgList() const { return listedMsgList_; }
   const ProtocolSwitch& GetProtocolSwitch(ProtocolCheckbox box) const { return switches_[box]; }
   // The user ticks or clears an enabled switch.
   void SetProtocolTicked(ProtocolCheckbox box, bool ticked) { switches_[box].ticked = ticked; }
@@ -116,6 +120,7 @@ private:
   std::shared_ptr<MessageList> allMessagesMsgList;
   std::shared_ptr<MessageList> unfilteredMsgList;
   std::shared_ptr<MessageList> windowMsgList;
+  std::shared_ptr<MessageList> listedMsgList_;
   CallRefArray abnormalCallRefs;
   TCPHandleIPAddrMap tcpHandIPMap;
   TCPHandleDeviceNameMap tcpHandDeviceNameMap;

@@ -5,6 +5,23 @@
 
 namespace sorvane {
 
+namespace {
+
+// Where a message stands in a list (from 1), 0 when absent: found by its
+// index, or by a walk when a re-sort after an appending load renumbered it.
+int64_t PositionOf(const MessageList& list, int64_t index, const Message* msg) {
+  const int64_t byIndex = list.GetMessageNumByIndex(index);
+  if (byIndex > 0 && list.At(static_cast<size_t>(byIndex - 1)).get() == msg)
+    return byIndex;
+  const auto n = static_cast<size_t>(list.GetNumMessages());
+  for (size_t i = 0; i < n; ++i)
+    if (list.At(i).get() == msg)
+      return static_cast<int64_t>(i) + 1;
+  return 0;
+}
+
+} // namespace
+
 MainWindowFilter::MainWindowFilter(MainWindowController& controller, App& app)
     : controller_(controller), app_(app) {
   controller_.SetFilterPass([this] { FilterList(); });
@@ -15,11 +32,15 @@ void MainWindowFilter::FilterList() {
   const std::shared_ptr<MessageList> source = controller_.GetUnfilteredMsgList();
   if (!source)
     return;
-  // The selected message is found again by its index.
-  int64_t remembered = 0;
-  const int64_t position = (hooks_.selectedRow ? hooks_.selectedRow() : -1) + 1;
-  if (position > 0 && controller_.GetWindowMsgList())
-    remembered = controller_.GetWindowMsgList()->GetMessageIndexN(position);
+  // The selected message itself, taken from the list its row counts in.
+  MessagePtr remembered;
+  int64_t rememberedIndex = 0;
+  const int64_t row = hooks_.selectedRow ? hooks_.selectedRow() : -1;
+  if (const std::shared_ptr<MessageList>& rows = controller_.GetListedMsgList();
+      rows && row >= 0 && row < rows->GetNumMessages()) {
+    remembered = rows->At(static_cast<size_t>(row));
+    rememberedIndex = rows->IndexAt(static_cast<size_t>(row));
+  }
 
   using M = MainWindowController;
   // A box the load left disabled found no message of its kind to hide.
@@ -51,9 +72,14 @@ void MainWindowFilter::FilterList() {
     return; // a later pass took over
   ++passesInstalled_;
   controller_.SetWindowMsgList(shown);
-  const int64_t n = remembered > 0 ? shown->GetMessageNumByIndex(remembered) : 0;
+  const int64_t n = remembered ? PositionOf(*shown, rememberedIndex, remembered.get()) : 0;
   if (hooks_.selectRow)
     hooks_.selectRow(n - 1);
+}
+
+void MainWindowFilter::ForgetSelection() {
+  if (hooks_.selectRow)
+    hooks_.selectRow(-1);
 }
 
 void MainWindowFilter::SetSearchText(std::string_view text) {

@@ -1,6 +1,6 @@
 // The main window's filtering without the window: the filter lines and the
 // search record (FilterState), the message-kind and exclusion switches, the
-// filter pass over the controller's unfiltered list with the selection kept,
+// filter pass over the controller's unfiltered list with the selected message kept,
 // and the Filter menu's commands on the selected message.
 #pragma once
 
@@ -48,8 +48,11 @@ public:
   void SetFiltersEnabled(bool on) { filtersEnabled_ = on; }
   Exclusions& exclusions() { return exclusions_; }
 
-  // The pass over the unfiltered list; nothing before a load.
+  // The pass over the unfiltered list; nothing before a load. The selected
+  // message stays selected when the new list still shows it.
   void FilterList();
+  // A load that replaces the shown one: no row selected, the rows at their top.
+  void ForgetSelection();
   // The search record from the box's text (an empty text turns it off).
   void SetSearchText(std::string_view text);
   // The search timer: the box's text applied, the pass run.

@@ -108,6 +108,55 @@ TEST(MscDrawTest, ColumnLookupIgnoresCaseAndTakesTheLaterOfEqualNames) {
   EXPECT_FALSE(msc.SwapColumns(2));
 }
 
+// Ticks belong to columns: a swap carries them, a combine clears them all.
+TEST(MscDrawTest, TicksFollowSwappedColumnsAndCombiningClearsThem) {
+  mscDraw msc = Diagram({"A", "B", "C"}, {});
+  msc.SetColumnTicked(0, true);
+  msc.SetColumnTicked(7, true); // no such column
+  ASSERT_TRUE(msc.SwapColumns(0));
+  EXPECT_FALSE(msc.ColumnTicked(0));
+  EXPECT_TRUE(msc.ColumnTicked(1));
+  EXPECT_FALSE(msc.ColumnTicked(7));
+  msc.SetColumnTicked(2, true);
+  ASSERT_TRUE(msc.CombineColumns(2, 3));
+  for (size_t k = 0; k < 3; ++k)
+    EXPECT_FALSE(msc.ColumnTicked(k)) << k;
+}
+
+// Lines at 75 + 150 k, shifted by the scroll: the columns whose 20-pixel box
+// reaches a 400-pixel header.
+TEST(MscDrawTest, ColumnsInViewFollowTheScroll) {
+  mscDraw msc = Diagram(std::vector<std::string>(100, "x"), {});
+  const struct {
+    int64_t leftOffset;
+    int64_t width;
+    int64_t first;
+    int64_t last;
+  } cases[] = {
+      {0, 400, 0, 2},        // 75, 225, 375
+      {0, 366, 0, 2},        // 375 is 9 pixels right of the edge
+      {0, 365, 0, 1},        // 10 pixels: out of view
+      {-85, 400, 1, 2},      // -10, 140, 290: the first box ends left of the edge
+      {-84, 400, 0, 2},      // -9: its last pixel is in view
+      {-50, 400, 0, 2},      // 25, 175, 325
+      {-14900, 400, 99, 99}, // the last line at 25
+      {-15100, 400, 1, 0},   // every line left of the view
+      {-1000, 0, 7, 6},      // no width: -25 and 125 are both out
+  };
+  for (const auto& c : cases) {
+    msc.leftOffset = c.leftOffset;
+    int64_t first = -1;
+    int64_t last = -1;
+    msc.ColumnsInView(c.width, 10, first, last);
+    if (c.first > c.last) {
+      EXPECT_GT(first, last) << c.leftOffset << " " << c.width;
+      continue;
+    }
+    EXPECT_EQ(first, c.first) << c.leftOffset << " " << c.width;
+    EXPECT_EQ(last, c.last) << c.leftOffset << " " << c.width;
+  }
+}
+
 TEST(MscDrawTest, HeaderPressesFindTheirColumnAndSide) {
   // Lines at 75, 225 and 375.
   const mscDraw msc = Diagram({"A", "B", "C"}, {});

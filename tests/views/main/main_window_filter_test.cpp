@@ -162,3 +162,55 @@ TEST_F(MainWindowFilterTest, ProtocolBoxTheLoadLeftDisabledHidesNothing) {
 
 } // namespace
 } // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// A Q.931 message stamped at the given time of one day.
+MessagePtr Q931At(const std::string& time) {
+  return std::make_shared<Q931Message>(
+      "03/14/2011 " + time + " |IsdnMsgData2= 08 02 80 01 05|<CLID::StandAloneCluster>", true,
+      "Q931", "10.1.1.1", TraceTimeContext::Sdi());
+}
+
+// Loads of files in place of the shown ones hand over a new list; the rows
+// of the old one mean nothing there.
+TEST_F(MainWindowFilterTest, ReplacingLoadSelectsNothing) {
+  Load();
+  selected = 5;
+  filter.State().ClearForNewLoad();
+  filter.ForgetSelection();
+  Load();
+  EXPECT_EQ(Shown(), 7);
+  EXPECT_EQ(selected, -1);
+}
+
+// An appending load re-sorts the list it adds to: the selected message keeps
+// its selection at its new row, where a row number would name another message.
+TEST_F(MainWindowFilterTest, AppendingLoadKeepsTheSelectedMessageNotItsRowByDecision) {
+  auto list = std::make_shared<MessageList>();
+  for (const char* time : {"11:00:00.000", "11:00:01.000", "11:00:02.000", "11:00:03.000"})
+    list->AddMessage(Q931At(time));
+  containsMessageType found;
+  found.containsQ931Message = true;
+  controller.SetNewMessageList(list, &found);
+  selected = 2;
+  const MessagePtr chosen = controller.GetWindowMsgList()->At(2);
+
+  for (const char* time : {"10:00:00.000", "10:00:01.000", "11:00:01.500"})
+    list->AddMessage(Q931At(time));
+  list->SortByTimestamp(false);
+  controller.SetNewMessageList(list, &found);
+  ASSERT_EQ(Shown(), 7);
+  ASSERT_EQ(selected, 5);
+  EXPECT_EQ(controller.GetWindowMsgList()->At(5), chosen);
+
+  // Later passes keep it too; one that hides it selects nothing.
+  filter.State().ToggleCriterion({FilterState::Criterion::kProtocol, "Q931"});
+  EXPECT_EQ(selected, 5);
+  filter.SearchKeyTimer_Action("no such text");
+  EXPECT_EQ(selected, -1);
+}
+
+} // namespace
+} // namespace sorvane
