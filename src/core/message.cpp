@@ -260,7 +260,9 @@ void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
 
 void Message::SetVcsTimestamp(std::string_view text) {
   static const Regex utc(R"re(UTCTime="(\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d)")re");
-  static const Regex offset(R"((\d\d\d\d)-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(\+|\-)(\d\d):(\d\d))");
+  // The local time may carry a fraction of a second before its offset.
+  static const Regex offset(
+      R"((\d\d\d\d)-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(?:\.\d+)?(\+|\-)(\d\d):(\d\d))");
   Match m;
   int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
   int64_t offHours = 0, offMinutes = 0;

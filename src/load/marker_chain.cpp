@@ -55,7 +55,8 @@ constexpr MarkerItemRow kOrderedItems[] = {
     {"B17", kTraceIosText, true, {"ccsipDisplayMsg"}, {}, {}},
     {"B18", kTraceIosText, true, {" Q931: TX -> ", " Q931: RX <- "}, {}, {}},
     {"B19", kTraceCuspLog, false, {"DsSipLlApi.Wire"}, {}, {}},
-    {"B20", kTraceVcs, false, {"Module=\"network.sip\" Level=\"DEBUG\":  "}, {}, {}},
+    // One blank or more after the colon: copied text loses runs of blanks.
+    {"B20", kTraceVcs, false, {"Module=\"network.sip\" Level=\"DEBUG\": "}, {}, {}},
     {"B21", kTraceVcs, false, {"Module=\"network.h323\" Level=\"DEBUG\":"}, {}, {}},
     {"B22",
      kTraceWebExTahoe,

@@ -185,10 +185,6 @@ TEST(MessageTimes, VcsCarriesItsOwnOffset) {
   EXPECT_EQ(m.GetTimestamp(), "05/03/2019 10:16:23.373");
   EXPECT_FALSE(m.usingGlobalGmtOffset);
 
-  TimedMessage frac;
-  frac.SetVcsTimestamp("2019-05-03T10:16:23.373-04:00 UTCTime=\"2019-05-03 14:16:23,373\"");
-  EXPECT_EQ(frac.GetEpochTimestamp(), frac.GetEpochTimestampGMT());
-
   TimedMessage neg;
   neg.SetVcsTimestamp("2019-05-03T22:40:00-03:30 UTCTime=\"2019-05-03 02:10:00,000\"");
   EXPECT_EQ(neg.GetTimestamp(), "05/02/2019 22:40:00.000");
@@ -197,6 +193,34 @@ TEST(MessageTimes, VcsCarriesItsOwnOffset) {
   none.SetVcsTimestamp("no time here");
   EXPECT_EQ(none.GetEpochTimestamp(), none.GetEpochTimestampGMT());
   EXPECT_FALSE(none.usingGlobalGmtOffset);
+}
+
+// Expressway lines write the local time with its milliseconds before the
+// offset; the offset is read all the same, with or without a fraction.
+TEST(MessageTimes, VcsOffsetAfterAFractionOfASecondByDecision) {
+  struct Case {
+    const char* local;
+    int64_t offsetMs;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"2019-05-03T10:16:23.373-04:00", -14'400'000, "05/03/2019 10:16:23.373"},
+      {"2019-05-03T10:16:23.3-04:00", -14'400'000, "05/03/2019 10:16:23.373"},
+      {"2019-05-03T19:46:23.373456+05:30", 19'800'000, "05/03/2019 19:46:23.373"},
+      {"2019-05-03T10:16:23-04:00", -14'400'000, "05/03/2019 10:16:23.373"},
+  };
+  for (const Case& c : cases) {
+    TimedMessage m;
+    m.SetVcsTimestamp(std::string(c.local) + " vcs tvcs: UTCTime=\"2019-05-03 14:16:23,373\"");
+    EXPECT_EQ(m.GetEpochTimestampGMT(), Ms(2019, 5, 3, 14, 16, 23, 373)) << c.local;
+    EXPECT_EQ(m.GetEpochTimestamp(), m.GetEpochTimestampGMT() + c.offsetMs) << c.local;
+    EXPECT_EQ(m.GetTimestamp(), c.shown) << c.local;
+    EXPECT_FALSE(m.usingGlobalGmtOffset) << c.local;
+  }
+  // A fraction with no offset after it is no offset.
+  TimedMessage bare;
+  bare.SetVcsTimestamp("2019-05-03T14:16:23.373 UTCTime=\"2019-05-03 14:16:23,373\"");
+  EXPECT_EQ(bare.GetEpochTimestamp(), bare.GetEpochTimestampGMT());
 }
 
 TEST(MessageRecord, FreshMessageAndSetters) {

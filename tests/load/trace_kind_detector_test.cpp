@@ -84,7 +84,7 @@ const std::vector<MarkerCase>& MarkerCases() {
       {"B9 SIP station", "SIPStationD: 1", 0},
       {"B12 half", "H245Interface only", 0},
       {"B15 half", "value H323 only", 0},
-      {"B20 one blank", "Module=\"network.sip\" Level=\"DEBUG\": x", 0},
+      {"B20 no blank", "Module=\"network.sip\" Level=\"DEBUG\":x", 0},
       {"noise", "12/01/2020 10:00:00.000 CCM|Digit analysis: match", 0},
       // SDL lines cut out of a trace without its FileHead line are SDL text.
       {"B11 in a header-less SDL line",
@@ -116,6 +116,21 @@ TEST(TraceKindDetection, EveryMarkerGivesItsKind) {
     const std::string text = "first line\n" + c.line + "\nlast line\n";
     EXPECT_EQ(DetectFile(app, dir.Write("trace.txt", text)), c.kind) << c.id;
     EXPECT_EQ(MarkerChain::Instance().MatchLine(c.line), c.kind) << c.id;
+  }
+}
+
+// Text copied from a page or a mail keeps one blank of a run: the VCS SIP
+// line is still known by its marker with one blank after the colon.
+TEST(TraceKindDetection, VcsSipLineWithAnyRunOfBlanksAfterTheColonByDecision) {
+  TempDir dir;
+  for (std::string_view blanks : {" ", "  ", "   "}) {
+    const std::string line = "2019-05-03T10:16:23.373-04:00 vcs tvcs: Module=\"network.sip\" "
+                             "Level=\"DEBUG\":" +
+                             std::string(blanks) + "Action=\"Sent\"";
+    App app;
+    EXPECT_EQ(DetectFile(app, dir.Write("vcs.txt", "first\n" + line + "\n")), kTraceVcs)
+        << blanks.size();
+    EXPECT_EQ(MarkerChain::Instance().MatchLine(line), kTraceVcs) << blanks.size();
   }
 }
 

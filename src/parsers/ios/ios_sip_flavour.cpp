@@ -38,7 +38,8 @@ void ApplyEvent(SIPMessage& message, SipFlavourInput& s) {
   s.headerLine = Contains(s.text, kDebugMarker) ? 2 : 0;
 }
 
-constexpr Needle kDebugNeedles[] = {{kDebugMarker}};
+// Either letter case, as the readers find the block.
+constexpr Needle kDebugNeedles[] = {{kDebugMarker, true}};
 
 bool MatchesDebug(std::string_view text, const SipFlavourInput&) {
   return ContainsAnyNeedle(text, kDebugNeedles);
@@ -92,6 +93,15 @@ void ApplyDebug(SIPMessage& message, SipFlavourInput& s) {
 }
 
 } // namespace
+
+void TrimDebugBlockAddresses(SIPMessage& message) {
+  const std::string_view node = Trim(message.GetNodeId());
+  if (node.size() != message.GetNodeId().size())
+    message.SetNodeId(std::string(node));
+  const std::string_view ip = Trim(message.GetIPAddress());
+  if (ip.size() != message.GetIPAddress().size())
+    message.SetIpAddress(std::string(ip));
+}
 
 const SipTraceFlavour kIosEventSipFlavour{"ios-event", MatchesEvent, ApplyEvent};
 const SipTraceFlavour kIosDebugSipFlavour{"ios-debug", MatchesDebug, ApplyDebug, kDebugNeedles};

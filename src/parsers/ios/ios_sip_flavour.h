@@ -6,7 +6,13 @@
 
 namespace sorvane {
 
+class SIPMessage;
+
 extern const SipTraceFlavour kIosEventSipFlavour;
 extern const SipTraceFlavour kIosDebugSipFlavour;
+
+// Blanks around a debug block's addresses, as a Via header written with two
+// blanks before its host leaves them, removed: one gateway is one node.
+void TrimDebugBlockAddresses(SIPMessage& message);
 
 } // namespace sorvane

@@ -4,6 +4,7 @@
 
 #include "core/regex.h"
 #include "parsers/ios/cover_buffer.h"
+#include "parsers/ios/ios_sip_flavour.h"
 #include "parsers/sip_flavour_table.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/q931/q931_message.h"
@@ -36,6 +37,86 @@ std::string_view CorrelationId(std::string_view markerLine) {
   return m.Group(2);
 }
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Skips a run of digits from i; gives the index after it (i when none).
+size_t SkipDigits(std::string_view s, size_t i) {
+  while (i < s.size() && IsDigit(s[i]))
+    ++i;
+  return i;
+}
+
+size_t SkipBlanks(std::string_view s, size_t i) {
+  while (i < s.size() && s[i] == ' ')
+    ++i;
+  return i;
+}
+
+// A gateway time stamp at i: month, blanks, day, an optional year, the clock
+// with an optional fraction and an optional zone name, then its colon. Gives
+// the index of that colon, npos when there is no such stamp at i.
+size_t StampColonAt(std::string_view s, size_t i) {
+  static constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
+  constexpr size_t npos = std::string_view::npos;
+  if (i + 3 > s.size())
+    return npos;
+  bool month = false;
+  for (std::string_view m : kMonths)
+    month = month || EqualsNoCase(s.substr(i, 3), m);
+  if (!month)
+    return npos;
+  size_t j = SkipBlanks(s, i + 3);
+  if (j == i + 3 || SkipDigits(s, j) == j)
+    return npos;
+  j = SkipDigits(s, j);
+  size_t k = SkipBlanks(s, j);
+  if (k == j)
+    return npos;
+  // A year stands between the day and the clock when digits end in a blank.
+  if (const size_t y = SkipDigits(s, k); y > k && y < s.size() && s[y] == ' ')
+    k = SkipBlanks(s, y);
+  auto twoDigits = [&](size_t p) { return p + 1 < s.size() && IsDigit(s[p]) && IsDigit(s[p + 1]); };
+  if (!(twoDigits(k) && k + 8 <= s.size() && s[k + 2] == ':' && twoDigits(k + 3) &&
+        s[k + 5] == ':' && twoDigits(k + 6)))
+    return npos;
+  k += 8;
+  if (k < s.size() && s[k] == '.')
+    k = SkipDigits(s, k + 1);
+  if (k + 1 < s.size() && s[k] == ' ') {
+    size_t z = k + 1;
+    while (z < s.size() && ((s[z] >= 'A' && s[z] <= 'Z') || (s[z] >= 'a' && s[z] <= 'z')))
+      ++z;
+    if (z > k + 1)
+      k = z;
+  }
+  return k < s.size() && s[k] == ':' ? k : npos;
+}
+
+// A line of the gateway's time-stamped debug output. Besides the lines that
+// carry a blank after the stamp's colon, copied logs give
+// "*Mar  1 00:01:02.345://-1/..." and "Mar  1 00:01:02.345:text", where the
+// blank was lost: these start an entry too.
+bool StartsStampedLine(std::string_view line) {
+  if (IsTimeStampedDebugLine(line))
+    return true;
+  // Most lines hold no clock: look for "d:dd:d" before trying months.
+  bool clock = false;
+  for (size_t c = line.find(':', 1); c != std::string_view::npos && !clock;
+       c = line.find(':', c + 1))
+    clock = c + 3 < line.size() && IsDigit(line[c - 1]) && IsDigit(line[c + 1]) &&
+            IsDigit(line[c + 2]) && line[c + 3] == ':';
+  if (!clock)
+    return false;
+  for (size_t i = 0; i + 3 <= line.size(); ++i) {
+    if (StampColonAt(line, i) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
 class IosReader {
 public:
   static constexpr bool kEndLogLine = true;
@@ -46,11 +127,11 @@ public:
 
   BodyEnd EndsBody(int kind, std::string_view line) const {
     if (kind != kCover)
-      return IsTimeStampedDebugLine(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
+      return StartsStampedLine(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
     if (Contains(line, kCoverBufferEnd))
       return BodyEnd::kTake;
     // A block that lost its closing line ends where the next entry begins.
-    if (EntryKind(line) != kNone || IsTimeStampedDebugLine(line))
+    if (EntryKind(line) != kNone || StartsStampedLine(line))
       return BodyEnd::kGiveBack;
     return BodyEnd::kNo;
   }
@@ -88,6 +169,7 @@ private:
     auto message =
         ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, TraceTimeContext{},
                                      nullptr, nullptr, "", DefaultSipFlavours());
+    TrimDebugBlockAddresses(*message);
     // A block without addresses leaves the gateway's address as it was.
     if (!message->GetNodeId().empty())
       gateway_ = message->GetNodeId();

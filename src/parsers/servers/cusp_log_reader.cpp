@@ -14,6 +14,40 @@ namespace {
 
 constexpr std::string_view kWire = "DsSipLlApi.Wire";
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The first line of a log record, "[thread] LEVEL yyyy.mm.dd hh:mm:ss:mmm
+// ...": a level word at the start, or after a bracketed thread name, then a
+// date. No line of a SIP message has that shape.
+bool StartsLogRecord(std::string_view line) {
+  static constexpr std::string_view kLevels[] = {"TRACE", "DEBUG", "INFO",
+                                                 "WARN",  "ERROR", "FATAL"};
+  size_t i = 0;
+  if (StartsWith(line, "[")) {
+    const size_t close = line.find(']');
+    if (close == std::string_view::npos)
+      return false;
+    i = close + 1;
+  }
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+    ++i;
+  const std::string_view rest = line.substr(i);
+  for (std::string_view level : kLevels) {
+    if (!StartsWith(rest, level))
+      continue;
+    size_t j = level.size();
+    const size_t blanks = j;
+    while (j < rest.size() && rest[j] == ' ')
+      ++j;
+    // Four digits of the year and the dot after them.
+    return j > blanks && j + 5 <= rest.size() && IsDigit(rest[j]) && IsDigit(rest[j + 1]) &&
+           IsDigit(rest[j + 2]) && IsDigit(rest[j + 3]) && rest[j + 4] == '.';
+  }
+  return false;
+}
+
 class CuspLogReader {
 public:
   static constexpr bool kEndLogLine = true;
@@ -21,8 +55,10 @@ public:
   CuspLogReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
 
   int StartsEntry(std::string_view line) const { return Contains(line, kWire) ? 1 : 0; }
+  // A message ends at the next log record, whether or not it is a packet
+  // line: the server writes other records between its packets.
   BodyEnd EndsBody(int, std::string_view line) const {
-    return Contains(line, kWire) ? BodyEnd::kGiveBack : BodyEnd::kNo;
+    return Contains(line, kWire) || StartsLogRecord(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
   }
   // The empty line before the SDP belongs to the message.
   bool KeepsLine(int, std::string_view) const { return true; }

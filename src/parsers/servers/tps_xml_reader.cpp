@@ -54,6 +54,24 @@ int64_t LineOfOffset(std::string_view text, size_t offset) {
   return 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n');
 }
 
+// Whether the element that starts at `start` has its closing tag before
+// `end` in the text: only such an element was read whole.
+bool ClosedBefore(std::string_view text, ptrdiff_t start, size_t end) {
+  if (start < 0 || static_cast<size_t>(start) >= end)
+    return false;
+  const std::string_view span = text.substr(static_cast<size_t>(start), end - start);
+  constexpr std::string_view kClose = "</message";
+  for (size_t p = FindNoCase(span, kClose); p != std::string_view::npos;
+       p = FindNoCase(span, kClose, p + 1)) {
+    size_t q = p + kClose.size();
+    while (q < span.size() && IsSpace(span[q]))
+      ++q;
+    if (q < span.size() && span[q] == '>')
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
@@ -72,11 +90,15 @@ void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const So
   const pugi::xml_parse_result result =
       doc.load_buffer_inplace(buffer.get(), text.size(), flags, pugi::encoding_utf8);
   const std::string name = file ? file->name : std::string();
+  // A document cut short or damaged is reported, and the messages read whole
+  // before the fault are kept.
+  size_t readUpTo = text.size();
   if (!result) {
+    const size_t at = static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0));
     ctx.ReportFailure("XML error in " + name + " at line " +
-                      std::to_string(LineOfOffset(text, static_cast<size_t>(result.offset))) +
-                      ": " + result.description());
-    return;
+                      std::to_string(LineOfOffset(text, at)) + ": " + result.description());
+    // Data that simply stops is reported at its last byte, which was read.
+    readUpTo = at + 1 >= text.size() ? text.size() : at;
   }
   std::string nodeId;
   for (pugi::xml_node element = doc.document_element().first_child(); element;
@@ -84,6 +106,8 @@ void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const So
     if (element.type() != pugi::node_element || !EqualsNoCase(element.name(), "message") ||
         !EqualsNoCase(element.attribute("protocol").value(), "SIP"))
       continue;
+    if (!result && !ClosedBefore(text, element.offset_debug(), readUpTo))
+      break;
     const pugi::xml_node directionNode = FirstElement(element);
     const pugi::xml_node sip = FirstElement(directionNode);
     if (!sip || !EqualsNoCase(sip.name(), "SIP"))

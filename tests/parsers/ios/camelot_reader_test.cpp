@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "core/year_test_util.h"
@@ -80,6 +83,40 @@ TEST(CamelotReader, SipBlocksGiveMessagesAndOneCallRecordPerGuid) {
   EXPECT_EQ(call.OutgoingProtocolID, "1");
   EXPECT_EQ(call.OutgoingProtocolCallRef, ringing.GetAnalysisCallId());
   EXPECT_TRUE(app.state.tempIosCdrData.theMap.empty());
+}
+
+// The marker written in capitals starts an entry, and the message made of
+// it is read as a gateway debug block all the same: time, direction and
+// addresses.
+TEST(CamelotReader, MarkerInAnyLetterCaseGivesTheDebugBlocksFieldsByDecision) {
+  std::ifstream in(std::string(SORVANE_TEST_DATA) + "/ios/camelot_upper_marker.log",
+                   std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  App app;
+  app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
+  arrayIterator lines = arrayIterator::FromText(text.str());
+  auto file = std::make_shared<const SourceFile>(SourceFile{"camelot.log", "/t/camelot.log"});
+  ParseCamelotTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
+
+  struct Row {
+    int64_t line;
+    std::string time, direction, name, ip, node;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<Row> rows;
+  for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i) {
+    const MessagePtr& m = app.state.msgList->At(static_cast<size_t>(i));
+    rows.push_back({m->GetLineNumber(), m->GetTimestamp(), m->GetDirectionText(), m->GetMsgName(),
+                    m->GetIPAddress(), m->GetNodeId()});
+  }
+  const std::string day = "03/01/" + Year4(ThisYear()) + " ";
+  const std::vector<Row> expected = {
+      {2, day + "10:11:12.345", "Out", "INVITE", "10.2.0.9", "10.2.0.1"},
+      {10, day + "10:11:13.000", "In", "180 Ringing", "10.2.0.9", "10.2.0.1"},
+      {18, day + "10:11:14.000", "In", "200 OK", "10.2.0.9", "10.2.0.1"},
+  };
+  EXPECT_EQ(rows, expected);
 }
 
 } // namespace

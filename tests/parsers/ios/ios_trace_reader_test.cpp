@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,7 +114,8 @@ TEST(IosTraceReader, GatewayLogGivesMessagesTimesDirectionsAndCallData) {
   const int64_t ms = app.state.msgList->At(0)->GetEpochTimestamp();
   EXPECT_EQ(record->dateTimeOriginationMsec, ms);
   EXPECT_EQ(record->dateTimeOrigination, std::to_string(ms / 1000));
-  EXPECT_EQ(record->dateTimeOriginationFormatted, "2026-03-01 10:11:12");
+  // The log writes no year: the reader takes the current one.
+  EXPECT_EQ(record->dateTimeOriginationFormatted, Year4(ThisYear()) + "-03-01 10:11:12");
   EXPECT_EQ(record->IncomingProtocolID, "1");
   EXPECT_EQ(record->IncomingProtocolCallRef,
             static_cast<const SIPMessage&>(*app.state.msgList->At(0)).GetAnalysisCallId());
@@ -211,6 +214,103 @@ TEST(IosTraceReader, CoverBufferWithoutClosingLineEndsAtTheNextEntry) {
     names.push_back(r.name);
   EXPECT_EQ(names, (std::vector<std::string>{"BYE", "RELEASE", "RELEASE_COMP"}));
   EXPECT_EQ(app.state.linesProcessed, 13); // the last line end leaves an empty line
+}
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(SORVANE_TEST_DATA) + "/ios/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// An IOS 12 excerpt copied from a mail: every stamp's colon is followed
+// straight by the debug path or the text. Each block still ends where the
+// next stamped line begins, so the twelve messages are twelve.
+TEST(IosTraceReader, StampWithoutBlankAfterItsColonEndsTheBlockByDecision) {
+  App app;
+  Read(app, Fixture("ios12_ccsip_no_blank.log"));
+  const std::string a = "10.1.1.1", b = "10.1.1.2";
+  const std::vector<Row> expected = {
+      {kMsgTypeSIP, 4, Stamp("00:01:02.345"), "Out", "INVITE", a, b},
+      {kMsgTypeSIP, 25, Stamp("00:01:02.401"), "In", "100 Trying", a, b},
+      {kMsgTypeSIP, 36, Stamp("00:01:02.902"), "In", "180 Ringing", a, b},
+      {kMsgTypeSIP, 48, Stamp("00:01:05.117"), "In", "200 OK", a, b},
+      {kMsgTypeSIP, 68, Stamp("00:01:05.130"), "Out", "ACK", a, b},
+      {kMsgTypeSIP, 79, Stamp("00:01:20.500"), "In", "BYE", a, b},
+      {kMsgTypeSIP, 90, Stamp("00:01:20.512"), "Out", "200 OK", a, b},
+      {kMsgTypeSIP, 101, Stamp("00:02:00.010"), "In", "INVITE", a, b},
+      {kMsgTypeSIP, 122, Stamp("00:02:00.020"), "Out", "100 Trying", a, b},
+      {kMsgTypeSIP, 133, Stamp("00:02:00.100"), "Out", "486 Busy here", a, b},
+      {kMsgTypeSIP, 144, Stamp("00:02:00.150"), "In", "ACK", a, b},
+      {kMsgTypeSIP, 155, Stamp("00:03:00.000"), "Out", "OPTIONS", a, b},
+  };
+  EXPECT_EQ(Rows(app), expected);
+  EXPECT_EQ(app.state.linesProcessed, 166);
+  // The INVITE keeps its SDP and stops before the next stamped line.
+  const std::string_view invite = app.state.msgList->At(0)->GetMsgText();
+  EXPECT_NE(invite.find("a=rtpmap:0 PCMU/8000"), std::string::npos);
+  EXPECT_EQ(invite.find("ccsip_spi_get_msg_type"), std::string::npos);
+  EXPECT_EQ(app.state.msgList->At(3)->GetMsgText().find("sipSPIUpdCallWithSdpInfo"),
+            std::string::npos);
+}
+
+// What ends a SIP block besides the stamped lines with a blank after the
+// colon, and what stays in it.
+TEST(IosTraceReader, StampedLinesWithOrWithoutTheBlankEndABlockByDecision) {
+  struct Case {
+    const char* line;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"*Mar  1 00:01:02.345: text", true},
+      {"*Mar  1 00:01:02.345:text", true},
+      {"Mar  1 00:01:02.345:", true},
+      {"Mar 12 00:01:02:text", true},
+      {"000123: *Mar  1 2021 00:01:02.345 UTC:text", true},
+      {".Mar  1 00:01:02.345 EST://-1/xxxxxxxxxxxx/SIP/Msg/ccsipDisplayMsg:", true},
+      {"*Mar  1 00:01:02.345:ISDN Se0/0/0:23 Q931: TX -> SETUP pd = 8  callref = 0x0001", true},
+      {"Date: Mon, 01 Mar 1993 00:01:02 GMT", false},
+      {"Subject: Mar  1 00:01:02.345 meeting", false},
+      {"X-Note: Mar 1 call at 00:01:02.345 UTC", false},
+      {"a=X-time:Mar  1 00:01", false},
+  };
+  for (const Case& c : cases) {
+    const std::string log = "*Mar  1 00:00:00.000://-1/A/SIP/Msg/ccsipDisplayMsg:\n"
+                            "Received:\nBYE sip:1000@10.1.1.1 SIP/2.0\nCall-ID: x\n" +
+                            std::string(c.line) + "\nCSeq: 2 BYE\n";
+    App app;
+    Read(app, log);
+    ASSERT_GE(app.state.msgList->GetNumMessages(), 1) << c.line;
+    const std::string_view text = app.state.msgList->At(0)->GetMsgText();
+    EXPECT_EQ(text.find("CSeq: 2 BYE") == std::string::npos, c.ends) << c.line;
+    EXPECT_EQ(app.state.linesProcessed, 7) << c.line;
+  }
+}
+
+// A "Sent:" block without an address line takes its node from its Via,
+// written here with two blanks before the host: the gateway is still the
+// one node its other blocks name.
+TEST(IosTraceReader, NodeFromAViaWithTwoBlanksIsTrimmedByDecision) {
+  const std::string log =
+      "*Mar  1 10:00:00.000: //1/A/SIP/Msg/ccsipDisplayMsg:\n"
+      "Received: SIP UDP message from 10.9.9.9:5060 to 10.1.1.1:5060\n"
+      "INVITE sip:2000@10.1.1.1 SIP/2.0\nVia: SIP/2.0/UDP 10.9.9.9:5060\nCall-ID: x\n"
+      "*Mar  1 10:00:01.000: //1/A/SIP/Msg/ccsipDisplayMsg:\n"
+      "Sent:\n"
+      "BYE sip:2000@10.9.9.9 SIP/2.0\nVia: SIP/2.0/UDP  10.1.1.1:5060;branch=z9\n"
+      "To: <sip:2000@10.9.9.9>\nCall-ID: x\n"
+      "*Mar  1 10:00:02.000: //1/A/SIP/Msg/ccsipDisplayMsg:\n"
+      "Received:\n"
+      "SIP/2.0 200 OK\nVia: SIP/2.0/UDP  10.1.1.1:5060;branch=z9\n"
+      "To: <sip:2000@10.9.9.9>;tag=t\nCall-ID: x\n";
+  App app;
+  Read(app, log);
+  const std::vector<Row> rows = Rows(app);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.node, "10.1.1.1") << r.name;
+    EXPECT_EQ(r.ip, "10.9.9.9") << r.name;
+  }
 }
 
 TEST(IosTraceReader, EventTraceScanCountsLinesOnly) {

@@ -167,7 +167,69 @@ TEST(CuspLogReader, PacketLineGivesBothSidesAndTheTimeAsWritten) {
   EXPECT_GE(huge.epochMsec, 0);
 }
 
+// Other records of the server stand between its packets: a message ends at
+// the next record, so none of them joins the SIP text before it.
+TEST(CuspLogReader, MessageEndsAtTheNextLogRecordByDecision) {
+  App app;
+  RunLogReader(app, ParseCuspLogTraceFile, ReadFixture("servers/cusp_records_between.log"),
+               "cusp.log");
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {1, "INVITE", "In", "10.1.1.2", "10.1.1.1"},
+                              {16, "INVITE", "Out", "10.1.1.3", "10.1.1.1"},
+                              {31, "100 Trying", "In", "10.1.1.3", "10.1.1.1"},
+                          }));
+  EXPECT_EQ(app.state.linesProcessed, 42);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string_view text = SipAt(app, i).GetMsgText();
+    EXPECT_EQ(text.find(" INFO "), std::string::npos) << i;
+    EXPECT_EQ(text.find("DsSipObject"), std::string::npos) << i;
+  }
+  EXPECT_NE(SipAt(app, 1).GetMsgText().find("m=audio 20000 RTP/AVP 0"), std::string::npos);
+
+  // Lines of a message that merely hold a level word or a date stay in it.
+  struct Case {
+    const char* line;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"[RESPONSEI.2] WARN 2024.05.01 10:20:30:201 x - y", true},
+      {"ERROR 2024.05.01 10:20:30:201 x - y", true},
+      {"[t]  INFO  2024.05.01 10:20:30:201 x", true},
+      {"a=X-info: INFO 2024.05.01", false},
+      {"Subject: DEBUG 2024.05.01", false},
+      {"[t] DEBUG at 2024.05.01", false},
+      {"[t DEBUG 2024.05.01 10:20:30:201", false},
+      {"DEBUG 24.05.01 10:20:30:201", false},
+  };
+  for (const Case& c : cases) {
+    RunLogReader(app, ParseCuspLogTraceFile,
+                 "[w] DEBUG 2024.05.01 10:20:30:123 DsSipLlApi.Wire - Received UDP packet on "
+                 "10.1.1.1:5060, source 10.1.1.2:5060\nBYE sip:a@b SIP/2.0\n" +
+                     std::string(c.line) + "\nCall-ID: k\n");
+    ASSERT_EQ(SipRows(app).size(), 1u) << c.line;
+    EXPECT_EQ(SipAt(app, 0).GetCallId().empty(), c.ends) << c.line;
+  }
+}
+
 // --- VCS / Expressway ---
+
+// An Expressway excerpt pasted from a page: one blank after the level's
+// colon, the local time with milliseconds before its offset.
+TEST(VcsLogReader, PastedLogKeepsItsEntriesAndLocalTimesByDecision) {
+  App app;
+  RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs_pasted.log"), "vcs.log");
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {1, "INVITE", "In", "10.0.0.2", "10.0.0.1"},
+                              {17, "100 Trying", "Out", "10.0.0.2", "10.0.0.1"},
+                              {27, "INVITE", "Out", "10.0.0.3", "10.0.0.1"},
+                              {37, "180 Ringing", "In", "10.0.0.3", "10.0.0.1"},
+                              {47, "180 Ringing", "Out", "10.0.0.2", "10.0.0.1"},
+                          }));
+  const SIPMessage& invite = SipAt(app, 0);
+  EXPECT_EQ(invite.GetTimestamp(), "05/03/2019 10:16:23.373");
+  EXPECT_EQ(invite.GetEpochTimestampGMT() - invite.GetEpochTimestamp(), 14'400'000);
+  EXPECT_NE(invite.GetMsgText().find("m=audio 20000 RTP/AVP 0"), std::string::npos);
+}
 
 TEST(VcsLogReader, SipAndH323EntriesGiveTheirMessages) {
   App app;
@@ -297,6 +359,47 @@ TEST(TpsXmlReader, XmlErrorsAreReportedWithFileAndLine) {
   EXPECT_TRUE(SipRows(app).empty());
   EXPECT_NE(app.state.fileFailure.find("broken.xml"), std::string::npos);
   EXPECT_NE(app.state.fileFailure.find("line 3"), std::string::npos);
+}
+
+// A document cut short or damaged is still reported, and the messages read
+// whole before the fault are kept.
+TEST(TpsXmlReader, CutOrDamagedDocumentKeepsTheMessagesBeforeTheFaultByDecision) {
+  const std::string whole = ReadFixture("servers/tps_six.xml");
+  // The fifth message closed by the wrong tag: the fault is inside it.
+  std::string mismatched = whole;
+  const size_t fifth = mismatched.find("</RX_msg>", mismatched.find("CSeq: 1 ACK"));
+  mismatched.replace(fifth, 9, "</TX_msg>");
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"cut", ReadFixture("servers/tps_cut.xml")},
+      {"overwritten with NUL bytes", ReadFixture("servers/tps_damaged.xml")},
+      {"mismatched tag", mismatched},
+  };
+  for (const auto& c : cases) {
+    App app;
+    RunLogReader(app, ParseTpsProtocolLog, c.text, "tps.xml");
+    const std::vector<SipRow> rows = SipRows(app);
+    ASSERT_EQ(rows.size(), 4u) << c.what;
+    EXPECT_EQ(rows[0].name, "INVITE");
+    EXPECT_EQ(rows[3].name, "200 OK");
+    EXPECT_NE(app.state.fileFailure.find("XML error in tps.xml"), std::string::npos) << c.what;
+  }
+
+  // Cut anywhere: every message whose element was closed is kept, none other.
+  const std::string end = "</call_protocol_messages>";
+  for (size_t n = 0; n <= whole.size(); ++n) {
+    const std::string cut = whole.substr(0, n);
+    size_t closed = 0;
+    for (size_t p = cut.find("</message>"); p != std::string::npos;
+         p = cut.find("</message>", p + 1))
+      ++closed;
+    App app;
+    RunLogReader(app, ParseTpsProtocolLog, cut, "tps.xml");
+    EXPECT_EQ(SipRows(app).size(), closed) << n;
+    EXPECT_EQ(app.state.fileFailure.empty(), cut.find(end) != std::string::npos) << n;
+  }
 }
 
 TEST(TpsXmlReader, DeclaredEntitiesAreNotExpanded) {
