@@ -84,8 +84,8 @@ TEST(MessageArena, EveryRequestSizeFitsAtEveryGrowthStep) {
   constexpr size_t M = size_t{1} << 20;
   // Bytes filled before the request: none, then into the 64 KB, 256 KB,
   // 1 MB and 4 MB blocks.
-  const size_t warmUps[] = {0, 1 * K, 64 * K + 1 * K, 320 * K + 1 * K, 1344 * K + 1 * K,
-                            5440 * K + 1 * K};
+  const size_t warmUps[] = {
+      0, 1 * K, 64 * K + 1 * K, 320 * K + 1 * K, 1344 * K + 1 * K, 5440 * K + 1 * K};
   const size_t sizes[] = {1,     64 * K - 1, 64 * K + 1, 256 * K + 1, 300 * K,
                           M - 1, M,          M + 1,      4 * M + 1};
   std::string pattern(sizes[std::size(sizes) - 1], '\0');

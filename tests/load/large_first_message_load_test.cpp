@@ -114,7 +114,8 @@ TEST(LargeFirstMessageLoad, EveryReaderFamilyKeepsAMessageOf300KbFirstInTheFile)
     EXPECT_EQ(app.state.msgList->GetNumMessages(), plainCount);
     size_t longest = 0;
     for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i)
-      longest = std::max(longest, app.state.msgList->At(static_cast<size_t>(i))->GetMsgText().size());
+      longest =
+          std::max(longest, app.state.msgList->At(static_cast<size_t>(i))->GetMsgText().size());
     EXPECT_GT(longest, kPad);
   }
 }

@@ -319,8 +319,7 @@ TEST(PcapReader, RepeatedStartLinesInOneSegmentEachEndAsBefore) {
       {"a later message takes the length after its own start line",
        sent('1') + "l: 1\r\n\r\nx" + sent('2') + sent('3') + "Content-Length: 3\r\n\r\nabc" +
            sent('4'),
-       {read('1') + "l: 1\n\nx", read('2') + read('3') + "Content-Length: 3\n\nabc",
-        read('4')}},
+       {read('1') + "l: 1\n\nx", read('2') + read('3') + "Content-Length: 3\n\nabc", read('4')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -74,10 +74,17 @@ TEST(CallingEnvironment, TokensAreUnmaskedFromLeftToRight) {
 // that hold or complete a token mark, unknown names, adjacent and nested
 // tokens, marks left open.
 TEST(CallingEnvironment, OnePassUnmaskingMatchesTokenByToken) {
-  const CallingEnvironment env{{"x", "1"},      {"y", "2"},        {"", "empty"},
-                               {"v", "{!x!}"},  {"e", ""},         {"b", "!y"},
-                               {"o", "{"},      {"c", "}"},        {"host", "h.example"},
-                               {"bang", "a!b"}, {"json", R"({"a":1})"}};
+  const CallingEnvironment env{{"x", "1"},
+                               {"y", "2"},
+                               {"", "empty"},
+                               {"v", "{!x!}"},
+                               {"e", ""},
+                               {"b", "!y"},
+                               {"o", "{"},
+                               {"c", "}"},
+                               {"host", "h.example"},
+                               {"bang", "a!b"},
+                               {"json", R"({"a":1})"}};
   struct Case {
     const char* line;
     const char* unmasked; // as the token-by-token road gives it
@@ -88,12 +95,12 @@ TEST(CallingEnvironment, OnePassUnmaskingMatchesTokenByToken) {
       {"{!Host!} {!HOST!} {!host!}", "h.example h.example h.example"},
       {"{!z!} {!x!} {!Z!}", "{!z!} 1 {!Z!}"},
       {"{!x!}{!y!}{!x!}{!!}", "121empty"},
-      {"{!v!} {!x!}", "1 1"},       // the later token changes the value's own
-      {"{!x!} {!v!}", "1 {!x!}"},   // an earlier one does not
+      {"{!v!} {!x!}", "1 1"},     // the later token changes the value's own
+      {"{!x!} {!v!}", "1 {!x!}"}, // an earlier one does not
       {"{!v!}{!v!} {!X!}", "11 1"},
-      {"{{!e!}!y!} {!y!}", "2 2"},  // an empty value joins "{" and "!y!}"
-      {"{{!b!}!} {!y!}", "2 2"},    // a value completes a "{!"
-      {"{!o!}!x!} {!x!}", "1 1"},   // a value opens one
+      {"{{!e!}!y!} {!y!}", "2 2"}, // an empty value joins "{" and "!y!}"
+      {"{{!b!}!} {!y!}", "2 2"},   // a value completes a "{!"
+      {"{!o!}!x!} {!x!}", "1 1"},  // a value opens one
       {"{!x!}{!c!} {!c!}!}", "1} }!}"},
       {"{!bang!}} {!x!}", "a!b} 1"},
       {"{!json!} {!x!}", R"({"a":1} 1)"},
