@@ -1,6 +1,7 @@
 // The capture reader over a generated capture of SIP calls in memory: the
 // whole read, and the same frames with no "SIP/2.0" in them (the cost of the
-// record walk and the search alone).
+// record walk and the search alone). A hostile shape: one TCP record of
+// start lines with no blank line, whose time grew with the square of its size.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,5 +59,26 @@ void BM_PcapWithoutSip(benchmark::State& state) {
   Run(state, bytes);
 }
 BENCHMARK(BM_PcapWithoutSip)->Unit(benchmark::kMillisecond);
+
+// One TCP segment (as segmentation offload captures show it) of the given
+// kilobytes, all start lines and no blank line.
+void BM_PcapRepeatedStartLines(benchmark::State& state) {
+  const std::string line = "INVITE sip:2000@10.0.0.2 SIP/2.0\r\n";
+  std::string payload;
+  while (payload.size() + line.size() <= static_cast<size_t>(state.range(0)) << 10)
+    payload += line;
+  tracegen_pcap::FrameSpec tcp;
+  tcp.tcp = true;
+  tcp.zeroTotalLength = true;
+  tracegen_pcap::PcapBuilder capture(true);
+  capture.Record(1'700'000'000, 0, tracegen_pcap::EthernetFrame(tcp, payload));
+  Run(state, capture.bytes);
+}
+BENCHMARK(BM_PcapRepeatedStartLines)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -1,5 +1,6 @@
 // The Webex readers (Webex App calling log, cloud-proxy event log, Tahoe
-// server trace) over generated logs held in memory.
+// server trace) over generated logs held in memory, and the unmasking of one
+// long line thick with tokens, whose time grew with the square of its size.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "app/app.h"
 #include "input/array_iterator.h"
+#include "parsers/webex/calling_environment.h"
 #include "parsers/webex/tahoe_trace_reader.h"
 #include "parsers/webex/webex_app_log_reader.h"
 #include "parsers/webex/webex_cp_log_reader.h"
@@ -61,8 +63,24 @@ void BM_TahoeTrace(benchmark::State& state) {
   Run(state, ParseWebExTahoeTraceFile, text);
 }
 
+// One line of the given kilobytes, a token every 8 bytes or so (51,000 in
+// 400 KB), every other name known.
+void BM_UnmaskLongLine(benchmark::State& state) {
+  CallingEnvironment environment;
+  for (int i = 0; i < 100; i += 2)
+    environment.emplace("k" + std::to_string(i), "value-" + std::to_string(i));
+  std::string line;
+  for (int i = 0; line.size() < static_cast<size_t>(state.range(0)) << 10; ++i)
+    line += "{!k" + std::to_string(i % 100) + "!} ";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(UnmaskCallingEnvironmentTokens(line, environment));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(line.size()));
+}
+
 } // namespace
 
+BENCHMARK(BM_UnmaskLongLine)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebexAppLog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebexCloudProxyLog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TahoeTrace)->Unit(benchmark::kMillisecond);

@@ -34,9 +34,10 @@ void* MessageArena::Allocate(size_t bytes, size_t alignment) {
     blocks_.insert(blocks_.end() - (blocks_.empty() ? 0 : 1), std::move(own));
     return p;
   }
-  const size_t size =
+  // A block always holds the request, however early in the load it comes.
+  const size_t grown =
       blocks_.empty() ? kFirstBlock : std::min(kLargestBlock, blocks_.back().capacity() * 4);
-  blocks_.emplace_back(size);
+  blocks_.emplace_back(std::max(grown, bytes + alignment));
   reserved_ += blocks_.back().capacity();
   next_ = blocks_.back().data();
   end_ = next_ + blocks_.back().capacity();

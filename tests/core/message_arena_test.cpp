@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,44 @@ TEST(MessageArena, LargeRequestsAndGrowth) {
   }
   EXPECT_GE(arena.BytesReserved(), total);
   EXPECT_LT(arena.BytesReserved(), total + (size_t{3} << 20) + (size_t{9} << 20));
+}
+
+// A request of any size gets room for all of its bytes, whichever block the
+// arena has reached: fresh, at each fourfold step, and at the largest block.
+// Every object is written end to end, the next one made after it, and both
+// read back.
+TEST(MessageArena, EveryRequestSizeFitsAtEveryGrowthStep) {
+  constexpr size_t K = size_t{1} << 10;
+  constexpr size_t M = size_t{1} << 20;
+  // Bytes filled before the request: none, then into the 64 KB, 256 KB,
+  // 1 MB and 4 MB blocks.
+  const size_t warmUps[] = {
+      0, 1 * K, 64 * K + 1 * K, 320 * K + 1 * K, 1344 * K + 1 * K, 5440 * K + 1 * K};
+  const size_t sizes[] = {1,     64 * K - 1, 64 * K + 1, 256 * K + 1, 300 * K,
+                          M - 1, M,          M + 1,      4 * M + 1};
+  std::string pattern(sizes[std::size(sizes) - 1], '\0');
+  for (size_t i = 0; i < pattern.size(); ++i)
+    pattern[i] = static_cast<char>(i * 7 + 3);
+  size_t round = 0;
+  for (size_t warmUp : warmUps) {
+    ++round; // each size meets both alignments
+    for (size_t size : sizes) {
+      const size_t alignment = ++round % 2 ? 64 : 1;
+      SCOPED_TRACE(std::to_string(warmUp) + " bytes before a request of " + std::to_string(size) +
+                   ", aligned to " + std::to_string(alignment));
+      MessageArena arena;
+      for (size_t filled = 0; filled < warmUp; filled += 1000)
+        std::memset(arena.Allocate(1000, 8), 'w', 1000);
+      auto* object = static_cast<char*>(arena.Allocate(size, alignment));
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(object) % alignment, 0u);
+      std::memcpy(object, pattern.data(), size);
+      auto* after = static_cast<char*>(arena.Allocate(64, 1));
+      std::memset(after, '\xEE', 64);
+      EXPECT_GE(arena.BytesReserved(), warmUp + size + 64);
+      EXPECT_EQ(std::memcmp(object, pattern.data(), size), 0);
+      EXPECT_EQ(std::string(after, 64), std::string(64, '\xEE'));
+    }
+  }
 }
 
 // A text placed in an arena reads as before; changing it afterwards gives

@@ -94,27 +94,74 @@ std::optional<size_t> ContentLength(std::string_view line) {
   return digits ? std::optional<size_t>(value) : std::nullopt;
 }
 
-// Where the SIP message that starts at `start` ends by its Content-Length
-// (at most the end of the text); none when its headers do not end in the
-// text or give no length.
-size_t MessageEnd(std::string_view text, size_t start) {
-  std::optional<size_t> length;
-  size_t at = start;
-  while (at < text.size()) {
-    const size_t eol = text.find('\n', at);
+// The ends of the SIP messages of one TCP segment. The lines after the start
+// lines are read once however many start lines the segment holds: blank lines
+// and Content-Length lines are noted as the scan passes them, and the start
+// lines are asked about in the order of the text.
+class MessageEnds {
+public:
+  explicit MessageEnds(std::string_view text) : text_(text) {}
+
+  // Where the SIP message that starts at `start` ends by its Content-Length
+  // (at most the end of the text); none when its headers do not end in the
+  // text or give no length.
+  size_t At(size_t start) {
+    const size_t eol = text_.find('\n', start);
     if (eol == npos)
       return npos;
-    std::string_view line = text.substr(at, eol - at);
+    const std::string_view first = LineText(start, eol);
+    if (first.empty())
+      return npos;
+    std::optional<size_t> length = ContentLength(first);
+    const size_t from = eol + 1;
+    while (scanned_ < text_.size() && (blanks_.empty() || blanks_.back().start < from))
+      ScanLine();
+    const auto before = [](const Line& line, size_t at) { return line.start < at; };
+    const auto blank = std::lower_bound(blanks_.begin(), blanks_.end(), from, before);
+    if (blank == blanks_.end())
+      return npos;
+    if (!length) {
+      const auto given = std::lower_bound(lengths_.begin(), lengths_.end(), from, before);
+      if (given != lengths_.end() && given->start < blank->start)
+        length = given->value;
+    }
+    return length ? std::min(text_.size(), blank->value + 1 + *length) : npos;
+  }
+
+private:
+  struct Line {
+    size_t start;
+    size_t value; // a blank line's end of line; a Content-Length line's length
+  };
+
+  std::string_view LineText(size_t at, size_t eol) const {
+    std::string_view line = text_.substr(at, eol - at);
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
-    if (line.empty())
-      return length ? std::min(text.size(), eol + 1 + *length) : npos;
-    if (!length)
-      length = ContentLength(line);
-    at = eol + 1;
+    return line;
   }
-  return npos;
-}
+
+  // Notes the line at `scanned_` and moves past it; a last line without its
+  // end of line counts for nothing.
+  void ScanLine() {
+    const size_t eol = text_.find('\n', scanned_);
+    if (eol == npos) {
+      scanned_ = text_.size();
+      return;
+    }
+    const std::string_view line = LineText(scanned_, eol);
+    if (line.empty())
+      blanks_.push_back({scanned_, eol});
+    else if (const std::optional<size_t> length = ContentLength(line))
+      lengths_.push_back({scanned_, *length});
+    scanned_ = eol + 1;
+  }
+
+  std::string_view text_;
+  size_t scanned_ = 0; // the start of the first line not yet noted
+  std::vector<Line> blanks_;
+  std::vector<Line> lengths_;
+};
 
 // The start of the line after the one at `at`.
 size_t LineAfter(std::string_view text, size_t at) {
@@ -289,8 +336,9 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
   // One message per SIP message of the segment; what comes before the first
   // start line belongs to a message begun in an earlier segment.
   size_t start = NextStartLine(text, 0);
+  MessageEnds messageEnds(text);
   while (start != npos) {
-    const size_t ends = MessageEnd(text, start);
+    const size_t ends = messageEnds.At(start);
     const size_t next = NextStartLine(text, ends != npos ? ends : LineAfter(text, start));
     const size_t stop = ends != npos ? ends : next != npos ? next : text.size();
     Keep(text.substr(start, stop - start), header);

@@ -294,8 +294,7 @@ void ParseCallingEnvironment(const ParseContext& ctx, arrayIterator&, const Sour
     ctx.ReportFailure("Error parsing Calling Environment File. " + file->name + ": " + reason);
 }
 
-std::string UnmaskCallingEnvironmentTokens(std::string_view line,
-                                           const CallingEnvironment& environment) {
+std::string UnmaskTokenByToken(std::string_view line, const CallingEnvironment& environment) {
   std::string out(line);
   if (environment.empty())
     return out;
@@ -315,6 +314,44 @@ std::string UnmaskCallingEnvironmentTokens(std::string_view line,
     open = line.find("{!", close + 2);
   }
   return out;
+}
+
+std::string UnmaskCallingEnvironmentTokens(std::string_view line,
+                                           const CallingEnvironment& environment) {
+  if (environment.empty())
+    return std::string(line);
+  // One pass, each known token replaced where it stands. Token by token, a
+  // replacement works on the whole line as changed so far, and that differs
+  // only where a "{!" lies inside a token, or where a value brings in or
+  // completes a "{!" (a later token could then match across it): in those
+  // lines the token-by-token road is taken.
+  std::string out;
+  out.reserve(line.size());
+  size_t copied = 0;
+  size_t marks = 0; // of "{!" in the line, replaced ones not counted
+  size_t open = line.find("{!");
+  for (; open != std::string_view::npos; ++marks) {
+    const size_t close = line.find("!}", open + 2);
+    if (close == std::string_view::npos)
+      break;
+    const size_t next = line.find("{!", open + 2);
+    if (next < close)
+      return UnmaskTokenByToken(line, environment);
+    auto it = environment.find(line.substr(open + 2, close - open - 2));
+    if (it != environment.end()) {
+      out.append(line.substr(copied, open - copied)).append(it->second);
+      copied = close + 2;
+      --marks;
+    }
+    open = next;
+  }
+  for (; open != std::string_view::npos; open = line.find("{!", open + 2))
+    ++marks;
+  out.append(line.substr(copied));
+  size_t outMarks = 0;
+  for (size_t at = out.find("{!"); at != std::string::npos; at = out.find("{!", at + 2))
+    ++outMarks;
+  return outMarks == marks ? out : UnmaskTokenByToken(line, environment);
 }
 
 } // namespace sorvane

@@ -29,4 +29,9 @@ void ParseCallingEnvironment(const ParseContext& ctx, arrayIterator& lines,
 std::string UnmaskCallingEnvironmentTokens(std::string_view line,
                                            const CallingEnvironment& environment);
 
+// The same, one token after another, each replacing every occurrence in the
+// line as changed so far; the unmasking takes this road where a single pass
+// could give another line.
+std::string UnmaskTokenByToken(std::string_view line, const CallingEnvironment& environment);
+
 } // namespace sorvane

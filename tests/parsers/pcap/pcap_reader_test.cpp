@@ -286,6 +286,52 @@ TEST(PcapReader, TcpSegmentGivesOneMessagePerSipMessageAndNoneForAContinuation) 
   EXPECT_EQ(two.At(1).GetCallId(), "cap-1");
 }
 
+// Start lines one after the other in a segment: each gives a message that
+// runs to the next start line, or to the Content-Length after the first blank
+// line that follows it; a blank line or a length before a start line is not
+// its own.
+TEST(PcapReader, RepeatedStartLinesInOneSegmentEachEndAsBefore) {
+  FrameSpec tcp;
+  tcp.tcp = true;
+  struct Case {
+    const char* what;
+    std::string payload;
+    std::vector<std::string> texts;
+  };
+  // A start line and its Call-ID, as sent and as read.
+  const auto sent = [](char n) {
+    return std::string("OPTIONS sip:") + n + "@h SIP/2.0\r\nCall-ID: " + n + "\r\n";
+  };
+  const auto read = [](char n) {
+    return std::string("OPTIONS sip:") + n + "@h SIP/2.0\nCall-ID: " + n + "\n";
+  };
+  const Case cases[] = {
+      {"no blank line", sent('1') + sent('2') + sent('3'), {read('1'), read('2'), read('3')}},
+      {"a length each, no blank line",
+       sent('1') + "l: 2\r\n" + sent('2') + "l: 2\r\n",
+       {read('1') + "l: 2\n", read('2') + "l: 2\n"}},
+      {"a blank line without a length",
+       sent('1') + sent('2') + "\r\n" + sent('3'),
+       {read('1'), read('2') + "\n", read('3')}},
+      {"the first takes in the start lines before its blank line and length",
+       sent('1') + sent('2') + "Content-Length: 2\r\n\r\nxy" + sent('3'),
+       {read('1') + read('2') + "Content-Length: 2\n\nxy", read('3')}},
+      {"a later message takes the length after its own start line",
+       sent('1') + "l: 1\r\n\r\nx" + sent('2') + sent('3') + "Content-Length: 3\r\n\r\nabc" +
+           sent('4'),
+       {read('1') + "l: 1\n\nx", read('2') + read('3') + "Content-Length: 3\n\nabc", read('4')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded l;
+    l.Read(Capture({EthernetFrame(tcp, c.payload)}));
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < l.Count(); ++i)
+      texts.push_back(SipText(l.At(i)));
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
 // A record length far beyond any snapshot length meant the records after it
 // were read from garbage offsets.
 TEST(PcapReader, TruncatedAndOversizedRecordsEndTheReading) {

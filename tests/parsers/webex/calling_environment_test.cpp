@@ -69,5 +69,53 @@ TEST(CallingEnvironment, TokensAreUnmaskedFromLeftToRight) {
   EXPECT_EQ(UnmaskCallingEnvironmentTokens("{!x!}", {}), "{!x!}");
 }
 
+// The one-pass unmasking gives what replacing token by token over the whole
+// line gives, on lines where the two roads could part: letter case, values
+// that hold or complete a token mark, unknown names, adjacent and nested
+// tokens, marks left open.
+TEST(CallingEnvironment, OnePassUnmaskingMatchesTokenByToken) {
+  const CallingEnvironment env{{"x", "1"},
+                               {"y", "2"},
+                               {"", "empty"},
+                               {"v", "{!x!}"},
+                               {"e", ""},
+                               {"b", "!y"},
+                               {"o", "{"},
+                               {"c", "}"},
+                               {"host", "h.example"},
+                               {"bang", "a!b"},
+                               {"json", R"({"a":1})"}};
+  struct Case {
+    const char* line;
+    const char* unmasked; // as the token-by-token road gives it
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"no tokens at all", "no tokens at all"},
+      {"{!Host!} {!HOST!} {!host!}", "h.example h.example h.example"},
+      {"{!z!} {!x!} {!Z!}", "{!z!} 1 {!Z!}"},
+      {"{!x!}{!y!}{!x!}{!!}", "121empty"},
+      {"{!v!} {!x!}", "1 1"},     // the later token changes the value's own
+      {"{!x!} {!v!}", "1 {!x!}"}, // an earlier one does not
+      {"{!v!}{!v!} {!X!}", "11 1"},
+      {"{{!e!}!y!} {!y!}", "2 2"}, // an empty value joins "{" and "!y!}"
+      {"{{!b!}!} {!y!}", "2 2"},   // a value completes a "{!"
+      {"{!o!}!x!} {!x!}", "1 1"},  // a value opens one
+      {"{!x!}{!c!} {!c!}!}", "1} }!}"},
+      {"{!bang!}} {!x!}", "a!b} 1"},
+      {"{!json!} {!x!}", R"({"a":1} 1)"},
+      {"{!a{!x!}b!} {!x!}", "{!a1b!} 1"}, // a mark inside a token
+      {"{!x{!y!} {!y!}", "{!x2 2"},
+      {"{!x!!} {!x!}", "{!x!!} 1"},
+      {"{!x!} {!y {!", "1 {!y {!"},
+      {"{!}x!}", "{!}x!}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(UnmaskTokenByToken(c.line, env), c.unmasked);
+    EXPECT_EQ(UnmaskCallingEnvironmentTokens(c.line, env), c.unmasked);
+  }
+}
+
 } // namespace
 } // namespace sorvane
