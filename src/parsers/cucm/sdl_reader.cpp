@@ -94,6 +94,8 @@ struct SdlReader {
 
   std::string sccpIpAddress;
   std::string sccpDeviceName;
+  // Per TCP handle: the address and device name of its last correlated line.
+  std::unordered_map<std::string, std::pair<std::string, std::string>> sccpCorrelations;
   int64_t messageLineNumber = 0;
   std::string h245TimestampLine;
   std::optional<Q931Group> q931Group; // the last group scanned
@@ -302,6 +304,22 @@ void SdlReader::SccpBranch() {
   auto m = state.New<SkinnyMessage>(appText, TimeContext(), sccpIpAddress, sccpDeviceName);
   if (!m->okToAdd())
     return;
+  // The correlation of a connection's lines is its phone's: a station line
+  // without one, that names no address itself, takes the last one given to
+  // a line of the same connection in this file (never another phone's).
+  if (m->GetTcpHandle().empty()) {
+    // no connection to go by
+  } else if (correlation) {
+    sccpCorrelations[m->GetTcpHandle()] = {sccpIpAddress, sccpDeviceName};
+  } else if (EqualsNoCase(m->GetDirectionText(), "In") && !m->IsKeepalive()) {
+    const auto known = sccpCorrelations.find(m->GetTcpHandle());
+    if (known != sccpCorrelations.end()) {
+      if (m->GetIPAddress().empty())
+        m->SetIPAddress(known->second.first);
+      if (m->GetDeviceName().empty())
+        m->SetDeviceName(known->second.second);
+    }
+  }
   Finish(*m, currentLine->fileLineNum);
   SetCorrelationTag(*m);
   state.msgList->AddMessage(std::move(m));

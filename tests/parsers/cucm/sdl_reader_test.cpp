@@ -451,6 +451,24 @@ TEST(SdlReader, WrappedSccpLineEndsItsTokensAtTheLineEndByDecision) {
     EXPECT_EQ(ref.find_first_of("\r\n"), std::string::npos) << ref;
 }
 
+// A station line without correlation takes the phone of the last correlated
+// line of its own connection, never that of another connection.
+TEST(SdlReader, SccpLineWithoutCorrelationTakesItsConnectionsLastOneByDecision) {
+  App app;
+  PrepareLoad(app);
+  std::ifstream in(Data("cut/sccp_connection_correlation.txt"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  ParseText(app, text);
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
+    const Message& m = *app.state.msgList->At(i);
+    rows.push_back(m.GetMsgName() + "," + m.GetIPAddress() + "," + m.GetDeviceName());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"StartTone,,", "OffHook,10.30.1.5,SEP001122334455",
+                                            "OffHook,,", "StartTone,,",
+                                            "OnHook,10.30.1.5,SEP001122334455"}));
+}
+
 // A SIP message written over several SDL lines takes in every " ...contd ..."
 // line that follows it; the lines it took are not walked on their own, so a
 // body line that looks like another trace line yields nothing.

@@ -236,6 +236,24 @@ TEST_F(MainWindowControllerTest, FourNumberProcessIdOfATransportLineFindsItsCall
   EXPECT_EQ(h245->GetCallRefText(), "0x0005");
 }
 
+// SDL station lines: the connection's correlated line gives the phone's
+// address, which every message of that connection then shows.
+TEST_F(MainWindowControllerTest, SdlConnectionLearnsItsPhoneFromItsCorrelatedLineByDecision) {
+  app.ParseFiles({std::string(SORVANE_TEST_DATA) + "/sdl/cut/sccp_connection_correlation.txt"},
+                 true);
+  ASSERT_TRUE(app.state.msgList);
+  controller.SetNewMessageList(app.state.msgList, app.state.messageTypesFound.get());
+  std::vector<std::string> rows;
+  for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i) {
+    const auto* m = dynamic_cast<const SkinnyMessage*>(app.state.msgList->At(i).get());
+    ASSERT_TRUE(m);
+    rows.push_back(m->GetTcpHandle() + " " + m->GetDirectionText() + " " + m->GetIPAddress());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"(0000002) Out 10.30.1.5", "(0000002) In 10.30.1.5",
+                                            "(0000011) In ", "(0000011) Out ",
+                                            "(0000002) In 10.30.1.5"}));
+}
+
 TEST(MainWindowControllerPid, ExtractH245Pid) {
   struct Case {
     const char* pid;
