@@ -330,7 +330,11 @@ int64_t Load::Parse(const std::filesystem::path& file, DetectedFile& detected) {
   lines.SetEventPump(&pump_);
   try {
     const int64_t kind = ParseOneFile(lc_, source, plan_.switches, &lines, detected.kind);
-    return ReportFileFailure(state_.fileFailure) ? kTraceUnreadable : kind;
+    // A calling-environment file that could not be used has said so; the
+    // load is still no trace that lacks messages.
+    if (ReportFileFailure(state_.fileFailure) && kind != kTraceCallingEnvironment)
+      return kTraceUnreadable;
+    return kind;
   } catch (const std::exception& e) {
     LogIntake(lc_.parse.debugLog, std::string(" Reader failed: ") + e.what());
     host_.ShowMessage(ErrorReadingText(source->name, e.what()));

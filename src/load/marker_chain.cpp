@@ -84,6 +84,13 @@ constexpr MarkerItemRow kOrderedItems[] = {
     {"B34", kTraceBroadworks, false, {"| Sip | Call Half Input Adapter"}, {}, {}},
 };
 
+// Items that decide only for a text in which no line matches an item above:
+// a Synergy Lite console log may have no address line at all, while MPP and
+// Jabber logs can hold such lines before their own marker.
+constexpr MarkerItemRow kFallbackItems[] = {
+    {"C1", kTraceSynergyLite, false, {"JAVA-sipio-sent--->", "JAVA-sipio-recv<---"}, {}, {}},
+};
+
 struct KindLogRow {
   int64_t kind;
   std::string_view text;
@@ -204,6 +211,8 @@ MarkerChain::MarkerChain() : pairBits_(1024, 0), pairTriggers_(65536) {
     compile(row);
   for (const MarkerItemRow& row : kOrderedItems)
     compile(row);
+  for (const MarkerItemRow& row : kFallbackItems)
+    compile(row);
 }
 
 int64_t MarkerChain::MatchLine(std::string_view line, const KindSink& sink) const {
@@ -217,7 +226,7 @@ int64_t MarkerChain::MatchLine(std::string_view line, const KindSink& sink) cons
       break;
     }
   }
-  for (size_t i = kHeaderCount; i < items_.size(); ++i) {
+  for (size_t i = kHeaderCount; i < kHeaderCount + std::size(kOrderedItems); ++i) {
     if (items_[i].Matches(line)) {
       kind = items_[i].kind;
       // SDL text without its FileHead line (an excerpt) carries the SDI
@@ -240,6 +249,9 @@ int64_t MarkerChain::Scan(const LineStore& lines, size_t& lineIndex, const KindS
   const size_t n = text.size();
   const uint64_t* bits = pairBits_.data();
   size_t i = 0;
+  // The first line that matches a fallback item, and its kind.
+  size_t fallbackLine = 0;
+  int64_t fallbackKind = 0;
   while (i + 1 < n) {
     const unsigned key = bytes[i] | static_cast<unsigned>(bytes[i + 1]) << 8;
     if (!((bits[key >> 6] >> (key & 63)) & 1)) {
@@ -258,10 +270,15 @@ int64_t MarkerChain::Scan(const LineStore& lines, size_t& lineIndex, const KindS
       continue;
     }
     const size_t line = lines.LineAt(i);
-    const int64_t kind = MatchLine(lines.Line(line), sink);
+    const std::string_view lineText = lines.Line(line);
+    const int64_t kind = MatchLine(lineText, sink);
     if (kind != 0) {
       lineIndex = line;
       return kind;
+    }
+    if (fallbackKind == 0) {
+      fallbackKind = MatchFallback(lineText);
+      fallbackLine = line;
     }
     // Go on after this line.
     if (line + 1 >= lines.LineCount())
@@ -269,7 +286,21 @@ int64_t MarkerChain::Scan(const LineStore& lines, size_t& lineIndex, const KindS
     const std::string_view next = lines.Line(line + 1);
     i = static_cast<size_t>(next.data() - text.data());
   }
+  if (fallbackKind != 0) {
+    if (sink)
+      sink(fallbackKind);
+    lineIndex = fallbackLine;
+    return fallbackKind;
+  }
   lineIndex = lines.LineCount();
+  return 0;
+}
+
+int64_t MarkerChain::MatchFallback(std::string_view line) const {
+  for (size_t i = std::size(kHeaderItems) + std::size(kOrderedItems); i < items_.size(); ++i) {
+    if (items_[i].Matches(line))
+      return items_[i].kind;
+  }
   return 0;
 }
 

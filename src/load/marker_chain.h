@@ -57,8 +57,13 @@ public:
   // items, whose first match replaces a header kind. 0 when nothing matched.
   int64_t MatchLine(std::string_view line, const KindSink& sink = {}) const;
 
+  // The items that decide only when no line of a text matches the chain:
+  // the kind of the first that matches the line, else 0.
+  int64_t MatchFallback(std::string_view line) const;
+
   // The first line of the store on which the chain matches; its kind, and
-  // its index in `lineIndex`. 0 when no line matches.
+  // its index in `lineIndex`. Without such a line, the first line on which a
+  // fallback item matches. 0 when no line matches.
   int64_t Scan(const LineStore& lines, size_t& lineIndex, const KindSink& sink = {}) const;
 
   // The debug-log text written when a kind is decided (empty for kinds

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -336,18 +338,34 @@ TEST(CallingEnvironmentLoad, JabberLogIsUnmaskedWithTheFileOfItsLoadInAnyOrder) 
   }
 }
 
-TEST(CallingEnvironmentLoad, FileThatFailsToParseIsReportedAndNoMessagesIsStillSaid) {
+// A calling-environment file that fails to parse says why; a load of it
+// alone is still no trace without messages.
+TEST(CallingEnvironmentLoad, FileThatFailsToParseIsReportedAloneByDecision) {
   TempDir dir;
   App app;
   FakeHost host;
   app.loadHost = &host;
   app.callingEnvironment["kept"] = "yes";
   app.ParseFiles({dir.Write("c7.dat", "{\"a\": 1,}")}, true);
-  EXPECT_EQ(host.messages,
-            (std::vector<std::string>{
-                "Error parsing Calling Environment File. c7.dat: a string was expected at byte 9",
-                kNoMessagesInFilesText}));
+  EXPECT_EQ(
+      host.messages,
+      (std::vector<std::string>{
+          "Error parsing Calling Environment File. c7.dat: a string was expected at byte 9"}));
   EXPECT_EQ(app.callingEnvironment.size(), 1u);
+
+  for (const bool parallel : {false, true}) {
+    host.Forget();
+    app.parallelLoads = parallel;
+    std::ifstream in(std::string(SORVANE_TEST_DATA) + "/webex/callenv_broken.dat");
+    const std::string broken((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(broken.empty());
+    app.ParseFiles({dir.Write("callenv_broken.dat", broken)}, true);
+    ASSERT_EQ(host.messages.size(), 1u) << parallel;
+    EXPECT_EQ(
+        host.messages[0].rfind("Error parsing Calling Environment File. callenv_broken.dat: ", 0),
+        0u)
+        << host.messages[0];
+  }
 
   // A good file is read and, alone, gives no message about messages.
   host.Forget();

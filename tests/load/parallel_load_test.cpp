@@ -16,6 +16,7 @@
 #include "intake_test_util.h"
 #include "load/load_driver.h"
 #include "load/load_host.h"
+#include "protocols/q931/q931_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
 #include "views/main/message_list_export.h"
 #include "views/main/message_row_cells.h"
@@ -300,6 +301,36 @@ TEST_F(ParallelLoadTest, ReaderThatThrowsOnAWorkerIsReportedInTurn) {
   EXPECT_EQ(std::get<0>(inOrder),
             (std::vector<std::string>{"Error reading bad.txt Error: bad bytes",
                                       "Error reading bad2.txt Error: bad bytes"}));
+}
+
+// A rolled file that ends inside a Q.931 group (its direction and gateway
+// lines read, its frame line in the next file of the node): the group's
+// lines carry into that file, whether the files are read in order or on
+// workers.
+TEST_F(ParallelLoadTest, Q931GroupOpenAtAFilesEndCarriesIntoTheNextFileByDecision) {
+  const std::vector<std::filesystem::path> files{
+      dir.Write("cm1-a.txt", Fixture("sdl/cut/rolled_split_group_1.txt")),
+      dir.Write("cm1-b.txt", Fixture("sdl/cut/rolled_split_group_2.txt"))};
+  for (const bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "in order");
+    App app;
+    RecordingHost host;
+    app.loadHost = &host;
+    app.parallelLoads = parallel;
+    app.ParseFiles(files, true);
+    std::vector<std::string> rows;
+    const MessageList& list = *app.state.msgList;
+    for (size_t i = 0; i < static_cast<size_t>(list.GetNumMessages()); ++i) {
+      const auto* q = dynamic_cast<const Q931Message*>(list.At(i).get());
+      if (q)
+        rows.push_back(q->GetFileName() + " " + q->GetDirectionText() + " " + q->GetProtocol() +
+                       " " + q->GetIPAddress());
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"cm1-a.txt Out Q931 192.168.1.11",
+                                              "cm1-b.txt In H225 192.168.1.10",
+                                              "cm1-b.txt In H225 192.168.1.10"}));
+  }
+  ExpectSame(Load(files, false), Load(files, true));
 }
 
 } // namespace

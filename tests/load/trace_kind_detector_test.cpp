@@ -134,6 +134,50 @@ TEST(TraceKindDetection, VcsSipLineWithAnyRunOfBlanksAfterTheColonByDecision) {
   }
 }
 
+// A Synergy Lite console log need not hold an address line: its start lines
+// decide, but only where no line of the file holds another marker, since MPP
+// and Jabber logs can hold such lines before their own marker.
+TEST(TraceKindDetection, SynergyLiteStartLinesDecideOnlyWithoutAnyOtherMarkerByDecision) {
+  const std::string sent = "4511 NOT Mar 05 14:22:10.512345 JAVA-sipio-sent---> INVITE sip:1@h "
+                           "SIP/2.0^M\n";
+  const std::string recv = "4520 NOT Mar 05 14:22:10.600000 JAVA-sipio-recv<--- SIP/2.0 100 "
+                           "Trying^M\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t kind;
+    size_t kindLine; // of the file's lines, counted from 0
+  };
+  const Case cases[] = {
+      {"sent line", "noise\n" + sent + "::End-Of-Sip-Message::\n", 15, 1},
+      {"received line", recv, 15, 0},
+      {"address line later", sent + "noise\nx JAVA-[[MESSAGE_1.0]]: [10.1.1.1]\n", 15, 2},
+      {"MPP marker later", sent + recv + "Mar  5 (1) voice- =====> Send (TLS) x\n", 19, 2},
+      {"Jabber marker later", recv + "x [platform_print_sip_msg] - sipio-recv<--- y\n", 12, 1},
+      {"other letter case", "x java-sipio-sent---> INVITE\n", 0, 1},
+      {"the marker cut short", "x JAVA-sipio-sent INVITE\n", 0, 1},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    App app;
+    EXPECT_EQ(DetectFile(app, dir.Write("phone.log", c.text)), c.kind) << c.what;
+    // One kind line, the one decided.
+    int kindRows = 0;
+    for (const std::string& row : app.debugLog.Rows())
+      kindRows += row.find(" Pre-parse: File is") != std::string::npos;
+    EXPECT_EQ(kindRows, c.kind == 0 ? 0 : 1) << c.what;
+    LineStore::ReadResult read = LineStore::ReadFile(dir.path() / "phone.log");
+    ASSERT_TRUE(read.store) << c.what;
+    size_t line = 0;
+    EXPECT_EQ(MarkerChain::Instance().Scan(*read.store, line), c.kind) << c.what;
+    if (c.kind != 0) {
+      EXPECT_EQ(line, c.kindLine) << c.what;
+    }
+  }
+  EXPECT_EQ(MarkerChain::Instance().MatchLine(sent), 0);
+  EXPECT_EQ(MarkerChain::Instance().MatchFallback(sent), 15);
+}
+
 TEST(TraceKindDetection, HeaderThenOrderedItemWritesBothKindLines) {
   TempDir dir;
   App app;

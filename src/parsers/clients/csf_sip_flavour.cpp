@@ -38,10 +38,12 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   SetCsfTimestamp(message, s.text);
   s.Split();
   s.Trim();
-  if (s.lines.size() < 2)
+  // A start line logged alone is a message too.
+  if (s.lines.empty())
     return;
   std::string_view l0 = s.lines[0];
   const int64_t p = TakeEntryDirection(message, l0, "sipio-recv", "sipio-sent");
+  s.startLineFirst = true;
   RebuildFromLines(message, s, Mid(l0, p + 15), s.lineCount, [](std::string_view line) {
     const int64_t q = InStr(line, "csf.sip-call-control: ");
     return q > 0 ? Mid(line, q + 22) : line;

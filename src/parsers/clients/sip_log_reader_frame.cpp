@@ -93,6 +93,11 @@ void ReadSipLogBlocks(const ParseContext& ctx, LogLineCursor& cursor, const Sour
       } else if (format.opensBlock(line)) {
         cursor.PushBack();
         break;
+      } else if (std::string_view rest;
+                 format.continuesMessage && format.continuesMessage(line, rest)) {
+        if (EndsWith(text, "^M"))
+          text.append(kLineJoin);
+        text.append(rest);
       } else if (!IsBlankLine(line)) {
         text.append(kLineJoin).append(line);
       }

@@ -5,6 +5,7 @@
 // Where readers depart from the frame:
 //   Jabber (CSF) log     every line unmasked before it is tested
 //   MPP phone log        blank body lines kept, "^M" and ") voice-" cut
+//   Synergy Lite log     a numbered record inside a body loses its prefix
 //   libpcap capture      no lines; no node id carried over; no closing line
 //   Webex App log        its own node-id rule; no call record
 //   Webex cloud proxy    no closing line
@@ -81,12 +82,19 @@ void AddSipLogMessage(const ParseContext& ctx, std::shared_ptr<SIPMessage> messa
 struct SipLogBlockFormat {
   bool (*opensBlock)(std::string_view line);
   std::string_view addressMarker;
+  // For logs that cut a long message into numbered records: whether the body
+  // line is such a record, and in `rest` its text after the record's prefix.
+  // Null when the log has no such records.
+  bool (*continuesMessage)(std::string_view line, std::string_view& rest) = nullptr;
 };
 
 // Reads every block of the file: the start line and the body's non-blank
 // lines (joined with CR LF) make one message, made with the address of the
 // address line after the block (else the last address found). A start line
 // ends the body or the address search that meets it and opens its own block.
+// A record that continues the message adds its text without its prefix: on
+// a line of its own after a line ended by a printed "^M", else joined on to
+// the line it was cut from.
 void ReadSipLogBlocks(const ParseContext& ctx, LogLineCursor& cursor, const SourceFileRef& file,
                       const SipLogBlockFormat& format);
 

@@ -1,5 +1,6 @@
 #include "parsers/cucm/sdi_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -666,7 +667,11 @@ void SdiReader::H245Transport(std::string_view line) {
     Malformed();
     return;
   }
-  const std::string_view pid = CutUpTo(line, o + 1, c);
+  // Stored under the process number the H.245 messages are looked up by: a
+  // process id of four comma-separated numbers is known by its last.
+  std::string_view pid = CutUpTo(line, o + 1, c);
+  if (std::count(pid.begin(), pid.end(), ',') == 3)
+    pid.remove_prefix(pid.rfind(',') + 1);
   std::string ip;
   int64_t e = 0;
   if (Mid(line, p + 5, 1) == "(") {

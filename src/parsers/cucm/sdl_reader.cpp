@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cdr/cdr_data_struct.h"
@@ -93,6 +94,8 @@ struct SdlReader {
 
   std::string sccpIpAddress;
   std::string sccpDeviceName;
+  // Per TCP handle: the address and device name of its last correlated line.
+  std::unordered_map<std::string, std::pair<std::string, std::string>> sccpCorrelations;
   int64_t messageLineNumber = 0;
   std::string h245TimestampLine;
   std::optional<Q931Group> q931Group; // the last group scanned
@@ -125,6 +128,7 @@ struct SdlReader {
   void H245Branch();
   void Q931Branch();
   void ScanQ931Group(int64_t group);
+  void CarryOpenQ931Group();
   // Gathers an ASN.1 dump from `currentLine` on, while the group and the
   // braces go on; `timestampLine` gets the number and time fields of the
   // dump's first line that has them.
@@ -207,6 +211,7 @@ void SdlReader::Walk() {
     if (currentLine)
       currentLine = lineList.GetNextTraceLine();
   }
+  CarryOpenQ931Group();
   lineList.ClearList();
   if (malformed > 0) {
     std::string row = " Skipped ";
@@ -299,6 +304,22 @@ void SdlReader::SccpBranch() {
   auto m = state.New<SkinnyMessage>(appText, TimeContext(), sccpIpAddress, sccpDeviceName);
   if (!m->okToAdd())
     return;
+  // The correlation of a connection's lines is its phone's: a station line
+  // without one, that names no address itself, takes the last one given to
+  // a line of the same connection in this file (never another phone's).
+  if (m->GetTcpHandle().empty()) {
+    // no connection to go by
+  } else if (correlation) {
+    sccpCorrelations[m->GetTcpHandle()] = {sccpIpAddress, sccpDeviceName};
+  } else if (EqualsNoCase(m->GetDirectionText(), "In") && !m->IsKeepalive()) {
+    const auto known = sccpCorrelations.find(m->GetTcpHandle());
+    if (known != sccpCorrelations.end()) {
+      if (m->GetIPAddress().empty())
+        m->SetIPAddress(known->second.first);
+      if (m->GetDeviceName().empty())
+        m->SetDeviceName(known->second.second);
+    }
+  }
   Finish(*m, currentLine->fileLineNum);
   SetCorrelationTag(*m);
   state.msgList->AddMessage(std::move(m));
@@ -459,6 +480,48 @@ void SdlReader::ScanQ931Group(int64_t group) {
   }
   lineList.ReturnToSavedPosition();
   currentLine = lineList.GetCurrentTraceLine();
+}
+
+// A rolled file can end inside a Q.931 group whose frame line opens the next
+// file of the node: the direction and gateway lines of the file's last group,
+// when it has no frame line, set the call state that file goes on from.
+void SdlReader::CarryOpenQ931Group() {
+  if (!toRead.q931)
+    return;
+  lineList.ResetSearchPosition();
+  const SdlLineList::LineRef last = lineList.GetPreviousTraceLine();
+  if (!last || (q931Group && q931Group->lineNum == last->lineNum))
+    return;
+  const int64_t group = last->lineNum;
+  size_t first = lineList.Position();
+  for (SdlLineList::LineRef l = lineList.GetPreviousTraceLine(); l && l->lineNum == group;
+       l = lineList.GetPreviousTraceLine())
+    first = lineList.Position();
+  std::optional<std::pair<bool, std::string>> direction;
+  std::optional<std::string> gwIp;
+  lineList.SetPosition(first);
+  for (SdlLineList::LineRef l = lineList.GetCurrentTraceLine(); l;
+       l = lineList.GetNextTraceLine()) {
+    const std::string t = l->Text();
+    if (Contains(t, "|IsdnMsgData"))
+      return; // a whole group, read as such
+    if (Contains(t, "In  Message -- ")) {
+      direction.emplace(true, FindProtocol(t));
+    } else if (Contains(t, "Out Message -- ")) {
+      direction.emplace(false, FindProtocol(t));
+    } else if (Contains(t, "MMan_Id")) {
+      const size_t ip = t.find("IpAddr=");
+      const size_t s = ip == npos ? 0 : ip + 7;
+      const size_t e = t.find(' ', s);
+      gwIp.emplace(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
+    }
+  }
+  if (direction) {
+    state.currentDirection = direction->first;
+    state.currentProtocol = direction->second;
+  }
+  if (gwIp)
+    state.currentGwIP = *gwIp;
 }
 
 void SdlReader::Q931Branch() {

@@ -181,6 +181,15 @@ uint32_t PcapRecordReader::Word(const unsigned char* p) const {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
+uint32_t PcapRecordReader::Microseconds(const unsigned char* recordHeader) {
+  constexpr uint32_t kPerSecond = 1000000;
+  const uint32_t microseconds = Word(recordHeader + 4);
+  if (microseconds < kPerSecond)
+    return microseconds;
+  ++damagedTimes_;
+  return kPerSecond - 1;
+}
+
 size_t PcapRecordReader::Read(std::span<const unsigned char> bytes, bool atEnd) {
   if (done_)
     return 0;
@@ -228,7 +237,7 @@ size_t PcapRecordReader::Read(std::span<const unsigned char> bytes, bool atEnd) 
     }
     // A record cut short by the end of the file is what the file holds.
     const size_t take = std::min<size_t>(length, left - kRecordHeaderBytes);
-    Record(Word(h), Word(h + 4),
+    Record(Word(h), Microseconds(h),
            std::string_view(reinterpret_cast<const char*>(h + kRecordHeaderBytes), take));
     at += kRecordHeaderBytes + take;
     done_ = take < length;
@@ -355,6 +364,14 @@ void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header)
 }
 
 void PcapRecordReader::Finish() {
+  if (damagedTimes_ > 0) {
+    std::string row = " libpcap capture ";
+    if (file_)
+      row.append(file_->name).append(": ");
+    row.append(std::to_string(damagedTimes_))
+        .append(" records with a microsecond field of a second or more, read as 999999");
+    LogIntake(ctx_.debugLog, row);
+  }
   if (skips_.Total() == 0)
     return;
   std::string row = " libpcap capture ";

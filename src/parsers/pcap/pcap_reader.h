@@ -68,6 +68,9 @@ public:
 
 private:
   uint32_t Word(const unsigned char* p) const;
+  // The record's microseconds; a damaged field of a second or more is read
+  // as the second's last microsecond and counted.
+  uint32_t Microseconds(const unsigned char* recordHeader);
   void Record(uint32_t seconds, uint32_t microseconds, std::string_view data);
   void Frame(uint32_t seconds, uint32_t microseconds, std::string_view frame, size_t sipAt);
   void Keep(std::string_view text, const PcapHeaderData& header);
@@ -81,6 +84,7 @@ private:
   uint32_t linkType_ = 0;
   size_t needed_ = 24;
   Skips skips_;
+  int64_t damagedTimes_ = 0; // records whose microsecond field was a second or more
 };
 
 } // namespace sorvane

@@ -22,7 +22,8 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   message.SetSynergyLiteTimestamp(s.text, &s.log);
   s.Split();
   s.Trim();
-  if (s.lines.size() < 2)
+  // A start line logged alone is a message too.
+  if (s.lines.empty())
     return;
   std::string_view l0 = s.lines[0];
   const int64_t p = TakeEntryDirection(message, l0, "voice- <===== Recv", "voice- =====> Send");
@@ -35,6 +36,7 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
     message.SetNodeId(s.deviceIp);
     s.headerLine = 0;
     s.peerAddressSet = true;
+    s.startLineFirst = true;
   }
   RebuildFromLines(message, s, l0, s.lineCount, StripCaretM);
 }

@@ -12,7 +12,28 @@ bool OpensSynergyLiteBlock(std::string_view line) {
   return FindNoCase(line, "JAVA-sipio-") != npos;
 }
 
-constexpr SipLogBlockFormat kSynergyLiteLog{OpensSynergyLiteBlock, "JAVA-[[MESSAGE_1.0]]:"};
+// A numbered console record: its number, a blank, its level in capitals, a
+// blank, and later on the line the "JAVA-" that ends the prefix.
+bool ContinuesSynergyLiteMessage(std::string_view line, std::string_view& rest) {
+  size_t i = 0;
+  while (i < line.size() && IsDigit(line[i]))
+    ++i;
+  if (i == 0 || i >= line.size() || line[i] != ' ')
+    return false;
+  const size_t level = ++i;
+  while (i < line.size() && line[i] >= 'A' && line[i] <= 'Z')
+    ++i;
+  if (i == level || i >= line.size() || line[i] != ' ')
+    return false;
+  const size_t java = line.find("JAVA-", i);
+  if (java == npos)
+    return false;
+  rest = line.substr(java + 5);
+  return true;
+}
+
+constexpr SipLogBlockFormat kSynergyLiteLog{OpensSynergyLiteBlock,
+                                            "JAVA-[[MESSAGE_1.0]]:", ContinuesSynergyLiteMessage};
 
 } // namespace
 

@@ -10,6 +10,7 @@ namespace sorvane {
 namespace {
 
 constexpr Needle kNeedles[] = {{"JAVA-sipio-"}};
+constexpr std::string_view kEndMarker = "::End-Of-Sip-Message::";
 
 bool Matches(std::string_view text, const SipFlavourInput&) {
   return ContainsAnyNeedle(text, kNeedles);
@@ -21,13 +22,17 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   message.SetSynergyLiteTimestamp(s.text, &s.log);
   s.Split();
   s.Trim();
-  if (s.lines.size() < 2)
+  // A start line logged alone is a message too.
+  if (s.lines.empty())
     return;
   std::string_view l0 = s.lines[0];
   const int64_t p = TakeEntryDirection(message, l0, "sipio-recv", "sipio-sent");
   l0 = StripCaretM(Mid(l0, p + 15));
-  // The entry's last line is not part of the message.
-  RebuildFromLines(message, s, l0, s.lineCount - 1, StripCaretM);
+  s.startLineFirst = true;
+  // An end marker left at the end is no part of the message; the readers
+  // take it off, so the last line is mostly the message's own.
+  const bool endMarker = s.lineCount > 1 && Contains(s.lines[s.lineCount - 1], kEndMarker);
+  RebuildFromLines(message, s, l0, endMarker ? s.lineCount - 1 : s.lineCount, StripCaretM);
 }
 
 } // namespace

@@ -118,13 +118,18 @@ bool FindField(std::string_view line, size_t n, std::string_view& out) {
   return true;
 }
 
-// Splits at every single blank; consecutive blanks give empty tokens.
+// Splits at every single blank and at every line end (CR LF, CR or LF), as
+// at a blank: a wrapped line ends its last token. Consecutive separators
+// give empty tokens.
 void SplitTokens(std::string_view field, std::pmr::vector<std::string_view>& out) {
   // Tokens are short: a plain byte loop beats a library search per token.
   size_t start = 0;
   for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == ' ') {
+    const char c = field[i];
+    if (c == ' ' || c == '\n' || c == '\r') {
       out.push_back(field.substr(start, i - start));
+      if (c == '\r' && i + 1 < field.size() && field[i + 1] == '\n')
+        ++i;
       start = i + 1;
     }
   }

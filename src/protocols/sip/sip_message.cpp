@@ -141,6 +141,8 @@ SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string text,
       }
     }
     ReadStartLine(s.lines[s.startIndex]);
+  } else if (s.startLineFirst && s.lineCount > 0 && Contains(s.lines[0], "SIP/2.0")) {
+    ReadStartLine(s.lines[0]);
   }
   ComputeHash(s);
   std::string toHost;

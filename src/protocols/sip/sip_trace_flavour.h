@@ -53,6 +53,9 @@ struct SipFlavourInput {
   bool vcsFlavour = false;      // node id from `wrapperNodeIp`, else the headers
   bool tahoeFlavour = false;    // addresses from the headers when the wrapper had none
   bool cuspTraceFlavour = false;
+  // The wrapper's entry line was cut down to the SIP start line: a text of
+  // one or two lines is still read from it.
+  bool startLineFirst = false;
   std::string wrapperNodeIp;
 
   void Split();

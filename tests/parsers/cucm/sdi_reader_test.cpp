@@ -155,22 +155,23 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
             std::string::npos);
   EXPECT_EQ(h245->GetMsgText().find("10:21:34.031"), std::string::npos);
 
-  // H.245 transport addresses; a line without "port = " records nothing.
+  // H.245 transport addresses, under the process number the H.245 messages
+  // are looked up by; a line without "port = " records nothing.
   const H245PidIpPortMap& pids = app.state.h245pidToTransportMap;
   struct Transport {
     const char* pid;
     const char* ip;
     const char* port;
-  } transports[] = {{"1,100,73,1", "10.1.2.3", "1720"},
-                    {"1,100,73,2", "10.9.9.9", "2000"},
-                    {"4", "10.1.2.4", "16384"}};
+  } transports[] = {
+      {"1", "10.1.2.3", "1720"}, {"2", "10.9.9.9", "2000"}, {"4", "10.1.2.4", "16384"}};
   for (const Transport& t : transports) {
     const H245TransportIpPort* found = pids.GetH245TransportGivenPid(t.pid);
     ASSERT_NE(found, nullptr) << t.pid;
     EXPECT_EQ(found->ipAddr, t.ip);
     EXPECT_EQ(found->port, t.port);
   }
-  EXPECT_EQ(pids.GetH245TransportGivenPid("1,100,73,3"), nullptr);
+  EXPECT_EQ(pids.GetH245TransportGivenPid("3"), nullptr);
+  EXPECT_EQ(pids.GetH245TransportGivenPid("1,100,73,1"), nullptr);
 
   // The H.225 dump waits in its own list, with the line of its "value" line.
   ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 1);

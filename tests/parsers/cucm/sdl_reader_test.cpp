@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -428,6 +429,44 @@ TEST(SdlReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
     EXPECT_EQ(q931.GetDirectionText(), c.carried ? "In" : "Out");
     EXPECT_EQ(q931.GetIPAddress(), c.carried ? "192.168.1.10" : "0.0.0.0");
   }
+}
+
+// SCCP lines wrapped in the trace: a token at the end of one physical line
+// and the next are two tokens, as if a blank stood between them.
+TEST(SdlReader, WrappedSccpLineEndsItsTokensAtTheLineEndByDecision) {
+  App app;
+  PrepareLoad(app);
+  std::ifstream in(Data("cut/sccp_wrapped_token.txt"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  ParseText(app, text);
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
+    const auto& m = dynamic_cast<const SkinnyMessage&>(*app.state.msgList->At(i));
+    rows.push_back(m.GetMsgName() + "," + m.GetTcpHandle() + "," + m.GetCallReference());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "StartMediaTransmission,(0000125),", "CallInfo,(0000125),16777218",
+                      "OffHookMessageID,(0000125),", "CallState,(0000125),16777219"}));
+  for (const std::string& ref : app.pickLists.msgCallRefList.GetList())
+    EXPECT_EQ(ref.find_first_of("\r\n"), std::string::npos) << ref;
+}
+
+// A station line without correlation takes the phone of the last correlated
+// line of its own connection, never that of another connection.
+TEST(SdlReader, SccpLineWithoutCorrelationTakesItsConnectionsLastOneByDecision) {
+  App app;
+  PrepareLoad(app);
+  std::ifstream in(Data("cut/sccp_connection_correlation.txt"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  ParseText(app, text);
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
+    const Message& m = *app.state.msgList->At(i);
+    rows.push_back(m.GetMsgName() + "," + m.GetIPAddress() + "," + m.GetDeviceName());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"StartTone,,", "OffHook,10.30.1.5,SEP001122334455",
+                                            "OffHook,,", "StartTone,,",
+                                            "OnHook,10.30.1.5,SEP001122334455"}));
 }
 
 // A SIP message written over several SDL lines takes in every " ...contd ..."

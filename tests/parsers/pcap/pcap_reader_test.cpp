@@ -164,6 +164,26 @@ TEST(PcapReader, CaptureTimeIsUtcFromTheRecord) {
   EXPECT_EQ(l.At(0).GetEpochTimestamp(), 2'082'844'801'999);
 }
 
+// A microsecond field of a second or more is damaged: read as the second's
+// last microsecond, so the message shows and sorts within its own second,
+// and counted in one row.
+TEST(PcapReader, MicrosecondFieldOfASecondOrMoreIsClampedByDecision) {
+  Loaded l;
+  const std::string path = std::string(SORVANE_TEST_DATA) + "/pcap/damaged_microseconds.pcap";
+  l.file = std::make_shared<const SourceFile>(SourceFile{"damaged_microseconds.pcap", path});
+  ParsePcapFile(l.app.ReaderContext(), l.file, true);
+  ASSERT_EQ(l.Names(), (std::vector<std::string>{"INVITE", "180 Ringing", "200 OK"}));
+  constexpr int64_t k1970 = 2'082'844'800'000; // 1904 to 1970 in ms
+  EXPECT_EQ(l.At(0).GetEpochTimestamp(), k1970 + 1'700'000'000'250);
+  EXPECT_EQ(l.At(1).GetEpochTimestamp(), k1970 + 1'700'000'000'999);
+  EXPECT_EQ(l.At(2).GetEpochTimestamp(), k1970 + 1'700'000'001'100);
+  const std::string shown = l.At(1).GetTimestamp();
+  EXPECT_EQ(shown.substr(shown.size() - 13), " 22:13:20.999") << shown;
+  EXPECT_EQ(l.Rows("damaged_microseconds.pcap: 1 records with a microsecond field of a second "
+                   "or more, read as 999999"),
+            1);
+}
+
 // Every frame here once came out as a message with garbage addresses, ports
 // or name: only IPv4 carrying UDP or TCP is read, the rest is counted.
 TEST(PcapReader, OnlyIpv4UdpAndTcpFramesGiveMessagesAndSkipsAreCountedInOneRow) {

@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "core/debug_log.h"
+#include "core/line_end.h"
+#include "core/text.h"
+#include "parsers/clients/csf_log_reader.h"
+#include "parsers/clients/sip_log_reader_frame.h"
 #include "parsers/phones/mpp_log_reader.h"
 #include "parsers/phones/synergy_lite_log_reader.h"
 #include "parsers/sip_log_test_util.h"
@@ -32,6 +36,107 @@ TEST(SynergyLiteLogReader, PhoneLogGivesEachBlockWithTheDeviceAddress) {
   EXPECT_EQ(reg.GetCallId(), "reg1@10.10.1.60");
   EXPECT_EQ(reg.GetMsgText().find("^M"), std::string::npos);
   EXPECT_TRUE(app.state.iosGuidList->empty()); // no Cisco-Guid
+}
+
+// A console log: numbered records, no address lines, a long message cut into
+// several records, start lines logged alone, an XML body.
+TEST(SynergyLiteLogReader, ConsoleRecordsContinuingAMessageLoseTheirPrefixByDecision) {
+  App app;
+  const std::string log = ReadFixture("phones/synergy_lite_console.log");
+  RunLogReader(app, ParseSynergyLiteTraceFile, log);
+  const std::vector<SipRow> rows = SipRows(app);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].line, 2);
+  EXPECT_EQ(rows[0].name, "INVITE");
+  EXPECT_EQ(rows[0].direction, "Out");
+  EXPECT_EQ(app.state.linesProcessed, 41); // the empty line after the last line end too
+  const std::string_view text = SipAt(app, 0).GetMsgText();
+  // A record after a line ended by "^M" starts a line; one cut from the
+  // middle of a line joins it again.
+  const std::string end(kLineEnd);
+  EXPECT_NE(text.find("\nContact: <sip:3001@10.10.1.60:51000;transport=tcp>" + end), npos) << text;
+  EXPECT_NE(text.find("\nAllow: ACK,BYE,CANCEL,INVITE,NOTIFY,OPTIONS,REFER,REGISTER,UPDATE,"
+                      "SUBSCRIBE,INFO" +
+                      end),
+            npos)
+      << text;
+  EXPECT_EQ(text.find("JAVA-"), npos) << text;
+  EXPECT_EQ(text.find(" NOT "), npos) << text;
+  EXPECT_NE(text.find("\nm=audio 20000 RTP/AVP 0" + end), npos) << text;
+  EXPECT_EQ(SipAt(app, 0).GetCSeq(), "CSeq: 101 INVITE");
+}
+
+// The reader has taken the end marker off already: the body's last line
+// (a closing tag, a multipart boundary) is the message's own.
+TEST(SynergyLiteSipFlavour, LastLineDroppedOnlyWhenItIsAnEndMarkerByDecision) {
+  const std::string head = "Mar  5 14:22:11.000000 JAVA-sipio-recv<--- NOTIFY sip:3001@10.10.1.60 "
+                           "SIP/2.0^M\nCall-ID: n1^M\nContent-Type: multipart/mixed;boundary=b1^M\n"
+                           "^M\n--b1^M\n<dialog-info>^M\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string lastKept;
+  };
+  const Case cases[] = {
+      {"closing tag", head + "</dialog-info>^M", "</dialog-info>"},
+      {"closing boundary", head + "--b1--^M", "--b1--"},
+      {"an end marker left at the end", head + "--b1--^M\n::End-Of-Sip-Message::", "--b1--"},
+  };
+  for (const Case& c : cases) {
+    App app;
+    const auto m = MakeSipLogMessage(app.ReaderContext(), c.text, "10.10.1.20");
+    const std::string text(m->GetMsgText());
+    EXPECT_NE(text.find("\n" + c.lastKept + std::string(kLineEnd)), npos) << c.what << text;
+    EXPECT_EQ(text.find("End-Of-Sip"), npos) << c.what;
+    EXPECT_EQ(m->GetMessageName(), "NOTIFY") << c.what;
+  }
+}
+
+// Start lines logged alone (provisional responses) are messages with the
+// name of their start line, in every phone and client log.
+TEST(PhoneAndClientLogs, StartLineLoggedAloneIsAMessageByDecision) {
+  struct Case {
+    const char* what;
+    testing::LogReader reader;
+    std::string text;
+    std::vector<SipRow> rows;
+  };
+  const Case cases[] = {
+      {"Synergy Lite",
+       ParseSynergyLiteTraceFile,
+       "Mar  5 14:22:10.600000 JAVA-sipio-recv<--- SIP/2.0 100 Trying^M\n"
+       "::End-Of-Sip-Message::\n"
+       "Mar  5 14:22:10.600100 JAVA-[[MESSAGE_1.0]]: received from [10.10.1.20]:5060\n"
+       "Mar  5 14:22:10.900000 JAVA-sipio-recv<--- SIP/2.0 180 Ringing^M\n"
+       "Via: SIP/2.0/TCP 10.10.1.60:51000;branch=z9hG4bKinv1^M\n"
+       "::End-Of-Sip-Message::\n",
+       {{1, "100 Trying", "In", "10.10.1.20", ""},
+        {4, "180 Ringing", "In", "10.10.1.20", "10.10.1.60"}}},
+      {"console log",
+       ParseSynergyLiteTraceFile,
+       ReadFixture("phones/synergy_lite_console.log"),
+       {{2, "INVITE", "Out", "10.10.1.20", "10.10.1.60"},
+        {22, "100 Trying", "In", "", "10.10.1.60"},
+        {24, "180 Ringing", "In", "", "10.10.1.60"},
+        {26, "NOTIFY", "In", "10.10.1.20", "10.10.1.20"}}},
+      {"Jabber",
+       ParseCsfTraceFile,
+       "2024-03-05 14:22:10,640 DEBUG [0x1] [platform_print_sip_msg] - sipio-recv<--- SIP/2.0 "
+       "100 Trying\n::End-Of-Sip-Message::\n"
+       "2024-03-05 14:22:10,641 INFO [0x1] [csf.sip] - [[MESSAGE_1.0]]: received from "
+       "[10.10.1.20]:5060\n",
+       {{1, "100 Trying", "In", "10.10.1.20", ""}}},
+      {"MPP",
+       ParseMppPhoneLog,
+       "Mar  5 14:22:10.600000 (1234) voice- <===== Recv (TLS) [10.10.1.20]:5061 SIP MSG::  "
+       "SIP/2.0 180 Ringing^M\n::End-Of-Sip-Message::\n",
+       {{1, "180 Ringing", "In", "10.10.1.20", ""}}},
+  };
+  for (const Case& c : cases) {
+    App app;
+    RunLogReader(app, c.reader, c.text);
+    EXPECT_EQ(SipRows(app), c.rows) << c.what;
+  }
 }
 
 // Pre-scan: the TLS Via of the line after a "Send" line.

@@ -168,6 +168,36 @@ TEST(SkinnyMessage, CallReferenceIsTheLastMarkedToken) {
   }
 }
 
+// A line wrapped in the trace: its line end ends a token as a blank does, so
+// no line end reaches the name, the handle or the call reference.
+TEST(SkinnyMessage, LineEndSeparatesTokensLikeABlankByDecision) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string_view name, handle, callRef;
+  };
+  const Case cases[] = {
+      {"marker at the line end",
+       Lines({"x|StationD: (1) StartMediaTransmission conferenceID=", "16777217 passThru=5|y"}),
+       "StartMediaTransmission", "(1)", ""},
+      {"value at the line end",
+       Lines({"x|StationD: (1) CallInfo callReference=16777218", "lineInstance=1|y"}), "CallInfo",
+       "(1)", "16777218"},
+      {"name at the line end", Lines({"x|StationD: (1) CallState", "callReference=7 x=1|y"}),
+       "CallState", "(1)", "7"},
+      {"a lone LF", "x|StationD: (1) CallState callReference=\n8 x=1|y", "CallState", "(1)", ""},
+      {"a lone CR", "x|StationD: (1) CallState callReference=8\rx=1|y", "CallState", "(1)", "8"},
+      {"handle at the line end", Lines({"x|StationD: (0000125)", "CallState callReference=9|y"}),
+       "CallState", "(0000125)", "9"},
+  };
+  for (const Case& c : cases) {
+    const SkinnyMessage m = Sdi(c.line);
+    EXPECT_EQ(m.GetMsgName(), c.name) << c.what;
+    EXPECT_EQ(m.GetTcpHandle(), c.handle) << c.what;
+    EXPECT_EQ(m.GetCallReference(), c.callRef) << c.what;
+  }
+}
+
 TEST(SkinnyMessage, LongMessageFields) {
   std::string line = "x|StationD: (0000009)";
   for (int i = 0; i < 200; ++i)

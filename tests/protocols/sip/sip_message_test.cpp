@@ -179,10 +179,16 @@ TEST(SipMessageFlavours, WrapperDetails) {
   EXPECT_EQ(jab.GetMsgText().find("csf.sip-call-control"), std::string::npos);
   EXPECT_NE(jab.GetMsgText().find("\nINVITE sip:1000@10.0.0.2:5060 SIP/2.0\n"), std::string::npos);
 
-  // Synergy Lite: the last line is left out of the text, "^M" endings removed.
+  // Synergy Lite: "^M" endings removed; the last line is left out of the
+  // text only when it is an end marker (the readers take that off already).
   SIPMessage syn(app.state.sip, app.debugLog, "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") + "tail", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
-  EXPECT_EQ(syn.GetMsgText().find("tail"), std::string::npos);
+  EXPECT_NE(syn.GetMsgText().find("\ntail"), std::string::npos);
   EXPECT_EQ(syn.GetMsgText().find("^M"), std::string::npos);
+  SIPMessage synEnd(app.state.sip, app.debugLog,
+                    "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") +
+                        "::End-Of-Sip-Message::",
+                    TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  EXPECT_EQ(synEnd.GetMsgText().find("End-Of-Sip"), std::string::npos);
 
   // The VCS flavour does not trim: an indented header is not read.
   SIPMessage vcs(app.state.sip, app.debugLog, "x Module=\"network.sip\" Dst-ip=\"10.8.8.8\" Dst-port=\"5070\"\nSIPMSG:\n"

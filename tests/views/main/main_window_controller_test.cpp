@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -216,6 +217,41 @@ TEST_F(MainWindowControllerTest, H245MessagesTakeTheAnnouncingCall) {
     EXPECT_EQ(m->GetIPAddress(), before);
     EXPECT_EQ(m->GetCallRefText(), "unknown");
   }
+}
+
+// A Unified CM trace whose transport line names the H.245 process by four
+// numbers, as its H.245 messages do: the reader stores the transport under
+// the number the messages are looked up by.
+TEST_F(MainWindowControllerTest, FourNumberProcessIdOfATransportLineFindsItsCallByDecision) {
+  app.ParseFiles({std::string(SORVANE_TEST_DATA) + "/sdi/h245_four_number_pid.txt"}, true);
+  ASSERT_TRUE(app.state.msgList);
+  controller.SetNewMessageList(app.state.msgList, app.state.messageTypesFound.get());
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
+  const auto* setup = dynamic_cast<const Q931Message*>(app.state.msgList->At(0).get());
+  const auto* h245 = dynamic_cast<const H245Message*>(app.state.msgList->At(1).get());
+  ASSERT_TRUE(setup && h245);
+  EXPECT_EQ(setup->GetIPAddress(), "192.168.1.11");
+  EXPECT_EQ(h245->GetIPAddress(), "192.168.1.11");
+  EXPECT_EQ(h245->GetCallRefText(), setup->GetCallRefText());
+  EXPECT_EQ(h245->GetCallRefText(), "0x0005");
+}
+
+// SDL station lines: the connection's correlated line gives the phone's
+// address, which every message of that connection then shows.
+TEST_F(MainWindowControllerTest, SdlConnectionLearnsItsPhoneFromItsCorrelatedLineByDecision) {
+  app.ParseFiles({std::string(SORVANE_TEST_DATA) + "/sdl/cut/sccp_connection_correlation.txt"},
+                 true);
+  ASSERT_TRUE(app.state.msgList);
+  controller.SetNewMessageList(app.state.msgList, app.state.messageTypesFound.get());
+  std::vector<std::string> rows;
+  for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i) {
+    const auto* m = dynamic_cast<const SkinnyMessage*>(app.state.msgList->At(i).get());
+    ASSERT_TRUE(m);
+    rows.push_back(m->GetTcpHandle() + " " + m->GetDirectionText() + " " + m->GetIPAddress());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"(0000002) Out 10.30.1.5", "(0000002) In 10.30.1.5",
+                                            "(0000011) In ", "(0000011) Out ",
+                                            "(0000002) In 10.30.1.5"}));
 }
 
 TEST(MainWindowControllerPid, ExtractH245Pid) {
