@@ -18,6 +18,7 @@
 #include "ui/aux/debug_log_window.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
+#include "ui/text_fit_check.h"
 #include "updater/test_certificates.h"
 #include "views/aux/log_collection_service.h"
 #include "views/shared/command_router.h"
@@ -211,6 +212,26 @@ private slots:
     auto* bar = qobject_cast<sorvane::SorvaneMenuBar*>(window.menuBar());
     QVERIFY(bar);
     QCOMPARE(bar->kind(), sorvane::MenuBarKind::kMenuBarOnlyCopyPaste);
+  }
+
+  // The label keeps its 290 px unless the desktop's font needs more.
+  void textsAreNotCutOnAnyDesktopFontByDecision_data() {
+    QTest::addColumn<QFont>("font");
+    for (const auto& [name, font] : sorvane::test_support::DesktopFonts())
+      QTest::newRow(name) << font;
+  }
+  void textsAreNotCutOnAnyDesktopFontByDecision() {
+    QFETCH(QFont, font);
+    sorvane::test_support::ApplicationFont applied(font);
+    ConnectToServerWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList cut = sorvane::test_support::CutTexts(&window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    QVERIFY(window.Label1()->width() >= 290);
+    QCOMPARE(window.Label1()->x(), 22);
+    QVERIFY(window.UcmIpAddr()->x() > window.Label1()->geometry().right());
   }
 
   // The window is application-modal and may have no close box to click

@@ -106,7 +106,7 @@ private slots:
       QCOMPARE(widget->pos(), QPoint(c.rect.left, c.rect.top));
       // Texts may widen their control so they are not cut (see below).
       if (c.kind == V::Kind::kCheckbox || c.kind == V::Kind::kLabel ||
-          c.kind == V::Kind::kPushButton) {
+          c.kind == V::Kind::kPushButton || c.kind == V::Kind::kPopupMenu) {
         QVERIFY(widget->width() >= c.rect.width && widget->height() >= c.rect.height);
       } else {
         QCOMPARE(widget->size(), QSize(c.rect.width, c.rect.height));

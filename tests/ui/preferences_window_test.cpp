@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "ui/app/preferences_window.h"
+#include "ui/text_fit_check.h"
 
 namespace {
 
@@ -107,6 +108,25 @@ private slots:
     sorvane::Preferences saved;
     QVERIFY(saved.Load(dir.path().toStdString()));
     QCOMPARE(saved.GetString("GMTHourOffset"), std::string("+14"));
+  }
+
+  // The controls keep their places; no text is cut on the default font nor
+  // on a wider or larger one.
+  void textsAreNotCutOnAnyDesktopFontByDecision_data() {
+    QTest::addColumn<QFont>("font");
+    for (const auto& [name, font] : sorvane::test_support::DesktopFonts())
+      QTest::newRow(name) << font;
+  }
+  void textsAreNotCutOnAnyDesktopFontByDecision() {
+    QFETCH(QFont, font);
+    sorvane::test_support::ApplicationFont applied(font);
+    sorvane::App app;
+    sorvane::PreferencesWindow window(app);
+    const QStringList cut = sorvane::test_support::CutTexts(&window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    QCOMPARE(window.OkButton()->pos(), QPoint(308, 260));
+    QCOMPARE(window.GMTOffsetHour()->pos(), QPoint(159 - 20, 68 - 20));
+    QCOMPARE(window.RemoveDuplicateMessageInMsd()->pos(), QPoint(20, 116));
   }
 
   void cancelChangesNothing() {

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/aux/log_collection_service.h"
@@ -60,7 +62,8 @@ ConnectToServerWindow::ConnectToServerWindow(QWidget* parent)
   label1_ = new QLabel("Unified CM Publisher IP Address / Hostname", central);
   label1_->setObjectName("Label1");
   label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label1_->setFixedWidth(290);
+  // Wider when the desktop's font needs it; the field and button move along.
+  label1_->setMinimumWidth(std::max(290, label1_->sizeHint().width()));
   ucmIpAddr_ = new QLineEdit(central);
   ucmIpAddr_->setObjectName("UcmIpAddr");
   ucmIpAddr_->setFixedWidth(256);
@@ -80,6 +83,7 @@ ConnectToServerWindow::ConnectToServerWindow(QWidget* parent)
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(2, 1);
   setCentralWidget(central);
+  resize(std::max(width(), sizeHint().width()), height());
   setTabOrder(ucmIpAddr_, connect_);
 
   overall_ = new QTimer(this);

@@ -1,11 +1,13 @@
 #include "ui/shared/text_fit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 
@@ -18,12 +20,17 @@ constexpr int kGap = 4;
 // A text is never taken below this size.
 constexpr double kSmallestPoints = 6.0;
 
-QString TextOf(const QWidget* w) {
+// The texts a control shows: a pop-up's rows, else its one text.
+QStringList TextsOf(const QWidget* w) {
   if (auto* label = qobject_cast<const QLabel*>(w))
-    return label->text();
+    return {label->text()};
   if (auto* button = qobject_cast<const QAbstractButton*>(w))
-    return button->text();
-  return {};
+    return {button->text()};
+  QStringList rows;
+  if (auto* popup = qobject_cast<const QComboBox*>(w); popup && !popup->isEditable())
+    for (int i = 0; i < popup->count(); ++i)
+      rows << popup->itemText(i);
+  return rows;
 }
 
 // The width that the control's style gives its text.
@@ -42,12 +49,27 @@ int TextRoom(const QWidget* w) {
     option.text = button->text();
     return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
   }
+  if (auto* popup = qobject_cast<const QComboBox*>(w)) {
+    QStyleOptionComboBox option;
+    option.initFrom(popup);
+    option.editable = false;
+    return popup->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, popup)
+        .width();
+  }
   return w->width();
 }
 
-bool Fits(const QWidget* w, const QString& text) {
+int Widest(const QWidget* w, const QStringList& texts) {
   const QFontMetrics metrics(w->font());
-  return metrics.horizontalAdvance(text) <= TextRoom(w) && metrics.height() <= w->height();
+  int widest = 0;
+  for (const QString& text : texts)
+    widest = std::max(widest, metrics.horizontalAdvance(text));
+  return widest;
+}
+
+bool Fits(const QWidget* w, const QStringList& texts) {
+  return Widest(w, texts) <= TextRoom(w) && QFontMetrics(w->font()).height() <= w->height();
 }
 
 // How far the control may reach: the nearest sibling that starts to its
@@ -67,16 +89,15 @@ int RightLimit(const QWidget* w) {
 }
 
 void FitText(QWidget* w) {
-  const QString text = TextOf(w);
-  if (text.isEmpty() || Fits(w, text))
+  const QStringList texts = TextsOf(w);
+  if (texts.isEmpty() || Fits(w, texts))
     return;
-  const QFontMetrics metrics(w->font());
-  const int want = w->width() + metrics.horizontalAdvance(text) - TextRoom(w);
+  const int want = w->width() + Widest(w, texts) - TextRoom(w);
   const int width = std::max(w->width(), std::min(want, RightLimit(w) - w->x()));
-  w->resize(width, std::max(w->height(), metrics.height()));
+  w->resize(width, std::max(w->height(), QFontMetrics(w->font()).height()));
   // Still too narrow: a smaller size of the same font.
   QFont font = w->font();
-  while (!Fits(w, text)) {
+  while (!Fits(w, texts)) {
     if (font.pointSizeF() > 0) {
       if (font.pointSizeF() - 0.5 < kSmallestPoints)
         return;
@@ -96,7 +117,8 @@ void FitTexts(QWidget* parent) {
   for (QObject* object : parent->children()) {
     auto* w = qobject_cast<QWidget*>(object);
     if (w && !w->isWindow() &&
-        (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w)))
+        (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w) ||
+         qobject_cast<QComboBox*>(w)))
       FitText(w);
   }
 }
