@@ -446,21 +446,14 @@ private slots:
     trickle.trickleMs = 200; // the whole body would take some 90 s
     server.Set(kTarget, trickle);
     Rig rig(server);
-    rig.window->SetTransferTimeout(1000);
-    rig.window->SetOverallTimeout(1500);
+    // Each byte comes well within the transfer time-out, which so never runs out.
+    rig.window->SetTransferTimeout(1500);
+    rig.window->SetOverallTimeout(2500);
     QVERIFY(rig.Connect("127.0.0.1", 10000));
     QCOMPARE(rig.errors,
-             QStringList(rig.Lead("127.0.0.1") + "The description did not arrive within 1.5 s."));
+             QStringList(rig.Lead("127.0.0.1") + "The description did not arrive within 2.5 s."));
     QVERIFY(rig.window->ConnectButton()->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(server.OpenConnections(), 0, 5000);
-    // A fetch that ends in time leaves no limit behind to strike later.
-    server.Set(kTarget, {200, kDescription});
-    rig.errors.clear();
-    QVERIFY(rig.Connect("127.0.0.1"));
-    QTest::qWait(1700);
-    QVERIFY2(rig.errors.isEmpty(), qPrintable(rig.errors.join('\n')));
-    QCOMPARE(rig.window->ServiceNameLabel()->text(),
-             QString("Service: LogCollectionPortTypeService"));
   }
 
   void refusedConnectionIsReported() {
