@@ -214,7 +214,7 @@ private slots:
     QTest::keyClick(window->SkipButton(), Qt::Key_Return);
     QTRY_VERIFY(!rig.host.Window());
     QCOMPARE(rig.settings.values[rig.engine.RegKeyName() + "/SkippedVersion"], std::string("5.0"));
-    QCOMPARE(rig.engine.TransfersRunning(), size_t(0));
+    QTRY_COMPARE(rig.engine.TransfersRunning(), size_t(0));
   }
 
   void skipKeepsTheVersionAndClosingStopsADownloadQuietly() {
