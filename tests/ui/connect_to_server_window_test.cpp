@@ -10,6 +10,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/app.h"
@@ -17,6 +18,7 @@
 #include "ui/aux/debug_log_window.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
+#include "ui/text_fit_check.h"
 #include "updater/test_certificates.h"
 #include "views/aux/log_collection_service.h"
 #include "views/shared/command_router.h"
@@ -63,6 +65,7 @@ public:
     QByteArray location;
     bool sendLength = true;
     bool silent = false; // reads the request and never answers
+    int trickleMs = 0;   // sends the body one byte at a time, this far apart
   };
 
   explicit LoopbackHttpsServer(const QHostAddress& address = QHostAddress::LocalHost) {
@@ -114,11 +117,32 @@ private:
         head += "Location: " + answer.location + "\r\n";
       if (answer.sendLength)
         head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+      if (answer.trickleMs > 0) {
+        socket->write(head + "\r\n");
+        Trickle(socket, answer.body, answer.trickleMs);
+        return;
+      }
       socket->write(head + "\r\n" + answer.body);
       socket->disconnectFromHost();
     };
     connect(socket, &QSslSocket::readyRead, this, read);
     read();
+  }
+
+  // One byte per tick until the body is sent or the client has gone.
+  static void Trickle(QSslSocket* socket, const QByteArray& body, int ms) {
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+      if (*sent >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+        timer->stop();
+        socket->disconnectFromHost();
+        return;
+      }
+      socket->write(body.mid((*sent)++, 1));
+    });
+    connect(socket, &QSslSocket::disconnected, timer, &QTimer::stop);
+    timer->start(ms);
   }
 
   static QByteArray Phrase(int status) {
@@ -188,9 +212,91 @@ private slots:
     auto* bar = qobject_cast<sorvane::SorvaneMenuBar*>(window.menuBar());
     QVERIFY(bar);
     QCOMPARE(bar->kind(), sorvane::MenuBarKind::kMenuBarOnlyCopyPaste);
-    QVERIFY(!sorvane::ApplicationRouter().HasHandler(&window, "FileClose"));
-    bar->RefreshEnabled();
-    QVERIFY(!bar->Item("FileClose")->isEnabled());
+  }
+
+  // The label keeps its 290 px unless the desktop's font needs more.
+  void textsAreNotCutOnAnyDesktopFontByDecision_data() {
+    QTest::addColumn<QFont>("font");
+    for (const auto& [name, font] : sorvane::test_support::DesktopFonts())
+      QTest::newRow(name) << font;
+  }
+  void textsAreNotCutOnAnyDesktopFontByDecision() {
+    QFETCH(QFont, font);
+    sorvane::test_support::ApplicationFont applied(font);
+    ConnectToServerWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList cut = sorvane::test_support::CutTexts(&window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    QVERIFY(window.Label1()->width() >= 290);
+    QCOMPARE(window.Label1()->x(), 22);
+    QVERIFY(window.UcmIpAddr()->x() > window.Label1()->geometry().right());
+  }
+
+  // The window is application-modal and may have no close box to click
+  // (no window manager): Escape, Ctrl+W and File > Close close it, and a
+  // running fetch stops with it, without a report.
+  void keyboardClosesTheModalWindowAndStopsItsFetchByDecision_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("fetching");
+    QTest::addColumn<bool>("onField");
+    QTest::newRow("Escape in the field") << int(Qt::Key_Escape) << 0 << false << true;
+    QTest::newRow("Escape on Connect") << int(Qt::Key_Escape) << 0 << false << false;
+    QTest::newRow("Escape while fetching") << int(Qt::Key_Escape) << 0 << true << true;
+    QTest::newRow("Ctrl+W in the field")
+        << int(Qt::Key_W) << int(Qt::ControlModifier) << false << true;
+    QTest::newRow("Ctrl+W while fetching")
+        << int(Qt::Key_W) << int(Qt::ControlModifier) << true << true;
+  }
+  void keyboardClosesTheModalWindowAndStopsItsFetchByDecision() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, fetching);
+    QFETCH(bool, onField);
+    LoopbackHttpsServer server;
+    LoopbackHttpsServer::Answer silent;
+    silent.silent = true;
+    server.Set(kTarget, silent);
+    QStringList errors;
+    QPointer<ConnectToServerWindow> window = ConnectToServerWindow::Open();
+    window->SetPort(server.Port());
+    window->SetExtraCaCertificates({Pem(Certificates().caPem)});
+    window->SetErrorReporter([&](QWidget*, const QString& text) { errors << text; });
+    QCOMPARE(window->windowModality(), Qt::ApplicationModal);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* bar = qobject_cast<sorvane::SorvaneMenuBar*>(window->menuBar());
+    QVERIFY(bar->Item("FileClose")->isEnabled());
+    QWidget* target =
+        onField ? static_cast<QWidget*>(window->UcmIpAddr()) : window->ConnectButton();
+    target->setFocus();
+    if (fetching) {
+      window->UcmIpAddr()->setText("127.0.0.1");
+      window->ConnectButton_Action();
+      QTRY_COMPARE_WITH_TIMEOUT(server.Requests(kTarget), 1, 15000);
+      QCOMPARE(server.OpenConnections(), 1);
+    }
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(!ConnectToServerWindow::ExistingInstance());
+    QTRY_COMPARE_WITH_TIMEOUT(server.OpenConnections(), 0, 5000);
+    QVERIFY(errors.isEmpty());
+  }
+
+  // Other keys keep it open; File > Close closes it like its close box.
+  void otherKeysKeepTheWindowAndFileCloseClosesIt() {
+    QPointer<ConnectToServerWindow> window = ConnectToServerWindow::Open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->UcmIpAddr()->setFocus();
+    QTest::keyClicks(window->UcmIpAddr(), "cucm");
+    QTest::keyClick(window->UcmIpAddr(), Qt::Key_Return);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->UcmIpAddr()->text(), QString("cucm"));
+    QVERIFY(!window->FetchRunning()); // Connect is not the default button
+    auto* bar = qobject_cast<sorvane::SorvaneMenuBar*>(window->menuBar());
+    bar->Item("FileClose")->trigger();
+    QTRY_VERIFY(window.isNull());
   }
 
   // A good description shows the service's name (the window itself showed
@@ -330,6 +436,24 @@ private slots:
              QStringList(rig.Lead("127.0.0.1") + "The server did not answer within 0.3 s."));
     QCOMPARE(server.Requests(kTarget), 1);
     QVERIFY(rig.window->ConnectButton()->isEnabled());
+  }
+
+  // A byte now and then keeps restarting the transfer time-out; the overall
+  // limit ends the fetch all the same and drops the connection.
+  void tricklingServerIsStoppedByTheOverallLimit() {
+    LoopbackHttpsServer server;
+    LoopbackHttpsServer::Answer trickle{200, kDescription};
+    trickle.trickleMs = 200; // the whole body would take some 90 s
+    server.Set(kTarget, trickle);
+    Rig rig(server);
+    // Each byte comes well within the transfer time-out, which so never runs out.
+    rig.window->SetTransferTimeout(1500);
+    rig.window->SetOverallTimeout(2500);
+    QVERIFY(rig.Connect("127.0.0.1", 10000));
+    QCOMPARE(rig.errors,
+             QStringList(rig.Lead("127.0.0.1") + "The description did not arrive within 2.5 s."));
+    QVERIFY(rig.window->ConnectButton()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(server.OpenConnections(), 0, 5000);
   }
 
   void refusedConnectionIsReported() {

@@ -2,8 +2,50 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+
 #include "app/preferences.h"
+#include "app/product_info.h"
 #include "ui/aux/eula_window.h"
+#include "ui/text_fit_check.h"
+
+namespace {
+
+// Lines that end although the next word of their paragraph would still fit
+// on them: "line | next word".
+QStringList EarlyLineEnds(QPlainTextEdit* text) {
+  struct Line {
+    QString text;
+    qreal width;
+    bool paragraphEnd;
+  };
+  QList<Line> lines;
+  for (QTextBlock block = text->document()->firstBlock(); block.isValid(); block = block.next()) {
+    QTextLayout* layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      lines.push_back(
+          {block.text().mid(line.textStart(), line.textLength()).trimmed(), line.width(), false});
+    }
+    if (block.text().isEmpty() && !lines.isEmpty())
+      lines.back().paragraphEnd = true; // a blank line ends the one before
+  }
+  const QFontMetricsF metrics(text->font());
+  QStringList early;
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+    const Line& line = lines[i];
+    const QString next = lines[i + 1].text.section(' ', 0, 0);
+    if (line.paragraphEnd || line.text.isEmpty() || next.isEmpty())
+      continue;
+    if (metrics.horizontalAdvance(line.text + ' ' + next) <= line.width)
+      early << line.text + " | " + next;
+  }
+  return early;
+}
+
+} // namespace
 
 class EulaWindowTest : public QObject {
   Q_OBJECT
@@ -42,6 +84,33 @@ private slots:
       QVERIFY(!prefs.Has("EulaAccepted"));
       QVERIFY(!QFile::exists(dir.filePath("Sorvane/Sorvane.pref")));
     }
+  }
+
+  // The agreement fills its box whatever the font: its paragraphs wrap at
+  // the box's edge, not at fixed columns (short lines in a wide box, or a
+  // word left alone on a line with a wider font), and no text is cut.
+  void agreementWrapsToItsBoxOnAnyDesktopFont_data() {
+    QTest::addColumn<QFont>("font");
+    for (const auto& [name, font] : sorvane::test_support::DesktopFonts())
+      QTest::newRow(name) << font;
+  }
+  void agreementWrapsToItsBoxOnAnyDesktopFont() {
+    QFETCH(QFont, font);
+    sorvane::test_support::ApplicationFont applied(font);
+    sorvane::Preferences prefs;
+    sorvane::EulaWindow window(prefs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* text = window.findChild<QPlainTextEdit*>("TextArea1");
+    QVERIFY(text);
+    QCOMPARE(text->geometry(), QRect(20, 44, 688, 504));
+    QCOMPARE(text->toPlainText(), QString::fromUtf8(sorvane::kLicenceText.data(),
+                                                    qsizetype(sorvane::kLicenceText.size()))
+                                      .replace("\r\n", "\n"));
+    const QStringList early = EarlyLineEnds(text);
+    QVERIFY2(early.isEmpty(), qPrintable(early.join('\n')));
+    const QStringList cut = sorvane::test_support::CutTexts(&window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
   }
 
   void hasNoCloseBox() {

@@ -17,6 +17,7 @@
 #include "ui/main/message_list_model.h"
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
+#include "ui/text_fit_check.h"
 #include "views/shared/command_router.h"
 
 using namespace sorvane;
@@ -102,7 +103,14 @@ private slots:
     for (const V::Control& c : V::Controls()) {
       auto* widget = f.Control<QWidget>(std::string(c.name).c_str());
       QVERIFY2(widget, c.name.data());
-      QCOMPARE(widget->geometry(), QRect(c.rect.left, c.rect.top, c.rect.width, c.rect.height));
+      QCOMPARE(widget->pos(), QPoint(c.rect.left, c.rect.top));
+      // Texts may widen their control so they are not cut (see below).
+      if (c.kind == V::Kind::kCheckbox || c.kind == V::Kind::kLabel ||
+          c.kind == V::Kind::kPushButton || c.kind == V::Kind::kPopupMenu) {
+        QVERIFY(widget->width() >= c.rect.width && widget->height() >= c.rect.height);
+      } else {
+        QCOMPARE(widget->size(), QSize(c.rect.width, c.rect.height));
+      }
       QVERIFY(widget->isEnabled());
       if (widget->focusPolicy() == Qt::NoFocus)
         continue;
@@ -124,6 +132,38 @@ private slots:
     QVERIFY(Box(f, "FilterNodeIdCheckbox")->isChecked());
     QVERIFY(ApplicationRouter().Dispatch(static_cast<const QWidget*>(&f), "FileClose"));
     QVERIFY(!f.isVisible());
+  }
+
+  // The controls stay where the table puts them, but no text is cut, on the
+  // default font nor on a wider or larger one ("Direction" lost its "n"): a
+  // text widens its control up to the next one on its row, and past that
+  // room takes a smaller size.
+  void textsAreNotCutOnAnyDesktopFontByDecision_data() {
+    QTest::addColumn<QFont>("font");
+    for (const auto& [name, font] : test_support::DesktopFonts())
+      QTest::newRow(name) << font;
+  }
+  void textsAreNotCutOnAnyDesktopFontByDecision() {
+    QFETCH(QFont, font);
+    test_support::ApplicationFont applied(font);
+    SorvaneWindow w(app);
+    FilterDataViewWindow f(w.Filters());
+    const QStringList cut = test_support::CutTexts(&f);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    // Nothing grew into its neighbour or out of the window.
+    for (const V::Control& a : V::Controls()) {
+      const QRect atA(a.rect.left, a.rect.top, a.rect.width, a.rect.height);
+      QWidget* widgetA = f.Control<QWidget>(std::string(a.name).c_str());
+      QVERIFY2(f.centralWidget()->rect().contains(widgetA->geometry()), a.name.data());
+      for (const V::Control& b : V::Controls()) {
+        const QRect atB(b.rect.left, b.rect.top, b.rect.width, b.rect.height);
+        if (&a == &b || atA.intersects(atB))
+          continue;
+        QWidget* widgetB = f.Control<QWidget>(std::string(b.name).c_str());
+        QVERIFY2(!widgetA->geometry().intersects(widgetB->geometry()),
+                 qPrintable(widgetA->objectName() + " / " + widgetB->objectName()));
+      }
+    }
   }
 
   void addSelectUpdateDeleteSaveAndLoad() {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ui/intake/messages_to_read_window.h"
+#include "ui/text_fit_check.h"
 
 using sorvane::MessagesToReadWindow;
 
@@ -60,6 +61,44 @@ private slots:
                           o.switches.MGCP, o.switches.MGCPBH, o.switches.SIP};
       for (int i = 0; i < 6; ++i)
         QCOMPARE(on[i], i == keep);
+    }
+  }
+
+  // The boxes keep their places, but their 12-point texts are not cut
+  // ("Search subfolde") on the default font nor on a wider or larger one:
+  // a text widens its box up to the next control, and past that room takes
+  // a smaller size.
+  void textsAreNotCutOnAnyDesktopFontByDecision_data() {
+    QTest::addColumn<QFont>("font");
+    for (const auto& [name, font] : sorvane::test_support::DesktopFonts())
+      QTest::newRow(name) << font;
+  }
+  void textsAreNotCutOnAnyDesktopFontByDecision() {
+    QFETCH(QFont, font);
+    sorvane::test_support::ApplicationFont applied(font);
+    MessagesToReadWindow w;
+    const QStringList cut = sorvane::test_support::CutTexts(&w);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    QCOMPARE(w.size(), QSize(574, 238));
+    struct Place {
+      QWidget* widget;
+      QPoint at;
+    };
+    const Place places[] = {
+        {w.SelectLabel, {20, 15}},         {w.filesToRead, {176, 14}},
+        {w.browseSubFolders, {408, 16}},   {w.GroupBox1, {20, 57}},
+        {w.readSCCPMessages, {32, 33}},    {w.readQ931Messages, {32, 58}},
+        {w.readH245Messages, {32, 83}},    {w.readMGCPMessages, {189, 33}},
+        {w.readMGCPBHMessages, {189, 58}}, {w.readSIPMessages, {189, 83}},
+        {w.CancelButton, {404, 198}},      {w.OKButton, {485, 198}},
+    };
+    for (const Place& p : places) {
+      QCOMPARE(p.widget->pos(), p.at);
+      // Inside its parent, and clear of every other control there.
+      QVERIFY(p.widget->parentWidget()->rect().contains(p.widget->geometry()));
+      for (const Place& q : places)
+        if (q.widget != p.widget && q.widget->parentWidget() == p.widget->parentWidget())
+          QVERIFY(!p.widget->geometry().intersects(q.widget->geometry()));
     }
   }
 

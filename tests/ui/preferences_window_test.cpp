@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "ui/app/preferences_window.h"
+#include "ui/text_fit_check.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ private slots:
     app.prefs.SetBoolean("SortWithTimezone", false);
     app.prefs.Data().erase("RemoveDuplicateMessageInMsd");
     sorvane::PreferencesWindow window(app);
-    QCOMPARE(window.GMTOffsetHour()->count(), 25);
+    QCOMPARE(window.GMTOffsetHour()->count(), 27);
     QCOMPARE(window.GMTOffsetHour()->currentText(), QString("00"));
     QCOMPARE(window.GMTOffsetMinutes()->currentText(), QString("30"));
     QVERIFY(!window.SortWithTimezone()->isChecked());
@@ -68,6 +69,64 @@ private slots:
     sorvane::Preferences saved;
     QVERIFY(saved.Load(dir.path().toStdString()));
     QCOMPARE(saved.GetString("GMTHourOffset"), std::string("-03"));
+  }
+
+  // The hour pop-up offers -12 to +14 (zones at +13 and +14 exist); the rows
+  // of -12..+12 keep their places, so stored values open as before.
+  void hourPopupRunsFromMinus12ToPlus14ByDecision() {
+    QStringList rows;
+    for (int hours = -12; hours <= 14; ++hours)
+      rows << (hours == 0 ? QString("00")
+                          : QString(hours < 0 ? "-" : "+") +
+                                QString::number(std::abs(hours)).rightJustified(2, '0'));
+    for (const QString& stored : {QString("-12"), QString("-01"), QString("00"), QString("+12"),
+                                  QString("+13"), QString("+14")}) {
+      sorvane::App app;
+      app.prefs.SetString("GMTHourOffset", stored.toStdString());
+      sorvane::PreferencesWindow window(app);
+      QStringList shown;
+      for (int i = 0; i < window.GMTOffsetHour()->count(); ++i)
+        shown << window.GMTOffsetHour()->itemText(i);
+      QCOMPARE(shown, rows);
+      QCOMPARE(window.GMTOffsetHour()->currentText(), stored);
+      QCOMPARE(window.GMTOffsetHour()->currentIndex(), rows.indexOf(stored));
+    }
+
+    QTemporaryDir dir;
+    sorvane::App app;
+    app.LoadPreferences(dir.path().toStdString());
+    app.state.msgList = app.NewMessageList();
+    auto flagged = std::make_shared<TimedMessage>(100'000'000, true);
+    app.state.msgList->AddMessage(flagged);
+    sorvane::PreferencesWindow window(app);
+    window.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.GMTOffsetHour()->setCurrentIndex(window.GMTOffsetHour()->count() - 1);
+    window.GMTOffsetMinutes()->setCurrentText("00");
+    QTest::mouseClick(window.OkButton(), Qt::LeftButton);
+    QCOMPARE(flagged->GetEpochTimestampGMT(), 100'000'000 - 14 * 3'600'000);
+    sorvane::Preferences saved;
+    QVERIFY(saved.Load(dir.path().toStdString()));
+    QCOMPARE(saved.GetString("GMTHourOffset"), std::string("+14"));
+  }
+
+  // The controls keep their places; no text is cut on the default font nor
+  // on a wider or larger one.
+  void textsAreNotCutOnAnyDesktopFontByDecision_data() {
+    QTest::addColumn<QFont>("font");
+    for (const auto& [name, font] : sorvane::test_support::DesktopFonts())
+      QTest::newRow(name) << font;
+  }
+  void textsAreNotCutOnAnyDesktopFontByDecision() {
+    QFETCH(QFont, font);
+    sorvane::test_support::ApplicationFont applied(font);
+    sorvane::App app;
+    sorvane::PreferencesWindow window(app);
+    const QStringList cut = sorvane::test_support::CutTexts(&window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    QCOMPARE(window.OkButton()->pos(), QPoint(308, 260));
+    QCOMPARE(window.GMTOffsetHour()->pos(), QPoint(159 - 20, 68 - 20));
+    QCOMPARE(window.RemoveDuplicateMessageInMsd()->pos(), QPoint(20, 116));
   }
 
   void cancelChangesNothing() {

@@ -168,6 +168,55 @@ private slots:
     QVERIFY(QDir(rig.dir.path()).isEmpty()); // nothing kept on disk
   }
 
+  // A plain window has no default or cancel button of its own: Return
+  // presses Install and Escape Later; while downloading, Escape presses
+  // Cancel once it is enabled. The keys reach the window from the notes.
+  void returnPressesInstallAndEscapeLaterThenCancel() {
+    Rig rig("5.0", Md5Hex(kInstaller));
+    UpdateWindow* window = rig.Offer();
+    QVERIFY(window);
+    QTest::keyClick(window->web(), Qt::Key_Escape);
+    QTRY_VERIFY(!rig.host.Window());
+    QCOMPARE(rig.engine.LastUpdateVersion(), std::string()); // Later, not Skip
+    QVERIFY(!rig.settings.values.contains(rig.engine.RegKeyName() + "/SkippedVersion"));
+
+    HttpsAnswer slow{200, kInstaller};
+    slow.delayMs = 4000;
+    rig.server.Set("/setup.exe", slow);
+    window = rig.Offer();
+    QVERIFY(window);
+    QPointer<UpdateWindow> guard(window);
+    QTRY_VERIFY(window->web()->toPlainText().contains("What is new"));
+    QTest::keyClick(window->web(), Qt::Key_Return);
+    QVERIFY(window->bar()->isVisible());
+    QVERIFY(window->CancelButton()->isVisible());
+    QVERIFY(!window->InstallButton()->isVisible());
+    QCOMPARE(rig.engine.TransfersRunning(), size_t(1));
+    // Return does not start a second download; Escape waits for Cancel.
+    QTest::keyClick(window->web(), Qt::Key_Return);
+    QTest::keyClick(window->web(), Qt::Key_Escape);
+    QVERIFY(guard);
+    QCOMPARE(rig.engine.TransfersRunning(), size_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(window->CancelButton()->isEnabled(), 5000);
+    QTest::keyClick(window->web(), Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());
+    QTRY_COMPARE(rig.engine.TransfersRunning(), size_t(0));
+    QVERIFY(rig.messages.isEmpty());
+    QVERIFY(rig.launcher.launched.empty());
+  }
+
+  // As in a dialog, Return on a focused button presses that button.
+  void returnOnAFocusedButtonPressesThatButtonByDecision() {
+    Rig rig("5.0", Md5Hex(kInstaller));
+    UpdateWindow* window = rig.Offer();
+    QVERIFY(window);
+    window->SkipButton()->setFocus();
+    QTest::keyClick(window->SkipButton(), Qt::Key_Return);
+    QTRY_VERIFY(!rig.host.Window());
+    QCOMPARE(rig.settings.values[rig.engine.RegKeyName() + "/SkippedVersion"], std::string("5.0"));
+    QTRY_COMPARE(rig.engine.TransfersRunning(), size_t(0));
+  }
+
   void skipKeepsTheVersionAndClosingStopsADownloadQuietly() {
     Rig rig("5.0", Md5Hex(kInstaller));
     UpdateWindow* window = rig.Offer();

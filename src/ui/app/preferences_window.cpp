@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/app.h"
+#include "ui/shared/text_fit.h"
 
 namespace sorvane {
 
@@ -83,6 +84,8 @@ PreferencesWindow::PreferencesWindow(App& app, QWidget* parent) : QDialog(parent
 
   FillPopup(hour_, kGMTOffsetHours);
   FillPopup(minutes_, kGMTOffsetMinutes);
+  FitTexts(this);
+  FitTexts(group);
   Event_Open();
 }
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -69,6 +70,8 @@ UpdateWindow::UpdateWindow(UpdaterEngine& engine, QWidget* parent)
 
   skipButton_ = new QPushButton(kSkipThisVersion, this);
   laterButton_ = new QPushButton(kRemindMeLater, this);
+  // Install is the default button and Later (Cancel while downloading) the
+  // cancel button: keyPressEvent gives them Return and Escape.
   installButton_ = new QPushButton(kInstallUpdate, this);
   installButton_->setDefault(true);
   bar_ = new QProgressBar(this);
@@ -77,6 +80,9 @@ UpdateWindow::UpdateWindow(UpdaterEngine& engine, QWidget* parent)
   bar_->hide();
   cancelButton_ = new QPushButton(kCancel, this);
   cancelButton_->hide();
+  // As in a dialog, Return presses a focused button rather than the default one.
+  for (QPushButton* button : {skipButton_, laterButton_, cancelButton_})
+    button->setAutoDefault(true);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(bar_, 1);
@@ -225,6 +231,23 @@ void UpdateWindow::StopTransfers() {
 void UpdateWindow::closeEvent(QCloseEvent* event) {
   StopTransfers();
   QWidget::closeEvent(event);
+}
+
+void UpdateWindow::keyPressEvent(QKeyEvent* event) {
+  // No dialog around the buttons does this for a plain window.
+  QPushButton* button = nullptr;
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+      button = installButton_;
+    else if (event->key() == Qt::Key_Escape)
+      button = laterButton_->isVisible() ? laterButton_ : cancelButton_;
+  }
+  if (button && button->isVisible() && button->isEnabled()) {
+    button->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void UpdateWindow::ShowMessage(const std::string& text) {

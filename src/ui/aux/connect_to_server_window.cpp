@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,8 +12,12 @@
 #include <QPushButton>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
+#include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/aux/log_collection_service.h"
 
@@ -41,8 +46,13 @@ ConnectToServerWindow::ConnectToServerWindow(QWidget* parent)
   resize(716, 400);
   setMinimumSize(64, 64);
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-  // The window binds no menu handler: File > Close stays disabled here.
   SorvaneMenuBar::Install(MenuBarKind::kMenuBarOnlyCopyPaste, this);
+  // Shown modally and often without a close box to click: File > Close
+  // (Ctrl+W) and Escape close it.
+  ApplicationRouter().Bind(static_cast<const QWidget*>(this), "FileClose", [this] {
+    close();
+    return true;
+  });
 
   auto* central = new QWidget(this);
   auto* grid = new QGridLayout(central);
@@ -52,7 +62,8 @@ ConnectToServerWindow::ConnectToServerWindow(QWidget* parent)
   label1_ = new QLabel("Unified CM Publisher IP Address / Hostname", central);
   label1_->setObjectName("Label1");
   label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label1_->setFixedWidth(290);
+  // Wider when the desktop's font needs it; the field and button move along.
+  label1_->setMinimumWidth(std::max(290, label1_->sizeHint().width()));
   ucmIpAddr_ = new QLineEdit(central);
   ucmIpAddr_->setObjectName("UcmIpAddr");
   ucmIpAddr_->setFixedWidth(256);
@@ -72,7 +83,17 @@ ConnectToServerWindow::ConnectToServerWindow(QWidget* parent)
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(2, 1);
   setCentralWidget(central);
+  resize(std::max(width(), sizeHint().width()), height());
   setTabOrder(ucmIpAddr_, connect_);
+
+  overall_ = new QTimer(this);
+  overall_->setSingleShot(true);
+  connect(overall_, &QTimer::timeout, this, [this] {
+    if (!reply_)
+      return;
+    overdue_ = true;
+    reply_->abort();
+  });
 
   network_ = new QNetworkAccessManager(this);
   network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -90,6 +111,7 @@ ConnectToServerWindow::ConnectToServerWindow(QWidget* parent)
 
 ConnectToServerWindow::~ConnectToServerWindow() {
   StopFetch();
+  ApplicationRouter().UnbindAll(static_cast<const QWidget*>(this));
   if (gInstance == this)
     gInstance = nullptr;
 }
@@ -118,7 +140,16 @@ void ConnectToServerWindow::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
+void ConnectToServerWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
 void ConnectToServerWindow::StopFetch() {
+  overall_->stop();
   if (!reply_)
     return;
   QNetworkReply* reply = reply_;
@@ -167,9 +198,12 @@ void ConnectToServerWindow::ConnectButton_Action() {
 
   body_.clear();
   oversized_ = false;
+  overdue_ = false;
   connect_->setEnabled(false);
   QNetworkReply* reply = network_->get(request);
   reply_ = reply;
+  // The transfer time-out restarts at every byte; this one does not.
+  overall_->start(overallMs_);
   connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64, qint64 total) {
     if (reply == reply_ && total > LogCollectionService::kMaxDescriptionBytes) {
       oversized_ = true;
@@ -198,6 +232,7 @@ bool ConnectToServerWindow::ReadSome(QNetworkReply* reply) {
 void ConnectToServerWindow::Finished() {
   QNetworkReply* reply = reply_;
   reply_ = nullptr;
+  overall_->stop();
   reply->deleteLater();
   connect_->setEnabled(true);
   if (!oversized_ && reply->isOpen())
@@ -213,10 +248,14 @@ void ConnectToServerWindow::Finished() {
          QString::number(LogCollectionService::kMaxDescriptionBytes >> 20) + " MB.");
     return;
   }
+  if (overdue_) {
+    Fail(lead + "The description did not arrive within " + Seconds(overallMs_) + ".");
+    return;
+  }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (reply->error() == QNetworkReply::OperationCanceledError ||
       reply->error() == QNetworkReply::TimeoutError) {
-    // Nothing here aborts a fetch but the cap, so this is the time-out.
+    // Only the cap and the overall limit abort a fetch, so this is the time-out.
     Fail(lead + "The server did not answer within " + Seconds(timeoutMs_) + ".");
     return;
   }

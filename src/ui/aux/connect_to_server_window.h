@@ -3,7 +3,9 @@
 // from it over HTTPS (port 8443) without blocking the GUI, then shows the
 // service's name. Certificates are verified, redirects are not followed, the
 // body is capped and the transfer times out; every failure is reported with
-// its reason. Nothing typed or fetched is kept after the fetch ends.
+// its reason. Nothing typed or fetched is kept after the fetch ends. Escape,
+// Ctrl+W and File > Close close it (a modal window must close without a
+// window manager's close box).
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
 class QPushButton;
+class QTimer;
 
 namespace sorvane {
 
@@ -32,7 +35,10 @@ class ConnectToServerWindow : public QMainWindow {
 public:
   using ErrorReporter = std::function<void(QWidget* parent, const QString& text)>;
 
+  // A fetch fails when the server stays silent this long...
   static constexpr int kDefaultTimeoutMs = 30'000;
+  // ...and when the whole description has not come by this time.
+  static constexpr int kDefaultOverallTimeoutMs = 60'000;
 
   explicit ConnectToServerWindow(QWidget* parent = nullptr);
   ~ConnectToServerWindow() override;
@@ -43,10 +49,11 @@ public:
   // Takes the one window and shows it application-modal (without waiting).
   static ConnectToServerWindow* Open();
 
-  // For tests: another port than 8443, a shorter time-out, more trusted CAs,
+  // For tests: another port than 8443, shorter time-outs, more trusted CAs,
   // and where failures are reported (a message box unless set).
   void SetPort(int port) { port_ = port; }
   void SetTransferTimeout(int ms) { timeoutMs_ = ms; }
+  void SetOverallTimeout(int ms) { overallMs_ = ms; }
   void SetExtraCaCertificates(QList<QSslCertificate> certificates) {
     extraCa_ = std::move(certificates);
   }
@@ -62,6 +69,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   // Adds what has arrived to the body; false once it passes the cap.
@@ -83,9 +91,12 @@ private:
   QString url_;
   QByteArray body_;
   bool oversized_ = false;
+  bool overdue_ = false;
+  QTimer* overall_ = nullptr;
 
   int port_;
   int timeoutMs_ = kDefaultTimeoutMs;
+  int overallMs_ = kDefaultOverallTimeoutMs;
   QList<QSslCertificate> extraCa_;
   ErrorReporter reportError_;
 };

@@ -22,6 +22,7 @@
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
+#include "ui/shared/text_fit.h"
 #include "views/shared/command_router.h"
 
 namespace sorvane {
@@ -194,6 +195,7 @@ void FilterDataViewWindow::CreateControls() {
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 1; i < tabOrder.size(); ++i)
     QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+  FitTexts(content);
   setCentralWidget(content);
 
   list_ = content->findChild<QTableView*>("FilterDataList");

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/shared/text_fit.h"
+
 namespace sorvane {
 
 namespace {
@@ -57,6 +59,9 @@ MessagesToReadWindow::MessagesToReadWindow(QWidget* parent)
   OKButton->setDefault(true);
   OKButton->setAutoDefault(true);
   CancelButton->setAutoDefault(false);
+  // The 12-point texts are wider on most desktops than the boxes were made for.
+  FitTexts(this);
+  FitTexts(GroupBox1);
   connect(OKButton, &QPushButton::clicked, this, &MessagesToReadWindow::OKButton_Action);
   connect(CancelButton, &QPushButton::clicked, this, &MessagesToReadWindow::CancelButton_Action);
 

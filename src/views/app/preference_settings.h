@@ -14,9 +14,12 @@ class App;
 class MessageList;
 class Preferences;
 
-inline constexpr std::array<std::string_view, 25> kGMTOffsetHours = {
-    "-12", "-11", "-10", "-09", "-08", "-07", "-06", "-05", "-04", "-03", "-02", "-01", "00",
-    "+01", "+02", "+03", "+04", "+05", "+06", "+07", "+08", "+09", "+10", "+11", "+12",
+// Zones reach +14 (Kiribati) and +13 (Tonga, Samoa). The rows of -12..+12
+// keep their places, so a stored text selects the row it always did.
+inline constexpr std::array<std::string_view, 27> kGMTOffsetHours = {
+    "-12", "-11", "-10", "-09", "-08", "-07", "-06", "-05", "-04",
+    "-03", "-02", "-01", "00",  "+01", "+02", "+03", "+04", "+05",
+    "+06", "+07", "+08", "+09", "+10", "+11", "+12", "+13", "+14",
 };
 inline constexpr std::array<std::string_view, 4> kGMTOffsetMinutes = {"00", "15", "30", "45"};
 

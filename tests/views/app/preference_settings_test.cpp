@@ -1,7 +1,9 @@
-#include "views/app/preference_settings.h"
 #include "core/conversions.h"
+#include "views/app/preference_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "app/app.h"
 #include "input/array_iterator.h"
@@ -54,6 +56,34 @@ TEST(PreferenceSettingsTest, ReadFallsBackToZeroOffsetsAndTickedBoxes) {
   EXPECT_TRUE(s.removeDuplicateMessageInMsd); // missing key
   EXPECT_EQ(FindListIndex(kGMTOffsetHours, "00"), 12);
   EXPECT_EQ(FindListIndex(kGMTOffsetHours, "7"), -1);
+}
+
+// The hour offsets run from -12 to +14 in whole hours: zones at +13 and +14
+// exist. Stored texts of -12..+12 read as before and keep their row.
+TEST(PreferenceSettingsTest, GmtHourOffsetsRunFromMinus12ToPlus14ByDecision) {
+  ASSERT_EQ(kGMTOffsetHours.size(), 27u);
+  for (int hours = -12; hours <= 14; ++hours) {
+    char text[8];
+    std::snprintf(text, sizeof text, hours == 0 ? "00" : "%+03d", hours);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(FindListIndex(kGMTOffsetHours, text), hours + 12);
+    Preferences prefs;
+    prefs.SetString("GMTHourOffset", text);
+    EXPECT_EQ(PreferenceSettings::Read(prefs).gmtHourOffset, text);
+  }
+
+  App app;
+  app.state.msgList = app.NewMessageList();
+  auto flagged = std::make_shared<TimedMessage>(100'000'000, true);
+  app.state.msgList->AddMessage(flagged);
+  const auto original = PreferenceSettings::Read(app.prefs);
+  PreferenceSettings chosen = original;
+  chosen.gmtHourOffset = "+14";
+  chosen.gmtMinuteOffset = "00";
+  ASSERT_TRUE(ApplyPreferenceSettings(app, original, chosen));
+  EXPECT_EQ(app.prefs.GetString("GMTHourOffset"), "+14");
+  EXPECT_EQ(app.DefaultUtcOffsetSeconds(), 14 * 3600);
+  EXPECT_EQ(flagged->GetEpochTimestampGMT(), 100'000'000 - 14 * 3600 * 1000);
 }
 
 TEST(PreferenceSettingsTest, OkRetimesOnlyFlaggedMessagesAndSorts) {
