@@ -168,7 +168,7 @@ TEST_F(FilterSetFile, LoadIsAllOrNothingByDecision) {
 
 // Only a regular file up to the cap is read: a device or a pipe would never
 // end, and a folder holds no text.
-TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCap) {
+TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCapByDecision) {
   const std::string array = "{\"filterDataArray\":" + TwoLines().Export().dump() + "}";
   std::string padded = array;
   padded.resize(kMaxFilterSetBytes, ' ');
@@ -205,7 +205,7 @@ TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCap) {
 
 // A number field takes only a whole JSON number in the 64-bit range; any
 // other number refuses the whole file.
-TEST_F(FilterSetFile, NumberFieldsTakeOnlyWholeNumbersInRange) {
+TEST_F(FilterSetFile, NumberFieldsTakeOnlyWholeNumbersInRangeByDecision) {
   struct Case {
     const char* number;
     bool loads;

@@ -252,7 +252,7 @@ TEST(TraceKindDetection, UnreadableAndCorruptFilesAreReported) {
 
 // Running out of memory while the text is read is told like a read error;
 // it does not end the program.
-TEST(TraceKindDetection, AFailureWhileReadingIsReportedNotThrown) {
+TEST(TraceKindDetection, AFailureWhileReadingIsReportedNotThrownByDecision) {
   TempDir dir;
   App app;
   const auto file = dir.Write("big.txt", "Request sent at 1\n");
