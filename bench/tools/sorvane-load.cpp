@@ -16,6 +16,8 @@
 // the main window's filter pass after the load, with the check boxes as the
 // window starts; the exports then hold the shown messages, and the JSON gains
 // "shown" and "filterSeconds" before "peakRssMB".
+//
+// A file that cannot be read is told on stderr, as the load tells it.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +33,7 @@
 #include "filter/filter_pass.h"
 #include "filter/filter_set_file.h"
 #include "input/folder_walk.h"
+#include "load/trace_kind_detector.h"
 #include "views/main/message_list_export.h"
 #include "views/main/message_row_cells.h"
 
@@ -73,7 +76,15 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const char* usage =
       "usage: sorvane-load [--sequential] [--summary FILE] [--detail FILE] [--filters FILE]\n"
-      "                    [--search TEXT] FILE_OR_FOLDER...\n";
+      "                    [--search TEXT] FILE_OR_FOLDER...\n"
+      "Loads the trace files and folders as File > Open does and prints one JSON object:\n"
+      "the files and their kinds, the messages by type, calls, lines, seconds, peak memory.\n"
+      "  --sequential     read the files one after another, not on worker threads\n"
+      "  --summary FILE   also write the main window's summary export\n"
+      "  --detail FILE    also write the main window's detail export\n"
+      "  --filters FILE   run the filter pass with the lines of a filter-set file\n"
+      "  --search TEXT    run the filter pass with a search text\n"
+      "  --help           show this text\n";
   fs::path summaryPath, detailPath, filtersPath;
   std::string searchText;
   bool search = false;
@@ -81,6 +92,10 @@ int main(int argc, char** argv) {
   bool sequential = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s", usage);
+      return 0;
+    }
     if (arg == "--sequential")
       sequential = true;
     else if ((arg == "--summary" || arg == "--detail") && i + 1 < argc)
@@ -89,7 +104,11 @@ int main(int argc, char** argv) {
       filtersPath = argv[++i];
     else if (arg == "--search" && i + 1 < argc)
       searchText = argv[++i], search = true;
-    else
+    else if (arg.starts_with("--")) {
+      std::fprintf(stderr, "sorvane-load: unknown option or missing value: %s\n%s", arg.c_str(),
+                   usage);
+      return 2;
+    } else
       args.emplace_back(arg);
   }
   if (args.empty()) {
@@ -123,9 +142,10 @@ int main(int argc, char** argv) {
   out["files"] = nlohmann::ordered_json::array();
   // The kinds first, on their own, so that the timed load is the load alone.
   for (const fs::path& f : files) {
-    int64_t kind = 0;
-    app.DetermineFileType(f, kind);
-    out["files"].push_back({{"path", f.string()}, {"kind", kind}});
+    const DetectedFile detected = DetectTraceKind(app.debugLog, f);
+    if (!detected.error.empty())
+      std::fprintf(stderr, "%s\n", detected.error.c_str());
+    out["files"].push_back({{"path", f.string()}, {"kind", detected.kind}});
   }
 
   const auto start = std::chrono::steady_clock::now();

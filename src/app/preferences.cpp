@@ -57,30 +57,19 @@ bool Preferences::Load(const std::filesystem::path& appDataFolder) {
   return true;
 }
 
-bool Preferences::Save() const {
-  if (file_.empty())
-    return false;
-  std::filesystem::path temp = file_;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-      return false;
-    out << data_.dump(2) << '\n';
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file_, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
+bool Preferences::Save(std::string* error) const {
+  if (file_.empty()) {
+    if (error)
+      *error = "Cannot save the preferences: the preferences file could not be read at start, "
+               "so it is left as it is.";
     return false;
   }
-  return true;
+  FileSaveError failure;
+  if (SaveFileReplacing(file_, data_.dump(2) + '\n', &failure))
+    return true;
+  if (error)
+    *error = "Cannot save the preferences to " + PathToUtf8(file_) + ": " + failure.reason;
+  return false;
 }
 
 const nlohmann::ordered_json& Preferences::Get(std::string_view key) const {

@@ -46,8 +46,9 @@ public:
   // that file alone.
   bool Load(const std::filesystem::path& appDataFolder);
   // Writes the whole object, indented, replacing the file in one step.
-  // False when Load has not set a file or the write failed.
-  bool Save() const;
+  // False when Load has not set a file or the write failed; `error` then
+  // names the file and the reason.
+  bool Save(std::string* error = nullptr) const;
 
   const nlohmann::ordered_json& Get(std::string_view key) const;
   void Set(std::string_view key, nlohmann::ordered_json value) {

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
 #include "core/debug_log.h"
 #include "core/text.h"
 
@@ -54,7 +58,21 @@ std::string_view WithoutHexPrefix(std::string_view text) {
 FilterData::FilterData(const Json& object) {
   Clear();
   ForEachField(*this, [&object](const char* key, auto& field) {
-    field = object.at(key).get<std::remove_reference_t<decltype(field)>>();
+    using Field = std::remove_reference_t<decltype(field)>;
+    const Json& value = object.at(key);
+    if constexpr (std::is_same_v<Field, int64_t>) {
+      // Only a whole number that fits: a fraction or an exponent form is not
+      // one, and converting a huge one is undefined.
+      const bool fits =
+          value.is_number_integer() && (!value.is_number_unsigned() ||
+                                        value.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX));
+      if (!fits)
+        throw Json::type_error::create(
+            302, std::string("\"") + key + "\" is not a whole number in the 64-bit range", &value);
+      field = value.get<int64_t>();
+    } else {
+      field = value.get<Field>();
+    }
   });
 }
 

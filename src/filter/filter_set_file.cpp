@@ -1,10 +1,5 @@
 #include "filter/filter_set_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <system_error>
-
 #include <nlohmann/json.hpp>
 
 #include "core/file_io.h"
@@ -32,27 +27,10 @@ std::string FilterSetText(const activeFilterList& lines) {
 
 bool SaveFilterSet(const activeFilterList& lines, const std::filesystem::path& path,
                    std::string* error) {
-  const std::string text = FilterSetText(lines);
-  std::filesystem::path temp = path;
-  temp += ".part";
-  const std::string name = PathToUtf8(path);
-  std::FILE* out = OpenFile(temp, "wb");
-  if (!out)
-    return Fail(error, "Cannot save the filters to " + name + ": " + std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  const bool closed = std::fclose(out) == 0;
-  std::error_code ec;
-  if (!written || !closed) {
-    std::filesystem::remove(temp, ec);
-    return Fail(error, "Cannot save the filters to " + name + ": the file cannot be written");
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return Fail(error, "Cannot save the filters to " + name + ": " + ec.message());
-  }
-  return true;
+  FileSaveError failure;
+  if (SaveFileReplacing(path, FilterSetText(lines), &failure))
+    return true;
+  return Fail(error, "Cannot save the filters to " + PathToUtf8(path) + ": " + failure.reason);
 }
 
 bool ParseFilterSet(std::string_view text, std::vector<FilterDataPtr>& out, std::string* reason) {
@@ -90,20 +68,10 @@ bool LoadFilterSet(const std::filesystem::path& path, activeFilterList& lines, s
   auto fail = [&](const std::string& why) {
     return Fail(error, "Cannot load the filters from " + name + ": " + why);
   };
-  std::FILE* in = OpenFile(path, "rb");
-  if (!in)
-    return fail(std::strerror(errno));
-  std::string text;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    text.append(buffer, got);
-  const bool readError = std::ferror(in) != 0;
-  std::fclose(in);
-  if (readError)
-    return fail("the file cannot be read");
+  std::string text, reason;
+  if (!ReadFileCapped(path, kMaxFilterSetBytes, &text, &reason))
+    return fail(reason);
   std::vector<FilterDataPtr> read;
-  std::string reason;
   if (!ParseFilterSet(text, read, &reason))
     return fail(reason);
   for (FilterDataPtr& line : read)

@@ -2,6 +2,7 @@
 // one object per filter line and whose "filterDataVersion" is 1.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,8 +25,12 @@ bool SaveFilterSet(const activeFilterList& lines, const std::filesystem::path& p
 // element that is not a whole line.
 bool ParseFilterSet(std::string_view text, std::vector<FilterDataPtr>& out, std::string* reason);
 
+// Largest filter-set file read: tens of thousands of lines.
+inline constexpr size_t kMaxFilterSetBytes = size_t{16} << 20;
+
 // Appends the lines of the file to `lines`, or leaves them untouched and
-// tells in `error` which file failed and why.
+// tells in `error` which file failed and why. Only a regular file up to
+// kMaxFilterSetBytes is read.
 bool LoadFilterSet(const std::filesystem::path& path, activeFilterList& lines, std::string* error);
 
 } // namespace sorvane

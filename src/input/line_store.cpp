@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace sorvane {
@@ -36,21 +40,53 @@ size_t GzipSizeHint(const std::filesystem::path& path, size_t compressedSize) {
   return guess;
 }
 
+// The reader's message without the path that zlib puts in front of it: the
+// callers name the file themselves.
+std::string ReaderMessage(const char* message, const std::filesystem::path& path) {
+  if (!message || !*message)
+    return "read error";
+  std::string_view text(message);
+#if defined(_WIN32)
+  std::string opened(path.native().size() * 4 + 1, '\0');
+  const size_t n = std::wcstombs(opened.data(), path.c_str(), opened.size());
+  opened.resize(n == static_cast<size_t>(-1) ? 0 : n);
+#else
+  const std::string& opened = path.native();
+#endif
+  if (!opened.empty() && text.size() > opened.size() + 2 && text.starts_with(opened) &&
+      text.substr(opened.size(), 2) == ": ")
+    text.remove_prefix(opened.size() + 2);
+  return std::string(text);
+}
+
+std::string SizeText(size_t bytes) {
+  if (bytes >= (size_t{1} << 30))
+    return std::to_string(bytes >> 30) + " GB";
+  if (bytes >= (size_t{1} << 20))
+    return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
 } // namespace
 
 LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
-                                          const std::function<void()>& pulse, size_t chunk) {
+                                          const std::function<void()>& pulse, size_t chunk,
+                                          size_t maxInflated) {
   ReadResult result;
   std::shared_ptr<LineStore> store(new LineStore());
   result.store = store;
   chunk = std::clamp<size_t>(chunk, 1, std::numeric_limits<unsigned>::max() / 2);
+  maxInflated = std::min(maxInflated, std::numeric_limits<size_t>::max() - 1);
 
   errno = 0;
 #if defined(_WIN32)
-  gzFile gz = gzopen_w(path.c_str(), "rb"); // wide path: names beyond the code page
+  gzFile opened = gzopen_w(path.c_str(), "rb"); // wide path: names beyond the code page
 #else
-  gzFile gz = gzopen(path.c_str(), "rb");
+  gzFile opened = gzopen(path.c_str(), "rb");
 #endif
+  // Closed however the read ends (an allocation or the pulse may throw).
+  const std::unique_ptr<gzFile_s, int (*)(gzFile)> reader(opened, &gzclose);
+  gzFile gz = reader.get();
   if (!gz) {
     store->Finish();
     result.error = errno ? std::strerror(errno) : "cannot open the file";
@@ -62,54 +98,59 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   std::error_code ec;
   const auto onDisk = std::filesystem::file_size(path, ec);
   const size_t fileSize = ec ? 0 : static_cast<size_t>(onDisk);
-  // Plain text passes through: its size is known. Compressed text grows.
-  const size_t capacity = gzdirect(gz) ? fileSize + 1 : GzipSizeHint(path, fileSize);
-  try {
-    store->data_ = PageBuffer(std::max<size_t>(capacity, 4096));
-  } catch (...) {
-    gzclose(gz);
-    throw;
-  }
+  // Plain text passes through: its size is known. Compressed text grows, up
+  // to the limit.
+  const bool compressed = !gzdirect(gz);
+  const size_t capacity =
+      compressed ? std::min(GzipSizeHint(path, fileSize), maxInflated + 1) : fileSize + 1;
+  store->data_ = PageBuffer(std::max<size_t>(capacity, 4096));
   bool estimated = false;
-  while (!gzeof(gz)) {
+  bool tooLarge = false;
+  // Read until the reader gives nothing more. A file cut short fails with
+  // text still inflated inside the reader: that text is read out before the
+  // error counts; any other failure gives nothing more on the next read.
+  for (;;) {
     PageBuffer& buffer = store->data_;
-    if (store->size_ == buffer.capacity()) {
-      try {
-        buffer.Grow(buffer.capacity() + buffer.capacity() / 2, store->size_);
-      } catch (...) {
-        gzclose(gz);
-        throw;
-      }
-    }
-    const size_t want = std::min(buffer.capacity() - store->size_, chunk);
+    if (store->size_ == buffer.capacity())
+      buffer.Grow(buffer.capacity() + buffer.capacity() / 2, store->size_);
+    size_t want = std::min(buffer.capacity() - store->size_, chunk);
+    if (compressed)
+      want = std::min(want, maxInflated + 1 - store->size_);
     const int got = gzread(gz, buffer.data() + store->size_, static_cast<unsigned>(want));
-    if (got > 0) {
-      store->Take(static_cast<size_t>(got));
-      if (!estimated && store->size_ > 0) {
-        // Room for the lines the whole text likely has, judged by the first chunk.
-        estimated = true;
-        const double perByte =
-            static_cast<double>(store->LineCount() + 1) / static_cast<double>(store->size_);
-        const size_t lines =
-            static_cast<size_t>(perByte * 1.05 * static_cast<double>(capacity)) + 16;
-        if (store->wide_)
-          store->wideStarts_.reserve(lines);
-        else
-          store->starts_.reserve(lines);
-      }
-    }
-    int errnum = Z_OK;
-    const char* message = gzerror(gz, &errnum);
-    if (got < 0 || errnum != Z_OK) {
-      result.error = (message && *message) ? message : "read error";
+    if (got <= 0)
+      break;
+    store->Take(static_cast<size_t>(got));
+    if (compressed && store->size_ > maxInflated) {
+      tooLarge = true;
       break;
     }
-    if (got == 0)
-      break;
+    if (!estimated && store->size_ > 0) {
+      // Room for the lines the whole text likely has, judged by the first chunk.
+      estimated = true;
+      const double perByte =
+          static_cast<double>(store->LineCount() + 1) / static_cast<double>(store->size_);
+      const size_t lines = static_cast<size_t>(perByte * 1.05 * static_cast<double>(capacity)) + 16;
+      if (store->wide_)
+        store->wideStarts_.reserve(lines);
+      else
+        store->starts_.reserve(lines);
+    }
     if (pulse)
       pulse();
   }
-  gzclose(gz);
+  if (tooLarge) {
+    // Nothing of a file refused for its size is kept.
+    result.error =
+        "it inflates to more than " + SizeText(maxInflated) + " of text; the file is not read";
+    std::shared_ptr<LineStore> empty(new LineStore());
+    empty->Finish();
+    result.store = std::move(empty);
+    return result;
+  }
+  int errnum = Z_OK;
+  const char* message = gzerror(gz, &errnum);
+  if (errnum != Z_OK)
+    result.error = ReaderMessage(message, path);
   store->Finish();
   return result;
 }

@@ -27,11 +27,18 @@ public:
 
   // Largest piece asked of the reader at once.
   static constexpr size_t kReadChunk = 6'000'000;
+  // Most text a compressed file may inflate to: far above any real trace,
+  // far below what a small file of repeated bytes inflates to.
+  static constexpr size_t kMaxInflatedText = size_t{4} << 30;
 
   // Reads a file, plain or gzip-compressed (plain files pass through
   // unchanged), `chunk` bytes at a time; `pulse` is called between chunks.
+  // A read error keeps the text read before it, a cut last line included. A
+  // compressed file whose text passes `maxInflated` is not read: the store
+  // is empty and `error` says why.
   static ReadResult ReadFile(const std::filesystem::path& path,
-                             const std::function<void()>& pulse = {}, size_t chunk = kReadChunk);
+                             const std::function<void()>& pulse = {}, size_t chunk = kReadChunk,
+                             size_t maxInflated = kMaxInflatedText);
   // A store over a text already in memory (normalised the same way).
   static std::shared_ptr<const LineStore> FromText(std::string_view text);
 

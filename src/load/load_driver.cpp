@@ -63,18 +63,6 @@ std::string ErrorReadingText(std::string_view name, std::string_view message) {
   return text;
 }
 
-DetectedFile DetectFile(DebugLog& log, const std::filesystem::path& file,
-                        const std::function<void()>& pulse) {
-  try {
-    return DetectTraceKind(log, file, pulse);
-  } catch (const std::exception& e) {
-    DetectedFile detected;
-    detected.kind = kTraceUnreadable;
-    detected.error = ErrorReadingText(PathToUtf8(file.filename()), e.what());
-    return detected;
-  }
-}
-
 SourceFileRef SourceOf(const std::filesystem::path& file) {
   return std::make_shared<SourceFile>(SourceFile{PathToUtf8(file.filename()), PathToUtf8(file)});
 }
@@ -144,7 +132,7 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   DebugLog& log = lc.parse.debugLog;
   {
     DebugLogCapture rows;
-    w.detected = DetectFile(log, file, {});
+    w.detected = DetectTraceKind(log, file, {});
     w.detectRows = rows.Take();
   }
   if (w.detected.kind < 0 || !w.detected.lines)
@@ -315,7 +303,7 @@ void Load::AnnounceFile(std::string_view line1, const std::filesystem::path& fil
 }
 
 DetectedFile Load::Detect(const std::filesystem::path& file) {
-  DetectedFile detected = DetectFile(lc_.parse.debugLog, file, [this] { pump_.Check(); });
+  DetectedFile detected = DetectTraceKind(lc_.parse.debugLog, file, [this] { pump_.Check(); });
   if (!detected.error.empty()) {
     host_.ShowMessage(detected.error);
     ++errorsShown_;

@@ -3,6 +3,7 @@
 #include "core/file_io.h"
 
 #include <cstdio>
+#include <exception>
 #include <string_view>
 
 #include "core/debug_log.h"
@@ -67,8 +68,10 @@ bool IsCallingEnvironmentName(std::string_view fileName) {
   return StartsWithNoCase(fileName, "c") && EndsWithNoCase(fileName, ".dat");
 }
 
-DetectedFile DetectTraceKind(DebugLog& log, const std::filesystem::path& file,
-                             const std::function<void()>& pulse) {
+namespace {
+
+DetectedFile Detect(DebugLog& log, const std::filesystem::path& file,
+                    const std::function<void()>& pulse) {
   DetectedFile result;
   const std::string name = PathToUtf8(file.filename());
   std::string line = " *** Pre-Parsing File - Determining File Type for ";
@@ -109,6 +112,21 @@ DetectedFile DetectTraceKind(DebugLog& log, const std::filesystem::path& file,
   }
   LogIntake(log, " Done Pre-scanning file");
   return result;
+}
+
+} // namespace
+
+DetectedFile DetectTraceKind(DebugLog& log, const std::filesystem::path& file,
+                             const std::function<void()>& pulse) {
+  try {
+    return Detect(log, file, pulse);
+  } catch (const std::exception& e) {
+    // Memory for the text, above all: the file is told of and passed over.
+    DetectedFile failed;
+    failed.kind = kTraceUnreadable;
+    failed.error = ReadErrorText(PathToUtf8(file.filename()), e.what());
+    return failed;
+  }
 }
 
 } // namespace sorvane

@@ -24,7 +24,8 @@ struct DetectedFile {
   std::string error;
 };
 
-// `pulse` runs between the pieces of a long read.
+// `pulse` runs between the pieces of a long read. Never throws: a failure
+// while reading (memory, above all) gives kind -1 and the error text.
 DetectedFile DetectTraceKind(DebugLog& log, const std::filesystem::path& file,
                              const std::function<void()>& pulse = {});
 

@@ -7,8 +7,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "app/app.h"
+#include "core/file_io.h"
+#include "core/save_failure_test_util.h"
 
 namespace fs = std::filesystem;
 
@@ -85,7 +88,7 @@ TEST_F(PreferencesFileTest, SaveKeepsUnknownKeysAndWritesIndented) {
   EXPECT_EQ(saved["Window"], nlohmann::ordered_json::parse(R"({"x": 4, "y": [1, 2]})"));
   EXPECT_EQ(saved["GMTHourOffset"], "+02");
   EXPECT_NE(Read().find('\n'), Read().rfind('\n')); // several lines
-  EXPECT_FALSE(fs::exists(File().string() + ".tmp"));
+  EXPECT_FALSE(fs::exists(File().string() + ".part"));
 }
 
 TEST_F(PreferencesFileTest, SaveWithoutLoadWritesNothing) {
@@ -93,6 +96,27 @@ TEST_F(PreferencesFileTest, SaveWithoutLoadWritesNothing) {
   p.SetBoolean("EulaAccepted", true);
   EXPECT_FALSE(p.Save());
   EXPECT_FALSE(fs::exists(File()));
+}
+
+// A failed save names the file and the system's reason and keeps the old file.
+TEST_F(PreferencesFileTest, FailedSaveGivesTheFileAndTheReason) {
+  Write("{\"EulaAccepted\":false}");
+  Preferences p;
+  ASSERT_TRUE(p.Load(appData_));
+  p.SetBoolean("EulaAccepted", true);
+  std::string error;
+  {
+    const test::FileSizeLimit full(4);
+    EXPECT_FALSE(p.Save(&error));
+  }
+  EXPECT_EQ(error, "Cannot save the preferences to " + PathToUtf8(File()) + ": " +
+                       std::generic_category().message(EFBIG));
+  EXPECT_EQ(Read(), "{\"EulaAccepted\":false}");
+  EXPECT_FALSE(fs::exists(File().string() + ".part"));
+
+  Preferences unloaded;
+  EXPECT_FALSE(unloaded.Save(&error));
+  EXPECT_NE(error.find("could not be read"), std::string::npos) << error;
 }
 
 TEST_F(PreferencesFileTest, MissingKeyAndWrongType) {

@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "core/file_io.h"
+#include "core/save_failure_test_util.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace sorvane {
 namespace {
@@ -101,6 +108,17 @@ TEST_F(FilterSetFile, SaveReplacesAnOldFileAndReportsAFolderThatIsMissing) {
   EXPECT_FALSE(SaveFilterSet(TwoLines(), nowhere, &error));
   EXPECT_NE(error.find(PathToUtf8(nowhere)), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
+#if !defined(_WIN32)
+  // A full disk: the reason is given, the old file stays.
+  {
+    const test::FileSizeLimit full(10);
+    EXPECT_FALSE(SaveFilterSet(TwoLines(), path, &error));
+  }
+  EXPECT_EQ(error, "Cannot save the filters to " + PathToUtf8(path) + ": " +
+                       std::generic_category().message(EFBIG));
+  EXPECT_EQ(Read(path), "{\"filterDataArray\":[],\"filterDataVersion\":1}");
+  EXPECT_FALSE(fs::exists(fs::path(path) += ".part"));
+#endif
 }
 
 TEST_F(FilterSetFile, AnyVersionLoads) {
@@ -146,6 +164,95 @@ TEST_F(FilterSetFile, LoadIsAllOrNothingByDecision) {
   std::string error;
   EXPECT_FALSE(LoadFilterSet(dir_ / "absent.qfl", list, &error));
   EXPECT_NE(error.find("absent.qfl"), std::string::npos);
+}
+
+// Only a regular file up to the cap is read: a device or a pipe would never
+// end, and a folder holds no text.
+TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCapByDecision) {
+  const std::string array = "{\"filterDataArray\":" + TwoLines().Export().dump() + "}";
+  std::string padded = array;
+  padded.resize(kMaxFilterSetBytes, ' ');
+  const fs::path atCap = Write("at.qfl", padded);
+  padded.push_back(' ');
+  struct Case {
+    fs::path path;
+    const char* reason;
+  } cases[] = {
+    {Write("over.qfl", padded), "larger than 16 MB"},
+    {dir_, "not a regular file"},
+#if !defined(_WIN32)
+    {"/dev/zero", "not a regular file"},
+    {dir_ / "fifo", "not a regular file"},
+#endif
+  };
+#if !defined(_WIN32)
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+#endif
+  for (const Case& c : cases) {
+    activeFilterList list;
+    std::string error;
+    EXPECT_FALSE(LoadFilterSet(c.path, list, &error)) << c.path;
+    EXPECT_EQ(list.Count(), -1); // the index of the last line: none
+    EXPECT_EQ(error.rfind("Cannot load the filters from " + PathToUtf8(c.path) + ": ", 0), 0u)
+        << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  activeFilterList list;
+  std::string error;
+  EXPECT_TRUE(LoadFilterSet(atCap, list, &error)) << error;
+  EXPECT_EQ(list.Count(), 1);
+}
+
+// A number field takes only a whole JSON number in the 64-bit range; any
+// other number refuses the whole file.
+TEST_F(FilterSetFile, NumberFieldsTakeOnlyWholeNumbersInRangeByDecision) {
+  struct Case {
+    const char* number;
+    bool loads;
+    int64_t value;
+  } cases[] = {
+      {"0", true, 0},
+      {"-5", true, -5},
+      {"9223372036854775807", true, INT64_MAX},
+      {"-9223372036854775808", true, INT64_MIN},
+      {"9223372036854775808", false, 0},
+      {"18446744073709551615", false, 0},
+      {"-9223372036854775809", false, 0},
+      {"1e30", false, 0},
+      {"-1e30", false, 0},
+      {"1.9", false, 0},
+      {"2.0", false, 0},
+      {"1E2", false, 0},
+      {"true", false, 0},
+      {"\"7\"", false, 0},
+  };
+  const std::string line = TwoLines().Get(0)->Export().dump();
+  for (const char* key : {"CallRefValue", "TimestampStart", "TimestampEnd"}) {
+    const std::string field = std::string("\"") + key + "\":";
+    const size_t at = line.find(field);
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t valueEnd = line.find_first_of(",}", at + field.size());
+    for (const Case& c : cases) {
+      const std::string changed =
+          line.substr(0, at + field.size()) + c.number + line.substr(valueEnd);
+      const fs::path path = Write("n.qfl", "{\"filterDataArray\":[" + line + "," + changed + "]}");
+      activeFilterList list = TwoLines();
+      std::string error;
+      EXPECT_EQ(LoadFilterSet(path, list, &error), c.loads) << key << " " << c.number;
+      if (c.loads) {
+        ASSERT_EQ(list.Count(), 3);
+        const FilterData& d = *list.Get(3);
+        const int64_t got = std::string(key) == "CallRefValue"     ? d.CallRefValue
+                            : std::string(key) == "TimestampStart" ? d.TimestampStart
+                                                                   : d.TimestampEnd;
+        EXPECT_EQ(got, c.value) << key << " " << c.number;
+      } else {
+        EXPECT_EQ(list.Count(), 1) << key << " " << c.number;
+        EXPECT_NE(error.find("filter line 2"), std::string::npos) << error;
+        EXPECT_NE(error.find(key), std::string::npos) << error;
+      }
+    }
+  }
 }
 
 TEST_F(FilterSetFile, AnEmptyArrayLoadsNoLines) {

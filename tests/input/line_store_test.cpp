@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "input/gzip_test_util.h"
 
 namespace sorvane {
 namespace {
@@ -100,6 +104,79 @@ TEST(LineStore, LargeAndCompressedFilesReadLikeThePlainText) {
   EXPECT_FALSE(missing.error.empty());
   EXPECT_EQ(missing.store->LineCount(), 0u);
   EXPECT_EQ(missing.store->Line(0), "");
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::string bytes(fs::file_size(path), '\0');
+  FILE* f = std::fopen(path.string().c_str(), "rb");
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+  return bytes;
+}
+
+// A gzip file cut short keeps all the text zlib can inflate from what is
+// there, the cut last line included; the error is zlib's own, without the path.
+TEST(LineStore, CutGzipKeepsAllTextInflatedBeforeTheCut) {
+  std::string text;
+  uint32_t seed = 12345;
+  for (int i = 0; text.size() < (5u << 20); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text.append("1,2,").append(std::to_string(i)).append(",").append(std::to_string(seed));
+    text.append(",\"").append(std::to_string(seed % 977)).append("\",caller").append("\n");
+  }
+  const fs::path whole = TempFile("cut_whole.gz", text, true);
+  const std::string packed = ReadBytes(whole);
+  fs::remove(whole);
+  for (double fraction : {0.002, 0.34, 0.67, 0.999}) {
+    const std::string cut = packed.substr(0, static_cast<size_t>(packed.size() * fraction));
+    const std::string prefix = test::InflatePrefix(cut);
+    ASSERT_LT(prefix.size(), text.size());
+    ASSERT_EQ(prefix, text.substr(0, prefix.size()));
+    const size_t lineEnds = static_cast<size_t>(std::count(prefix.begin(), prefix.end(), '\n'));
+    const fs::path path = TempFile("cut.gz", cut);
+    for (size_t chunk : {size_t{65'537}, LineStore::kReadChunk}) {
+      auto read = LineStore::ReadFile(path, {}, chunk);
+      ASSERT_TRUE(read.opened);
+      EXPECT_EQ(read.error, "unexpected end of file") << fraction;
+      EXPECT_EQ(read.store->Text().size(), prefix.size()) << fraction << " " << chunk;
+      EXPECT_TRUE(read.store->Text() == prefix) << fraction << " " << chunk;
+      // Every complete line, and the cut one after them.
+      EXPECT_EQ(read.store->LineCount(), lineEnds + 1) << fraction << " " << chunk;
+    }
+    fs::remove(path);
+  }
+}
+
+// A compressed file whose text passes the limit is refused whole, with the
+// limit in the reason; at the limit it is read. Plain files have no limit.
+TEST(LineStore, InflateLimitRefusesCompressedTextPastItByDecision) {
+  const std::string text(3u << 20, '\0');
+  const fs::path packed = TempFile("zeros.gz", text, true);
+  const fs::path plain = TempFile("zeros", text);
+  struct Case {
+    size_t limit;
+    bool refused;
+  } cases[] = {
+      {1u << 20, true}, {text.size() - 1, true}, {text.size(), false}, {text.size() + 1, false}};
+  for (const Case& c : cases) {
+    auto read = LineStore::ReadFile(packed, {}, LineStore::kReadChunk, c.limit);
+    ASSERT_TRUE(read.opened);
+    if (c.refused) {
+      EXPECT_NE(read.error.find("more than "), std::string::npos) << read.error;
+      EXPECT_EQ(read.store->Text().size(), 0u);
+      EXPECT_EQ(read.store->LineCount(), 0u);
+    } else {
+      EXPECT_EQ(read.error, "") << c.limit;
+      EXPECT_EQ(read.store->Text().size(), text.size()) << c.limit;
+    }
+    auto direct = LineStore::ReadFile(plain, {}, LineStore::kReadChunk, c.limit);
+    EXPECT_EQ(direct.error, "");
+    EXPECT_EQ(direct.store->Text().size(), text.size());
+  }
+  EXPECT_NE(LineStore::ReadFile(packed, {}, LineStore::kReadChunk, 1u << 20).error.find("1 MB"),
+            std::string::npos);
+  fs::remove(packed);
+  fs::remove(plain);
 }
 
 } // namespace

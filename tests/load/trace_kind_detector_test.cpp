@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <string>
 #include <vector>
 
 #include "app/app.h"
-#include "load/marker_chain.h"
 #include "intake_test_util.h"
+#include "load/marker_chain.h"
 
 namespace sorvane {
 namespace {
@@ -297,7 +299,7 @@ TEST(TraceKindDetection, UnreadableAndCorruptFilesAreReported) {
   const auto size = std::filesystem::file_size(gz);
   std::filesystem::resize_file(gz, size / 2);
   DetectedFile cut = DetectTraceKind(app.debugLog, gz);
-  EXPECT_EQ(cut.error.rfind("Error reading cut.txt.gz Error: ", 0), 0u) << cut.error;
+  EXPECT_EQ(cut.error, "Error reading cut.txt.gz Error: unexpected end of file");
   ASSERT_TRUE(cut.lines);
   EXPECT_EQ(cut.kind, 0);
   EXPECT_GT(cut.lines->LineCount(), 10);
@@ -305,6 +307,19 @@ TEST(TraceKindDetection, UnreadableAndCorruptFilesAreReported) {
   // A folder is not a trace.
   DetectedFile folder = DetectTraceKind(app.debugLog, dir.path());
   EXPECT_FALSE(folder.error.empty());
+}
+
+// Running out of memory while the text is read is told like a read error;
+// it does not end the program.
+TEST(TraceKindDetection, AFailureWhileReadingIsReportedNotThrownByDecision) {
+  TempDir dir;
+  App app;
+  const auto file = dir.Write("big.txt", "Request sent at 1\n");
+  DetectedFile d;
+  EXPECT_NO_THROW(d = DetectTraceKind(app.debugLog, file, [] { throw std::bad_alloc(); }));
+  EXPECT_EQ(d.kind, -1);
+  EXPECT_FALSE(d.lines);
+  EXPECT_EQ(d.error, "Error reading big.txt Error: std::bad_alloc");
 }
 
 TEST(TraceKindDetection, ArbitraryBytesNeverCrash) {

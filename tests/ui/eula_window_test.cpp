@@ -67,6 +67,28 @@ private slots:
     QVERIFY(reread.GetBoolean("EulaAccepted"));
   }
 
+  // A save that fails is told, and the agreement holds for the session.
+  void acceptReportsAFailedSaveByDecision() {
+    QTemporaryDir dir;
+    sorvane::Preferences prefs;
+    QVERIFY(!prefs.Load(dir.path().toStdString()));
+    QVERIFY(QDir(dir.filePath("Sorvane")).removeRecursively());
+    QFile blocker(dir.filePath("Sorvane"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    sorvane::EulaWindow window(prefs);
+    QStringList reported;
+    window.SetErrorReporter([&](QWidget*, const QString& text) { reported << text; });
+    window.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.AcceptEula(), Qt::LeftButton);
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported[0].startsWith("Cannot save the preferences to "), qPrintable(reported[0]));
+    QVERIFY2(reported[0].contains("Sorvane.pref: Not a directory"), qPrintable(reported[0]));
+    QVERIFY(prefs.GetBoolean("EulaAccepted"));
+  }
+
   void declineAndEscapeStoreNothing() {
     for (bool byEscape : {false, true}) {
       QTemporaryDir dir;

@@ -129,6 +129,29 @@ private slots:
     QCOMPARE(window.RemoveDuplicateMessageInMsd()->pos(), QPoint(20, 116));
   }
 
+  // OK tells why the choice could not be saved and still closes.
+  void okReportsAFailedSaveByDecision() {
+    QTemporaryDir dir;
+    sorvane::App app;
+    app.LoadPreferences(dir.path().toStdString());
+    QVERIFY(QDir(dir.filePath("Sorvane")).removeRecursively());
+    QFile blocker(dir.filePath("Sorvane"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    sorvane::PreferencesWindow window(app);
+    QStringList reported;
+    window.SetErrorReporter([&](QWidget*, const QString& text) { reported << text; });
+    window.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.RemoveDuplicateMessageInMsd()->setChecked(false);
+    QTest::mouseClick(window.OkButton(), Qt::LeftButton);
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported[0].startsWith("Cannot save the preferences to "), qPrintable(reported[0]));
+    QVERIFY2(reported[0].contains("Sorvane.pref: Not a directory"), qPrintable(reported[0]));
+    QVERIFY(!app.prefs.GetBoolean("RemoveDuplicateMessageInMsd"));
+  }
+
   void cancelChangesNothing() {
     sorvane::App app;
     sorvane::PreferencesWindow window(app);

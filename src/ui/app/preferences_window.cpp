@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "app/app.h"
@@ -79,6 +80,9 @@ PreferencesWindow::PreferencesWindow(App& app, QWidget* parent) : QDialog(parent
   auto* label3 = new QLabel("(NOTE: This will also hide any retransmissions)", this);
   label3->setGeometry(39, 135, 441, 20);
 
+  reportError_ = [](QWidget* p, const QString& text) {
+    QMessageBox::warning(p, "Sorvane Preferences", text);
+  };
   connect(ok_, &QPushButton::clicked, this, [this] { OkButton_Action(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelButton_Action(); });
 
@@ -108,7 +112,10 @@ PreferenceSettings PreferencesWindow::Shown() const {
 }
 
 void PreferencesWindow::OkButton_Action() {
-  auto list = ApplyPreferenceSettings(app_, original_, Shown());
+  std::string saveError;
+  auto list = ApplyPreferenceSettings(app_, original_, Shown(), &saveError);
+  if (!saveError.empty() && reportError_)
+    reportError_(this, QString::fromStdString(saveError));
   if (list)
     emit messageListRetimed(list);
   accept();

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 #include "views/app/preference_settings.h"
@@ -23,7 +24,12 @@ class PreferencesWindow : public QDialog {
   Q_OBJECT
 
 public:
+  using ErrorReporter = std::function<void(QWidget* parent, const QString& text)>;
+
   explicit PreferencesWindow(App& app, QWidget* parent = nullptr);
+
+  // How a failed save is told (a warning box unless replaced).
+  void SetErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
 
   void OkButton_Action();
   void CancelButton_Action() { reject(); }
@@ -52,6 +58,7 @@ private:
   QCheckBox* removeDuplicates_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
+  ErrorReporter reportError_;
 };
 
 } // namespace sorvane

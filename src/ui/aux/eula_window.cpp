@@ -1,6 +1,7 @@
 #include "ui/aux/eula_window.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -37,6 +38,9 @@ EulaWindow::EulaWindow(Preferences& prefs, QWidget* parent) : QDialog(parent), p
   setTabOrder(accept_, decline_);
   setTabOrder(decline_, text);
 
+  reportError_ = [](QWidget* p, const QString& text) {
+    QMessageBox::warning(p, "Sorvane EULA", text);
+  };
   connect(accept_, &QPushButton::clicked, this, [this] { AcceptEula_Action(); });
   connect(decline_, &QPushButton::clicked, this, [this] { DeclineButton_Action(); });
 }
@@ -48,7 +52,10 @@ bool EulaWindow::ShowModal(Preferences& prefs) {
 
 void EulaWindow::AcceptEula_Action() {
   prefs_.SetBoolean("EulaAccepted", true);
-  (void)prefs_.Save();
+  // The agreement holds for this session even when it cannot be stored.
+  std::string error;
+  if (!prefs_.Save(&error) && reportError_)
+    reportError_(this, QString::fromStdString(error));
   accept();
 }
 

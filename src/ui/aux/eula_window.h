@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QPushButton;
 
 namespace sorvane {
@@ -15,7 +17,12 @@ class EulaWindow : public QDialog {
   Q_OBJECT
 
 public:
+  using ErrorReporter = std::function<void(QWidget* parent, const QString& text)>;
+
   explicit EulaWindow(Preferences& prefs, QWidget* parent = nullptr);
+
+  // How a failed save is told (a warning box unless replaced).
+  void SetErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
 
   // Shows the dialog modally; true when the user accepted.
   static bool ShowModal(Preferences& prefs);
@@ -30,6 +37,7 @@ private:
   Preferences& prefs_;
   QPushButton* accept_ = nullptr;
   QPushButton* decline_ = nullptr;
+  ErrorReporter reportError_;
 };
 
 } // namespace sorvane

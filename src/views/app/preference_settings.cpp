@@ -48,13 +48,17 @@ bool PreferenceSettings::TimeSettingsDiffer(const PreferenceSettings& other) con
 }
 
 std::shared_ptr<MessageList> ApplyPreferenceSettings(App& app, const PreferenceSettings& original,
-                                                     const PreferenceSettings& chosen) {
+                                                     const PreferenceSettings& chosen,
+                                                     std::string* saveError) {
   Preferences& prefs = app.prefs;
   prefs.SetBoolean("SortWithTimezone", chosen.sortWithTimezone);
   prefs.SetString("GMTHourOffset", chosen.gmtHourOffset);
   prefs.SetString("GMTMinuteOffset", chosen.gmtMinuteOffset);
   prefs.SetBoolean("RemoveDuplicateMessageInMsd", chosen.removeDuplicateMessageInMsd);
-  (void)prefs.Save();
+  std::string error;
+  const bool saved = prefs.Save(&error);
+  if (saveError)
+    *saveError = saved ? std::string() : std::move(error);
 
   if (!chosen.TimeSettingsDiffer(original) || !app.state.msgList)
     return nullptr;

@@ -39,11 +39,13 @@ struct PreferenceSettings {
   bool TimeSettingsDiffer(const PreferenceSettings& other) const;
 };
 
-// Stores and saves `chosen`. When a time setting differs from `original` and a
-// trace is loaded, gives every message that follows the default offset the new
-// one, sorts the list again and returns it for the main window to show again;
-// otherwise returns null.
+// Stores and saves `chosen`; a failed save leaves its message in
+// `saveError` (empty when the save worked). When a time setting differs from
+// `original` and a trace is loaded, gives every message that follows the
+// default offset the new one, sorts the list again and returns it for the
+// main window to show again; otherwise returns null.
 std::shared_ptr<MessageList> ApplyPreferenceSettings(App& app, const PreferenceSettings& original,
-                                                     const PreferenceSettings& chosen);
+                                                     const PreferenceSettings& chosen,
+                                                     std::string* saveError = nullptr);
 
 } // namespace sorvane

@@ -143,30 +143,12 @@ bool DeviceAliasTable::ImportJson(std::string_view text, std::string* error) {
 
 bool DeviceAliasTable::WriteFileReplacing(const std::filesystem::path& path, std::string_view text,
                                           std::string* error) {
-  auto fail = [error](std::string reason) {
-    if (error)
-      *error = std::move(reason);
-    return false;
-  };
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  std::FILE* f = OpenFile(temp, "wb");
-  if (!f)
-    return fail("Cannot create " + PathToUtf8(temp) + ".");
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (!written || !closed) {
-    std::filesystem::remove(temp, ec);
-    return fail("Cannot write " + PathToUtf8(temp) + ".");
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return fail("Cannot replace " + PathToUtf8(path) + ": " + ec.message());
-  }
-  return true;
+  FileSaveError failure;
+  if (SaveFileReplacing(path, text, &failure))
+    return true;
+  if (error)
+    *error = "Cannot " + failure.step + " " + PathToUtf8(path) + ": " + failure.reason + ".";
+  return false;
 }
 
 bool DeviceAliasTable::ReadFileCapped(const std::filesystem::path& path, std::string* text,

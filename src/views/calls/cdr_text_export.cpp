@@ -1,8 +1,5 @@
 #include "views/calls/cdr_text_export.h"
 
-#include <cstdio>
-#include <system_error>
-
 #include "core/file_io.h"
 #include "core/text.h"
 
@@ -179,28 +176,12 @@ std::string CdrExportFileName(const CdrDataStruct& call) {
 
 bool WriteCdrExport(const std::filesystem::path& path, const CdrDataStruct& call,
                     std::string* error) {
-  const std::string text = CdrExportText(call);
-  std::filesystem::path temp = path;
-  temp += ".part";
-  auto fail = [&](std::string why) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    if (error)
-      *error = std::move(why);
-    return false;
-  };
-  std::FILE* f = OpenFile(temp, "wb");
-  if (!f)
-    return fail("cannot create " + PathToUtf8(temp.filename()));
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed)
-    return fail("cannot write " + PathToUtf8(temp.filename()));
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec)
-    return fail("cannot replace " + PathToUtf8(path.filename()) + ": " + ec.message());
-  return true;
+  FileSaveError failure;
+  if (SaveFileReplacing(path, CdrExportText(call), &failure))
+    return true;
+  if (error)
+    *error = "cannot " + failure.step + " " + PathToUtf8(path.filename()) + ": " + failure.reason;
+  return false;
 }
 
 } // namespace sorvane

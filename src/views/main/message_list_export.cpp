@@ -1,10 +1,6 @@
 #include "views/main/message_list_export.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <system_error>
 
 #include "core/file_io.h"
 #include "core/message.h"
@@ -95,34 +91,12 @@ std::string MessageListExport::SuggestedFileName(std::string_view prefix,
 
 bool MessageListExport::WriteFileAtomically(const std::filesystem::path& path,
                                             std::string_view content, std::string* error) {
-  auto fail = [&](std::string reason) {
-    if (error)
-      *error = std::move(reason);
-    return false;
-  };
-  std::filesystem::path temp = path;
-  temp += ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out)
-      return fail("Cannot create " + PathToUtf8(temp) + ": " + std::strerror(errno));
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return fail("Cannot write " + PathToUtf8(temp));
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return fail("Cannot replace " + PathToUtf8(path) + ": " + ec.message());
-  }
-  return true;
+  FileSaveError failure;
+  if (SaveFileReplacing(path, content, &failure))
+    return true;
+  if (error)
+    *error = "Cannot " + failure.step + " " + PathToUtf8(path) + ": " + failure.reason;
+  return false;
 }
 
 } // namespace sorvane

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "app/app.h"
+#include "core/save_failure_test_util.h"
 #include "input/array_iterator.h"
 #include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
@@ -104,6 +108,34 @@ TEST(PreferenceSettingsTest, OkRetimesOnlyFlaggedMessagesAndSorts) {
   EXPECT_EQ(app.state.msgList->At(0), flagged); // GMT order now
   EXPECT_EQ(app.prefs.GetString("GMTHourOffset"), "+01");
   EXPECT_EQ(app.prefs.GetString("GMTMinuteOffset"), "30");
+}
+
+// OK tells why the choice could not be saved; the choice still holds for the
+// session.
+TEST(PreferenceSettingsTest, FailedSaveIsReportedByDecision) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("sorvane-pref-settings-" +
+                    std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(dir);
+  App app;
+  ASSERT_FALSE(app.prefs.Load(dir));
+  const auto original = PreferenceSettings::Read(app.prefs);
+  PreferenceSettings chosen = original;
+  chosen.removeDuplicateMessageInMsd = !original.removeDuplicateMessageInMsd;
+  std::string saveError = "stale";
+  ApplyPreferenceSettings(app, original, chosen, &saveError);
+  EXPECT_EQ(saveError, "");
+  // The folder replaced by a file: the file cannot be created.
+  std::filesystem::remove_all(dir / "Sorvane");
+  std::ofstream(dir / "Sorvane") << "x";
+  chosen.removeDuplicateMessageInMsd = original.removeDuplicateMessageInMsd;
+  ApplyPreferenceSettings(app, original, chosen, &saveError);
+  EXPECT_EQ(saveError.rfind("Cannot save the preferences to ", 0), 0u) << saveError;
+  EXPECT_NE(saveError.find("Sorvane.pref: "), std::string::npos) << saveError;
+  EXPECT_NE(saveError.find(std::generic_category().message(ENOTDIR)), std::string::npos);
+  EXPECT_EQ(app.prefs.GetBoolean("RemoveDuplicateMessageInMsd"),
+            original.removeDuplicateMessageInMsd);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PreferenceSettingsTest, NoTimeChangeTouchesNoMessage) {

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/ip_addr_description_map.h"
+#include "core/save_failure_test_util.h"
 
 using namespace sorvane;
 
@@ -96,7 +99,7 @@ TEST_F(DeviceAliasTableTest, ExportThenImportRoundTripsThroughAFile) {
   const auto path = TempPath("aliases.json");
   std::string error;
   ASSERT_TRUE(DeviceAliasTable::WriteFileReplacing(path, table.ExportJson(), &error)) << error;
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
 
   IpAddrDescriptionMap other;
   DeviceAliasTable imported(other);
@@ -139,8 +142,20 @@ TEST_F(DeviceAliasTableTest, FileErrorsAreReportedAndOversizedFilesRefused) {
   std::string error, text;
   EXPECT_FALSE(DeviceAliasTable::ReadFileCapped(TempPath("missing.json"), &text, &error));
   EXPECT_NE(error.find("Cannot open"), std::string::npos);
-  EXPECT_FALSE(DeviceAliasTable::WriteFileReplacing(TempPath("no/such/dir/a.json"), "{}", &error));
-  EXPECT_NE(error.find("Cannot create"), std::string::npos);
+  const auto nowhere = TempPath("no/such/dir/a.json");
+  EXPECT_FALSE(DeviceAliasTable::WriteFileReplacing(nowhere, "{}", &error));
+  EXPECT_EQ(error, "Cannot create " + PathToUtf8(nowhere) + ": " +
+                       std::generic_category().message(ENOENT) + ".");
+#if !defined(_WIN32)
+  const auto full = TempPath("full.json");
+  {
+    const test::FileSizeLimit limit(10);
+    EXPECT_FALSE(DeviceAliasTable::WriteFileReplacing(full, std::string(1000, ' '), &error));
+  }
+  EXPECT_EQ(error, "Cannot write " + PathToUtf8(full) + ": " +
+                       std::generic_category().message(EFBIG) + ".");
+  EXPECT_FALSE(std::filesystem::exists(full.string() + ".part"));
+#endif
 
   const auto big = TempPath("big.json");
   {

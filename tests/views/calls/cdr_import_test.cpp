@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "core/message_list.h"
 #include "core/time_model.h"
 #include "core/trace_time_context.h"
+#include "input/gzip_test_util.h"
 #include "views/calls/cdr_fixture.h"
 
 using namespace sorvane;
@@ -127,7 +129,7 @@ TEST_F(CdrImportTest, UnreadableAndTruncatedFilesAreNamed) {
       ImportRawCdrFiles({dir_ / "missing.csv", cut, Write("good.csv", Record(999))}, calls, 0);
   ASSERT_EQ(result.failedFiles.size(), 2u);
   EXPECT_EQ(result.failedFiles[0].rfind("missing.csv: ", 0), 0u);
-  EXPECT_EQ(result.failedFiles[1].rfind("cut.csv.gz: ", 0), 0u);
+  EXPECT_EQ(result.failedFiles[1], "cut.csv.gz: unexpected end of file");
   ASSERT_GT(calls.GetNumCalls(), 1);
   EXPECT_LT(calls.GetNumCalls(), 401);
   for (size_t i = 0; i + 1 < static_cast<size_t>(calls.GetNumCalls()); ++i)
@@ -138,6 +140,31 @@ TEST_F(CdrImportTest, UnreadableAndTruncatedFilesAreNamed) {
   EXPECT_NE(message.find("missing.csv"), std::string::npos);
   EXPECT_NE(message.find("cut.csv.gz"), std::string::npos);
   EXPECT_EQ(CdrImportFailureText({}), "");
+}
+
+// A cut gzip file gives every complete record that zlib can inflate from
+// what is there, also when that is megabytes more than one read; the cut
+// last record goes.
+TEST_F(CdrImportTest, CutGzipImportsEveryCompleteRecord) {
+  std::string text;
+  for (int i = 0; text.size() < (5u << 20); ++i)
+    text += Record(i, std::to_string(i * 7919)) + "\n";
+  const fs::path whole = WriteGzip("whole.gz", text);
+  std::ifstream in(whole, std::ios::binary);
+  const std::string gz((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t thirds : {1u, 2u}) {
+    const std::string cut = gz.substr(0, gz.size() * thirds / 3);
+    const std::string prefix = test::InflatePrefix(cut);
+    ASSERT_LT(prefix.size(), text.size());
+    ASSERT_NE(prefix.back(), '\n');
+    const auto complete = std::count(prefix.begin(), prefix.end(), '\n');
+    CallList calls;
+    const CdrImportResult result = ImportRawCdrFiles({Write("cut.csv.gz", cut)}, calls, 0);
+    EXPECT_EQ(calls.GetNumCalls(), complete) << thirds;
+    EXPECT_EQ(result.callsAdded, complete);
+    ASSERT_EQ(result.failedFiles.size(), 1u);
+    EXPECT_EQ(result.failedFiles[0], "cut.csv.gz: unexpected end of file");
+  }
 }
 
 // File CDRs are UTC; they are moved once into the trace's clock.

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "cdr/cdr_time.h"
+#include "core/save_failure_test_util.h"
 #include "views/calls/cdr_fixture.h"
 
 using namespace sorvane;
@@ -104,6 +106,16 @@ TEST(CdrTextExportTest, WritesThroughATemporaryFileAndReportsFailure) {
   EXPECT_FALSE(fs::exists(dir / "out.txt.part"));
 
   EXPECT_FALSE(WriteCdrExport(dir / "no such folder" / "x.txt", *call, &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error, "cannot create x.txt: " + std::generic_category().message(ENOENT));
+#if !defined(_WIN32)
+  // A full disk: the user's file keeps its content, the reason is given.
+  {
+    const test::FileSizeLimit full(100);
+    EXPECT_FALSE(WriteCdrExport(target, *call, &error));
+  }
+  EXPECT_EQ(error, "cannot write out.txt: " + std::generic_category().message(EFBIG));
+  EXPECT_EQ(ReadAll(target), CdrExportText(*call));
+  EXPECT_FALSE(fs::exists(dir / "out.txt.part"));
+#endif
   fs::remove_all(dir);
 }

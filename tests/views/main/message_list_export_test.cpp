@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
+#include "core/file_io.h"
 #include "core/message.h"
 #include "core/message_list.h"
+#include "core/save_failure_test_util.h"
 
 namespace sorvane {
 namespace {
@@ -134,6 +137,21 @@ TEST(MessageListExportTest, AtomicWriteReplacesAndReportsFailure) {
   error.clear();
   EXPECT_FALSE(MessageListExport::WriteFileAtomically(dir / "taken", "x", &error));
   EXPECT_FALSE(error.empty());
+  // The user's file and the system's reason, never the temporary file.
+  const auto underFile = test::PathUnderAFile(dir, "x.txt");
+  EXPECT_FALSE(MessageListExport::WriteFileAtomically(underFile, "x", &error));
+  EXPECT_EQ(error, "Cannot create " + PathToUtf8(underFile) + ": " +
+                       std::generic_category().message(ENOTDIR));
+#if !defined(_WIN32)
+  {
+    const test::FileSizeLimit full(1000);
+    EXPECT_FALSE(MessageListExport::WriteFileAtomically(file, std::string(100'000, 'x'), &error));
+  }
+  EXPECT_EQ(error,
+            "Cannot write " + PathToUtf8(file) + ": " + std::generic_category().message(EFBIG));
+  EXPECT_EQ(ReadFile(file), "Straße\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt.part"));
+#endif
   std::filesystem::remove_all(dir);
 }
 
