@@ -1,5 +1,8 @@
 #include "filter/filter_data.h"
 
+#include <string>
+#include <type_traits>
+
 #include <nlohmann/json.hpp>
 
 #include "core/debug_log.h"
@@ -54,7 +57,18 @@ std::string_view WithoutHexPrefix(std::string_view text) {
 FilterData::FilterData(const Json& object) {
   Clear();
   ForEachField(*this, [&object](const char* key, auto& field) {
-    field = object.at(key).get<std::remove_reference_t<decltype(field)>>();
+    using Field = std::remove_reference_t<decltype(field)>;
+    const Json& value = object.at(key);
+    if constexpr (std::is_same_v<Field, int64_t>) {
+      // A number written with a fraction or exponent converts only within range.
+      if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!(d >= -0x1p63 && d < 0x1p63))
+          throw Json::out_of_range::create(
+              406, std::string("the number of \"") + key + "\" is out of range", &value);
+      }
+    }
+    field = value.get<Field>();
   });
 }
 
