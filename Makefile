@@ -44,14 +44,14 @@ test-main:
 
 # The core alone with ThreadSanitizer (gcc, no Qt): the tests that start threads.
 test-tsan:
-	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_TSAN=ON >/dev/null
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DSORVANE_TSAN=ON >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS)
 	@cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The core alone with libFuzzer, ASan and UBSan (clang): every target over its
 # seeds, then briefly on mutated inputs.
 fuzz-build:
-	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=$(CLANG) \
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=$(CLANG) \
 	  -DCMAKE_CXX_COMPILER=$(CLANGXX) -DSORVANE_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 
