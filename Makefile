@@ -68,7 +68,7 @@ ifeq ($(CLANGXX),)
 	@echo "clang++ not found: the fuzz targets need clang" && false
 else
 	@$(MAKE) --no-print-directory fuzz-build
-	@bash scripts/run_fuzz.sh $(FUZZ_DIR) $$(( $(FUZZ_SECONDS) / $(FUZZ_TARGET_COUNT) )) $(JOBS)
+	@FUZZ_KEEP_CORPUS=1 bash scripts/run_fuzz.sh $(FUZZ_DIR) $$(( $(FUZZ_SECONDS) / $(FUZZ_TARGET_COUNT) )) $(JOBS)
 endif
 
 bench: release

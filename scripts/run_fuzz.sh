@@ -5,7 +5,8 @@
 #   scripts/run_fuzz.sh BUILD_DIR SECONDS_EACH [JOBS] [RUNS_EACH]
 #
 # New inputs go to BUILD_DIR/fuzz-corpus/<target>/ (the committed seeds stay
-# as they are); a crash leaves its input in BUILD_DIR/fuzz-artifacts/. Prints
+# as they are), emptied first unless FUZZ_KEEP_CORPUS=1, so that a short run
+# reads the seeds alone; a crash leaves its input in BUILD_DIR/fuzz-artifacts/. Prints
 # one line per target with its executions and exits non-zero when a target
 # failed.
 set -uo pipefail
@@ -27,6 +28,7 @@ mkdir -p "$build/fuzz-logs" "$build/fuzz-artifacts"
 run_one() {
   local t=$1 exe=$build/tests/fuzz/$1
   local log=$build/fuzz-logs/$t.log new=$build/fuzz-corpus/$t
+  [ "${FUZZ_KEEP_CORPUS:-0}" = 1 ] || rm -rf "$new"
   mkdir -p "$new" "$corpus_root/$t"
   if [ ! -x "$exe" ]; then
     echo "fuzz $t: FAILED (no program $exe)"
