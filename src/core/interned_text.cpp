@@ -8,7 +8,7 @@
 
 namespace sorvane {
 
-constinit const std::string InternedText::kEmpty{};
+SORVANE_EMPTY_TEXT_CONSTINIT const std::string InternedText::kEmpty{};
 
 namespace {
 

@@ -8,6 +8,14 @@
 #include <string>
 #include <string_view>
 
+// gcc builds the empty string at compile time; clang 14 cannot with
+// libstdc++'s std::string, and there it is made before main like other statics.
+#if defined(__clang__)
+#define SORVANE_EMPTY_TEXT_CONSTINIT
+#else
+#define SORVANE_EMPTY_TEXT_CONSTINIT constinit
+#endif
+
 namespace sorvane {
 
 // The one copy of `text`: equal texts give the same object, which is never
@@ -48,7 +56,7 @@ public:
   }
 
 private:
-  static constinit const std::string kEmpty;
+  static SORVANE_EMPTY_TEXT_CONSTINIT const std::string kEmpty;
   const std::string* value_ = &kEmpty;
 };
 

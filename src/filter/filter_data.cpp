@@ -1,5 +1,8 @@
 #include "filter/filter_data.h"
 
+#include <string>
+#include <type_traits>
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>

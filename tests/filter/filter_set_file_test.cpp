@@ -166,6 +166,7 @@ TEST_F(FilterSetFile, LoadIsAllOrNothingByDecision) {
   EXPECT_NE(error.find("absent.qfl"), std::string::npos);
 }
 
+<<<<<<< HEAD
 // Only a regular file up to the cap is read: a device or a pipe would never
 // end, and a folder holds no text.
 TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCapByDecision) {
@@ -251,6 +252,24 @@ TEST_F(FilterSetFile, NumberFieldsTakeOnlyWholeNumbersInRangeByDecision) {
         EXPECT_NE(error.find("filter line 2"), std::string::npos) << error;
         EXPECT_NE(error.find(key), std::string::npos) << error;
       }
+=======
+// A number too large for a 64-bit integer cannot become the line's value:
+// the line, and so the file, is refused.
+TEST_F(FilterSetFile, IntegerFieldsBeyondTheirRangeRefuseTheFile) {
+  for (const char* key : {"CallRefValue", "TimestampStart", "TimestampEnd"}) {
+    for (const char* number : {"1.30067e+70", "-1e19", "9223372036854775808.0"}) {
+      nlohmann::ordered_json line = TwoLines().Get(0)->Export();
+      const std::string text = "{\"filterDataArray\":[" + line.dump() + "]}";
+      const std::string field = "\"" + std::string(key) + "\":";
+      const size_t at = text.find(field) + field.size();
+      const std::string bad =
+          text.substr(0, at) + number + text.substr(text.find_first_of(",}", at));
+      activeFilterList list = TwoLines();
+      std::string error;
+      EXPECT_FALSE(LoadFilterSet(Write("big.qfl", bad), list, &error)) << bad;
+      EXPECT_EQ(list.Count(), 1) << bad;
+      EXPECT_NE(error.find(key), std::string::npos) << error;
+>>>>>>> wt-fuzz
     }
   }
 }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build over its seeds in tests/fuzz/corpus/
+# and then on mutated inputs for a while.
+#
+#   scripts/run_fuzz.sh BUILD_DIR SECONDS_EACH [JOBS] [RUNS_EACH]
+#
+# New inputs go to BUILD_DIR/fuzz-corpus/<target>/ (the committed seeds stay
+# as they are), emptied first unless FUZZ_KEEP_CORPUS=1, so that a short run
+# reads the seeds alone; a crash leaves its input in BUILD_DIR/fuzz-artifacts/. Prints
+# one line per target with its executions and exits non-zero when a target
+# failed.
+set -uo pipefail
+
+build=${1:?build dir}
+seconds=${2:?seconds per target}
+jobs=${3:-2}
+runs=${4:--1}
+root=$(cd "$(dirname "$0")/.." && pwd)
+corpus_root=$root/tests/fuzz/corpus
+
+targets=()
+for src in "$root"/tests/fuzz/*_fuzz.cpp; do
+  targets+=("$(basename "$src" .cpp)")
+done
+
+mkdir -p "$build/fuzz-logs" "$build/fuzz-artifacts"
+
+run_one() {
+  local t=$1 exe=$build/tests/fuzz/$1
+  local log=$build/fuzz-logs/$t.log new=$build/fuzz-corpus/$t
+  [ "${FUZZ_KEEP_CORPUS:-0}" = 1 ] || rm -rf "$new"
+  mkdir -p "$new" "$corpus_root/$t"
+  if [ ! -x "$exe" ]; then
+    echo "fuzz $t: FAILED (no program $exe)"
+    return 1
+  fi
+  # The seeds are read first, then mutated until the time or the runs are spent.
+  "$exe" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t-" \
+    "$new" "$corpus_root/$t" >"$log" 2>&1
+  local rc=$?
+  local execs
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  if [ $rc -ne 0 ]; then
+    echo "fuzz $t: FAILED after ${execs:-?} runs (log: $log)"
+    grep -m1 -E "ERROR: |runtime error|==ERROR|deadly signal" "$log" | sed 's/^/    /'
+    return 1
+  fi
+  echo "fuzz $t: ${execs:-?} runs, seeds $(ls "$corpus_root/$t" | wc -l), no crash"
+}
+export -f run_one
+export build seconds runs corpus_root
+
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
