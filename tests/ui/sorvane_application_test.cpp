@@ -8,9 +8,9 @@
 #include "views/shared/command_router.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/sorvane_application.h"
-#include "ui/aux/about_window.h"
-#include "ui/aux/connect_to_server_window.h"
-#include "ui/aux/debug_log_window.h"
+#include "ui/auxiliary/about_window.h"
+#include "ui/auxiliary/connect_to_server_window.h"
+#include "ui/auxiliary/debug_log_window.h"
 #include "updater/updater_engine.h"
 
 using sorvane::SorvaneApplication;
