@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "views/auxiliary/trace_line_list.h"
-#include "ui/app/fixed_font.h"
+#include "ui/shared/fixed_font.h"
 #include "ui/auxiliary/my_trace_window.h"
 #include "ui/auxiliary/trace_line_delegate.h"
 

@@ -17,7 +17,7 @@
 #include "app/app.h"
 #include "core/ip_addr_description_map.h"
 #include "core/message_list.h"
-#include "ui/app/fixed_font.h"
+#include "ui/shared/fixed_font.h"
 #include "ui/auxiliary/my_trace_window.h"
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"

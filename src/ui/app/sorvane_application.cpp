@@ -10,7 +10,7 @@
 #include "ui/app/preferences_window.h"
 #include "ui/app/qsig_bridge.h"
 #include "ui/app/qsigtool_process.h"
-#include "ui/app/qt_path.h"
+#include "ui/shared/qt_path.h"
 #include "ui/app/qt_updater_host.h"
 #include "ui/auxiliary/about_window.h"
 #include "ui/auxiliary/connect_to_server_window.h"

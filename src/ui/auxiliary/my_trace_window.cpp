@@ -24,7 +24,7 @@
 #include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "views/shared/menu_items.h"
-#include "ui/app/fixed_font.h"
+#include "ui/shared/fixed_font.h"
 #include "ui/auxiliary/trace_line_delegate.h"
 #include "ui/auxiliary/trace_line_model.h"
 #include "ui/shared/sorvane_menu_bar.h"

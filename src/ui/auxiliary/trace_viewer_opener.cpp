@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "ui/app/qt_path.h"
+#include "ui/shared/qt_path.h"
 #include "ui/auxiliary/my_trace_window.h"
 
 namespace sorvane {

@@ -25,7 +25,7 @@
 #include "core/file_io.h"
 #include "core/ip_addr_description_map.h"
 #include "core/message_list.h"
-#include "ui/app/fixed_font.h"
+#include "ui/shared/fixed_font.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/auxiliary/cdr_detail_window.h"
 #include "ui/auxiliary/my_trace_window.h"

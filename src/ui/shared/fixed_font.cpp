@@ -1,4 +1,4 @@
-#include "ui/app/fixed_font.h"
+#include "ui/shared/fixed_font.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
