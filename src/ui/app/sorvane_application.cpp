@@ -79,9 +79,19 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv)
   app_->updater.SetLauncher(installerLauncher_.get());
   CreateMenuActions();
   connect(this, &QCoreApplication::aboutToQuit, this, [this] { EventClose(); });
+  // Main windows share this App; a new time offset re-sorts the loaded list,
+  // which the open main window takes over again.
+  SorvaneWindow::SetApplicationApp(app_.get());
+  connect(this, &SorvaneApplication::messageListRetimed, this,
+          [](std::shared_ptr<MessageList> list) {
+            if (SorvaneWindow* window = SorvaneWindow::ExistingInstance())
+              window->SetNewMessageList(std::move(list),
+                                        static_cast<const containsMessageType*>(nullptr));
+          });
 }
 
 SorvaneApplication::~SorvaneApplication() {
+  SorvaneWindow::SetApplicationApp(nullptr);
   EventClose();
   delete updaterHost_->Window();
   delete ConnectToServerWindow::ExistingInstance();
