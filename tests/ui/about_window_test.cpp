@@ -1,7 +1,7 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "ui/aux/about_window.h"
+#include "ui/auxiliary/about_window.h"
 
 class AboutWindowTest : public QObject {
   Q_OBJECT

@@ -13,7 +13,7 @@
 
 #include "app/app.h"
 #include "core/message_list.h"
-#include "ui/aux/my_trace_window.h"
+#include "ui/auxiliary/my_trace_window.h"
 #include "ui/callflow/call_flow_window.h"
 #include "ui/main/sorvane_window.h"
 

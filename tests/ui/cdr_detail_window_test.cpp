@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "cdr/cdr_data_struct.h"
-#include "ui/aux/cdr_detail_window.h"
+#include "ui/auxiliary/cdr_detail_window.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
-#include "views/aux/cdr_detail_layout.h"
+#include "views/auxiliary/cdr_detail_layout.h"
 
 using sorvane::CdrDataStruct;
 using sorvane::CdrDetailWindow;

@@ -14,13 +14,13 @@
 #include <QtTest>
 
 #include "app/app.h"
-#include "ui/aux/connect_to_server_window.h"
-#include "ui/aux/debug_log_window.h"
+#include "ui/auxiliary/connect_to_server_window.h"
+#include "ui/auxiliary/debug_log_window.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "ui/text_fit_check.h"
 #include "updater/test_certificates.h"
-#include "views/aux/log_collection_service.h"
+#include "views/auxiliary/log_collection_service.h"
 #include "views/shared/command_router.h"
 
 using sorvane::ConnectToServerWindow;

@@ -7,8 +7,8 @@
 #include "app/app.h"
 #include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
-#include "ui/aux/debug_log_model.h"
-#include "ui/aux/debug_log_window.h"
+#include "ui/auxiliary/debug_log_model.h"
+#include "ui/auxiliary/debug_log_window.h"
 #include "ui/shared/sorvane_menu_bar.h"
 
 class DebugLogWindowTest : public QObject {

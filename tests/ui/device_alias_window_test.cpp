@@ -12,10 +12,10 @@
 
 #include "app/app.h"
 #include "core/message_list.h"
-#include "ui/aux/device_alias_model.h"
-#include "ui/aux/device_alias_window.h"
+#include "ui/auxiliary/device_alias_model.h"
+#include "ui/auxiliary/device_alias_window.h"
 #include "ui/callflow/call_flow_window.h"
-#include "views/aux/device_alias_table.h"
+#include "views/auxiliary/device_alias_table.h"
 
 using namespace sorvane;
 

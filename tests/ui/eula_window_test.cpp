@@ -8,7 +8,7 @@
 
 #include "app/preferences.h"
 #include "app/product_info.h"
-#include "ui/aux/eula_window.h"
+#include "ui/auxiliary/eula_window.h"
 #include "ui/text_fit_check.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "app/app.h"
 #include "core/message_list.h"
 #include "filter/filter_data.h"
-#include "ui/aux/debug_log_window.h"
-#include "ui/aux/filter_debug_window.h"
+#include "ui/auxiliary/debug_log_window.h"
+#include "ui/auxiliary/filter_debug_window.h"
 #include "ui/main/sorvane_window.h"
 
 using sorvane::FilterDebugWindow;

@@ -1,7 +1,7 @@
 #include <QFont>
 #include <QTest>
 
-#include "ui/app/fixed_font.h"
+#include "ui/shared/fixed_font.h"
 
 using namespace sorvane;
 

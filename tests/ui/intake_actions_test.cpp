@@ -7,7 +7,7 @@
 #include "load/trace_reader_registry.h"
 #include "core/file_io.h"
 #include "load/load_driver.h"
-#include "ui/app/qt_path.h"
+#include "ui/shared/qt_path.h"
 #include "ui/intake/intake_actions.h"
 
 using namespace sorvane;

@@ -5,8 +5,8 @@
 
 #include "app/app.h"
 #include "filter/filter_data.h"
-#include "ui/aux/debug_log_window.h"
-#include "ui/aux/memory_debug_window.h"
+#include "ui/auxiliary/debug_log_window.h"
+#include "ui/auxiliary/memory_debug_window.h"
 
 using namespace sorvane;
 

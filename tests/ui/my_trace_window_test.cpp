@@ -1,16 +1,16 @@
 #include <QtTest>
 
-#include "views/aux/trace_line_explanations.h"
+#include "views/auxiliary/trace_line_explanations.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 
-#include "views/aux/trace_line_list.h"
-#include "ui/app/fixed_font.h"
-#include "ui/aux/my_trace_window.h"
-#include "ui/aux/trace_line_delegate.h"
+#include "views/auxiliary/trace_line_list.h"
+#include "ui/shared/fixed_font.h"
+#include "ui/auxiliary/my_trace_window.h"
+#include "ui/auxiliary/trace_line_delegate.h"
 
 using namespace sorvane;
 

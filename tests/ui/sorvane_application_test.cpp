@@ -4,13 +4,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/message_list.h"
 #include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/sorvane_application.h"
-#include "ui/aux/about_window.h"
-#include "ui/aux/connect_to_server_window.h"
-#include "ui/aux/debug_log_window.h"
+#include "ui/auxiliary/about_window.h"
+#include "ui/auxiliary/connect_to_server_window.h"
+#include "ui/auxiliary/debug_log_window.h"
+#include "ui/main/sorvane_window.h"
 #include "updater/updater_engine.h"
 
 using sorvane::SorvaneApplication;
@@ -157,6 +159,14 @@ private slots:
     server->close();
     QTRY_VERIFY(!sorvane::ConnectToServerWindow::ExistingInstance());
     QCOMPARE(application().MenuAction("ShowDebugLog")->text(), QString("Show Debug Log"));
+  }
+
+  void openMainWindowTakesTheRetimedList() {
+    sorvane::SorvaneWindow window;
+    QCOMPARE(sorvane::SorvaneWindow::ExistingInstance(), &window);
+    auto list = std::make_shared<sorvane::MessageList>();
+    emit application().messageListRetimed(list);
+    QCOMPARE(window.GetAllMessagesMsgList(), list);
   }
 };
 

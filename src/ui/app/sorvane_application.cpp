@@ -10,13 +10,13 @@
 #include "ui/app/preferences_window.h"
 #include "ui/app/qsig_bridge.h"
 #include "ui/app/qsigtool_process.h"
-#include "ui/app/qt_path.h"
+#include "ui/shared/qt_path.h"
 #include "ui/app/qt_updater_host.h"
-#include "ui/aux/about_window.h"
-#include "ui/aux/connect_to_server_window.h"
-#include "ui/aux/debug_log_window.h"
-#include "ui/aux/eula_window.h"
-#include "ui/aux/filter_debug_window.h"
+#include "ui/auxiliary/about_window.h"
+#include "ui/auxiliary/connect_to_server_window.h"
+#include "ui/auxiliary/debug_log_window.h"
+#include "ui/auxiliary/eula_window.h"
+#include "ui/auxiliary/filter_debug_window.h"
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
 #include "updater/updater_engine.h"
@@ -79,9 +79,19 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv)
   app_->updater.SetLauncher(installerLauncher_.get());
   CreateMenuActions();
   connect(this, &QCoreApplication::aboutToQuit, this, [this] { EventClose(); });
+  // Main windows share this App; a new time offset re-sorts the loaded list,
+  // which the open main window takes over again.
+  SorvaneWindow::SetApplicationApp(app_.get());
+  connect(this, &SorvaneApplication::messageListRetimed, this,
+          [](std::shared_ptr<MessageList> list) {
+            if (SorvaneWindow* window = SorvaneWindow::ExistingInstance())
+              window->SetNewMessageList(std::move(list),
+                                        static_cast<const containsMessageType*>(nullptr));
+          });
 }
 
 SorvaneApplication::~SorvaneApplication() {
+  SorvaneWindow::SetApplicationApp(nullptr);
   EventClose();
   delete updaterHost_->Window();
   delete ConnectToServerWindow::ExistingInstance();

@@ -22,8 +22,8 @@
 
 #include "app/app.h"
 #include "core/file_io.h"
+#include "filter/filter_state.h"
 #include "ui/calls/call_list_model.h"
-#include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/calls/call_filter_builder.h"
@@ -79,8 +79,8 @@ std::filesystem::path ToPath(const QString& text) {
 
 } // namespace
 
-CallListWindow::CallListWindow(App& app, SorvaneWindow& main, QWidget* parent)
-    : QMainWindow(parent), app_(app), main_(main) {
+CallListWindow::CallListWindow(App& app, FilterState& filters, QWidget* parent)
+    : QMainWindow(parent), app_(app), filters_(filters) {
   setWindowFlag(Qt::Window, true);
   setWindowTitle("Call List");
   setMinimumSize(kDesignWidth, kDesignHeight);
@@ -376,15 +376,14 @@ void CallListWindow::GenerateFilterForCurrentCall() {
   std::vector<FilterData> lines = GenerateFilterForCall(*call, stores);
   if (lines.empty())
     return;
-  FilterState& filters = main_.Filters();
   for (FilterData& line : lines)
-    filters.activeFilters().Add(std::make_shared<FilterData>(std::move(line)));
+    filters_.activeFilters().Add(std::make_shared<FilterData>(std::move(line)));
   // The main window's filters switch stays as the user set it.
-  filters.LinesChanged(filters.activeFilters().Count());
+  filters_.LinesChanged(filters_.activeFilters().Count());
 }
 
 void CallListWindow::DeleteAllFilterButton_Action() {
-  main_.Filters().ClearFilters();
+  filters_.ClearFilters();
 }
 
 bool CallListWindow::eventFilter(QObject* watched, QEvent* event) {

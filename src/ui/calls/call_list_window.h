@@ -26,7 +26,7 @@ namespace sorvane {
 
 class App;
 class CallListModel;
-class SorvaneWindow;
+class FilterState;
 
 class CallListWindow : public QMainWindow, public CallListController::View {
   Q_OBJECT
@@ -38,7 +38,8 @@ public:
   // Opens a detail window for a call (the CDR detail window attaches here).
   using DetailOpener = std::function<void(const CdrPtr& call)>;
 
-  CallListWindow(App& app, SorvaneWindow& main, QWidget* parent = nullptr);
+  // `filters`: the main window's filter lines, which the filter buttons edit.
+  CallListWindow(App& app, FilterState& filters, QWidget* parent = nullptr);
   ~CallListWindow() override;
 
   // Takes over a list (after a load or an import); the searches apply to it.
@@ -88,7 +89,7 @@ private:
   void Tell(const QString& text);
 
   App& app_;
-  SorvaneWindow& main_;
+  FilterState& filters_;
   CallListController controller_;
   CallListModel* model_ = nullptr;
   DetailOpener openDetails_;

@@ -19,7 +19,6 @@
 #include "core/file_io.h"
 #include "filter/filter_state.h"
 #include "ui/filters/filter_lines_model.h"
-#include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "ui/shared/text_fit.h"
@@ -157,12 +156,6 @@ FilterDataViewWindow::~FilterDataViewWindow() {
     gDefaultInstance = nullptr;
     gDefaultState = nullptr;
   }
-}
-
-FilterDataViewWindow* FilterDataViewWindow::DefaultInstance() {
-  if (gDefaultInstance)
-    return gDefaultInstance;
-  return DefaultInstance(SorvaneWindow::DefaultInstance()->Filters());
 }
 
 FilterDataViewWindow* FilterDataViewWindow::DefaultInstance(FilterState& state) {

@@ -34,9 +34,7 @@ public:
   explicit FilterDataViewWindow(FilterState& state, QWidget* parent = nullptr);
   ~FilterDataViewWindow() override;
 
-  // The one filter window, created hidden over the main window's lines.
-  static FilterDataViewWindow* DefaultInstance();
-  // The same, created over `state` when there is none yet.
+  // The one filter window, created hidden over `state` when there is none yet.
   static FilterDataViewWindow* DefaultInstance(FilterState& state);
   // Destroys the one window when it edits `state` (its owner is going).
   static void ReleaseFor(const FilterState* state);

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "ui/app/qt_path.h"
+#include "ui/shared/qt_path.h"
 #include "ui/intake/messages_to_read_window.h"
 
 namespace sorvane {

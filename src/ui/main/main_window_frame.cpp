@@ -18,7 +18,7 @@
 #include "core/time_model.h"
 #include "input/folder_walk.h"
 #include "core/intake_log.h"
-#include "ui/app/qt_path.h"
+#include "ui/shared/qt_path.h"
 #include "ui/main/main_window_dialogs.h"
 #include "ui/main/main_window_layout.h"
 #include "ui/main/message_list_exporter.h"

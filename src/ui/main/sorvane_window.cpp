@@ -25,11 +25,10 @@
 #include "core/file_io.h"
 #include "core/ip_addr_description_map.h"
 #include "core/message_list.h"
-#include "ui/app/fixed_font.h"
-#include "ui/app/sorvane_application.h"
-#include "ui/aux/cdr_detail_window.h"
-#include "ui/aux/my_trace_window.h"
-#include "ui/aux/trace_viewer_opener.h"
+#include "ui/shared/fixed_font.h"
+#include "ui/auxiliary/cdr_detail_window.h"
+#include "ui/auxiliary/my_trace_window.h"
+#include "ui/auxiliary/trace_viewer_opener.h"
 #include "ui/callflow/call_flow_window.h"
 #include "ui/filters/filter_data_view_window.h"
 #include "ui/intake/intake_actions.h"
@@ -38,7 +37,7 @@
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"
 #include "ui/shared/application_router.h"
-#include "views/aux/trace_line_list.h"
+#include "views/auxiliary/trace_line_list.h"
 #include "views/main/message_row_cells.h"
 #include "views/shared/command_router.h"
 
@@ -47,11 +46,7 @@ namespace sorvane {
 namespace {
 
 SorvaneWindow* gDefaultInstance = nullptr;
-
-App* ApplicationApp() {
-  SorvaneApplication* application = SorvaneApplication::instance();
-  return application ? &application->app() : nullptr;
-}
+App* gApplicationApp = nullptr;
 
 // The rounded grey panel that stands in the empty list.
 class DragDropPanel : public QWidget {
@@ -84,8 +79,8 @@ constexpr struct {
 } // namespace
 
 SorvaneWindow::SorvaneWindow(QWidget* parent)
-    : QMainWindow(parent), ownApp_(ApplicationApp() ? nullptr : std::make_unique<App>()),
-      app_(ownApp_ ? *ownApp_ : *ApplicationApp()), controller_(app_, app_.deviceAliasList),
+    : QMainWindow(parent), ownApp_(gApplicationApp ? nullptr : std::make_unique<App>()),
+      app_(ownApp_ ? *ownApp_ : *gApplicationApp), controller_(app_, app_.deviceAliasList),
       filter_(controller_, app_) {
   BuildControls();
 }
@@ -115,6 +110,14 @@ SorvaneWindow* SorvaneWindow::DefaultInstance() {
   if (!gDefaultInstance)
     new SorvaneWindow();
   return gDefaultInstance;
+}
+
+SorvaneWindow* SorvaneWindow::ExistingInstance() {
+  return gDefaultInstance;
+}
+
+void SorvaneWindow::SetApplicationApp(App* app) {
+  gApplicationApp = app;
 }
 
 void SorvaneWindow::BuildControls() {
@@ -189,13 +192,6 @@ void SorvaneWindow::BuildControls() {
   connect(ListBox1_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ListBox1_Change(); });
   connect(ListBox1_, &QTableView::doubleClicked, this, [this] { ListBox1_DoubleClick(); });
-
-  // A new time offset re-sorts the loaded list, which is taken over again.
-  if (SorvaneApplication* application = SorvaneApplication::instance())
-    connect(application, &SorvaneApplication::messageListRetimed, this,
-            [this](std::shared_ptr<MessageList> list) {
-              SetNewMessageList(std::move(list), static_cast<const containsMessageType*>(nullptr));
-            });
 
   // The loads of the File menu, Paste, drops and the command line end here.
   intake_ = new IntakeActions(app_, this);
@@ -314,7 +310,7 @@ void SorvaneWindow::WireFilterControls(QWidget* content) {
 
 CallListWindow* SorvaneWindow::CallListWindowInstance() {
   if (!callListWindow_) {
-    callListWindow_ = new CallListWindow(app_, *this, this);
+    callListWindow_ = new CallListWindow(app_, filter_.State(), this);
     callListWindow_->SetDetailOpener(
         [this](const CdrPtr& record) { ShowCdrDetails(record, callListWindow_); });
   }

@@ -49,6 +49,11 @@ public:
 
   // The open main window, created on first use.
   static SorvaneWindow* DefaultInstance();
+  // The open main window, or null; never creates one.
+  static SorvaneWindow* ExistingInstance();
+  // The running application's App, which windows made without one share
+  // (null: each such window makes its own).
+  static void SetApplicationApp(App* app);
 
   // --- taking over a message list ---
   // The load's list and the protocols it found (none: switches unchanged).
