@@ -7,7 +7,7 @@
 
 #include "core/ip_addr_description_map.h"
 #include "fuzz_util.h"
-#include "views/aux/device_alias_table.h"
+#include "views/auxiliary/device_alias_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sorvane;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_util.h"
-#include "views/aux/log_collection_service.h"
+#include "views/auxiliary/log_collection_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sorvane;
