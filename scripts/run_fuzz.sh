@@ -51,4 +51,9 @@ run_one() {
 export -f run_one
 export build seconds runs corpus_root
 
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
+results=$(printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {})
+rc=$?
+printf '%s\n' "$results"
+failed=$(printf '%s\n' "$results" | grep -c ': FAILED')
+echo "fuzz: $(( ${#targets[@]} - failed )) passed, $failed failed"
+[ $rc -eq 0 ] && [ "$failed" -eq 0 ]
