@@ -166,7 +166,6 @@ TEST_F(FilterSetFile, LoadIsAllOrNothingByDecision) {
   EXPECT_NE(error.find("absent.qfl"), std::string::npos);
 }
 
-<<<<<<< HEAD
 // Only a regular file up to the cap is read: a device or a pipe would never
 // end, and a folder holds no text.
 TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCapByDecision) {
@@ -252,7 +251,10 @@ TEST_F(FilterSetFile, NumberFieldsTakeOnlyWholeNumbersInRangeByDecision) {
         EXPECT_NE(error.find("filter line 2"), std::string::npos) << error;
         EXPECT_NE(error.find(key), std::string::npos) << error;
       }
-=======
+    }
+  }
+}
+
 // A number too large for a 64-bit integer cannot become the line's value:
 // the line, and so the file, is refused.
 TEST_F(FilterSetFile, IntegerFieldsBeyondTheirRangeRefuseTheFile) {
@@ -269,7 +271,6 @@ TEST_F(FilterSetFile, IntegerFieldsBeyondTheirRangeRefuseTheFile) {
       EXPECT_FALSE(LoadFilterSet(Write("big.qfl", bad), list, &error)) << bad;
       EXPECT_EQ(list.Count(), 1) << bad;
       EXPECT_NE(error.find(key), std::string::npos) << error;
->>>>>>> wt-fuzz
     }
   }
 }
