@@ -1,10 +1,8 @@
 #include "load/load_driver.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <exception>
-#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -14,6 +12,7 @@
 #include "core/event_pump.h"
 #include "core/file_io.h"
 #include "core/intake_log.h"
+#include "core/parallel_work.h"
 #include "load/load_host.h"
 #include "load/marker_chain.h"
 #include "load/time_remaining.h"
@@ -378,39 +377,15 @@ std::vector<std::filesystem::path> Load::ReadInOrder(const std::string& counted)
 // here at their turn.
 std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& counted) {
   const size_t n = plan_.files.size();
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t workers = std::min({cores, size_t{8}, n});
   const CallingEnvironment environment = lc_.parse.callingEnvironment;
 
   std::vector<std::unique_ptr<WorkerFile>> files(n);
-  std::vector<std::promise<void>> done(n);
-  std::vector<std::future<void>> ready;
-  ready.reserve(n);
-  for (auto& d : done)
-    ready.push_back(d.get_future());
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < n && !stop.load();) {
-      auto w = std::make_unique<WorkerFile>();
-      try {
-        ReadOnWorker(lc_, plan_, environment, plan_.files[i], *w);
-      } catch (...) {
-        w.reset(); // read here instead, in order
-      }
-      files[i] = std::move(w);
-      done[i].set_value();
-    }
-  };
-  // Declared last: joined first, before the files they fill go away.
-  std::vector<std::jthread> threads;
-  struct StopOnExit {
-    std::atomic<bool>& stop;
-    ~StopOnExit() { stop = true; }
-  } stopOnExit{stop};
-  threads.reserve(workers);
-  for (size_t t = 0; t < workers; ++t)
-    threads.emplace_back(work);
+  // Declared after the files it fills: stopped and joined before they go.
+  ParallelWork work(n, WorkerCap(), [&](size_t i) {
+    auto w = std::make_unique<WorkerFile>();
+    ReadOnWorker(lc_, plan_, environment, plan_.files[i], *w);
+    files[i] = std::move(w);
+  });
 
   // A merged file's worker state (its text buffer, line index and lists) is
   // freed off this thread, one file after the other; freeing ends before the
@@ -422,9 +397,15 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
     const std::filesystem::path& file = plan_.files[i];
     const auto ii = static_cast<int64_t>(i);
     AnnounceFile("Opening file " + std::to_string(ii + 1) + counted, file, ii, ii);
-    while (ready[i].wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    while (!work.WaitFor(i, std::chrono::milliseconds(10)))
       pump_.Check();
     std::unique_ptr<WorkerFile> w = std::move(files[i]);
+    if (const std::optional<std::string> reason = work.Failure(i)) {
+      // Read here instead, in order.
+      LogIntake(lc_.parse.debugLog, " Reading " + PathToUtf8(file.filename()) +
+                                        " on a worker failed: " + *reason + "; read in order");
+      w.reset();
+    }
     if (!w) {
       DetectedFile detected = Detect(file);
       if (detected.kind < 0)
