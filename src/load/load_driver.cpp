@@ -465,15 +465,10 @@ bool Load::MergeRead(WorkerFile& w) {
 
   // The Q.931 call state the file starts from when read in order; the worker
   // started from an empty one.
-  const bool carries =
-      !part.q931FileBegun || ParseState::Q931StateCarriesOn(part.q931StateNode, to.q931StateNode);
-  const bool direction = carries && to.currentDirection.Peek();
-  const std::string gwIp = carries ? to.currentGwIP.Peek() : std::string();
-  const std::string protocol = carries ? to.currentProtocol.Peek() : std::string();
-  const std::string isdnData = carries ? to.currentIsdnData : std::string();
-  if ((part.currentDirection.ReadBeforeWritten() && direction) ||
-      (part.currentGwIP.ReadBeforeWritten() && !gwIp.empty()) ||
-      (part.currentProtocol.ReadBeforeWritten() && !protocol.empty()))
+  const ParseState::Q931Start start = to.Q931StartFor(part);
+  if ((part.currentDirection.ReadBeforeWritten() && start.direction) ||
+      (part.currentGwIP.ReadBeforeWritten() && !start.gwIp.empty()) ||
+      (part.currentProtocol.ReadBeforeWritten() && !start.protocol.empty()))
     return false;
   // A message built and then dropped may have registered SIP identifiers
   // that its file's list no longer shows.
@@ -483,58 +478,11 @@ bool Load::MergeRead(WorkerFile& w) {
   if (registering != part.sip.registeringMessages)
     return false;
 
-  // The rows in order, the MGCP pairing between them where the reader paired.
-  DebugLog& log = lc_.parse.debugLog;
-  size_t row = 0;
-  for (const PendingTransactionList::DeferredPairing& d :
-       part.pendingMGCPTransactions->Deferred()) {
-    for (; row < d.logRow && row < w.readRows.size(); ++row)
-      log.Append(w.readRows[row]);
-    to.pendingMGCPTransactions->PairMessage(d.message);
-  }
-  for (; row < w.readRows.size(); ++row)
-    log.Append(w.readRows[row]);
-
-  ForEachSip(*part.msgList, [&](const SIPMessage& m) { m.RegisterIdentifiers(to.sip); });
+  to.MergeFrom(part, w.readRows, lc_.parse.debugLog);
   // The worker's lists fed its own pick lists in the reader's order.
-  for (MessageList* from : {part.msgList.get(), part.h225msgList.get()}) {
-    MessageList& into = from == part.msgList.get() ? *to.msgList : *to.h225msgList;
-    into.Reserve(static_cast<size_t>(from->GetNumMessages()));
-    for (size_t i = 0, n = static_cast<size_t>(from->GetNumMessages()); i < n; ++i)
-      into.AddMessageWithIndex(from->At(i), into.GetNumMessages() + 1);
-  }
   AddPickLists(lc_.parse.pickLists, std::move(w.pickLists));
-  to.parseCallList->AppendAll(*part.parseCallList);
-  containsMessageType& found = *to.messageTypesFound;
-  const containsMessageType& partFound = *part.messageTypesFound;
-  found.containsH245Message |= partFound.containsH245Message;
-  found.containsMGCPBHMessage |= partFound.containsMGCPBHMessage;
-  found.containsMGCPMessage |= partFound.containsMGCPMessage;
-  found.containsQ931Message |= partFound.containsQ931Message;
-  found.containsSIPMessage |= partFound.containsSIPMessage;
-  found.containsSkinnyMessage |= partFound.containsSkinnyMessage;
-  to.linesProcessed += part.linesProcessed;
-  to.h245pidToTransportMap.AssignAll(part.h245pidToTransportMap);
-  to.h245TransportToH225MessageMap.AssignAll(part.h245TransportToH225MessageMap);
-  to.h225ConfIdToCallRefMap.AssignAll(part.h225ConfIdToCallRefMap);
-  for (const auto& [callId, record] : part.tempIosCdrData.theMap)
-    to.tempIosCdrData.AssignCdrToSipCallid(callId, record);
-  for (const std::string& id : part.iosCorrelationIdToSipCallid.KeysInOrder()) {
-    for (const std::string& callId : part.iosCorrelationIdToSipCallid.Get(id))
-      to.iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(id, callId);
-  }
   for (const IpAddrDescriptionMap::Learnt& l : w.aliases.LearntRecorded())
     lc_.parse.deviceAliasList.SetLearntDescriptionForIp(l.ip, l.description);
-
-  // The Q.931 state the file leaves: what it wrote, else what it started from.
-  to.currentDirection = part.currentDirection.Written() ? part.currentDirection.Peek() : direction;
-  to.currentGwIP = part.currentGwIP.Written() ? part.currentGwIP.Peek() : gwIp;
-  to.currentProtocol = part.currentProtocol.Written() ? part.currentProtocol.Peek() : protocol;
-  to.currentIsdnData = part.currentIsdnData.empty() ? isdnData : part.currentIsdnData;
-  if (part.q931FileBegun) {
-    to.q931StateNode = part.q931StateNode;
-    to.q931FileBegun = true;
-  }
   return true;
 }
 
