@@ -154,6 +154,7 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   w.read = true;
   w.linesAtStart = w.detected.lines;
   w.state = ParseState::Empty(&w.pickLists, &log);
+  w.state.TakeOver();
   w.state.pendingMGCPTransactions->DeferPairing();
   w.aliases.RecordLearnt();
   w.environment = environment;

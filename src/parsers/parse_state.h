@@ -125,6 +125,12 @@ struct ParseState {
       arena_ = std::make_shared<MessageArena>();
     return arena_;
   }
+  // The calling thread (a worker taking the state over) makes the state's
+  // messages and records from now on.
+  void TakeOver() {
+    if (arena_)
+      arena_->SetOwner();
+  }
   // A message or record made in the arena; a message's text goes there too.
   template <typename T, typename... Args> std::shared_ptr<T> New(Args&&... args) {
     std::shared_ptr<T> made = MakeInArena<T>(Arena(), std::forward<Args>(args)...);
