@@ -2,10 +2,12 @@
 // The debug-log window shows it and saves it on demand.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace sorvane {
@@ -33,6 +35,8 @@ private:
   std::vector<std::string> rows_;
 };
 
+// Rows go to the log on the thread that made it (its owner); other threads
+// append only while a capture is open there.
 class DebugLog {
 public:
   void Append(std::string_view row) {
@@ -40,6 +44,7 @@ public:
       capture->Add(row);
       return;
     }
+    assert(std::this_thread::get_id() == owner_ && "debug log appended off its owner thread");
     rows_.emplace_back(row);
     if (onAppend_)
       onAppend_(rows_.size());
@@ -50,6 +55,7 @@ public:
   void SetListener(std::function<void(size_t)> f) { onAppend_ = std::move(f); }
 
 private:
+  std::thread::id owner_ = std::this_thread::get_id();
   std::vector<std::string> rows_;
   std::function<void(size_t)> onAppend_;
 };

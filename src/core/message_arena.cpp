@@ -1,6 +1,7 @@
 #include "core/message_arena.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 namespace sorvane {
@@ -14,6 +15,7 @@ constexpr size_t kLargestBlock = 2 * PageBuffer::kLargePage;
 } // namespace
 
 void* MessageArena::Allocate(size_t bytes, size_t alignment) {
+  assert(std::this_thread::get_id() == owner_ && "arena allocation off its owner thread");
   bytes = std::max<size_t>(bytes, 1);
   auto aligned = [alignment](char* p) {
     const auto at = reinterpret_cast<uintptr_t>(p);

@@ -3,11 +3,13 @@
 // and never freed one by one: a block goes when the arena does, and every
 // object made here keeps the arena alive. Filling fresh memory page by page
 // costs more than parsing into it, and dropping a replaced load is cheap.
-// One arena serves one thread at a time.
+// One arena serves one thread: the one that made it, or the one that took it
+// over (debug builds check).
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,10 +25,13 @@ public:
 
   // `bytes` of storage aligned to `alignment` (a power of two, at most 64).
   void* Allocate(size_t bytes, size_t alignment);
+  // The calling thread allocates here from now on.
+  void SetOwner() { owner_ = std::this_thread::get_id(); }
   // Bytes taken from the platform so far.
   size_t BytesReserved() const { return reserved_; }
 
 private:
+  std::thread::id owner_ = std::this_thread::get_id();
   std::vector<PageBuffer> blocks_;
   char* next_ = nullptr;
   char* end_ = nullptr;
@@ -42,9 +47,7 @@ public:
   explicit ArenaAllocator(std::shared_ptr<MessageArena> arena) : arena_(std::move(arena)) {}
   template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.arena()) {}
 
-  T* allocate(size_t n) {
-    return static_cast<T*>(arena_->Allocate(n * sizeof(T), alignof(T)));
-  }
+  T* allocate(size_t n) { return static_cast<T*>(arena_->Allocate(n * sizeof(T), alignof(T))); }
   void deallocate(T*, size_t) noexcept {}
 
   const std::shared_ptr<MessageArena>& arena() const { return arena_; }

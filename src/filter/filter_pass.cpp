@@ -1,9 +1,9 @@
 #include "filter/filter_pass.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "core/event_pump.h"
+#include "core/parallel_work.h"
 #include "core/text.h"
 #include "protocols/message_cast.h"
 #include "protocols/q931/h225_message.h"
@@ -275,16 +275,17 @@ std::shared_ptr<MessageList> FilterPass::Run(const FilterPassSettings& settings,
         verdicts[i - at] = plan.Test(walked, i, onWorker);
     };
     if (threads > 1 && end - at >= std::min<size_t>(batch_, 4096)) {
-      std::vector<std::thread> workers;
       const size_t step = (end - at + threads - 1) / threads;
-      for (unsigned t = 1; t < threads; ++t) {
+      const size_t slices = (end - at + step - 1) / step;
+      auto slice = [&](size_t t, bool onWorker) {
         const size_t from = at + step * t;
-        if (from < end)
-          workers.emplace_back(work, from, std::min(end, from + step), true);
-      }
-      work(at, std::min(end, at + step), true);
-      for (std::thread& w : workers)
-        w.join();
+        work(from, std::min(end, from + step), onWorker);
+      };
+      // A slice whose worker failed is tested again here, where a failure
+      // reaches the caller as it does without workers.
+      for (const JobFailure& failed :
+           RunParallel(slices, threads, [&](size_t t) { slice(t, true); }))
+        slice(failed.index, false);
     } else {
       work(at, end, false);
     }
@@ -331,8 +332,7 @@ std::shared_ptr<MessageList> FilterPass::Run(const FilterPassSettings& settings,
 namespace sorvane {
 
 unsigned FilterPass::DefaultThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : std::min(n, 4u);
+  return WorkerCap();
 }
 
 } // namespace sorvane

@@ -1,10 +1,8 @@
 #include "load/load_driver.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <exception>
-#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -14,6 +12,7 @@
 #include "core/event_pump.h"
 #include "core/file_io.h"
 #include "core/intake_log.h"
+#include "core/parallel_work.h"
 #include "load/load_host.h"
 #include "load/marker_chain.h"
 #include "load/time_remaining.h"
@@ -143,6 +142,7 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   w.read = true;
   w.linesAtStart = w.detected.lines;
   w.state = ParseState::Empty(&w.pickLists, &log);
+  w.state.TakeOver();
   w.state.pendingMGCPTransactions->DeferPairing();
   w.aliases.RecordLearnt();
   w.environment = environment;
@@ -366,39 +366,15 @@ std::vector<std::filesystem::path> Load::ReadInOrder(const std::string& counted)
 // here at their turn.
 std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& counted) {
   const size_t n = plan_.files.size();
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t workers = std::min({cores, size_t{8}, n});
   const CallingEnvironment environment = lc_.parse.callingEnvironment;
 
   std::vector<std::unique_ptr<WorkerFile>> files(n);
-  std::vector<std::promise<void>> done(n);
-  std::vector<std::future<void>> ready;
-  ready.reserve(n);
-  for (auto& d : done)
-    ready.push_back(d.get_future());
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < n && !stop.load();) {
-      auto w = std::make_unique<WorkerFile>();
-      try {
-        ReadOnWorker(lc_, plan_, environment, plan_.files[i], *w);
-      } catch (...) {
-        w.reset(); // read here instead, in order
-      }
-      files[i] = std::move(w);
-      done[i].set_value();
-    }
-  };
-  // Declared last: joined first, before the files they fill go away.
-  std::vector<std::jthread> threads;
-  struct StopOnExit {
-    std::atomic<bool>& stop;
-    ~StopOnExit() { stop = true; }
-  } stopOnExit{stop};
-  threads.reserve(workers);
-  for (size_t t = 0; t < workers; ++t)
-    threads.emplace_back(work);
+  // Declared after the files it fills: stopped and joined before they go.
+  ParallelWork work(n, WorkerCap(), [&](size_t i) {
+    auto w = std::make_unique<WorkerFile>();
+    ReadOnWorker(lc_, plan_, environment, plan_.files[i], *w);
+    files[i] = std::move(w);
+  });
 
   // A merged file's worker state (its text buffer, line index and lists) is
   // freed off this thread, one file after the other; freeing ends before the
@@ -410,9 +386,15 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
     const std::filesystem::path& file = plan_.files[i];
     const auto ii = static_cast<int64_t>(i);
     AnnounceFile("Opening file " + std::to_string(ii + 1) + counted, file, ii, ii);
-    while (ready[i].wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    while (!work.WaitFor(i, std::chrono::milliseconds(10)))
       pump_.Check();
     std::unique_ptr<WorkerFile> w = std::move(files[i]);
+    if (const std::optional<std::string> reason = work.Failure(i)) {
+      // Read here instead, in order.
+      LogIntake(lc_.parse.debugLog, " Reading " + PathToUtf8(file.filename()) +
+                                        " on a worker failed: " + *reason + "; read in order");
+      w.reset();
+    }
     if (!w) {
       DetectedFile detected = Detect(file);
       if (detected.kind < 0)
@@ -472,15 +454,10 @@ bool Load::MergeRead(WorkerFile& w) {
 
   // The Q.931 call state the file starts from when read in order; the worker
   // started from an empty one.
-  const bool carries =
-      !part.q931FileBegun || ParseState::Q931StateCarriesOn(part.q931StateNode, to.q931StateNode);
-  const bool direction = carries && to.currentDirection.Peek();
-  const std::string gwIp = carries ? to.currentGwIP.Peek() : std::string();
-  const std::string protocol = carries ? to.currentProtocol.Peek() : std::string();
-  const std::string isdnData = carries ? to.currentIsdnData : std::string();
-  if ((part.currentDirection.ReadBeforeWritten() && direction) ||
-      (part.currentGwIP.ReadBeforeWritten() && !gwIp.empty()) ||
-      (part.currentProtocol.ReadBeforeWritten() && !protocol.empty()))
+  const ParseState::Q931Start start = to.Q931StartFor(part);
+  if ((part.currentDirection.ReadBeforeWritten() && start.direction) ||
+      (part.currentGwIP.ReadBeforeWritten() && !start.gwIp.empty()) ||
+      (part.currentProtocol.ReadBeforeWritten() && !start.protocol.empty()))
     return false;
   // A message built and then dropped may have registered SIP identifiers
   // that its file's list no longer shows.
@@ -490,58 +467,11 @@ bool Load::MergeRead(WorkerFile& w) {
   if (registering != part.sip.registeringMessages)
     return false;
 
-  // The rows in order, the MGCP pairing between them where the reader paired.
-  DebugLog& log = lc_.parse.debugLog;
-  size_t row = 0;
-  for (const PendingTransactionList::DeferredPairing& d :
-       part.pendingMGCPTransactions->Deferred()) {
-    for (; row < d.logRow && row < w.readRows.size(); ++row)
-      log.Append(w.readRows[row]);
-    to.pendingMGCPTransactions->PairMessage(d.message);
-  }
-  for (; row < w.readRows.size(); ++row)
-    log.Append(w.readRows[row]);
-
-  ForEachSip(*part.msgList, [&](const SIPMessage& m) { m.RegisterIdentifiers(to.sip); });
+  to.MergeFrom(part, w.readRows, lc_.parse.debugLog);
   // The worker's lists fed its own pick lists in the reader's order.
-  for (MessageList* from : {part.msgList.get(), part.h225msgList.get()}) {
-    MessageList& into = from == part.msgList.get() ? *to.msgList : *to.h225msgList;
-    into.Reserve(static_cast<size_t>(from->GetNumMessages()));
-    for (size_t i = 0, n = static_cast<size_t>(from->GetNumMessages()); i < n; ++i)
-      into.AddMessageWithIndex(from->At(i), into.GetNumMessages() + 1);
-  }
   AddPickLists(lc_.parse.pickLists, std::move(w.pickLists));
-  to.parseCallList->AppendAll(*part.parseCallList);
-  containsMessageType& found = *to.messageTypesFound;
-  const containsMessageType& partFound = *part.messageTypesFound;
-  found.containsH245Message |= partFound.containsH245Message;
-  found.containsMGCPBHMessage |= partFound.containsMGCPBHMessage;
-  found.containsMGCPMessage |= partFound.containsMGCPMessage;
-  found.containsQ931Message |= partFound.containsQ931Message;
-  found.containsSIPMessage |= partFound.containsSIPMessage;
-  found.containsSkinnyMessage |= partFound.containsSkinnyMessage;
-  to.linesProcessed += part.linesProcessed;
-  to.h245pidToTransportMap.AssignAll(part.h245pidToTransportMap);
-  to.h245TransportToH225MessageMap.AssignAll(part.h245TransportToH225MessageMap);
-  to.h225ConfIdToCallRefMap.AssignAll(part.h225ConfIdToCallRefMap);
-  for (const auto& [callId, record] : part.tempIosCdrData.theMap)
-    to.tempIosCdrData.AssignCdrToSipCallid(callId, record);
-  for (const std::string& id : part.iosCorrelationIdToSipCallid.KeysInOrder()) {
-    for (const std::string& callId : part.iosCorrelationIdToSipCallid.Get(id))
-      to.iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(id, callId);
-  }
   for (const IpAddrDescriptionMap::Learnt& l : w.aliases.LearntRecorded())
     lc_.parse.deviceAliasList.SetLearntDescriptionForIp(l.ip, l.description);
-
-  // The Q.931 state the file leaves: what it wrote, else what it started from.
-  to.currentDirection = part.currentDirection.Written() ? part.currentDirection.Peek() : direction;
-  to.currentGwIP = part.currentGwIP.Written() ? part.currentGwIP.Peek() : gwIp;
-  to.currentProtocol = part.currentProtocol.Written() ? part.currentProtocol.Peek() : protocol;
-  to.currentIsdnData = part.currentIsdnData.empty() ? isdnData : part.currentIsdnData;
-  if (part.q931FileBegun) {
-    to.q931StateNode = part.q931StateNode;
-    to.q931FileBegun = true;
-  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "cdr/call_list.h"
 #include "cdr/cdr_data_struct.h"
@@ -124,6 +125,12 @@ struct ParseState {
       arena_ = std::make_shared<MessageArena>();
     return arena_;
   }
+  // The calling thread (a worker taking the state over) makes the state's
+  // messages and records from now on.
+  void TakeOver() {
+    if (arena_)
+      arena_->SetOwner();
+  }
   // A message or record made in the arena; a message's text goes there too.
   template <typename T, typename... Args> std::shared_ptr<T> New(Args&&... args) {
     std::shared_ptr<T> made = MakeInArena<T>(Arena(), std::forward<Args>(args)...);
@@ -138,6 +145,22 @@ struct ParseState {
   static bool Q931StateCarriesOn(std::string_view fileNode, std::string_view stateNode) {
     return !fileNode.empty() && EqualsNoCase(fileNode, stateNode);
   }
+
+  // The Q.931 call state a file read into the empty state `part` starts
+  // from when read here instead: this state's, when it carries on.
+  struct Q931Start {
+    bool direction = false;
+    std::string gwIp;
+    std::string protocol;
+    std::string isdnData;
+  };
+  Q931Start Q931StartFor(const ParseState& part) const;
+
+  // Adds `part`, the state one file was read into from empty, as reading the
+  // file here would have. `rows`, the debug-log rows of that reading, go to
+  // `log` in order, with the MGCP pairings the reader deferred between them.
+  // Every store a reader on a worker fills is merged here.
+  void MergeFrom(ParseState& part, const std::vector<std::string>& rows, DebugLog& log);
 
   // Before a Unified CM file: its Q.931 lines go on from the state the file
   // before left when both files come from the same node.

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -301,6 +302,48 @@ TEST_F(ParallelLoadTest, ReaderThatThrowsOnAWorkerIsReportedInTurn) {
   EXPECT_EQ(std::get<0>(inOrder),
             (std::vector<std::string>{"Error reading bad.txt Error: bad bytes",
                                       "Error reading bad2.txt Error: bad bytes"}));
+}
+
+// A reader that fails past its own guard only off the thread that started
+// the load: the worker's failure is logged with its reason and the file is
+// read again in order.
+std::thread::id gLoadThread;
+void ReaderFailingOnWorkers(const ParseContext& ctx, arrayIterator& lines,
+                            const SourceFileRef& file, const messagesToRead& read) {
+  if (std::this_thread::get_id() != gLoadThread && file->name.find("bad") != std::string::npos)
+    throw 7;
+  ThrowingReader(ctx, lines, file, read);
+}
+
+TEST_F(ParallelLoadTest, WorkerFailureIsLoggedAndTheFileReadInOrder) {
+  const auto files = Files();
+  const std::vector<std::filesystem::path> load{files[0], dir.Write("bad.txt", kRolledSdi1),
+                                                files[5]};
+  gLoadThread = std::this_thread::get_id();
+  auto run = [&](bool parallel) {
+    App app;
+    ScopedTraceReader stand{app.traceReaders, 1, &ReaderFailingOnWorkers, true};
+    RecordingHost host;
+    app.loadHost = &host;
+    app.parallelLoads = parallel;
+    app.ParseFiles(load, true);
+    std::vector<std::string> rows;
+    for (const std::string& row : app.debugLog.Rows())
+      rows.push_back(WithoutTime(row));
+    return std::make_tuple(host.messages, rows, app.state.msgList->GetNumMessages(),
+                           app.state.linesProcessed);
+  };
+  const auto inOrder = run(false);
+  auto parallel = run(true);
+  std::vector<std::string>& rows = std::get<1>(parallel);
+  const auto failure =
+      std::find(rows.begin(), rows.end(),
+                " Reading bad.txt on a worker failed: unknown exception; read in order");
+  ASSERT_NE(failure, rows.end());
+  // Logged at the file's turn, before the rows of reading it again.
+  EXPECT_LT(failure, std::find(rows.begin(), rows.end(), "partly read bad.txt"));
+  rows.erase(failure);
+  EXPECT_EQ(parallel, inOrder);
 }
 
 // A rolled file that ends inside a Q.931 group (its direction and gateway

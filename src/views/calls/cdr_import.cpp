@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "core/file_io.h"
 #include "core/message_list.h"
+#include "core/parallel_work.h"
 #include "core/text.h"
 #include "core/time_model.h"
 #include "input/folder_walk.h"
@@ -32,11 +32,6 @@ std::string_view OriginationField(std::string_view line) {
 bool IsCallRecord(std::string_view line) {
   return line.substr(0, 2) == "1," || line == "1" || line.substr(0, 4) == "\"1\"," ||
          line == "\"1\"";
-}
-
-unsigned ImportThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : std::min(n, 4u);
 }
 
 class MachineOffsets {
@@ -77,7 +72,7 @@ void ImportFile(const std::filesystem::path& file, CallList& calls, std::optiona
     size_t from = 0, to = 0;
     std::vector<CdrPtr> records;
   };
-  const unsigned threads = lines < 2048 ? 1u : ImportThreads();
+  const unsigned threads = lines < 2048 ? 1u : WorkerCap();
   std::vector<Slice> slices(threads);
   for (unsigned t = 0; t < threads; ++t) {
     slices[t].from = lines * t / threads;
@@ -105,11 +100,12 @@ void ImportFile(const std::filesystem::path& file, CallList& calls, std::optiona
         slice.records.push_back(std::move(record));
     }
   };
-  {
-    std::vector<std::jthread> workers;
-    for (unsigned t = 1; t < threads; ++t)
-      workers.emplace_back([&, t] { parse(slices[t]); });
-    parse(slices[0]);
+  // A slice whose worker failed is parsed again here, where a failure
+  // reaches the caller as it does without workers.
+  for (const JobFailure& failed :
+       RunParallel(slices.size(), threads, [&](size_t t) { parse(slices[t]); })) {
+    slices[failed.index].records.clear();
+    parse(slices[failed.index]);
   }
   for (Slice& slice : slices) {
     for (CdrPtr& record : slice.records)

@@ -1,0 +1,102 @@
+#include "core/parallel_work.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace sorvane {
+
+namespace {
+
+constexpr unsigned kMostWorkers = 8;
+
+// The reason of the exception being handled.
+std::string CurrentReason() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+size_t Threads(size_t count, size_t threads) {
+  return std::min({count, std::max<size_t>(threads, 1), size_t{WorkerCap()}});
+}
+
+} // namespace
+
+unsigned WorkerCap() {
+  static const unsigned cap = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+  return cap;
+}
+
+std::vector<JobFailure> RunParallel(size_t count, size_t threads,
+                                    const std::function<void(size_t)>& job) {
+  std::vector<std::optional<std::string>> reasons(count);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) {
+      try {
+        job(i);
+      } catch (...) {
+        reasons[i] = CurrentReason();
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    const size_t n = Threads(count, threads);
+    for (size_t t = 1; t < n; ++t)
+      workers.emplace_back(work);
+    work();
+  }
+  std::vector<JobFailure> failures;
+  for (size_t i = 0; i < count; ++i) {
+    if (reasons[i])
+      failures.push_back({i, std::move(*reasons[i])});
+  }
+  return failures;
+}
+
+ParallelWork::ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job)
+    : job_(std::move(job)), count_(count), done_(count, 0), failures_(count) {
+  const size_t n = Threads(count, threads);
+  threads_.reserve(n);
+  for (size_t t = 0; t < n; ++t)
+    threads_.emplace_back([this] { Work(); });
+}
+
+ParallelWork::~ParallelWork() {
+  stop_ = true;
+  threads_.clear(); // joins
+}
+
+void ParallelWork::Work() {
+  for (size_t i; !stop_.load() && (i = next_.fetch_add(1)) < count_;) {
+    std::optional<std::string> reason;
+    try {
+      job_(i);
+    } catch (...) {
+      reason = CurrentReason();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      done_[i] = 1;
+      failures_[i] = std::move(reason);
+    }
+    finished_.notify_all();
+  }
+}
+
+bool ParallelWork::WaitFor(size_t i, std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  return finished_.wait_for(lock, wait, [&] { return done_[i] != 0; });
+}
+
+std::optional<std::string> ParallelWork::Failure(size_t i) const {
+  std::lock_guard lock(mutex_);
+  return failures_[i];
+}
+
+} // namespace sorvane

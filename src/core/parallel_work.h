@@ -1,0 +1,64 @@
+// The one way work runs on threads: indexed jobs taken in index order by a
+// few worker threads. A job that throws is reported with its reason; the
+// other jobs still run.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sorvane {
+
+// The most threads any parallel work uses: the machine's cores, at least
+// one, at most eight. Read once.
+unsigned WorkerCap();
+
+// Why a job ended by an exception.
+struct JobFailure {
+  size_t index = 0;
+  std::string reason; // what(), or "unknown exception"
+};
+
+// Runs job(i) once for every i in [0, count) on at most `threads` threads
+// (clamped to WorkerCap()), the calling thread among them; returns when all
+// have run. Failures come back in index order.
+std::vector<JobFailure> RunParallel(size_t count, size_t threads,
+                                    const std::function<void(size_t)>& job);
+
+// The same jobs run by worker threads only, while the owner waits for each
+// result in its turn (and may do other work between waits). Destroying it
+// stops the jobs not yet begun and joins the workers.
+class ParallelWork {
+public:
+  ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job);
+  ~ParallelWork();
+  ParallelWork(const ParallelWork&) = delete;
+  ParallelWork& operator=(const ParallelWork&) = delete;
+
+  // True once job i has finished, waiting at most `wait` for it.
+  bool WaitFor(size_t i, std::chrono::milliseconds wait);
+  // Why job i threw, once it has finished; none when it returned.
+  std::optional<std::string> Failure(size_t i) const;
+
+private:
+  void Work();
+
+  std::function<void(size_t)> job_;
+  size_t count_;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::condition_variable finished_;
+  std::vector<char> done_;
+  std::vector<std::optional<std::string>> failures_;
+  std::vector<std::jthread> threads_; // last: joined before the rest goes
+};
+
+} // namespace sorvane

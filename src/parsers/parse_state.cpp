@@ -1,0 +1,88 @@
+#include "parsers/parse_state.h"
+
+#include <cassert>
+
+#include "protocols/sip/sip_message.h"
+
+namespace sorvane {
+
+namespace {
+
+template <typename F> void ForEachSip(const MessageList& list, F&& f) {
+  for (size_t i = 0, n = static_cast<size_t>(list.GetNumMessages()); i < n; ++i) {
+    const MessagePtr& m = list.At(i);
+    if (m && m->getMsgType() == kMsgTypeSIP) {
+      if (const auto* sip = dynamic_cast<const SIPMessage*>(m.get()))
+        f(*sip);
+    }
+  }
+}
+
+} // namespace
+
+ParseState::Q931Start ParseState::Q931StartFor(const ParseState& part) const {
+  if (part.q931FileBegun && !Q931StateCarriesOn(part.q931StateNode, q931StateNode))
+    return {};
+  return {currentDirection.Peek(), currentGwIP.Peek(), currentProtocol.Peek(), currentIsdnData};
+}
+
+void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& rows, DebugLog& log) {
+  const Q931Start start = Q931StartFor(part);
+
+  // The rows in order, the MGCP pairing between them where the reader paired.
+  size_t row = 0;
+  for (const PendingTransactionList::DeferredPairing& d :
+       part.pendingMGCPTransactions->Deferred()) {
+    for (; row < d.logRow && row < rows.size(); ++row)
+      log.Append(rows[row]);
+    pendingMGCPTransactions->PairMessage(d.message);
+  }
+  for (; row < rows.size(); ++row)
+    log.Append(rows[row]);
+
+  ForEachSip(*part.msgList, [&](const SIPMessage& m) { m.RegisterIdentifiers(sip); });
+  for (MessageList* from : {part.msgList.get(), part.h225msgList.get()}) {
+    MessageList& into = from == part.msgList.get() ? *msgList : *h225msgList;
+    into.Reserve(static_cast<size_t>(from->GetNumMessages()));
+    for (size_t i = 0, n = static_cast<size_t>(from->GetNumMessages()); i < n; ++i)
+      into.AddMessageWithIndex(from->At(i), into.GetNumMessages() + 1);
+  }
+  parseCallList->AppendAll(*part.parseCallList);
+  containsMessageType& found = *messageTypesFound;
+  const containsMessageType& partFound = *part.messageTypesFound;
+  found.containsH245Message |= partFound.containsH245Message;
+  found.containsMGCPBHMessage |= partFound.containsMGCPBHMessage;
+  found.containsMGCPMessage |= partFound.containsMGCPMessage;
+  found.containsQ931Message |= partFound.containsQ931Message;
+  found.containsSIPMessage |= partFound.containsSIPMessage;
+  found.containsSkinnyMessage |= partFound.containsSkinnyMessage;
+  linesProcessed += part.linesProcessed;
+  h245pidToTransportMap.AssignAll(part.h245pidToTransportMap);
+  h245TransportToH225MessageMap.AssignAll(part.h245TransportToH225MessageMap);
+  h225ConfIdToCallRefMap.AssignAll(part.h225ConfIdToCallRefMap);
+  for (const auto& [callId, record] : part.tempIosCdrData.theMap)
+    tempIosCdrData.AssignCdrToSipCallid(callId, record);
+  for (const std::string& id : part.iosCorrelationIdToSipCallid.KeysInOrder()) {
+    for (const std::string& callId : part.iosCorrelationIdToSipCallid.Get(id))
+      iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(id, callId);
+  }
+  // Filled only by readers that do not run on workers, and by the passes
+  // after the load.
+  assert(!part.iosGuidList || part.iosGuidList->empty());
+  assert(part.iosCallsListed.empty());
+  // The load reports the file's failure itself; the messages keep the
+  // worker's arena alive.
+
+  // The Q.931 state the file leaves: what it wrote, else what it started from.
+  currentDirection =
+      part.currentDirection.Written() ? part.currentDirection.Peek() : start.direction;
+  currentGwIP = part.currentGwIP.Written() ? part.currentGwIP.Peek() : start.gwIp;
+  currentProtocol = part.currentProtocol.Written() ? part.currentProtocol.Peek() : start.protocol;
+  currentIsdnData = part.currentIsdnData.empty() ? start.isdnData : part.currentIsdnData;
+  if (part.q931FileBegun) {
+    q931StateNode = part.q931StateNode;
+    q931FileBegun = true;
+  }
+}
+
+} // namespace sorvane

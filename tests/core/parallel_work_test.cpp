@@ -1,0 +1,126 @@
+#include "core/parallel_work.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace sorvane {
+namespace {
+
+TEST(ParallelWorkTest, WorkerCapIsBetweenOneAndEight) {
+  EXPECT_GE(WorkerCap(), 1u);
+  EXPECT_LE(WorkerCap(), 8u);
+}
+
+// Counts the jobs running at once.
+struct Overlap {
+  std::atomic<int> running{0};
+  std::atomic<int> most{0};
+  void Enter() {
+    const int now = ++running;
+    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  void Leave() { --running; }
+};
+
+TEST(ParallelWorkTest, RunParallelRunsEveryJobOnceWithinTheCap) {
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{2}, size_t{7}, size_t{40}}) {
+    for (const size_t threads : {size_t{1}, size_t{2}, size_t{3}, size_t{64}}) {
+      SCOPED_TRACE(testing::Message() << count << " jobs, " << threads << " threads");
+      std::vector<std::atomic<int>> runs(count);
+      std::vector<size_t> results(count, 0);
+      Overlap overlap;
+      const std::vector<JobFailure> failures = RunParallel(count, threads, [&](size_t i) {
+        overlap.Enter();
+        ++runs[i];
+        results[i] = i * i;
+        overlap.Leave();
+      });
+      EXPECT_TRUE(failures.empty());
+      for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(runs[i].load(), 1) << i;
+        EXPECT_EQ(results[i], i * i) << i;
+      }
+      EXPECT_LE(static_cast<size_t>(overlap.most.load()), std::min<size_t>(threads, WorkerCap()));
+    }
+  }
+}
+
+TEST(ParallelWorkTest, RunParallelReportsThrowingJobsAndRunsTheRest) {
+  std::vector<std::atomic<int>> runs(12);
+  const std::vector<JobFailure> failures = RunParallel(12, 4, [&](size_t i) {
+    ++runs[i];
+    if (i == 3)
+      throw std::runtime_error("bad record");
+    if (i == 9)
+      throw 42;
+  });
+  for (size_t i = 0; i < runs.size(); ++i)
+    EXPECT_EQ(runs[i].load(), 1) << i;
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].index, 3u);
+  EXPECT_EQ(failures[0].reason, "bad record");
+  EXPECT_EQ(failures[1].index, 9u);
+  EXPECT_EQ(failures[1].reason, "unknown exception");
+}
+
+TEST(ParallelWorkTest, ParallelWorkGivesEachResultInItsTurn) {
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{9}, size_t{30}}) {
+    for (const size_t threads : {size_t{1}, size_t{3}, size_t{64}}) {
+      SCOPED_TRACE(testing::Message() << count << " jobs, " << threads << " threads");
+      std::vector<std::atomic<int>> runs(count);
+      std::vector<size_t> results(count, 0);
+      Overlap overlap;
+      std::vector<size_t> merged;
+      {
+        ParallelWork work(count, threads, [&](size_t i) {
+          overlap.Enter();
+          ++runs[i];
+          results[i] = i + 100;
+          overlap.Leave();
+          if (i % 4 == 2)
+            throw std::runtime_error("job " + std::to_string(i));
+        });
+        for (size_t i = 0; i < count; ++i) {
+          while (!work.WaitFor(i, std::chrono::milliseconds(10))) {
+          }
+          merged.push_back(results[i]);
+          EXPECT_EQ(work.Failure(i), i % 4 == 2
+                                         ? std::optional<std::string>("job " + std::to_string(i))
+                                         : std::nullopt);
+        }
+      }
+      ASSERT_EQ(merged.size(), count);
+      for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(merged[i], i + 100);
+        EXPECT_EQ(runs[i].load(), 1) << i;
+      }
+      EXPECT_LE(static_cast<size_t>(overlap.most.load()), std::min<size_t>(threads, WorkerCap()));
+    }
+  }
+}
+
+TEST(ParallelWorkTest, ParallelWorkLeftEarlyStopsAndJoins) {
+  std::atomic<int> started{0};
+  {
+    ParallelWork work(1000, 2, [&](size_t) {
+      ++started;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!work.WaitFor(0, std::chrono::milliseconds(10))) {
+    }
+  }
+  const int after = started.load();
+  EXPECT_LT(after, 1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(started.load(), after);
+}
+
+} // namespace
+} // namespace sorvane
