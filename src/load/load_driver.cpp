@@ -164,16 +164,6 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   w.readRows = rows.Take();
 }
 
-template <typename F> void ForEachSip(const MessageList& list, F&& f) {
-  for (size_t i = 0, n = static_cast<size_t>(list.GetNumMessages()); i < n; ++i) {
-    const MessagePtr& m = list.At(i);
-    if (m && m->getMsgType() == kMsgTypeSIP) {
-      if (const auto* sip = dynamic_cast<const SIPMessage*>(m.get()))
-        f(*sip);
-    }
-  }
-}
-
 // The parse state a clearing load replaces, kept until the load has a result.
 class ParseStateBackup {
 public:

@@ -6,20 +6,6 @@
 
 namespace sorvane {
 
-namespace {
-
-template <typename F> void ForEachSip(const MessageList& list, F&& f) {
-  for (size_t i = 0, n = static_cast<size_t>(list.GetNumMessages()); i < n; ++i) {
-    const MessagePtr& m = list.At(i);
-    if (m && m->getMsgType() == kMsgTypeSIP) {
-      if (const auto* sip = dynamic_cast<const SIPMessage*>(m.get()))
-        f(*sip);
-    }
-  }
-}
-
-} // namespace
-
 ParseState::Q931Start ParseState::Q931StartFor(const ParseState& part) const {
   if (part.q931FileBegun && !Q931StateCarriesOn(part.q931StateNode, q931StateNode))
     return {};

@@ -280,23 +280,28 @@ void ThrowingReader(const ParseContext& ctx, arrayIterator& lines, const SourceF
     throw std::runtime_error("bad bytes");
 }
 
+// One load of `load` with `reader` standing in for kind 1: what the host was
+// told, the log rows without their times, the message and line counts.
+auto LoadWithReader(const std::vector<std::filesystem::path>& load, TraceReader reader,
+                    bool parallel) {
+  App app;
+  ScopedTraceReader stand{app.traceReaders, 1, reader, true};
+  RecordingHost host;
+  app.loadHost = &host;
+  app.parallelLoads = parallel;
+  app.ParseFiles(load, true);
+  std::vector<std::string> rows;
+  for (const std::string& row : app.debugLog.Rows())
+    rows.push_back(WithoutTime(row));
+  return std::make_tuple(host.messages, rows, app.state.msgList->GetNumMessages(),
+                         app.state.linesProcessed);
+}
+
 TEST_F(ParallelLoadTest, ReaderThatThrowsOnAWorkerIsReportedInTurn) {
   const auto files = Files();
   const std::vector<std::filesystem::path> load{files[0], dir.Write("bad.txt", kRolledSdi1),
                                                 files[5], dir.Write("bad2.txt", kRolledSdi2)};
-  auto run = [&](bool parallel) {
-    App app;
-    ScopedTraceReader stand{app.traceReaders, 1, &ThrowingReader, true};
-    RecordingHost host;
-    app.loadHost = &host;
-    app.parallelLoads = parallel;
-    app.ParseFiles(load, true);
-    std::vector<std::string> rows;
-    for (const std::string& row : app.debugLog.Rows())
-      rows.push_back(WithoutTime(row));
-    return std::make_tuple(host.messages, rows, app.state.msgList->GetNumMessages(),
-                           app.state.linesProcessed);
-  };
+  auto run = [&](bool parallel) { return LoadWithReader(load, &ThrowingReader, parallel); };
   const auto inOrder = run(false);
   EXPECT_EQ(run(true), inOrder);
   EXPECT_EQ(std::get<0>(inOrder),
@@ -320,19 +325,7 @@ TEST_F(ParallelLoadTest, WorkerFailureIsLoggedAndTheFileReadInOrder) {
   const std::vector<std::filesystem::path> load{files[0], dir.Write("bad.txt", kRolledSdi1),
                                                 files[5]};
   gLoadThread = std::this_thread::get_id();
-  auto run = [&](bool parallel) {
-    App app;
-    ScopedTraceReader stand{app.traceReaders, 1, &ReaderFailingOnWorkers, true};
-    RecordingHost host;
-    app.loadHost = &host;
-    app.parallelLoads = parallel;
-    app.ParseFiles(load, true);
-    std::vector<std::string> rows;
-    for (const std::string& row : app.debugLog.Rows())
-      rows.push_back(WithoutTime(row));
-    return std::make_tuple(host.messages, rows, app.state.msgList->GetNumMessages(),
-                           app.state.linesProcessed);
-  };
+  auto run = [&](bool parallel) { return LoadWithReader(load, &ReaderFailingOnWorkers, parallel); };
   const auto inOrder = run(false);
   auto parallel = run(true);
   std::vector<std::string>& rows = std::get<1>(parallel);

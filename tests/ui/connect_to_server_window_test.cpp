@@ -216,9 +216,7 @@ private slots:
 
   // The label keeps its 290 px unless the desktop's font needs more.
   void textsAreNotCutOnAnyDesktopFontByDecision_data() {
-    QTest::addColumn<QFont>("font");
-    for (const auto& [name, font] : sorvane::test_support::DesktopFonts())
-      QTest::newRow(name) << font;
+    sorvane::test_support::AddDesktopFontRows();
   }
   void textsAreNotCutOnAnyDesktopFontByDecision() {
     QFETCH(QFont, font);

@@ -112,9 +112,7 @@ private slots:
   // the box's edge, not at fixed columns (short lines in a wide box, or a
   // word left alone on a line with a wider font), and no text is cut.
   void agreementWrapsToItsBoxOnAnyDesktopFont_data() {
-    QTest::addColumn<QFont>("font");
-    for (const auto& [name, font] : sorvane::test_support::DesktopFonts())
-      QTest::newRow(name) << font;
+    sorvane::test_support::AddDesktopFontRows();
   }
   void agreementWrapsToItsBoxOnAnyDesktopFont() {
     QFETCH(QFont, font);

@@ -139,9 +139,7 @@ private slots:
   // text widens its control up to the next one on its row, and past that
   // room takes a smaller size.
   void textsAreNotCutOnAnyDesktopFontByDecision_data() {
-    QTest::addColumn<QFont>("font");
-    for (const auto& [name, font] : test_support::DesktopFonts())
-      QTest::newRow(name) << font;
+    test_support::AddDesktopFontRows();
   }
   void textsAreNotCutOnAnyDesktopFontByDecision() {
     QFETCH(QFont, font);

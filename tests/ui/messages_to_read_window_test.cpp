@@ -69,9 +69,7 @@ private slots:
   // a text widens its box up to the next control, and past that room takes
   // a smaller size.
   void textsAreNotCutOnAnyDesktopFontByDecision_data() {
-    QTest::addColumn<QFont>("font");
-    for (const auto& [name, font] : sorvane::test_support::DesktopFonts())
-      QTest::newRow(name) << font;
+    sorvane::test_support::AddDesktopFontRows();
   }
   void textsAreNotCutOnAnyDesktopFontByDecision() {
     QFETCH(QFont, font);

@@ -113,9 +113,7 @@ private slots:
   // The controls keep their places; no text is cut on the default font nor
   // on a wider or larger one.
   void textsAreNotCutOnAnyDesktopFontByDecision_data() {
-    QTest::addColumn<QFont>("font");
-    for (const auto& [name, font] : sorvane::test_support::DesktopFonts())
-      QTest::newRow(name) << font;
+    sorvane::test_support::AddDesktopFontRows();
   }
   void textsAreNotCutOnAnyDesktopFontByDecision() {
     QFETCH(QFont, font);

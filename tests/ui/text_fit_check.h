@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTest>
 
 #include <optional>
 
@@ -29,6 +30,13 @@ inline QList<std::pair<const char*, QFont>> DesktopFonts() {
   QFont large = normal;
   large.setPointSizeF(normal.pointSizeF() + 2);
   return {{"default font", normal}, {"wide family", mono}, {"larger size", large}};
+}
+
+// The data rows of a test run once per desktop font: a "font" column.
+inline void AddDesktopFontRows() {
+  QTest::addColumn<QFont>("font");
+  for (const auto& [name, font] : DesktopFonts())
+    QTest::newRow(name) << font;
 }
 
 // Sets a font on the application for the lifetime of the object.

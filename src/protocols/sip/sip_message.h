@@ -13,6 +13,7 @@
 
 #include "core/instance_census.h"
 #include "core/message.h"
+#include "core/message_list.h"
 #include "core/trace_time_context.h"
 
 namespace sorvane {
@@ -144,5 +145,16 @@ private:
   void CompleteAddresses(const SipFlavourInput& s, std::string_view toHost);
   std::string NodeByDirection(std::string_view toHost) const;
 };
+
+// Calls f with each SIP message of a list, in order.
+template <typename F> void ForEachSip(const MessageList& list, F&& f) {
+  for (size_t i = 0, n = static_cast<size_t>(list.GetNumMessages()); i < n; ++i) {
+    const MessagePtr& m = list.At(i);
+    if (m && m->getMsgType() == kMsgTypeSIP) {
+      if (const auto* sip = dynamic_cast<const SIPMessage*>(m.get()))
+        f(*sip);
+    }
+  }
+}
 
 } // namespace sorvane
