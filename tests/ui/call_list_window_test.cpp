@@ -35,7 +35,9 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path TestDir() {
-  const fs::path dir = fs::temp_directory_path() / "sorvane-call-list-window-test";
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("sorvane-call-list-window-test-" + std::to_string(QCoreApplication::applicationPid()));
   fs::create_directories(dir);
   return dir;
 }
@@ -158,7 +160,9 @@ private slots:
       QCOMPARE(QString::fromStdString(shown->At(i)->GetIPAddress()), QString("10.30.0.8"));
 
     w->resize(1100, 460);
-    const QString shot = QDir::tempPath() + "/call_list_window.png";
+    const QString shot =
+        QDir::tempPath() +
+        QString("/call_list_window-%1.png").arg(QCoreApplication::applicationPid());
     QVERIFY(w->grab().save(shot));
 
     w->findChild<QPushButton*>("DeleteAllFilterButton")->click();

@@ -56,7 +56,9 @@ private slots:
   }
 
   void aLoadShowsItModalAndClosesIt() {
-    const QString dir = QDir::tempPath() + "/sorvane-progress-test";
+    const QString dir =
+        QDir::tempPath() +
+        QString("/sorvane-progress-test-%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(dir);
     QFile f(dir + "/trace.txt");
     QVERIFY(f.open(QIODevice::WriteOnly));

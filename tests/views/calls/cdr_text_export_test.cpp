@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -94,7 +95,8 @@ TEST(CdrTextExportTest, SuggestedNameIsSafe) {
 }
 
 TEST(CdrTextExportTest, WritesThroughATemporaryFileAndReportsFailure) {
-  const fs::path dir = fs::temp_directory_path() / "cdr_text_export_test";
+  const fs::path dir = fs::temp_directory_path() /
+                       ("cdr_text_export_test_" + std::to_string(std::random_device{}()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path target = dir / "out.txt";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -357,7 +358,8 @@ TEST(FilterDataViewPickLists, SortedByText) {
 TEST(FilterDataViewFiles, EmptyFileLoadsNothingAndSaysNothing) {
   Lines l;
   l.Add("10.0.0.1");
-  const auto path = std::filesystem::temp_directory_path() / "sorvane_empty_filters.qfl";
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("sorvane_empty_filters_" + std::to_string(std::random_device{}()) + ".qfl");
   std::ofstream(path).close();
   std::string error;
   EXPECT_TRUE(l.view.Load(path, &error));
