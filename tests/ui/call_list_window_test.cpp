@@ -336,6 +336,14 @@ private slots:
     w->CallingNumberSearch()->setFocus();
     QTest::keyClick(w->CallingNumberSearch(), Qt::Key_Return);
     QCOMPARE(opened.size(), size_t{3});
+    // A focused button takes Return itself: Generate Filter adds a filter.
+    auto* generate = w->findChild<QPushButton*>("GenerateFilterButton");
+    QVERIFY(generate);
+    const int64_t filters = l.window.Filters().activeFilters().Size();
+    generate->setFocus();
+    QTest::keyClick(generate, Qt::Key_Return);
+    QCOMPARE(opened.size(), size_t{3});
+    QVERIFY(l.window.Filters().activeFilters().Size() > filters);
     // No selection: nothing opens.
     w->SelectRow(-1);
     QTest::keyClick(w->CallListBox(), Qt::Key_Return);

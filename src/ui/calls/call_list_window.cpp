@@ -251,11 +251,14 @@ void CallListWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void CallListWindow::keyPressEvent(QKeyEvent* event) {
-  // Return and Enter that no control took press the default button.
+  // Return and Enter that no control took press the focused button, as in a
+  // dialog, or else the default one.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-    if (ViewCdrDetailsButton_->isEnabled())
-      ViewCdrDetailsButton_->click();
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* button = focused ? focused : ViewCdrDetailsButton_;
+    if (button->isEnabled())
+      button->click();
     event->accept();
     return;
   }
