@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/regex.h"
+#include "core/text.h"
 #include "parsers/ios/cover_buffer.h"
 #include "parsers/ios/ios_sip_flavour.h"
 #include "parsers/sip_flavour_table.h"
@@ -35,10 +36,6 @@ std::string_view CorrelationId(std::string_view markerLine) {
   if (!path.Search(markerLine, m))
     return kNoCorrelationId;
   return m.Group(2);
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 // Skips a run of digits from i; gives the index after it (i when none).

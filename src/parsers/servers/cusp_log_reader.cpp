@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::string_view kWire = "DsSipLlApi.Wire";
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // The first line of a log record, "[thread] LEVEL yyyy.mm.dd hh:mm:ss:mmm
 // ...": a level word at the start, or after a bracketed thread name, then a
 // date. No line of a SIP message has that shape.
