@@ -134,7 +134,7 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
     w.detected = DetectTraceKind(log, file, {});
     w.detectRows = rows.Take();
   }
-  if (w.detected.kind < 0 || !w.detected.lines)
+  if (w.detected.kind == kTraceUnreadable || !w.detected.lines)
     return;
   const std::optional<TraceReaderEntry> entry = lc.readers.Find(w.detected.kind);
   if (!entry || !entry->onWorkers || !entry->reader || !entry->readsLines)
@@ -338,7 +338,7 @@ std::vector<std::filesystem::path> Load::ReadInOrder(const std::string& counted)
     const std::filesystem::path& file = plan_.files[static_cast<size_t>(i)];
     AnnounceFile("Opening file " + std::to_string(i + 1) + counted, file, i, i);
     DetectedFile detected = Detect(file);
-    if (detected.kind < 0)
+    if (detected.kind == kTraceUnreadable)
       continue;
     if (IsDeferred(detected.kind)) {
       deferred.push_back(file);
@@ -387,7 +387,7 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
     }
     if (!w) {
       DetectedFile detected = Detect(file);
-      if (detected.kind < 0)
+      if (detected.kind == kTraceUnreadable)
         continue;
       if (IsDeferred(detected.kind)) {
         deferred.push_back(file);
@@ -411,7 +411,7 @@ void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
     host_.ShowMessage(w.detected.error);
     ++errorsShown_;
   }
-  if (w.detected.kind < 0)
+  if (w.detected.kind == kTraceUnreadable)
     return;
   if (IsDeferred(w.detected.kind)) {
     deferred.push_back(file);

@@ -217,7 +217,7 @@ MarkerChain::MarkerChain() : pairBits_(1024, 0), pairTriggers_(65536) {
 
 int64_t MarkerChain::MatchLine(std::string_view line, const KindSink& sink) const {
   constexpr size_t kHeaderCount = std::size(kHeaderItems);
-  int64_t kind = 0;
+  int64_t kind = kTraceUnknown;
   for (size_t i = 0; i < kHeaderCount; ++i) {
     if (items_[i].Matches(line)) {
       kind = items_[i].kind;
@@ -251,7 +251,7 @@ int64_t MarkerChain::Scan(const LineStore& lines, size_t& lineIndex, const KindS
   size_t i = 0;
   // The first line that matches a fallback item, and its kind.
   size_t fallbackLine = 0;
-  int64_t fallbackKind = 0;
+  int64_t fallbackKind = kTraceUnknown;
   while (i + 1 < n) {
     const unsigned key = bytes[i] | static_cast<unsigned>(bytes[i + 1]) << 8;
     if (!((bits[key >> 6] >> (key & 63)) & 1)) {
@@ -272,11 +272,11 @@ int64_t MarkerChain::Scan(const LineStore& lines, size_t& lineIndex, const KindS
     const size_t line = lines.LineAt(i);
     const std::string_view lineText = lines.Line(line);
     const int64_t kind = MatchLine(lineText, sink);
-    if (kind != 0) {
+    if (kind != kTraceUnknown) {
       lineIndex = line;
       return kind;
     }
-    if (fallbackKind == 0) {
+    if (fallbackKind == kTraceUnknown) {
       fallbackKind = MatchFallback(lineText);
       fallbackLine = line;
     }
@@ -286,14 +286,14 @@ int64_t MarkerChain::Scan(const LineStore& lines, size_t& lineIndex, const KindS
     const std::string_view next = lines.Line(line + 1);
     i = static_cast<size_t>(next.data() - text.data());
   }
-  if (fallbackKind != 0) {
+  if (fallbackKind != kTraceUnknown) {
     if (sink)
       sink(fallbackKind);
     lineIndex = fallbackLine;
     return fallbackKind;
   }
   lineIndex = lines.LineCount();
-  return 0;
+  return kTraceUnknown;
 }
 
 int64_t MarkerChain::MatchFallback(std::string_view line) const {
@@ -301,7 +301,7 @@ int64_t MarkerChain::MatchFallback(std::string_view line) const {
     if (items_[i].Matches(line))
       return items_[i].kind;
   }
-  return 0;
+  return kTraceUnknown;
 }
 
 std::string_view MarkerChain::KindLogText(int64_t kind) {

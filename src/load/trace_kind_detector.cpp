@@ -84,7 +84,7 @@ DetectedFile Detect(DebugLog& log, const std::filesystem::path& file,
     log.Append(io);
   }
 
-  if (result.kind == 0) {
+  if (result.kind == kTraceUnknown) {
     LogIntake(log, " Opening File");
     LineStore::ReadResult read = LineStore::ReadFile(file, pulse);
     if (!read.opened) {
@@ -103,7 +103,7 @@ DetectedFile Detect(DebugLog& log, const std::filesystem::path& file,
       result.kind = MarkerChain::Instance().Scan(*read.store, matchedLine, [&log](int64_t kind) {
         LogIntake(log, MarkerChain::KindLogText(kind));
       });
-      if (result.kind == 0 && IsCallingEnvironmentName(name)) {
+      if (result.kind == kTraceUnknown && IsCallingEnvironmentName(name)) {
         result.kind = kTraceCallingEnvironment;
         LogIntake(log, MarkerChain::KindLogText(kTraceCallingEnvironment));
       }

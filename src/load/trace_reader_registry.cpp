@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "load/marker_chain.h"
 #include "parsers/clients/csf_log_reader.h"
 #include "parsers/cucm/h225_matcher.h"
 #include "parsers/cucm/sdi_reader.h"
@@ -31,28 +32,28 @@ namespace {
 // One row per kind. Kinds whose reader is not written yet have nullptr; the
 // load counts their lines and logs them.
 constexpr TraceReaderEntry kTraceReaders[] = {
-    {1, "Unified CM SDI trace, releases before 8", true, ParseSdiTraceFile, true},
-    {2, "Unified CM 8 SDI trace", true, ParseSdiTraceFile, true},
-    {3, "Unified CM 9 or later SDL trace", true, ParseSdlTraceFile, true},
-    {4, "IOS gateway debug log", true, ParseIosTraceFile, true},
-    {5, "IOS binary SIP event trace", false, ParseIosBinaryEventTrace},
-    {6, "VCS / Expressway diagnostic log", true, ParseVcsTraceFile},
-    {7, "WebEx Tahoe server log", true, ParseWebExTahoeTraceFile},
-    {8, "CUSP SIP log", true, ParseCuspTraceFile},
-    {10, "libpcap capture, little-endian", false, ParsePcapLittleEndian},
-    {11, "libpcap capture, big-endian", false, ParsePcapBigEndian},
-    {12, "CSF client SIP log", true, ParseCsfTraceFile},
-    {13, "TPS protocol XML log", true, ParseTpsProtocolLog},
-    {14, "Tropo log", true, ParseTropoTraceFile},
-    {15, "Synergy Lite phone SIP log", true, ParseSynergyLiteTraceFile},
-    {16, "Camelot log", true, ParseCamelotTraceFile},
-    {17, "CUSP log", true, ParseCuspLogTraceFile},
-    {18, "Webex cloud-proxy log", true, ParseWebexCpLog},
+    {kTraceSdiPre8, "Unified CM SDI trace, releases before 8", true, ParseSdiTraceFile, true},
+    {kTraceSdi8, "Unified CM 8 SDI trace", true, ParseSdiTraceFile, true},
+    {kTraceSdl, "Unified CM 9 or later SDL trace", true, ParseSdlTraceFile, true},
+    {kTraceIosText, "IOS gateway debug log", true, ParseIosTraceFile, true},
+    {kTraceIosBinaryEvent, "IOS binary SIP event trace", false, ParseIosBinaryEventTrace},
+    {kTraceVcs, "VCS / Expressway diagnostic log", true, ParseVcsTraceFile},
+    {kTraceWebExTahoe, "WebEx Tahoe server log", true, ParseWebExTahoeTraceFile},
+    {kTraceCuspSip, "CUSP SIP log", true, ParseCuspTraceFile},
+    {kTracePcapLittleEndian, "libpcap capture, little-endian", false, ParsePcapLittleEndian},
+    {kTracePcapBigEndian, "libpcap capture, big-endian", false, ParsePcapBigEndian},
+    {kTraceCsf, "CSF client SIP log", true, ParseCsfTraceFile},
+    {kTraceTpsXml, "TPS protocol XML log", true, ParseTpsProtocolLog},
+    {kTraceTropo, "Tropo log", true, ParseTropoTraceFile},
+    {kTraceSynergyLite, "Synergy Lite phone SIP log", true, ParseSynergyLiteTraceFile},
+    {kTraceCamelot, "Camelot log", true, ParseCamelotTraceFile},
+    {kTraceCuspLog, "CUSP log", true, ParseCuspLogTraceFile},
+    {kTraceWebexCloudProxy, "Webex cloud-proxy log", true, ParseWebexCpLog},
     // FindMppPhoneIpAddress, Reset, then ParseSynergyLiteMppTraceFile
-    {19, "MPP phone SIP log", true, ParseMppPhoneLog},
-    {21, "Webex App / Webex Calling log", true, ParseWebexAppWxCalling},
-    {22, "calling-environment file", false, ParseCallingEnvironment},
-    {24, "BroadWorks / WxCAS log", true, ParseBroadworkLog},
+    {kTraceMppPhone, "MPP phone SIP log", true, ParseMppPhoneLog},
+    {kTraceWebexApp, "Webex App / Webex Calling log", true, ParseWebexAppWxCalling},
+    {kTraceCallingEnvironment, "calling-environment file", false, ParseCallingEnvironment},
+    {kTraceBroadworks, "BroadWorks / WxCAS log", true, ParseBroadworkLog},
 };
 
 constexpr PostLoadStep kPostLoadSteps[] = {
