@@ -36,18 +36,6 @@ uint64_t StringList::HashNoCase(std::string_view text) {
   return Mix(h);
 }
 
-bool StringList::EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  const char* p = a.data();
-  const char* q = b.data();
-  size_t n = a.size();
-  for (; n >= 8; p += 8, q += 8, n -= 8)
-    if (FoldAsciiWord(Load(p, 8)) != FoldAsciiWord(Load(q, 8)))
-      return false;
-  return n == 0 || FoldAsciiWord(Load(p, n)) == FoldAsciiWord(Load(q, n));
-}
-
 size_t StringList::Find(std::string_view text, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   const auto tag = static_cast<uint32_t>(hash >> 32);
@@ -55,7 +43,7 @@ size_t StringList::Find(std::string_view text, uint64_t hash) const {
     const Slot& s = slots_[i];
     if (s.position == 0)
       return i;
-    if (s.hash == tag && EqualNoCase(values_[s.position - 1], text))
+    if (s.hash == tag && EqualsNoCase(values_[s.position - 1], text))
       return i;
   }
 }

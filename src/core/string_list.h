@@ -28,10 +28,9 @@ public:
     return std::exchange(values_, {});
   }
 
-  // The hash and the equality the list uses: ASCII letter case ignored,
+  // The hash the list uses, with EqualsNoCase: ASCII letter case ignored,
   // folded eight bytes at a time as they are read.
   static uint64_t HashNoCase(std::string_view text);
-  static bool EqualNoCase(std::string_view a, std::string_view b);
 
 private:
   // An open-addressed table of positions in values_, with part of each

@@ -20,26 +20,6 @@ std::string ToUpper(std::string_view s) {
   return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  const char* p = a.data();
-  const char* q = b.data();
-  size_t n = a.size();
-  uint64_t x;
-  uint64_t y;
-  for (; n >= 8; p += 8, q += 8, n -= 8) {
-    std::memcpy(&x, p, 8);
-    std::memcpy(&y, q, 8);
-    if (FoldAsciiWord(x) != FoldAsciiWord(y))
-      return false;
-  }
-  for (; n > 0; ++p, ++q, --n)
-    if (ToLowerAscii(*p) != ToLowerAscii(*q))
-      return false;
-  return true;
-}
-
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.starts_with(prefix);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,27 @@ inline char ToUpperAscii(char c) {
 std::string ToLower(std::string_view s);
 std::string ToUpper(std::string_view s);
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
+// The one case-insensitive equality of the program: ASCII letter case
+// ignored, other bytes compared as they are; eight bytes at a time.
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  size_t n = a.size();
+  for (; n >= 8; p += 8, q += 8, n -= 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, p, 8);
+    std::memcpy(&y, q, 8);
+    if (FoldAsciiWord(x) != FoldAsciiWord(y))
+      return false;
+  }
+  for (; n > 0; ++p, ++q, --n)
+    if (ToLowerAscii(*p) != ToLowerAscii(*q))
+      return false;
+  return true;
+}
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(std::string_view s, std::string_view suffix);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);

@@ -128,11 +128,7 @@ std::string TropoMarker() {
 bool SameBytes(const char* at, std::string_view needle, bool noCase) {
   if (!noCase)
     return std::char_traits<char>::compare(at, needle.data(), needle.size()) == 0;
-  for (size_t i = 0; i < needle.size(); ++i) {
-    if (ToLowerAscii(at[i]) != ToLowerAscii(needle[i]))
-      return false;
-  }
-  return true;
+  return EqualsNoCase(std::string_view(at, needle.size()), needle);
 }
 
 } // namespace

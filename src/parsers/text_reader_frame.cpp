@@ -11,16 +11,12 @@ bool IsDigitAt(std::string_view s, size_t i) {
   return i < s.size() && s[i] >= '0' && s[i] <= '9';
 }
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsMonthAt(std::string_view s, size_t i) {
   static constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                                  "jul", "aug", "sep", "oct", "nov", "dec"};
   if (i + 3 > s.size())
     return false;
-  const char a = Lower(s[i]), b = Lower(s[i + 1]), c = Lower(s[i + 2]);
+  const char a = ToLowerAscii(s[i]), b = ToLowerAscii(s[i + 1]), c = ToLowerAscii(s[i + 2]);
   for (std::string_view m : kMonths) {
     if (m[0] == a && m[1] == b && m[2] == c)
       return true;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <random>
 
+#include "core/text.h"
+
 namespace sorvane {
 
 namespace fs = std::filesystem;
@@ -25,16 +27,7 @@ std::string Md5Hex(std::string_view bytes) {
 
 bool DigestMatches(std::string_view bytes, std::string_view md5) {
   const std::string actual = Md5Hex(bytes);
-  if (actual.empty() || actual.size() != md5.size())
-    return false;
-  for (size_t i = 0; i < md5.size(); ++i) {
-    char c = md5[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != actual[i])
-      return false;
-  }
-  return true;
+  return !actual.empty() && EqualsNoCase(md5, actual);
 }
 
 std::unique_ptr<InstallerFile> InstallerFile::Write(const fs::path& parent, std::string_view name,

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/text.h"
+
 namespace sorvane {
 
 namespace {
@@ -15,17 +17,6 @@ constexpr long kMaxRedirects = 3;
 void GlobalInit() {
   static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
   (void)done;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i]))
-      return false;
-  }
-  return true;
 }
 
 } // namespace
@@ -141,7 +132,7 @@ TransferPool::Id TransferPool::Start(TransferRequest request, Done done) {
   const UrlParts parts = ParseUrl(t->request.url);
   if (parts.host.empty())
     t->refusal = "The address \"" + t->request.url + "\" cannot be read.";
-  else if (!EqualNoCase(parts.scheme, "https"))
+  else if (!EqualsNoCase(parts.scheme, "https"))
     t->refusal = "Only https addresses are fetched, not \"" + t->request.url + "\".";
   else if (!multi_ || !(t->easy = curl_easy_init()))
     t->refusal = "The transfer could not be set up.";

@@ -5,26 +5,11 @@
 
 #include <pugixml.hpp>
 
+#include "core/text.h"
+
 namespace sorvane {
 
 namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i]))
-      return false;
-  return true;
-}
 
 // The digit runs of a version text, leading zeros dropped ("007" gives "7").
 std::vector<std::string_view> DigitRuns(std::string_view text) {
@@ -64,7 +49,7 @@ std::string_view LocalName(const pugi::xml_node& node) {
 }
 
 bool HasLocalName(const pugi::xml_node& node, std::string_view name) {
-  return node.type() == pugi::node_element && EqualNoCase(LocalName(node), name);
+  return node.type() == pugi::node_element && EqualsNoCase(LocalName(node), name);
 }
 
 pugi::xml_node FindChild(const pugi::xml_node& node, std::string_view name) {
@@ -88,7 +73,7 @@ std::string FindDescriptionURL(const pugi::xml_node& item, std::string_view lang
     if (!HasLocalName(child, "releaseNotesLink"))
       continue;
     const std::string_view lang = child.attribute("xml:lang").value();
-    if (lang.empty() || EqualNoCase(lang, language))
+    if (lang.empty() || EqualsNoCase(lang, language))
       return GetTextChild(child);
     if (fallback.empty())
       fallback = GetTextChild(child);
@@ -118,7 +103,7 @@ struct Walk {
     found.md5 = enclosure.attribute("MD5Win64").value();
     found.releaseNotesUrl = FindDescriptionURL(item, language);
 
-    if (EqualNoCase(running, found.version)) {
+    if (EqualsNoCase(running, found.version)) {
       reading.foundCurrentVersion = true;
       return false;
     }
@@ -126,7 +111,7 @@ struct Walk {
       reading.foundOlderVersion = true;
       return false;
     }
-    if (!skipped.empty() && EqualNoCase(skipped, found.version)) {
+    if (!skipped.empty() && EqualsNoCase(skipped, found.version)) {
       reading.foundSkippedVersion = true;
       return false;
     }
@@ -170,8 +155,7 @@ bool IsMd5Text(std::string_view text) {
   if (text.size() != 32)
     return false;
   for (char c : text) {
-    const char l = Lower(c);
-    if (!IsDigit(l) && !(l >= 'a' && l <= 'f'))
+    if (!IsHexDigit(c))
       return false;
   }
   return true;
@@ -179,7 +163,7 @@ bool IsMd5Text(std::string_view text) {
 
 bool FeedItem::Installable() const {
   return installerUrl.size() > 8 &&
-         EqualNoCase(std::string_view(installerUrl).substr(0, 8), "https://") && length > 0 &&
+         EqualsNoCase(std::string_view(installerUrl).substr(0, 8), "https://") && length > 0 &&
          IsMd5Text(md5);
 }
 

@@ -2,20 +2,11 @@
 
 #include <fstream>
 
+#include "core/text.h"
+
 namespace sorvane {
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i]))
-      return false;
-  }
-  return true;
-}
 
 // The text with its first "%" replaced.
 std::string Fill(std::string_view text, std::string_view value) {
@@ -45,7 +36,7 @@ UpdaterEngine::~UpdaterEngine() = default;
 
 bool UpdaterEngine::Enabled() const {
   const UrlParts parts = ParseUrl(feedUrl_);
-  return !parts.host.empty() && EqualNoCase(parts.scheme, "https");
+  return !parts.host.empty() && EqualsNoCase(parts.scheme, "https");
 }
 
 void UpdaterEngine::Init(std::string_view feedUrl, std::string_view appName) {
@@ -90,11 +81,11 @@ void UpdaterEngine::Write(std::string_view name, std::string_view value) {
 }
 
 bool UpdaterEngine::automaticallyCheckForUpdates() {
-  return !EqualNoCase(Read("automaticallyChecksForUpdates").value_or(""), "false");
+  return !EqualsNoCase(Read("automaticallyChecksForUpdates").value_or(""), "false");
 }
 
 bool UpdaterEngine::SecondLaunchFlag() {
-  return EqualNoCase(Read("SecondLaunchFlag").value_or(""), "true");
+  return EqualsNoCase(Read("SecondLaunchFlag").value_or(""), "true");
 }
 
 void UpdaterEngine::SetSecondLaunchFlag(bool value) {

@@ -26,7 +26,6 @@ TEST(StringList, LetterCaseFoldsForAsciiLettersOnly) {
       {"10.1.2.3", "10.1.2.3", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(StringList::EqualNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
     EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
     if (c.equal) {
       EXPECT_EQ(StringList::HashNoCase(c.a), StringList::HashNoCase(c.b)) << c.a;
@@ -38,11 +37,9 @@ TEST(StringList, LetterCaseFoldsForAsciiLettersOnly) {
     for (size_t at = 0; at < len; ++at) {
       std::string capital = small;
       capital[at] = 'Q';
-      EXPECT_TRUE(StringList::EqualNoCase(small, capital));
       EXPECT_TRUE(EqualsNoCase(small, capital));
       EXPECT_EQ(StringList::HashNoCase(small), StringList::HashNoCase(capital)) << len << at;
       capital[at] = 'r';
-      EXPECT_FALSE(StringList::EqualNoCase(small, capital)) << len << at;
       EXPECT_FALSE(EqualsNoCase(small, capital)) << len << at;
     }
   }

@@ -1,10 +1,10 @@
 #include "views/filters/filter_data_view.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <system_error>
 
+#include "core/text.h"
 #include "filter/filter_state.h"
 
 namespace sorvane {
@@ -105,17 +105,10 @@ std::string TwoDigits(int n) {
 }
 
 // The leading decimal number of a field, 0 for none.
-int64_t LeadingNumber(std::string_view field) {
+int64_t FieldNumber(std::string_view field) {
   int64_t value = 0;
   std::from_chars(field.data(), field.data() + field.size(), value);
   return value;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 std::vector<std::string_view> Split(std::string_view text, char at) {
@@ -230,30 +223,30 @@ int64_t FilterDataView::DateToMsec(std::string_view text) {
     return 0;
   int64_t month = 0;
   for (size_t m = 0; m < kMonths.size(); ++m)
-    if (EqualNoCase(words[0], kMonths[m]))
+    if (EqualsNoCase(words[0], kMonths[m]))
       month = static_cast<int64_t>(m) + 1;
   std::string_view dayWord = words[1];
   if (!dayWord.empty() && dayWord.back() == ',')
     dayWord.remove_suffix(1);
-  const int64_t day = LeadingNumber(dayWord);
-  const int64_t year = LeadingNumber(words[2]);
+  const int64_t day = FieldNumber(dayWord);
+  const int64_t year = FieldNumber(words[2]);
   if (month == 0 || day < 1 || day > 31 || year < 1 ||
       words[2].find_first_not_of("0123456789") != std::string_view::npos)
     return 0;
   const std::vector<std::string_view> fields = Split(words[3], ':');
   if (fields.size() != 3)
     return 0;
-  int64_t hour = LeadingNumber(fields[0]);
+  int64_t hour = FieldNumber(fields[0]);
   if (words.size() == 5) {
-    if (EqualNoCase(words[4], "PM")) {
+    if (EqualsNoCase(words[4], "PM")) {
       if (hour < 12)
         hour += 12;
     } else if (fields[0] == "12") {
       hour = 0;
     }
   }
-  return CivilToSeconds1904(year, month, day, hour, LeadingNumber(fields[1]),
-                            LeadingNumber(fields[2])) *
+  return CivilToSeconds1904(year, month, day, hour, FieldNumber(fields[1]),
+                            FieldNumber(fields[2])) *
          1000;
 }
 
