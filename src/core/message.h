@@ -14,6 +14,7 @@
 
 namespace sorvane {
 
+struct ParseState;
 struct PickLists;
 class StringList;
 class DebugLog;
@@ -93,8 +94,6 @@ public:
     if (!id.empty())
       nodeId.assign(id);
   }
-  // Moves the text into the load's arena once the message is built.
-  void PlaceTextIn(MessageArena& arena) { msgText.PlaceIn(arena); }
   // A log line's own wall-clock time, with no offset known: local and GMT alike.
   void SetWallClockTime(int64_t msecFrom1904);
   // A capture's time, UTC already (not moved by the default offset);
@@ -113,6 +112,11 @@ protected:
   int8_t msgType = kMsgTypeNone;
 
 private:
+  // Moves the text into the load's arena once the message is built; only a
+  // parse state's New does, as it makes the message.
+  friend struct ParseState;
+  void PlaceTextIn(MessageArena& arena) { msgText.PlaceIn(arena); }
+
   bool timeStampDerived = false;        // GetTimestamp formats the local time
   mutable bool msgHashPending_ = false; // GetMsgHash asks ComputeMsgHash first
 
