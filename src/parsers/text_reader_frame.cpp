@@ -67,22 +67,42 @@ bool IsTimeStampedDebugLine(std::string_view line) {
   return false;
 }
 
+std::shared_ptr<SIPMessage> NewSipEntryMessage(const ParseContext& ctx, std::string text,
+                                               const SipFlavourTable& flavours,
+                                               const IosTraceBufferElement* iosElement) {
+  return ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, std::move(text), TraceTimeContext{},
+                                   iosElement, nullptr, "", flavours);
+}
+
 bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
                     const SourceFileRef& file, int64_t lineNumber) {
-  if (file) {
-    message->SetFileName(file->name);
-    message->SetSourceFilePath(file->path);
-  }
+  message->SetSource(file);
   message->SetLineNumber(lineNumber);
   if (message->GetMessageName().empty())
     return false;
-  ctx.state.msgList->AddMessage(message);
-  ctx.state.messageTypesFound->containsSIPMessage = true;
+  ParseState& state = ctx.state;
+  if (!state.msgList)
+    state.msgList = ctx.NewMessageList();
+  if (!state.messageTypesFound)
+    state.messageTypesFound = std::make_shared<containsMessageType>();
+  state.msgList->AddMessage(message);
+  state.messageTypesFound->containsSIPMessage = true;
   return true;
 }
 
 void RecordCiscoGuidCall(const ParseContext& ctx, const SIPMessage& message) {
-  RecordCiscoGuidCall(*ctx.state.iosGuidList, message);
+  ParseState& state = ctx.state;
+  if (!state.iosGuidList)
+    state.iosGuidList = std::make_shared<IosGuidList>();
+  RecordCiscoGuidCall(*state.iosGuidList, message);
+}
+
+bool KeepSipCall(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
+                 const SourceFileRef& file, int64_t lineNumber) {
+  if (!KeepSipMessage(ctx, message, file, lineNumber))
+    return false;
+  RecordCiscoGuidCall(ctx, *message);
+  return true;
 }
 
 } // namespace sorvane

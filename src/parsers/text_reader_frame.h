@@ -40,6 +40,8 @@
 namespace sorvane {
 
 class SIPMessage;
+class SipFlavourTable;
+struct IosTraceBufferElement;
 
 enum class BodyEnd {
   kNo,       // a body line
@@ -108,9 +110,16 @@ inline bool NotBlank(std::string_view line) {
 // "(Jan|...|Dec) +(\d+).* (\d\d):(\d\d):(\d\d).*: ", without backtracking.
 bool IsTimeStampedDebugLine(std::string_view line);
 
-// The message tail of the SIP readers: file name, path and line number on
-// every message made; a message with a name is added to the load and the
-// SIP flag raised. Gives whether the message was added.
+// The SIP message of one entry's text, unwrapped by the first of `flavours`
+// that matches, with no time context, addresses or device address from the
+// reader. `iosElement` (may be null) is the event record the text came in.
+std::shared_ptr<SIPMessage> NewSipEntryMessage(const ParseContext& ctx, std::string text,
+                                               const SipFlavourTable& flavours,
+                                               const IosTraceBufferElement* iosElement = nullptr);
+
+// The message tail of the SIP readers: the file and line number on every
+// message made; a message with a name is added to the load and the SIP flag
+// raised. Gives whether the message was added.
 bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
                     const SourceFileRef& file, int64_t lineNumber);
 
@@ -119,5 +128,9 @@ bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& 
 // called numbers, the origination time and the incoming side, every later
 // one the final called number and the outgoing side.
 void RecordCiscoGuidCall(const ParseContext& ctx, const SIPMessage& message);
+
+// KeepSipMessage, and the Cisco-GUID call record of a message it added.
+bool KeepSipCall(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
+                 const SourceFileRef& file, int64_t lineNumber);
 
 } // namespace sorvane

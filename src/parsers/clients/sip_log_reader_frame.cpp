@@ -3,9 +3,9 @@
 #include "core/intake_log.h"
 #include "core/regex.h"
 #include "core/text.h"
-#include "parsers/cisco_guid_call.h"
 #include "parsers/parse_state.h"
 #include "parsers/sip_flavour_table.h"
+#include "parsers/text_reader_frame.h"
 #include "parsers/webex/calling_environment.h"
 #include "protocols/sip/sip_message.h"
 
@@ -57,21 +57,7 @@ void AddSipLogMessage(const ParseContext& ctx, std::shared_ptr<SIPMessage> messa
     lastNodeId = message->GetNodeId();
   else
     message->SetNodeId(lastNodeId);
-  message->SetSource(file);
-  message->SetLineNumber(lineNumber);
-  if (message->GetMessageName().empty())
-    return;
-  ParseState& state = ctx.state;
-  if (!state.msgList)
-    state.msgList = ctx.NewMessageList();
-  if (!state.messageTypesFound)
-    state.messageTypesFound = std::make_shared<containsMessageType>();
-  if (!state.iosGuidList)
-    state.iosGuidList = std::make_shared<IosGuidList>();
-  const SIPMessage& m = *message;
-  state.msgList->AddMessage(message);
-  state.messageTypesFound->containsSIPMessage = true;
-  RecordCiscoGuidCall(*state.iosGuidList, m);
+  KeepSipCall(ctx, message, file, lineNumber);
 }
 
 void ReadSipLogBlocks(const ParseContext& ctx, LogLineCursor& cursor, const SourceFileRef& file,

@@ -1,5 +1,7 @@
 #include "parsers/ios/camelot_reader.h"
 
+#include <utility>
+
 #include "parsers/ios/ios_sip_flavour.h"
 #include "parsers/sip_flavour_table.h"
 #include "parsers/text_reader_frame.h"
@@ -24,12 +26,9 @@ public:
   bool KeepsLine(int, std::string_view line) const { return NotBlank(line); }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
-    auto message =
-        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, TraceTimeContext{},
-                                     nullptr, nullptr, "", DefaultSipFlavours());
+    auto message = NewSipEntryMessage(ctx_, std::move(body), DefaultSipFlavours());
     TrimDebugBlockAddresses(*message);
-    if (KeepSipMessage(ctx_, message, file_, lineNumber))
-      RecordCiscoGuidCall(ctx_, *message);
+    KeepSipCall(ctx_, message, file_, lineNumber);
   }
   void AtEnd() {}
 

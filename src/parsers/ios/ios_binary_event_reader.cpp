@@ -41,12 +41,9 @@ public:
     text_.append(record.Text());
     if (record.is_complete != 1)
       return;
-    auto message =
-        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text_, TraceTimeContext{},
-                                     &record, nullptr, "", DefaultSipFlavours());
+    auto message = NewSipEntryMessage(ctx_, text_, DefaultSipFlavours(), &record);
     text_.clear();
-    if (KeepSipMessage(ctx_, message, file_, 0))
-      RecordCiscoGuidCall(ctx_, *message);
+    KeepSipCall(ctx_, message, file_, 0);
   }
 
   void ShortRecord(size_t got) {

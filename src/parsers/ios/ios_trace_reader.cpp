@@ -163,9 +163,7 @@ private:
   void SipBlock(const std::string& body, int64_t lineNumber) {
     const std::string_view firstLine = std::string_view(body).substr(0, body.find('\n'));
     const std::string correlationId(CorrelationId(firstLine));
-    auto message =
-        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, TraceTimeContext{},
-                                     nullptr, nullptr, "", DefaultSipFlavours());
+    auto message = NewSipEntryMessage(ctx_, body, DefaultSipFlavours());
     TrimDebugBlockAddresses(*message);
     // A block without addresses leaves the gateway's address as it was.
     if (!message->GetNodeId().empty())

@@ -114,8 +114,7 @@ public:
                                                 entry_.portA, entry_.addrB, entry_.portB,
                                                 EntryTime(entry_.line), entry_.direction);
     lastNodeId_ = message->GetNodeId();
-    if (KeepSipMessage(ctx_, message, file_, lineNumber))
-      RecordCiscoGuidCall(ctx_, *message);
+    KeepSipCall(ctx_, message, file_, lineNumber);
   }
 
   void AtEnd() {

@@ -73,8 +73,7 @@ public:
     auto message = ctx_.state.New<SIPMessage>(
         ctx_.state.sip, ctx_.debugLog, text, packet.sourceIp, packet.sourcePort,
         packet.destinationIp, packet.destinationPort, packet.epochMsec, packet.direction);
-    if (KeepSipMessage(ctx_, message, file_, lineNumber))
-      RecordCiscoGuidCall(ctx_, *message);
+    KeepSipCall(ctx_, message, file_, lineNumber);
   }
   void AtEnd() {}
 

@@ -115,11 +115,10 @@ public:
         body = std::move(text);
       }
     }
-    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
-                                                TraceTimeContext{}, nullptr, nullptr, "",
-                                                kind == kColumn ? columnTable : sentenceTable);
-    if (KeepSipMessage(ctx_, message, file_, lineNumber))
-      RecordCiscoGuidCall(ctx_, *message);
+    KeepSipCall(
+        ctx_,
+        NewSipEntryMessage(ctx_, std::move(body), kind == kColumn ? columnTable : sentenceTable),
+        file_, lineNumber);
   }
   void AtEnd() {}
 

@@ -130,8 +130,7 @@ void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const So
       nodeId = message->GetNodeId();
     else
       message->SetNodeId(nodeId);
-    if (KeepSipMessage(ctx, message, file, 0))
-      RecordCiscoGuidCall(ctx, *message);
+    KeepSipCall(ctx, message, file, 0);
   }
 }
 

@@ -89,10 +89,7 @@ public:
     if (kind == kSip) {
       static const std::array kRows = {kVcsSipFlavour};
       static const SipFlavourTable table(kRows);
-      auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
-                                                  TraceTimeContext{}, nullptr, nullptr, "", table);
-      if (KeepSipMessage(ctx_, message, file_, lineNumber))
-        RecordCiscoGuidCall(ctx_, *message);
+      KeepSipCall(ctx_, NewSipEntryMessage(ctx_, std::move(body), table), file_, lineNumber);
       return;
     }
     const bool h245 = ContainsNoCase(entry_.tagLine, "H.245");

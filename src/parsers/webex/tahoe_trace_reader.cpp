@@ -52,35 +52,25 @@ public:
   bool KeepsLine(int, std::string_view line) const { return NotBlank(line); }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
-    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
-                                                TraceTimeContext{}, nullptr, nullptr, "",
-                                                DefaultSipFlavours());
-    message->SetSource(file_);
-    message->SetLineNumber(lineNumber);
-    if (message->GetMessageName().empty())
-      return;
-    // An entry without its time takes the time of the message before it.
-    if (message->GetEpochTimestamp() == 0) {
-      message->SetWallClockTime(lastTime_);
-      LogIntake(ctx_.debugLog, " WebEx Tahoe log: no time on the entry at line " +
-                                   std::to_string(lineNumber) + "; the previous message's kept");
-    } else {
-      lastTime_ = message->GetEpochTimestamp();
-    }
-    ParseState& state = ctx_.state;
-    if (!state.msgList)
-      state.msgList = ctx_.NewMessageList();
-    if (!state.messageTypesFound)
-      state.messageTypesFound = std::make_shared<containsMessageType>();
-    if (!state.iosGuidList)
-      state.iosGuidList = std::make_shared<IosGuidList>();
-    state.msgList->AddMessage(message);
-    state.messageTypesFound->containsSIPMessage = true;
-    RecordCiscoGuidCall(ctx_, *message);
+    auto message = NewSipEntryMessage(ctx_, std::move(body), DefaultSipFlavours());
+    if (!message->GetMessageName().empty())
+      CarryTime(*message, lineNumber);
+    KeepSipCall(ctx_, message, file_, lineNumber);
   }
   void AtEnd() {}
 
 private:
+  // An entry without its time takes the time of the message before it.
+  void CarryTime(SIPMessage& message, int64_t lineNumber) {
+    if (message.GetEpochTimestamp() == 0) {
+      message.SetWallClockTime(lastTime_);
+      LogIntake(ctx_.debugLog, " WebEx Tahoe log: no time on the entry at line " +
+                                   std::to_string(lineNumber) + "; the previous message's kept");
+    } else {
+      lastTime_ = message.GetEpochTimestamp();
+    }
+  }
+
   const ParseContext& ctx_;
   const SourceFileRef& file_;
   int64_t lastTime_ = 0;
