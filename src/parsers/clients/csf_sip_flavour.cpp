@@ -1,10 +1,13 @@
 #include "parsers/clients/csf_sip_flavour.h"
 
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "core/regex.h"
 #include "core/text.h"
 #include "core/time_model.h"
+#include "parsers/endpoint_sip_entry.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
@@ -33,20 +36,17 @@ bool Matches(std::string_view text, const SipFlavourInput&) {
 }
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
-  s.endpointFlavour = true;
   s.headerLine = 0;
   SetCsfTimestamp(message, s.text);
-  s.Split();
-  s.Trim();
-  // A start line logged alone is a message too.
-  if (s.lines.empty())
+  const std::optional<std::string_view> l0 =
+      OpenEndpointSipEntry(message, s, "sipio-recv", "sipio-sent");
+  if (!l0)
     return;
-  std::string_view l0 = s.lines[0];
-  const int64_t p = TakeEntryDirection(message, l0, "sipio-recv", "sipio-sent");
   s.startLineFirst = true;
-  RebuildFromLines(message, s, Mid(l0, p + 15), s.lineCount, [](std::string_view line) {
-    const int64_t q = InStr(line, "csf.sip-call-control: ");
-    return q > 0 ? Mid(line, q + 22) : line;
+  RebuildFromLines(message, s, *l0, s.lineCount, [](std::string_view line) {
+    static constexpr std::string_view kPrefix = "csf.sip-call-control: ";
+    const int64_t q = InStr(line, kPrefix);
+    return q > 0 ? Mid(line, q + std::ssize(kPrefix)) : line;
   });
 }
 

@@ -1,9 +1,11 @@
 #include "parsers/phones/mpp_sip_flavour.h"
 
+#include <optional>
 #include <string>
 
 #include "core/regex.h"
 #include "core/text.h"
+#include "parsers/endpoint_sip_entry.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
@@ -18,16 +20,12 @@ bool Matches(std::string_view text, const SipFlavourInput&) {
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
   static const Regex addressLine(R"(\(T..\) \[(.*)\]:\d* SIP MSG::  (.*))");
-  s.endpointFlavour = true;
   message.SetSynergyLiteTimestamp(s.text, &s.log);
-  s.Split();
-  s.Trim();
-  // A start line logged alone is a message too.
-  if (s.lines.empty())
+  const std::optional<std::string_view> entry =
+      OpenEndpointSipEntry(message, s, "voice- <===== Recv", "voice- =====> Send");
+  if (!entry)
     return;
-  std::string_view l0 = s.lines[0];
-  const int64_t p = TakeEntryDirection(message, l0, "voice- <===== Recv", "voice- =====> Send");
-  l0 = StripCaretM(Mid(l0, p + 15));
+  std::string_view l0 = StripCaretM(*entry);
   Match m;
   if (addressLine.Search(l0, m)) {
     // The start line follows the far end's address on the entry line.

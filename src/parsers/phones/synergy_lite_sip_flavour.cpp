@@ -1,8 +1,10 @@
 #include "parsers/phones/synergy_lite_sip_flavour.h"
 
+#include <optional>
 #include <string>
 
 #include "core/text.h"
+#include "parsers/endpoint_sip_entry.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
@@ -17,17 +19,13 @@ bool Matches(std::string_view text, const SipFlavourInput&) {
 }
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
-  s.endpointFlavour = true;
   s.headerLine = 0;
   message.SetSynergyLiteTimestamp(s.text, &s.log);
-  s.Split();
-  s.Trim();
-  // A start line logged alone is a message too.
-  if (s.lines.empty())
+  const std::optional<std::string_view> entry =
+      OpenEndpointSipEntry(message, s, "sipio-recv", "sipio-sent");
+  if (!entry)
     return;
-  std::string_view l0 = s.lines[0];
-  const int64_t p = TakeEntryDirection(message, l0, "sipio-recv", "sipio-sent");
-  l0 = StripCaretM(Mid(l0, p + 15));
+  const std::string_view l0 = StripCaretM(*entry);
   s.startLineFirst = true;
   // An end marker left at the end is no part of the message; the readers
   // take it off, so the last line is mostly the message's own.
