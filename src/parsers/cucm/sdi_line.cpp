@@ -72,20 +72,22 @@ int64_t GetTimestamp(std::string_view line) {
 H245TransportIpPort ExtractH245Address(std::string_view dump) {
   H245TransportIpPort address;
   const size_t a = dump.find("h245Address ipAddress :");
-  const size_t i = dump.find("ip '", a == npos ? 0 : a);
+  static constexpr std::string_view kIp = "ip '";
+  static constexpr std::string_view kPort = "port ";
+  const size_t i = dump.find(kIp, a == npos ? 0 : a);
   if (i == npos)
     return address;
-  const size_t hexStart = i + 4;
+  const size_t hexStart = i + kIp.size();
   const size_t e = dump.find("'H", hexStart);
   const std::string_view hex =
       e == npos ? dump.substr(hexStart) : dump.substr(hexStart, e - hexStart);
   address.ipAddr = intelToDecimalReverse(hex);
   if (e == npos)
     return address;
-  const size_t p = dump.find("port ", e);
+  const size_t p = dump.find(kPort, e);
   if (p == npos)
     return address;
-  const std::string_view rest = dump.substr(p + 5);
+  const std::string_view rest = dump.substr(p + kPort.size());
   // The port runs to the end of its line, whichever line end the text uses.
   address.port.assign(rest.substr(0, rest.find_first_of("\r\n")));
   return address;

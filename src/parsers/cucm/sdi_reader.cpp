@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,7 @@
 #include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/sip_flavour_table.h"
+#include "parsers/text_reader_frame.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/h323_maps.h"
@@ -36,6 +38,12 @@
 namespace sorvane {
 
 namespace {
+
+// Texts a field is found by; what follows one starts right after it.
+constexpr std::string_view kNidTag = "<NID::";
+constexpr std::string_view kHeaderMark = " HDR|";
+constexpr std::string_view kIpAddrField = "IpAddr=";
+constexpr std::string_view kHostIpField = " HostIPAddress: ";
 
 // The marker texts a line holds, found in one pass over its bytes.
 enum Marker : uint32_t {
@@ -197,7 +205,7 @@ uint32_t ScanMarkers(std::string_view line) {
         found |= kH245;
       break;
     case '<':
-      if (At(line, i, "<NID::"))
+      if (At(line, i, kNidTag))
         found |= kNodeIdTag;
       break;
     default:
@@ -386,7 +394,7 @@ bool SdiReader::NextInEntry(bool useQueue, std::string_view& line) {
 }
 
 void SdiReader::TakeNodeId(std::string_view line, size_t tag) {
-  const size_t start = tag + 6;
+  const size_t start = tag + kNidTag.size();
   const size_t end = line.find('>', start);
   if (end == npos) {
     Malformed();
@@ -424,17 +432,17 @@ size_t FindHeaderMark(std::string_view text) {
 // `hdr` is where the text holds " HDR|", npos when nowhere.
 std::string_view FileNode(std::string_view text, size_t hdr) {
   if (hdr != npos) {
-    const size_t start = hdr + 5;
+    const size_t start = hdr + kHeaderMark.size();
     const size_t end = text.find_first_of("|\n", start);
     const std::string_view header = text.substr(start, end == npos ? npos : end - start);
     if (end == npos || text[end] != '|' || CountFields(header, ',') < 5)
       return {};
     return Trim(Field(header, ',', 2));
   }
-  const size_t nid = text.find("<NID::");
+  const size_t nid = text.find(kNidTag);
   if (nid == npos)
     return {};
-  const size_t start = nid + 6;
+  const size_t start = nid + kNidTag.size();
   const size_t end = text.find_first_of(">\n", start);
   if (end == npos || text[end] != '>')
     return {};
@@ -492,7 +500,7 @@ void SdiReader::Dispatch() {
     ReadHeader(line);
   }
   if (!nodeIdKnown_ && (m & kNodeIdTag))
-    TakeNodeId(line, line.find("<NID::"));
+    TakeNodeId(line, line.find(kNidTag));
 
   if ((m & kIsdnMsgData) && switches_.q931)
     return Q931Line(line);
@@ -537,8 +545,8 @@ void SdiReader::Dispatch() {
 }
 
 void SdiReader::ReadHeader(std::string_view line) {
-  const size_t p = line.find(" HDR|");
-  const size_t start = p + 5;
+  const size_t p = line.find(kHeaderMark);
+  const size_t start = p + kHeaderMark.size();
   const size_t q = line.find('|', start);
   if (q == npos) {
     Malformed();
@@ -581,12 +589,12 @@ void SdiReader::Q931Line(std::string_view line) {
 }
 
 void SdiReader::GatewayAddress(std::string_view line) {
-  const size_t p = line.find("IpAddr=");
+  const size_t p = line.find(kIpAddrField);
   if (p == npos) {
     Malformed();
     return;
   }
-  const std::string_view rest = line.substr(p + 7);
+  const std::string_view rest = line.substr(p + kIpAddrField.size());
   state_.currentGwIP.assign(Trim(rest.substr(0, rest.find(' '))));
 }
 
@@ -640,29 +648,28 @@ void SdiReader::SipMessage() {
     current_.Set(line);
     text_.AddLine(FoundEndOfMessage(line) ? BeforeFirstBar(line) : line);
     if (!nodeIdKnown_) {
-      const size_t tag = line.find("<NID::");
+      const size_t tag = line.find(kNidTag);
       if (tag != npos)
         TakeNodeId(line, tag);
     }
   }
-  auto msg = state_.New<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), time_, nullptr, nullptr, "", DefaultSipFlavours());
-  msg->SetSource(file_);
-  msg->SetLineNumber(number);
+  auto msg = state_.New<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), time_, nullptr,
+                                    nullptr, "", DefaultSipFlavours());
   msg->SetNodeId(nodeId_);
-  if (msg->GetMessageName().empty())
-    return;
-  state_.msgList->AddMessage(msg);
-  state_.messageTypesFound->containsSIPMessage = true;
+  KeepSipMessage(ctx_, msg, file_, number);
 }
 
 // --- H.245 ---
 
 void SdiReader::H245Transport(std::string_view line) {
   // Positions are 1-based here, 0 for "not found", as the cuts below count them.
-  const int64_t i = InStr(line, "H245Interface");
-  const int64_t o = InStr(line, "(", i + 13);
+  static constexpr std::string_view kInterface = "H245Interface";
+  static constexpr std::string_view kIp = "ip = ";
+  static constexpr std::string_view kPort = "port = ";
+  const int64_t i = InStr(line, kInterface);
+  const int64_t o = InStr(line, "(", i + std::ssize(kInterface));
   const int64_t c = o > 0 ? InStr(line, ")", o + 1) : 0;
-  const int64_t p = InStr(line, "ip = ", c > 0 ? c : 1);
+  const int64_t p = InStr(line, kIp, c > 0 ? c : 1);
   if (o == 0 || c == 0 || p == 0) {
     Malformed();
     return;
@@ -674,21 +681,23 @@ void SdiReader::H245Transport(std::string_view line) {
     pid.remove_prefix(pid.rfind(',') + 1);
   std::string ip;
   int64_t e = 0;
-  if (Mid(line, p + 5, 1) == "(") {
-    e = InStr(line, ")", p + 6);
-    ip.assign(CutUpTo(line, p + 6, e));
+  // The address follows "ip = ", in brackets or as one Intel-order number.
+  const int64_t a = p + std::ssize(kIp);
+  if (Mid(line, a, 1) == "(") {
+    e = InStr(line, ")", a + 1);
+    ip.assign(CutUpTo(line, a + 1, e));
   } else {
-    e = InStr(line, ",", p + 5);
-    ip = intelToDecimal(CutUpTo(line, p + 5, e));
+    e = InStr(line, ",", a);
+    ip = intelToDecimal(CutUpTo(line, a, e));
   }
   // A line without "port = " records nothing.
-  const int64_t q = InStr(line, "port = ", e > 0 ? e : p + 5);
+  const int64_t q = InStr(line, kPort, e > 0 ? e : a);
   if (q == 0)
     return;
-  const int64_t e1 = InStr(line, ",", q + 7);
-  const int64_t e2 = InStr(line, "|", q + 7);
+  const int64_t e1 = InStr(line, ",", q + std::ssize(kPort));
+  const int64_t e2 = InStr(line, "|", q + std::ssize(kPort));
   const int64_t end = (e2 > 0 && (e1 == 0 || e2 < e1)) ? e2 : e1;
-  const std::string_view port = CutUpTo(line, q + 7, end);
+  const std::string_view port = CutUpTo(line, q + std::ssize(kPort), end);
   if (!ip.empty() && !port.empty())
     state_.h245pidToTransportMap.AssignIpPortToH245Pid(pid, ip, port);
 }
@@ -730,13 +739,13 @@ void SdiReader::H245Dump() {
       continued = false;
     }
     if (!nodeIdKnown_) {
-      const size_t tag = line.find("<NID::");
+      const size_t tag = line.find(kNidTag);
       if (tag != npos) {
         TakeNodeId(line, tag);
       } else {
-        const size_t host = line.find(" HostIPAddress: ");
+        const size_t host = line.find(kHostIpField);
         if (host != npos) {
-          const size_t start = host + 16;
+          const size_t start = host + kHostIpField.size();
           const size_t end = line.find(',', start);
           nodeId_.assign(end == npos ? line.substr(start) : line.substr(start, end - start));
           nodeIdKnown_ = true;
@@ -754,8 +763,9 @@ void SdiReader::H245Dump() {
 
 void SdiReader::H225Dump() {
   std::string_view line = current_.view();
+  static constexpr std::string_view kValue = "value ";
   const size_t v = line.find("value H323");
-  const std::string_view afterValue = line.substr(v + 6);
+  const std::string_view afterValue = line.substr(v + kValue.size());
   const std::string typeName(afterValue.substr(0, afterValue.find(' ')));
   const int64_t number = currentNumber_;
   const bool useQueue = fromQueue_;
@@ -848,7 +858,7 @@ void SdiReader::H225Dump() {
     line = body;
     current_.Set(body);
     if (!nodeIdKnown_) {
-      const size_t tag = body.find("<NID::");
+      const size_t tag = body.find(kNidTag);
       if (tag != npos)
         TakeNodeId(body, tag);
     }

@@ -47,6 +47,9 @@ bool IsSdlLine(std::string_view line) {
 
 namespace {
 
+// The gateway address field of an MMan_Id line; the address follows it.
+constexpr std::string_view kIpAddrField = "IpAddr=";
+
 // What the scan of one Q.931 group found: the call state its lines set (the
 // last direction line, the last gateway line) and its H.225 dumps, in file
 // order. Every frame line of the group takes the same.
@@ -173,9 +176,10 @@ void SdlReader::ReadHeader(std::string_view first) {
     versionText = "9.0";
   } else {
     std::string_view appVersion = version->second;
-    const size_t p = appVersion.find("CUCM Install=");
+    static constexpr std::string_view kInstall = "CUCM Install=";
+    const size_t p = appVersion.find(kInstall);
     if (p != npos) {
-      appVersion = appVersion.substr(p + 13);
+      appVersion = appVersion.substr(p + kInstall.size());
       appVersion = appVersion.substr(0, appVersion.find(' '));
       const size_t dot = appVersion.find('.');
       versionText.assign(dot == npos ? appVersion
@@ -450,10 +454,10 @@ void SdlReader::ScanQ931Group(int64_t group) {
       messageLineNumber = scan->fileLineNum;
       g.direction = {false, state.currentProtocol, messageLineNumber};
     } else if (Contains(t, "MMan_Id")) {
-      const size_t ip = t.find("IpAddr=");
+      const size_t ip = t.find(kIpAddrField);
       if (ip == npos)
         ++malformed; // a bad cut; the address is still taken from the line's start
-      const size_t s = ip == npos ? 0 : ip + 7;
+      const size_t s = ip == npos ? 0 : ip + kIpAddrField.size();
       const size_t e = t.find(' ', s);
       state.currentGwIP.assign(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
       g.gwIp = state.currentGwIP;
@@ -510,8 +514,8 @@ void SdlReader::CarryOpenQ931Group() {
     } else if (Contains(t, "Out Message -- ")) {
       direction.emplace(false, FindProtocol(t));
     } else if (Contains(t, "MMan_Id")) {
-      const size_t ip = t.find("IpAddr=");
-      const size_t s = ip == npos ? 0 : ip + 7;
+      const size_t ip = t.find(kIpAddrField);
+      const size_t s = ip == npos ? 0 : ip + kIpAddrField.size();
       const size_t e = t.find(' ', s);
       gwIp.emplace(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
     }

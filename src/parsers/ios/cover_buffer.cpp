@@ -42,11 +42,13 @@ CoverBuffer::CoverBuffer(std::string_view block) {
     start = end + 1;
     if (line.find('=') == std::string_view::npos)
       continue;
-    const size_t sep = line.find(" = ");
-    if (sep == std::string_view::npos || line.find(" = ", sep + 3) != std::string_view::npos)
+    static constexpr std::string_view kSeparator = " = ";
+    const size_t sep = line.find(kSeparator);
+    if (sep == std::string_view::npos ||
+        line.find(kSeparator, sep + kSeparator.size()) != std::string_view::npos)
       continue;
     const std::string_view key = Trim(line.substr(0, sep));
-    const std::string_view value = Trim(line.substr(sep + 3));
+    const std::string_view value = Trim(line.substr(sep + kSeparator.size()));
     for (const KeyField& f : kFields) {
       if (!EqualsNoCase(key, f.key))
         continue;

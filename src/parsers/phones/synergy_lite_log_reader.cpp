@@ -25,10 +25,11 @@ bool ContinuesSynergyLiteMessage(std::string_view line, std::string_view& rest) 
     ++i;
   if (i == level || i >= line.size() || line[i] != ' ')
     return false;
-  const size_t java = line.find("JAVA-", i);
+  static constexpr std::string_view kJava = "JAVA-";
+  const size_t java = line.find(kJava, i);
   if (java == npos)
     return false;
-  rest = line.substr(java + 5);
+  rest = line.substr(java + kJava.size());
   return true;
 }
 

@@ -85,12 +85,14 @@ bool IsTahoeEntryLine(std::string_view line) {
   if (p == std::string_view::npos)
     return false;
   // Any "] LEVEL " after the first stamp will do.
-  for (size_t close = line.find("] ", p); close != std::string_view::npos;
-       close = line.find("] ", close + 1)) {
-    size_t q = close + 2;
+  static constexpr std::string_view kClose = "] ";
+  for (size_t close = line.find(kClose, p); close != std::string_view::npos;
+       close = line.find(kClose, close + 1)) {
+    const size_t level = close + kClose.size();
+    size_t q = level;
     while (q < line.size() && IsUpper(line[q]))
       ++q;
-    if (q > close + 2 && q < line.size() && line[q] == ' ')
+    if (q > level && q < line.size() && line[q] == ' ')
       return true;
   }
   return false;
