@@ -74,8 +74,7 @@ bool IsTimeStampedDebugLine(std::string_view line) {
 bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
                     const SourceFileRef& file, int64_t lineNumber) {
   if (file) {
-    message->SetFileName(file->name);
-    message->SetSourceFilePath(file->path);
+    message->SetSource(file); // shared by the file's messages
   }
   message->SetLineNumber(lineNumber);
   if (message->GetMessageName().empty())
