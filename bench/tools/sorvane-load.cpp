@@ -24,6 +24,7 @@
 // "shown" and "filterSeconds" before "peakRssMB".
 //
 // A file that cannot be read is told on stderr, as the load tells it.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -188,7 +189,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   app.ParseFiles(files, true);
   const auto end = std::chrono::steady_clock::now();
-  const double firstPeak = PeakRssMb(), firstRss = RssMb();
+  // The peak as the system last counted it may lag the resident memory now.
+  const double firstRss = RssMb(), firstPeak = std::max(PeakRssMb(), firstRss);
   for (long i = 1; i < repeats; ++i)
     app.ParseFiles(files, true);
 
@@ -224,8 +226,9 @@ int main(int argc, char** argv) {
     out["repeats"] = repeats;
     out["firstPeakRssMB"] = Rounded(firstPeak, 10.0);
     out["firstRssMB"] = Rounded(firstRss, 10.0);
-    out["lastPeakRssMB"] = Rounded(PeakRssMb(), 10.0);
-    out["lastRssMB"] = Rounded(RssMb(), 10.0);
+    const double lastRss = RssMb();
+    out["lastPeakRssMB"] = Rounded(std::max(PeakRssMb(), lastRss), 10.0);
+    out["lastRssMB"] = Rounded(lastRss, 10.0);
   }
   // The window's pass: what the rows would show.
   std::shared_ptr<MessageList> shown = app.state.msgList;
