@@ -9,6 +9,12 @@
 //
 // --sequential reads the files one after another instead of on worker threads.
 //
+// --repeat N loads the same files N times, each load replacing the one before
+// as File > Open does, and adds after "seconds" the peak and the resident
+// memory after the first load and after the last:
+//   "repeats":N,"firstPeakRssMB":M,"firstRssMB":M,"lastPeakRssMB":M,"lastRssMB":M
+// (the counts and the exports are those of the last load).
+//
 // --summary FILE and --detail FILE also write the main window's two exports
 // of the loaded messages (every message, no filter), as its buttons do.
 //
@@ -18,10 +24,13 @@
 // "shown" and "filterSeconds" before "peakRssMB".
 //
 // A file that cannot be read is told on stderr, as the load tells it.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -65,6 +74,25 @@ double PeakRssMb() {
 #endif
 }
 
+// Resident memory of this process now, in MB.
+double RssMb() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+    return 0;
+  return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
+#else
+  // Linux: "VmRSS:  N kB" in the process's status; elsewhere unknown (0).
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0)
+      return static_cast<double>(std::strtoll(line.c_str() + 6, nullptr, 10)) / 1024.0;
+  }
+  return 0;
+#endif
+}
+
 double Rounded(double v, double scale) {
   return static_cast<double>(static_cast<int64_t>(v * scale + 0.5)) / scale;
 }
@@ -75,11 +103,13 @@ int main(int argc, char** argv) {
   using namespace sorvane;
   namespace fs = std::filesystem;
   const char* usage =
-      "usage: sorvane-load [--sequential] [--summary FILE] [--detail FILE] [--filters FILE]\n"
-      "                    [--search TEXT] FILE_OR_FOLDER...\n"
+      "usage: sorvane-load [--sequential] [--repeat N] [--summary FILE] [--detail FILE]\n"
+      "                    [--filters FILE] [--search TEXT] FILE_OR_FOLDER...\n"
       "Loads the trace files and folders as File > Open does and prints one JSON object:\n"
       "the files and their kinds, the messages by type, calls, lines, seconds, peak memory.\n"
       "  --sequential     read the files one after another, not on worker threads\n"
+      "  --repeat N       load the files N times, each load replacing the one before,\n"
+      "                   and tell the memory after the first and after the last\n"
       "  --summary FILE   also write the main window's summary export\n"
       "  --detail FILE    also write the main window's detail export\n"
       "  --filters FILE   run the filter pass with the lines of a filter-set file\n"
@@ -90,6 +120,7 @@ int main(int argc, char** argv) {
   bool search = false;
   std::vector<fs::path> args;
   bool sequential = false;
+  long repeats = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -100,7 +131,14 @@ int main(int argc, char** argv) {
       sequential = true;
     else if ((arg == "--summary" || arg == "--detail") && i + 1 < argc)
       (arg == "--summary" ? summaryPath : detailPath) = argv[++i];
-    else if (arg == "--filters" && i + 1 < argc)
+    else if (arg == "--repeat" && i + 1 < argc) {
+      char* end = nullptr;
+      repeats = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || repeats < 1) {
+        std::fprintf(stderr, "sorvane-load: --repeat wants a count of 1 or more\n%s", usage);
+        return 2;
+      }
+    } else if (arg == "--filters" && i + 1 < argc)
       filtersPath = argv[++i];
     else if (arg == "--search" && i + 1 < argc)
       searchText = argv[++i], search = true;
@@ -151,6 +189,10 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   app.ParseFiles(files, true);
   const auto end = std::chrono::steady_clock::now();
+  // The peak as the system last counted it may lag the resident memory now.
+  const double firstRss = RssMb(), firstPeak = std::max(PeakRssMb(), firstRss);
+  for (long i = 1; i < repeats; ++i)
+    app.ParseFiles(files, true);
 
   struct TypeKey {
     const char* name;
@@ -180,6 +222,14 @@ int main(int argc, char** argv) {
   out["calls"] = app.state.parseCallList ? app.state.parseCallList->GetNumCalls() : 0;
   out["lines"] = app.state.linesProcessed;
   out["seconds"] = Rounded(std::chrono::duration<double>(end - start).count(), 1000.0);
+  if (repeats > 0) {
+    out["repeats"] = repeats;
+    out["firstPeakRssMB"] = Rounded(firstPeak, 10.0);
+    out["firstRssMB"] = Rounded(firstRss, 10.0);
+    const double lastRss = RssMb();
+    out["lastPeakRssMB"] = Rounded(std::max(PeakRssMb(), lastRss), 10.0);
+    out["lastRssMB"] = Rounded(lastRss, 10.0);
+  }
   // The window's pass: what the rows would show.
   std::shared_ptr<MessageList> shown = app.state.msgList;
   if ((!filtersPath.empty() || search) && shown) {

@@ -6,7 +6,24 @@
 #include "load/load_host.h"
 #include "load/trace_kind_detector.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace sorvane {
+
+namespace {
+
+// After a replacing load the replaced load's memory is free; the C library
+// would keep much of it (between the new load's blocks) for itself. It goes
+// back to the system instead, so that a session of loads does not grow.
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 LoadContext App::LoadContextNow() {
   return LoadContext{ReaderContext(), traceReaders, loadHost, loadInProgress, SortWithTimezone()};
@@ -32,6 +49,8 @@ void App::ParseFiles(const std::vector<std::filesystem::path>& files, bool clear
   plan.clearFirst = clearFirst;
   plan.parallel = parallelLoads;
   RunLoad(LoadContextNow(), plan);
+  if (clearFirst)
+    GiveBackFreedMemory();
 }
 
 void App::DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoadOptions& options) {
@@ -45,6 +64,7 @@ void App::DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoad
   if (plan.folderName.empty())
     plan.folderName = PathToUtf8(folder.parent_path().filename());
   RunLoad(LoadContextNow(), plan);
+  GiveBackFreedMemory();
 }
 
 } // namespace sorvane

@@ -1,6 +1,7 @@
 #include "core/interned_text.h"
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -12,10 +13,27 @@ SORVANE_EMPTY_TEXT_CONSTINIT const std::string InternedText::kEmpty{};
 
 namespace {
 
-// A share of the program's texts: a deque keeps each string where it was
-// put, so the pointers handed out stay valid. An open-addressed table of
-// them, with each text's hash, finds a text again.
-class InternPool {
+// What every live pool holds, for the counts below.
+std::atomic<size_t> liveTexts{0};
+std::atomic<size_t> liveBytes{0};
+std::atomic<uint64_t> nextSerial{1};
+
+size_t TextBytes(const std::string& s) {
+  // A short text sits inside the string itself.
+  return sizeof(std::string) + (s.capacity() > 15 ? s.capacity() + 1 : 0);
+}
+
+// Readers on several threads intern at once: a pool's texts are spread over
+// shares by the top bits of their hash, each with its own lock.
+constexpr size_t kShareBits = 6;
+constexpr size_t kShares = size_t{1} << kShareBits;
+
+} // namespace
+
+// A share of a pool's texts: a deque keeps each string where it was put, so
+// the pointers handed out stay valid. An open-addressed table of them, with
+// each text's hash, finds a text again.
+class InternPool::Share {
 public:
   const std::string& Intern(std::string_view text, size_t hash) {
     const std::lock_guard lock(mutex_);
@@ -29,14 +47,29 @@ public:
     }
     const std::string& copy = texts_.emplace_back(text);
     slots_[i] = {hash, &copy};
+    const size_t added = TextBytes(copy);
+    textBytes_ += added;
+    liveTexts.fetch_add(1, std::memory_order_relaxed);
+    liveBytes.fetch_add(added, std::memory_order_relaxed);
     if (texts_.size() * 2 > slots_.size())
       Grow();
     return copy;
   }
-  size_t Count() {
+  size_t Count() const {
     const std::lock_guard lock(mutex_);
     return texts_.size();
   }
+  size_t Bytes() const {
+    const std::lock_guard lock(mutex_);
+    return textBytes_ + slots_.size() * sizeof(Slot);
+  }
+  Share() { liveBytes.fetch_add(slots_.size() * sizeof(Slot), std::memory_order_relaxed); }
+  ~Share() {
+    liveTexts.fetch_sub(texts_.size(), std::memory_order_relaxed);
+    liveBytes.fetch_sub(textBytes_ + slots_.size() * sizeof(Slot), std::memory_order_relaxed);
+  }
+  Share(const Share&) = delete;
+  Share& operator=(const Share&) = delete;
 
 private:
   struct Slot {
@@ -45,6 +78,7 @@ private:
   };
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);
+    liveBytes.fetch_add(slots_.size() * sizeof(Slot), std::memory_order_relaxed);
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
@@ -57,45 +91,89 @@ private:
     }
   }
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::deque<std::string> texts_;
-  std::vector<Slot> slots_ = std::vector<Slot>(256); // a power of two
+  std::vector<Slot> slots_ = std::vector<Slot>(16); // a power of two
+  size_t textBytes_ = 0;
 };
 
-// Readers on several threads intern at once: the texts are spread over
-// pools by the top bits of their hash, each with its own lock.
-constexpr size_t kPoolBits = 6;
-std::array<InternPool, size_t{1} << kPoolBits>& Pools() {
-  static std::array<InternPool, size_t{1} << kPoolBits> pools;
-  return pools;
+InternPool::InternPool()
+    : shares_(std::make_unique<Share[]>(kShares)),
+      serial_(nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
+
+InternPool::~InternPool() = default;
+
+const std::string& InternPool::Intern(std::string_view text, size_t hash) {
+  return shares_[hash >> (sizeof(size_t) * 8 - kShareBits)].Intern(text, hash);
 }
 
-InternPool& PoolOf(size_t hash) {
-  return Pools()[hash >> (sizeof(size_t) * 8 - kPoolBits)];
+size_t InternPool::Count() const {
+  size_t count = 0;
+  for (size_t i = 0; i < kShares; ++i)
+    count += shares_[i].Count();
+  return count;
 }
+
+size_t InternPool::Bytes() const {
+  size_t bytes = sizeof(InternPool);
+  for (size_t i = 0; i < kShares; ++i)
+    bytes += sizeof(Share) + shares_[i].Bytes();
+  return bytes;
+}
+
+namespace {
+
+// The program's pool: made on first use and never freed, so that texts
+// interned outside a load stay valid until the end, static destructors too.
+InternPool& ProgramPool() {
+  static InternPool* const pool = new InternPool();
+  return *pool;
+}
+
+// The calling thread's pool while a scope is open; null: the program's.
+thread_local InternPool* currentPool = nullptr;
 
 // Per thread, the copies found last by hash: most lookups end here without
-// taking the pool's lock.
+// taking a share's lock. It holds copies of one pool at a time.
 constexpr size_t kCacheSlots = 4096;
+struct Cache {
+  uint64_t serial = 0;
+  std::array<const std::string*, kCacheSlots> slots{};
+};
 
 } // namespace
+
+InternScope::InternScope(std::shared_ptr<InternPool> pool)
+    : pool_(std::move(pool)), previous_(currentPool) {
+  currentPool = pool_.get();
+}
+
+InternScope::~InternScope() {
+  currentPool = previous_;
+}
 
 const std::string& InternText(std::string_view text) {
   if (text.empty())
     return InternedText().str();
-  thread_local std::array<const std::string*, kCacheSlots> cache{};
+  thread_local Cache cache;
+  InternPool& pool = currentPool ? *currentPool : ProgramPool();
+  if (cache.serial != pool.Serial()) {
+    cache.slots.fill(nullptr);
+    cache.serial = pool.Serial();
+  }
   const size_t hash = std::hash<std::string_view>{}(text);
-  const std::string*& slot = cache[hash & (kCacheSlots - 1)];
+  const std::string*& slot = cache.slots[hash & (kCacheSlots - 1)];
   if (!slot || *slot != text)
-    slot = &PoolOf(hash).Intern(text, hash);
+    slot = &pool.Intern(text, hash);
   return *slot;
 }
 
 size_t InternedTextCount() {
-  size_t count = 0;
-  for (InternPool& pool : Pools())
-    count += pool.Count();
-  return count;
+  return liveTexts.load(std::memory_order_relaxed);
+}
+
+size_t InternedTextBytes() {
+  return liveBytes.load(std::memory_order_relaxed);
 }
 
 } // namespace sorvane

@@ -1,9 +1,16 @@
 // Short texts that repeat across messages (addresses, node ids, device and
-// message names, directions) kept once for the life of the program; a message
-// holds a pointer to the one copy instead of a string of its own.
+// message names, directions) kept once; a message holds a pointer to the one
+// copy instead of a string of its own.
+//
+// The copies live in a pool. A load interns into a pool of its own (see
+// InternScope), which its arenas keep alive: when the messages of a replaced
+// load go, their texts go with them. Texts interned outside any load go to
+// the program's pool, which lives as long as the program.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,12 +25,51 @@
 
 namespace sorvane {
 
-// The one copy of `text`: equal texts give the same object, which is never
-// changed or freed. Safe on any thread.
+// One set of interned texts. Equal texts interned into one pool give the
+// same object, which stays where it is, unchanged, until the pool goes.
+// Safe on any thread.
+class InternPool {
+public:
+  InternPool();
+  ~InternPool();
+  InternPool(const InternPool&) = delete;
+  InternPool& operator=(const InternPool&) = delete;
+
+  const std::string& Intern(std::string_view text, size_t hash);
+  // Distinct texts held.
+  size_t Count() const;
+  // Bytes held: the texts, their strings and the lookup tables.
+  size_t Bytes() const;
+  // Never the same for two pools, even one made where another was freed.
+  uint64_t Serial() const { return serial_; }
+
+private:
+  class Share;
+  std::unique_ptr<Share[]> shares_;
+  uint64_t serial_;
+};
+
+// While one lives, texts interned on the calling thread go to `pool` (a
+// null pool: the program's). Scopes nest; the pool is kept alive meanwhile.
+class InternScope {
+public:
+  explicit InternScope(std::shared_ptr<InternPool> pool);
+  ~InternScope();
+  InternScope(const InternScope&) = delete;
+  InternScope& operator=(const InternScope&) = delete;
+
+private:
+  std::shared_ptr<InternPool> pool_;
+  InternPool* previous_;
+};
+
+// The one copy of `text` in the calling thread's pool.
 const std::string& InternText(std::string_view text);
 
-// Distinct texts interned so far.
+// Distinct texts held now, in the program's pool and every live pool.
 size_t InternedTextCount();
+// Bytes those pools hold now.
+size_t InternedTextBytes();
 
 // A text field held as a pointer to its interned copy. Reads as a
 // `const std::string&`; assigning interns the new value.
@@ -46,9 +92,9 @@ public:
   const char* data() const { return value_->data(); }
   const char* c_str() const { return value_->c_str(); }
 
-  // Interned texts are equal exactly when they are the same copy.
+  // The same copy is the same text; texts of two pools are compared.
   friend bool operator==(const InternedText& a, const InternedText& b) {
-    return a.value_ == b.value_;
+    return a.value_ == b.value_ || *a.value_ == *b.value_;
   }
   friend bool operator==(const InternedText& a, std::string_view b) { return *a.value_ == b; }
   friend std::ostream& operator<<(std::ostream& out, const InternedText& t) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/interned_text.h"
 #include "core/page_buffer.h"
 
 namespace sorvane {
@@ -29,9 +30,13 @@ public:
   void SetOwner() { owner_ = std::this_thread::get_id(); }
   // Bytes taken from the platform so far.
   size_t BytesReserved() const { return reserved_; }
+  // The pool the texts of this arena's objects are interned in: it lives as
+  // long as the arena.
+  void HoldTexts(std::shared_ptr<InternPool> pool) { texts_ = std::move(pool); }
 
 private:
   std::thread::id owner_ = std::this_thread::get_id();
+  std::shared_ptr<InternPool> texts_; // freed after the blocks
   std::vector<PageBuffer> blocks_;
   char* next_ = nullptr;
   char* end_ = nullptr;

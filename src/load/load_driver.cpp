@@ -74,6 +74,7 @@ void RunReader(const TraceReaderTable& readers, const ParseContext& ctx, const S
   DebugLog& debugLog = ctx.debugLog;
   if (!state.msgList || !file)
     return;
+  const InternScope texts(state.Texts());
   LogIntake(debugLog, " *** Parsing File " + file->name);
   LogIntake(debugLog, " ***** Detected File Type: " + std::to_string(kind));
   const std::optional<TraceReaderEntry> entry = readers.Find(kind);
@@ -142,6 +143,7 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   w.read = true;
   w.linesAtStart = w.detected.lines;
   w.state = ParseState::Empty(&w.pickLists, &log);
+  w.state.ShareTextsOf(lc.parse.state);
   w.state.TakeOver();
   w.state.pendingMGCPTransactions->DeferPairing();
   w.aliases.RecordLearnt();
@@ -516,6 +518,8 @@ void Load::Run() {
                 "Memory Allocation Error: msgList = Nil in FileOpenFolder Menu Handler");
     return;
   }
+  // What this thread interns goes to the load's pool, which its messages keep.
+  const InternScope texts(state_.Texts());
   count_ = static_cast<int64_t>(plan_.files.size());
   std::string counted = " of " + std::to_string(count_);
   if (plan_.fromFolder)

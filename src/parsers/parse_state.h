@@ -121,9 +121,24 @@ struct ParseState {
   // Where the load's messages and records are made; a state's own, made on
   // first use, so that each worker's state fills its own.
   const std::shared_ptr<MessageArena>& Arena() {
-    if (!arena_)
+    if (!arena_) {
       arena_ = std::make_shared<MessageArena>();
+      arena_->HoldTexts(Texts());
+    }
     return arena_;
+  }
+  // The pool the load's short texts are interned in (see InternScope); the
+  // arena keeps it as long as any message made there.
+  const std::shared_ptr<InternPool>& Texts() {
+    if (!texts_)
+      texts_ = std::make_shared<InternPool>();
+    return texts_;
+  }
+  // Interns into the pool of `load` (a worker's state, into its load's).
+  void ShareTextsOf(ParseState& load) {
+    texts_ = load.Texts();
+    if (arena_)
+      arena_->HoldTexts(texts_);
   }
   // The calling thread (a worker taking the state over) makes the state's
   // messages and records from now on.
@@ -179,6 +194,7 @@ struct ParseState {
   }
 
 private:
+  std::shared_ptr<InternPool> texts_;
   std::shared_ptr<MessageArena> arena_;
 };
 

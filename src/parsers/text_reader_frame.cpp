@@ -76,7 +76,9 @@ std::shared_ptr<SIPMessage> NewSipEntryMessage(const ParseContext& ctx, std::str
 
 bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
                     const SourceFileRef& file, int64_t lineNumber) {
-  message->SetSource(file);
+  if (file) {
+    message->SetSource(file); // shared by the file's messages
+  }
   message->SetLineNumber(lineNumber);
   if (message->GetMessageName().empty())
     return false;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "app/app.h"
+#include "core/interned_text.h"
 
 namespace sorvane {
 namespace {
@@ -29,6 +33,33 @@ TEST(App, ReaderContextReachesTheApplicationsParts) {
   EXPECT_EQ(ctx.defaultUtcOffsetSeconds, -12600);
   ASSERT_NE(ctx.qsig, nullptr);
   EXPECT_EQ(ctx.qsig->RunQsigtoolDecode("1C0391A1"), ""); // no helper running
+}
+
+// A replacing load gives back the texts its predecessor interned: loading
+// the same files again and again holds no more than loading them once, in
+// order or on workers, and with the application gone the texts are gone too.
+TEST(App, ReplacingLoadReleasesTheTextsOfTheLoadItReplaces) {
+  const std::filesystem::path data(SORVANE_TEST_DATA);
+  const std::vector<std::filesystem::path> files = {data / "sdi" / "kind1_all.txt",
+                                                    data / "sdl" / "sdl_all.txt"};
+  const size_t baseTexts = InternedTextCount(), baseBytes = InternedTextBytes();
+  {
+    App app;
+    for (const bool parallel : {false, true}) {
+      app.parallelLoads = parallel;
+      app.ParseFiles(files, true);
+      ASSERT_GT(app.state.msgList->GetNumMessages(), 0);
+      const size_t texts = InternedTextCount(), bytes = InternedTextBytes();
+      EXPECT_GT(texts, baseTexts);
+      for (int i = 0; i < 3; ++i) {
+        app.ParseFiles(files, true);
+        EXPECT_EQ(InternedTextCount(), texts) << "parallel " << parallel << ", load " << i;
+        EXPECT_EQ(InternedTextBytes(), bytes) << "parallel " << parallel << ", load " << i;
+      }
+    }
+  }
+  EXPECT_EQ(InternedTextCount(), baseTexts);
+  EXPECT_EQ(InternedTextBytes(), baseBytes);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,55 @@ TEST(InternedText, ThreadsShareOneCopyPerText) {
     EXPECT_EQ(seen[t], seen[0]);
   for (int i = 0; i < kTexts; ++i)
     ASSERT_EQ(*seen[0][i], "thread-text-" + std::to_string(i));
+}
+
+// A scope's texts go to its pool and leave with it; the program's pool is
+// back in use after the scope, and a pool made after one was freed (maybe at
+// its address) never gets a copy of the freed one from the thread's cache.
+TEST(InternedText, ScopedPoolHoldsItsTextsUntilItGoes) {
+  const std::string& outside = InternText("pool-text-outside");
+  const size_t baseTexts = InternedTextCount(), baseBytes = InternedTextBytes();
+  {
+    auto pool = std::make_shared<InternPool>();
+    const InternScope scope(pool);
+    const InternedText fromPool("pool-text-outside");
+    EXPECT_NE(&fromPool.str(), &outside);
+    EXPECT_TRUE(fromPool == InternedText("pool-text-outside")); // the same pool's copy
+    for (int i = 0; i < 1000; ++i)
+      InternText("pool-text-" + std::to_string(i));
+    EXPECT_EQ(pool->Count(), 1001u);
+    EXPECT_EQ(InternedTextCount(), baseTexts + 1001);
+    EXPECT_GT(InternedTextBytes(), baseBytes + pool->Count() * sizeof(std::string));
+    {
+      const InternScope program(nullptr);
+      EXPECT_EQ(&InternText("pool-text-outside"), &outside);
+    }
+    EXPECT_EQ(&InternText("pool-text-outside"), &fromPool.str());
+  }
+  // The scope kept the pool; it is gone with the scope.
+  EXPECT_EQ(InternedTextCount(), baseTexts);
+  EXPECT_EQ(InternedTextBytes(), baseBytes);
+  EXPECT_EQ(&InternText("pool-text-outside"), &outside);
+
+  for (int round = 0; round < 3; ++round) {
+    auto pool = std::make_shared<InternPool>();
+    const InternScope scope(pool);
+    const std::string& copy = InternText("pool-text-7");
+    EXPECT_EQ(copy, "pool-text-7");
+    EXPECT_EQ(pool->Count(), 1u) << round;
+  }
+}
+
+// Texts of two pools are equal when their bytes are.
+TEST(InternedText, TextsOfTwoPoolsCompareByTheirBytes) {
+  const InternedText program("compare-me");
+  auto pool = std::make_shared<InternPool>();
+  const InternScope scope(pool);
+  const InternedText pooled("compare-me");
+  const InternedText other("compare-you");
+  EXPECT_NE(&program.str(), &pooled.str());
+  EXPECT_TRUE(program == pooled);
+  EXPECT_FALSE(program == other);
 }
 
 } // namespace

@@ -187,8 +187,7 @@ private:
   void Q931Block(const std::string& body, int64_t lineNumber) {
     auto message = ctx_.state.New<Q931Message>(body, "unknown");
     if (file_) {
-      message->SetFileName(file_->name);
-      message->SetSourceFilePath(file_->path);
+      message->SetSource(file_); // shared by the file's messages
     }
     message->SetLineNumber(lineNumber);
     if (!gateway_.empty()) {

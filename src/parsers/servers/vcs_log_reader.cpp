@@ -99,8 +99,7 @@ public:
     else
       message = ctx_.state.New<H225Message>(std::string_view(body));
     if (file_) {
-      message->SetFileName(file_->name);
-      message->SetSourceFilePath(file_->path);
+      message->SetSource(file_); // shared by the file's messages
     }
     message->SetLineNumber(lineNumber);
     ctx_.state.msgList->AddMessage(message);
