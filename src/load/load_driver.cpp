@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -112,6 +113,7 @@ struct WorkerFile {
   DetectedFile detected;
   std::vector<std::string> detectRows;
   bool read = false;
+  bool consultsEnvironment = false;          // read with `environment`, a copy
   std::optional<arrayIterator> linesAtStart; // for reading the file again in order
   std::vector<std::string> readRows;
   bool readerFailed = false;
@@ -122,22 +124,33 @@ struct WorkerFile {
   ParseState state;
 };
 
+// CSF client logs and Webex App logs, read after every other file.
+bool IsHeldBack(const LoadPlan& plan, int64_t kind) {
+  return plan.deferClientLogs && (kind == kTraceCsf || kind == kTraceWebexApp);
+}
+
 // On a worker: detects the file's kind and, when the kind's reader allows it,
-// reads the file. Touches nothing of the load but `w` (the log rows go to a
-// capture; the calling environment is a copy).
+// reads the file (binary kinds' readers open it themselves). `heldBack`, set
+// in the first pass, leaves the held-back kinds unread. Touches nothing of the
+// load but `w` (the log rows go to a capture; the calling environment is a
+// copy).
 void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
                   const CallingEnvironment& environment, const std::filesystem::path& file,
-                  WorkerFile& w) {
+                  bool heldBack, WorkerFile& w) {
   DebugLog& log = lc.parse.debugLog;
   {
     DebugLogCapture rows;
     w.detected = DetectTraceKind(log, file, {});
     w.detectRows = rows.Take();
   }
-  if (w.detected.kind < 0 || !w.detected.lines)
+  if (w.detected.kind < 0)
     return;
+  if (heldBack && IsHeldBack(plan, w.detected.kind)) {
+    w.detected.lines.reset(); // read again in its turn
+    return;
+  }
   const std::optional<TraceReaderEntry> entry = lc.readers.Find(w.detected.kind);
-  if (!entry || !entry->onWorkers || !entry->reader || !entry->readsLines)
+  if (!entry || !entry->onWorkers || !entry->reader || (entry->readsLines && !w.detected.lines))
     return;
   w.read = true;
   w.linesAtStart = w.detected.lines;
@@ -145,7 +158,9 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   w.state.TakeOver();
   w.state.pendingMGCPTransactions->DeferPairing();
   w.aliases.RecordLearnt();
-  w.environment = environment;
+  w.consultsEnvironment = entry->consultsEnvironment;
+  if (w.consultsEnvironment)
+    w.environment = environment;
   const ParseContext ctx{w.state,
                          w.pickLists,
                          log,
@@ -155,7 +170,8 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
                          lc.parse.defaultUtcOffsetSeconds};
   DebugLogCapture rows;
   try {
-    RunReader(lc.readers, ctx, SourceOf(file), plan.switches, &*w.detected.lines, w.detected.kind);
+    RunReader(lc.readers, ctx, SourceOf(file), plan.switches,
+              w.detected.lines ? &*w.detected.lines : nullptr, w.detected.kind);
   } catch (const std::exception& e) {
     LogIntake(log, std::string(" Reader failed: ") + e.what());
     w.readerFailed = true;
@@ -238,11 +254,22 @@ private:
   // The first pass over the files: returns the deferred files.
   std::vector<std::filesystem::path> ReadInOrder(const std::string& counted);
   std::vector<std::filesystem::path> ReadInParallel(const std::string& counted);
-  bool IsDeferred(int64_t kind) const {
-    return plan_.deferClientLogs && (kind == kTraceCsf || kind == kTraceWebexApp);
-  }
+  // The second pass: the held-back files, each detected again and read.
+  void ReadDeferredInOrder(const std::vector<std::filesystem::path>& deferred,
+                           int64_t firstPassFiles);
+  void ReadDeferredInParallel(const std::vector<std::filesystem::path>& deferred,
+                              int64_t firstPassFiles);
+  void AnnounceDeferred(const std::vector<std::filesystem::path>& deferred, size_t j,
+                        int64_t firstPassFiles);
+  bool IsDeferred(int64_t kind) const { return IsHeldBack(plan_, kind); }
+  // Reads `files` on workers and adds each file to the load at its turn, as
+  // reading them here one after another would. `deferred` is the first
+  // pass's list of held-back files; none in the second pass.
+  void ReadOnWorkers(const std::vector<std::filesystem::path>& files,
+                     const std::function<void(size_t)>& announce,
+                     std::vector<std::filesystem::path>* deferred);
   void MergeFile(const std::filesystem::path& file, WorkerFile& w,
-                 std::vector<std::filesystem::path>& deferred);
+                 std::vector<std::filesystem::path>* deferred);
   bool MergeRead(WorkerFile& w);
   // Tells of a file its reader could not use; gives whether there was one.
   bool ReportFileFailure(std::string& failure);
@@ -350,19 +377,59 @@ std::vector<std::filesystem::path> Load::ReadInOrder(const std::string& counted)
   return deferred;
 }
 
+std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& counted) {
+  std::vector<std::filesystem::path> deferred;
+  ReadOnWorkers(
+      plan_.files,
+      [&](size_t i) {
+        const auto ii = static_cast<int64_t>(i);
+        AnnounceFile("Opening file " + std::to_string(ii + 1) + counted, plan_.files[i], ii, ii);
+      },
+      &deferred);
+  return deferred;
+}
+
+void Load::AnnounceDeferred(const std::vector<std::filesystem::path>& deferred, size_t j,
+                            int64_t firstPassFiles) {
+  const auto jj = static_cast<int64_t>(j);
+  AnnounceFile("Processing deferred file " + std::to_string(jj + 1) + " of " +
+                   std::to_string(count_),
+               deferred[j], jj, firstPassFiles + jj);
+}
+
+void Load::ReadDeferredInOrder(const std::vector<std::filesystem::path>& deferred,
+                               int64_t firstPassFiles) {
+  for (size_t j = 0; j < deferred.size(); ++j) {
+    AnnounceDeferred(deferred, j, firstPassFiles);
+    DetectedFile detected = Detect(deferred[j]);
+    Parse(deferred[j], detected);
+  }
+}
+
+void Load::ReadDeferredInParallel(const std::vector<std::filesystem::path>& deferred,
+                                  int64_t firstPassFiles) {
+  ReadOnWorkers(
+      deferred, [&](size_t j) { AnnounceDeferred(deferred, j, firstPassFiles); }, nullptr);
+}
+
 // Workers take the files in order, one at a time; this thread shows the
 // progress, lets the windows' events run while it waits, and merges each file
 // once the files before it are merged. Files that no worker reads are read
 // here at their turn.
-std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& counted) {
-  const size_t n = plan_.files.size();
+void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
+                         const std::function<void(size_t)>& announce,
+                         std::vector<std::filesystem::path>* deferred) {
+  const size_t n = paths.size();
+  // What the files before leave for the readers that consult it; a file
+  // read with another is read again here (see MergeRead).
   const CallingEnvironment environment = lc_.parse.callingEnvironment;
+  const bool firstPass = deferred != nullptr;
 
   std::vector<std::unique_ptr<WorkerFile>> files(n);
   // Declared after the files it fills: stopped and joined before they go.
   ParallelWork work(n, WorkerCap(), [&](size_t i) {
     auto w = std::make_unique<WorkerFile>();
-    ReadOnWorker(lc_, plan_, environment, plan_.files[i], *w);
+    ReadOnWorker(lc_, plan_, environment, paths[i], firstPass, *w);
     files[i] = std::move(w);
   });
 
@@ -371,11 +438,9 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
   // load does.
   std::jthread reaper;
 
-  std::vector<std::filesystem::path> deferred;
   for (size_t i = 0; i < n; ++i) {
-    const std::filesystem::path& file = plan_.files[i];
-    const auto ii = static_cast<int64_t>(i);
-    AnnounceFile("Opening file " + std::to_string(ii + 1) + counted, file, ii, ii);
+    const std::filesystem::path& file = paths[i];
+    announce(i);
     while (!work.WaitFor(i, std::chrono::milliseconds(10)))
       pump_.Check();
     std::unique_ptr<WorkerFile> w = std::move(files[i]);
@@ -387,34 +452,34 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
     }
     if (!w) {
       DetectedFile detected = Detect(file);
-      if (detected.kind < 0)
+      if (firstPass && detected.kind < 0)
         continue;
-      if (IsDeferred(detected.kind)) {
-        deferred.push_back(file);
+      if (firstPass && IsDeferred(detected.kind)) {
+        deferred->push_back(file);
         continue;
       }
-      if (Parse(file, detected) == kTraceCallingEnvironment)
+      if (Parse(file, detected) == kTraceCallingEnvironment && firstPass)
         callingEnvironmentSeen_ = true;
       continue;
     }
     MergeFile(file, *w, deferred);
     reaper = std::jthread([w = std::move(w)]() mutable { w.reset(); }); // joins the one before
   }
-  return deferred;
 }
 
 void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
-                     std::vector<std::filesystem::path>& deferred) {
+                     std::vector<std::filesystem::path>* deferred) {
   for (const std::string& row : w.detectRows)
     lc_.parse.debugLog.Append(row);
   if (!w.detected.error.empty()) {
     host_.ShowMessage(w.detected.error);
     ++errorsShown_;
   }
-  if (w.detected.kind < 0)
+  const bool firstPass = deferred != nullptr;
+  if (firstPass && w.detected.kind < 0)
     return;
-  if (IsDeferred(w.detected.kind)) {
-    deferred.push_back(file);
+  if (firstPass && IsDeferred(w.detected.kind)) {
+    deferred->push_back(file);
     return;
   }
   if (w.read && MergeRead(w)) {
@@ -422,8 +487,9 @@ void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
       host_.ShowMessage(ErrorReadingText(PathToUtf8(file.filename()), w.readerError));
       ++errorsShown_;
     } else {
-      ReportFileFailure(w.state.fileFailure);
+      // In the order reading the file here reports them.
       ReportLinesProcessed(lc_);
+      ReportFileFailure(w.state.fileFailure);
     }
     return;
   }
@@ -431,7 +497,7 @@ void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
   // before leave: read here.
   if (w.read)
     w.detected.lines = w.linesAtStart;
-  if (Parse(file, w.detected) == kTraceCallingEnvironment)
+  if (Parse(file, w.detected) == kTraceCallingEnvironment && firstPass)
     callingEnvironmentSeen_ = true;
 }
 
@@ -441,6 +507,11 @@ void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
 bool Load::MergeRead(WorkerFile& w) {
   ParseState& to = state_;
   ParseState& part = w.state;
+
+  // The calling environment the file's lines were unmasked with is the one
+  // the files before leave.
+  if (w.consultsEnvironment && w.environment != lc_.parse.callingEnvironment)
+    return false;
 
   // The Q.931 call state the file starts from when read in order; the worker
   // started from an empty one.
@@ -536,14 +607,10 @@ void Load::Run() {
     std::vector<std::filesystem::path> deferred =
         parallel ? ReadInParallel(counted) : ReadInOrder(counted);
     const auto firstPassFiles = count_ - static_cast<int64_t>(deferred.size());
-    for (size_t j = 0; j < deferred.size(); ++j) {
-      const auto jj = static_cast<int64_t>(j);
-      AnnounceFile("Processing deferred file " + std::to_string(jj + 1) + " of " +
-                       std::to_string(count_),
-                   deferred[j], jj, firstPassFiles + jj);
-      DetectedFile detected = Detect(deferred[j]);
-      Parse(deferred[j], detected);
-    }
+    if (parallel && deferred.size() > 1)
+      ReadDeferredInParallel(deferred, firstPassFiles);
+    else
+      ReadDeferredInOrder(deferred, firstPassFiles);
     ClosingPasses(plan_.fromFolder ? count_ : static_cast<int64_t>(deferred.size()));
   }
 
