@@ -130,13 +130,12 @@ bool IsHeldBack(const LoadPlan& plan, int64_t kind) {
 }
 
 // On a worker: detects the file's kind and, when the kind's reader allows it,
-// reads the file (binary kinds' readers open it themselves). `heldBack`, set
-// in the first pass, leaves the held-back kinds unread. Touches nothing of the
-// load but `w` (the log rows go to a capture; the calling environment is a
-// copy).
+// reads the file (binary kinds' readers open it themselves). Touches nothing
+// of the load but `w` (the log rows go to a capture; the calling environment
+// is a copy).
 void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
                   const CallingEnvironment& environment, const std::filesystem::path& file,
-                  bool heldBack, WorkerFile& w) {
+                  WorkerFile& w) {
   DebugLog& log = lc.parse.debugLog;
   {
     DebugLogCapture rows;
@@ -145,10 +144,6 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   }
   if (w.detected.kind < 0)
     return;
-  if (heldBack && IsHeldBack(plan, w.detected.kind)) {
-    w.detected.lines.reset(); // read again in its turn
-    return;
-  }
   const std::optional<TraceReaderEntry> entry = lc.readers.Find(w.detected.kind);
   if (!entry || !entry->onWorkers || !entry->reader || (entry->readsLines && !w.detected.lines))
     return;
@@ -265,10 +260,16 @@ private:
   // Reads `files` on workers and adds each file to the load at its turn, as
   // reading them here one after another would. `deferred` is the first
   // pass's list of held-back files; none in the second pass.
+  // `early`, in the second pass: what the first pass's workers read of each
+  // held-back file, used where the calling environment it was read with is
+  // still the load's.
   void ReadOnWorkers(const std::vector<std::filesystem::path>& files,
                      const std::function<void(size_t)>& announce,
-                     std::vector<std::filesystem::path>* deferred);
-  void MergeFile(const std::filesystem::path& file, WorkerFile& w,
+                     std::vector<std::filesystem::path>* deferred,
+                     std::vector<std::unique_ptr<WorkerFile>>* early);
+  // Adds a file read on a worker; a held-back file's reading is kept in
+  // `heldBackReads_` for the second pass (and `w` left empty).
+  void MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& w,
                  std::vector<std::filesystem::path>* deferred);
   bool MergeRead(WorkerFile& w);
   // Tells of a file its reader could not use; gives whether there was one.
@@ -287,6 +288,9 @@ private:
   int64_t count_ = 0;
   bool callingEnvironmentSeen_ = false;
   int errorsShown_ = 0;
+  // One per held-back file of a parallel first pass: what a worker read of
+  // it then, or none.
+  std::vector<std::unique_ptr<WorkerFile>> heldBackReads_;
 };
 
 void Load::Prepare() {
@@ -385,7 +389,7 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
         const auto ii = static_cast<int64_t>(i);
         AnnounceFile("Opening file " + std::to_string(ii + 1) + counted, plan_.files[i], ii, ii);
       },
-      &deferred);
+      &deferred, nullptr);
   return deferred;
 }
 
@@ -408,8 +412,11 @@ void Load::ReadDeferredInOrder(const std::vector<std::filesystem::path>& deferre
 
 void Load::ReadDeferredInParallel(const std::vector<std::filesystem::path>& deferred,
                                   int64_t firstPassFiles) {
+  heldBackReads_.resize(deferred.size());
   ReadOnWorkers(
-      deferred, [&](size_t j) { AnnounceDeferred(deferred, j, firstPassFiles); }, nullptr);
+      deferred, [&](size_t j) { AnnounceDeferred(deferred, j, firstPassFiles); }, nullptr,
+      &heldBackReads_);
+  heldBackReads_.clear();
 }
 
 // Workers take the files in order, one at a time; this thread shows the
@@ -418,7 +425,8 @@ void Load::ReadDeferredInParallel(const std::vector<std::filesystem::path>& defe
 // here at their turn.
 void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
                          const std::function<void(size_t)>& announce,
-                         std::vector<std::filesystem::path>* deferred) {
+                         std::vector<std::filesystem::path>* deferred,
+                         std::vector<std::unique_ptr<WorkerFile>>* early) {
   const size_t n = paths.size();
   // What the files before leave for the readers that consult it; a file
   // read with another is read again here (see MergeRead).
@@ -428,8 +436,16 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   std::vector<std::unique_ptr<WorkerFile>> files(n);
   // Declared after the files it fills: stopped and joined before they go.
   ParallelWork work(n, WorkerCap(), [&](size_t i) {
+    if (early && (*early)[i]) {
+      std::unique_ptr<WorkerFile>& read = (*early)[i];
+      if (!read->consultsEnvironment || read->environment == environment) {
+        files[i] = std::move(read);
+        return;
+      }
+      read.reset();
+    }
     auto w = std::make_unique<WorkerFile>();
-    ReadOnWorker(lc_, plan_, environment, paths[i], firstPass, *w);
+    ReadOnWorker(lc_, plan_, environment, paths[i], *w);
     files[i] = std::move(w);
   });
 
@@ -456,19 +472,22 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
         continue;
       if (firstPass && IsDeferred(detected.kind)) {
         deferred->push_back(file);
+        heldBackReads_.emplace_back();
         continue;
       }
       if (Parse(file, detected) == kTraceCallingEnvironment && firstPass)
         callingEnvironmentSeen_ = true;
       continue;
     }
-    MergeFile(file, *w, deferred);
-    reaper = std::jthread([w = std::move(w)]() mutable { w.reset(); }); // joins the one before
+    MergeFile(file, w, deferred);
+    if (w)
+      reaper = std::jthread([w = std::move(w)]() mutable { w.reset(); }); // joins the one before
   }
 }
 
-void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
+void Load::MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& owned,
                      std::vector<std::filesystem::path>* deferred) {
+  WorkerFile& w = *owned;
   for (const std::string& row : w.detectRows)
     lc_.parse.debugLog.Append(row);
   if (!w.detected.error.empty()) {
@@ -480,6 +499,7 @@ void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
     return;
   if (firstPass && IsDeferred(w.detected.kind)) {
     deferred->push_back(file);
+    heldBackReads_.push_back(w.read ? std::move(owned) : nullptr);
     return;
   }
   if (w.read && MergeRead(w)) {
@@ -607,7 +627,7 @@ void Load::Run() {
     std::vector<std::filesystem::path> deferred =
         parallel ? ReadInParallel(counted) : ReadInOrder(counted);
     const auto firstPassFiles = count_ - static_cast<int64_t>(deferred.size());
-    if (parallel && deferred.size() > 1)
+    if (parallel && !deferred.empty())
       ReadDeferredInParallel(deferred, firstPassFiles);
     else
       ReadDeferredInOrder(deferred, firstPassFiles);

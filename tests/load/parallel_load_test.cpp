@@ -400,11 +400,12 @@ TEST_F(MixedKindsLoadTest, ClientLogsAfterAnEnvironmentFileReadWithItsValues) {
   EXPECT_NE(parallel.details.find("sip:alice-contact@"), std::string::npos);
 }
 
-// An appending load's per-GUID call records carry on from the shown load's.
+// An appending load's per-GUID call records carry on from the shown load's,
+// the last file with one message of a known GUID.
 TEST_F(MixedKindsLoadTest, AppendingLoadCompletesTheShownLoadsCallRecords) {
   const auto files = MixedFiles();
   const std::vector<std::filesystem::path> first{files[3], files[6]};
-  const std::vector<std::filesystem::path> rest{files[9], files[4], files[7], files[6]};
+  const std::vector<std::filesystem::path> rest{files[9], files[7], files[6], files[3]};
   ExpectSame(Load(rest, false, first), Load(rest, true, first));
 }
 
