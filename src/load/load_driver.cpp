@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -113,6 +114,7 @@ struct WorkerFile {
   DetectedFile detected;
   std::vector<std::string> detectRows;
   bool read = false;
+  bool consultsEnvironment = false;          // read with `environment`, a copy
   std::optional<arrayIterator> linesAtStart; // for reading the file again in order
   std::vector<std::string> readRows;
   bool readerFailed = false;
@@ -123,9 +125,15 @@ struct WorkerFile {
   ParseState state;
 };
 
+// CSF client logs and Webex App logs, read after every other file.
+bool IsHeldBack(const LoadPlan& plan, int64_t kind) {
+  return plan.deferClientLogs && (kind == kTraceCsf || kind == kTraceWebexApp);
+}
+
 // On a worker: detects the file's kind and, when the kind's reader allows it,
-// reads the file. Touches nothing of the load but `w` (the log rows go to a
-// capture; the calling environment is a copy).
+// reads the file (binary kinds' readers open it themselves). Touches nothing
+// of the load but `w` (the log rows go to a capture; the calling environment
+// is a copy).
 void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
                   const CallingEnvironment& environment, const std::filesystem::path& file,
                   WorkerFile& w) {
@@ -135,10 +143,10 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
     w.detected = DetectTraceKind(log, file, {});
     w.detectRows = rows.Take();
   }
-  if (w.detected.kind == kTraceUnreadable || !w.detected.lines)
+  if (w.detected.kind == kTraceUnreadable)
     return;
   const std::optional<TraceReaderEntry> entry = lc.readers.Find(w.detected.kind);
-  if (!entry || !entry->onWorkers || !entry->reader || !entry->readsLines)
+  if (!entry || !entry->onWorkers || !entry->reader || (entry->readsLines && !w.detected.lines))
     return;
   w.read = true;
   w.linesAtStart = w.detected.lines;
@@ -147,7 +155,9 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   w.state.TakeOver();
   w.state.pendingMGCPTransactions->DeferPairing();
   w.aliases.RecordLearnt();
-  w.environment = environment;
+  w.consultsEnvironment = entry->consultsEnvironment;
+  if (w.consultsEnvironment)
+    w.environment = environment;
   const ParseContext ctx{w.state,
                          w.pickLists,
                          log,
@@ -157,7 +167,8 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
                          lc.parse.defaultUtcOffsetSeconds};
   DebugLogCapture rows;
   try {
-    RunReader(lc.readers, ctx, SourceOf(file), plan.switches, &*w.detected.lines, w.detected.kind);
+    RunReader(lc.readers, ctx, SourceOf(file), plan.switches,
+              w.detected.lines ? &*w.detected.lines : nullptr, w.detected.kind);
   } catch (const std::exception& e) {
     LogIntake(log, std::string(" Reader failed: ") + e.what());
     w.readerFailed = true;
@@ -240,11 +251,28 @@ private:
   // The first pass over the files: returns the deferred files.
   std::vector<std::filesystem::path> ReadInOrder(const std::string& counted);
   std::vector<std::filesystem::path> ReadInParallel(const std::string& counted);
-  bool IsDeferred(int64_t kind) const {
-    return plan_.deferClientLogs && (kind == kTraceCsf || kind == kTraceWebexApp);
-  }
-  void MergeFile(const std::filesystem::path& file, WorkerFile& w,
-                 std::vector<std::filesystem::path>& deferred);
+  // The second pass: the held-back files, each detected again and read.
+  void ReadDeferredInOrder(const std::vector<std::filesystem::path>& deferred,
+                           int64_t firstPassFiles);
+  void ReadDeferredInParallel(const std::vector<std::filesystem::path>& deferred,
+                              int64_t firstPassFiles);
+  void AnnounceDeferred(const std::vector<std::filesystem::path>& deferred, size_t j,
+                        int64_t firstPassFiles);
+  bool IsDeferred(int64_t kind) const { return IsHeldBack(plan_, kind); }
+  // Reads `files` on workers and adds each file to the load at its turn, as
+  // reading them here one after another would. `deferred` is the first
+  // pass's list of held-back files; none in the second pass.
+  // `early`, in the second pass: what the first pass's workers read of each
+  // held-back file, used where the calling environment it was read with is
+  // still the load's.
+  void ReadOnWorkers(const std::vector<std::filesystem::path>& files,
+                     const std::function<void(size_t)>& announce,
+                     std::vector<std::filesystem::path>* deferred,
+                     std::vector<std::unique_ptr<WorkerFile>>* early);
+  // Adds a file read on a worker; a held-back file's reading is kept in
+  // `heldBackReads_` for the second pass (and `w` left empty).
+  void MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& w,
+                 std::vector<std::filesystem::path>* deferred);
   bool MergeRead(WorkerFile& w);
   // Tells of a file its reader could not use; gives whether there was one.
   bool ReportFileFailure(std::string& failure);
@@ -262,6 +290,9 @@ private:
   int64_t count_ = 0;
   bool callingEnvironmentSeen_ = false;
   int errorsShown_ = 0;
+  // One per held-back file of a parallel first pass: what a worker read of
+  // it then, or none.
+  std::vector<std::unique_ptr<WorkerFile>> heldBackReads_;
 };
 
 void Load::Prepare() {
@@ -352,19 +383,71 @@ std::vector<std::filesystem::path> Load::ReadInOrder(const std::string& counted)
   return deferred;
 }
 
+std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& counted) {
+  std::vector<std::filesystem::path> deferred;
+  ReadOnWorkers(
+      plan_.files,
+      [&](size_t i) {
+        const auto ii = static_cast<int64_t>(i);
+        AnnounceFile("Opening file " + std::to_string(ii + 1) + counted, plan_.files[i], ii, ii);
+      },
+      &deferred, nullptr);
+  return deferred;
+}
+
+void Load::AnnounceDeferred(const std::vector<std::filesystem::path>& deferred, size_t j,
+                            int64_t firstPassFiles) {
+  const auto jj = static_cast<int64_t>(j);
+  AnnounceFile("Processing deferred file " + std::to_string(jj + 1) + " of " +
+                   std::to_string(count_),
+               deferred[j], jj, firstPassFiles + jj);
+}
+
+void Load::ReadDeferredInOrder(const std::vector<std::filesystem::path>& deferred,
+                               int64_t firstPassFiles) {
+  for (size_t j = 0; j < deferred.size(); ++j) {
+    AnnounceDeferred(deferred, j, firstPassFiles);
+    DetectedFile detected = Detect(deferred[j]);
+    Parse(deferred[j], detected);
+  }
+}
+
+void Load::ReadDeferredInParallel(const std::vector<std::filesystem::path>& deferred,
+                                  int64_t firstPassFiles) {
+  heldBackReads_.resize(deferred.size());
+  ReadOnWorkers(
+      deferred, [&](size_t j) { AnnounceDeferred(deferred, j, firstPassFiles); }, nullptr,
+      &heldBackReads_);
+  heldBackReads_.clear();
+}
+
 // Workers take the files in order, one at a time; this thread shows the
 // progress, lets the windows' events run while it waits, and merges each file
 // once the files before it are merged. Files that no worker reads are read
 // here at their turn.
-std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& counted) {
-  const size_t n = plan_.files.size();
+void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
+                         const std::function<void(size_t)>& announce,
+                         std::vector<std::filesystem::path>* deferred,
+                         std::vector<std::unique_ptr<WorkerFile>>* early) {
+  const size_t n = paths.size();
+  // What the files before leave for the readers that consult it; a file
+  // read with another is read again here (see MergeRead).
   const CallingEnvironment environment = lc_.parse.callingEnvironment;
+  const bool firstPass = deferred != nullptr;
 
   std::vector<std::unique_ptr<WorkerFile>> files(n);
   // Declared after the files it fills: stopped and joined before they go.
   ParallelWork work(n, WorkerCap(), [&](size_t i) {
+    if (early && (*early)[i]) {
+      std::unique_ptr<WorkerFile>& read = (*early)[i];
+      if (!read->consultsEnvironment || read->environment == environment) {
+        files[i] = std::move(read);
+        return;
+      }
+      read.reset();
+    }
     auto w = std::make_unique<WorkerFile>();
-    ReadOnWorker(lc_, plan_, environment, plan_.files[i], *w);
+    ReadOnWorker(lc_, plan_, environment, paths[i], *w);
     files[i] = std::move(w);
   });
 
@@ -373,11 +456,9 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
   // load does.
   std::jthread reaper;
 
-  std::vector<std::filesystem::path> deferred;
   for (size_t i = 0; i < n; ++i) {
-    const std::filesystem::path& file = plan_.files[i];
-    const auto ii = static_cast<int64_t>(i);
-    AnnounceFile("Opening file " + std::to_string(ii + 1) + counted, file, ii, ii);
+    const std::filesystem::path& file = paths[i];
+    announce(i);
     while (!work.WaitFor(i, std::chrono::milliseconds(10)))
       pump_.Check();
     std::unique_ptr<WorkerFile> w = std::move(files[i]);
@@ -389,34 +470,38 @@ std::vector<std::filesystem::path> Load::ReadInParallel(const std::string& count
     }
     if (!w) {
       DetectedFile detected = Detect(file);
-      if (detected.kind == kTraceUnreadable)
+      if (firstPass && detected.kind == kTraceUnreadable)
         continue;
-      if (IsDeferred(detected.kind)) {
-        deferred.push_back(file);
+      if (firstPass && IsDeferred(detected.kind)) {
+        deferred->push_back(file);
+        heldBackReads_.emplace_back();
         continue;
       }
-      if (Parse(file, detected) == kTraceCallingEnvironment)
+      if (Parse(file, detected) == kTraceCallingEnvironment && firstPass)
         callingEnvironmentSeen_ = true;
       continue;
     }
-    MergeFile(file, *w, deferred);
-    reaper = std::jthread([w = std::move(w)]() mutable { w.reset(); }); // joins the one before
+    MergeFile(file, w, deferred);
+    if (w)
+      reaper = std::jthread([w = std::move(w)]() mutable { w.reset(); }); // joins the one before
   }
-  return deferred;
 }
 
-void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
-                     std::vector<std::filesystem::path>& deferred) {
+void Load::MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& owned,
+                     std::vector<std::filesystem::path>* deferred) {
+  WorkerFile& w = *owned;
   for (const std::string& row : w.detectRows)
     lc_.parse.debugLog.Append(row);
   if (!w.detected.error.empty()) {
     host_.ShowMessage(w.detected.error);
     ++errorsShown_;
   }
-  if (w.detected.kind == kTraceUnreadable)
+  const bool firstPass = deferred != nullptr;
+  if (firstPass && w.detected.kind == kTraceUnreadable)
     return;
-  if (IsDeferred(w.detected.kind)) {
-    deferred.push_back(file);
+  if (firstPass && IsDeferred(w.detected.kind)) {
+    deferred->push_back(file);
+    heldBackReads_.push_back(w.read ? std::move(owned) : nullptr);
     return;
   }
   if (w.read && MergeRead(w)) {
@@ -424,8 +509,9 @@ void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
       host_.ShowMessage(ErrorReadingText(PathToUtf8(file.filename()), w.readerError));
       ++errorsShown_;
     } else {
-      ReportFileFailure(w.state.fileFailure);
+      // In the order reading the file here reports them.
       ReportLinesProcessed(lc_);
+      ReportFileFailure(w.state.fileFailure);
     }
     return;
   }
@@ -433,7 +519,7 @@ void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
   // before leave: read here.
   if (w.read)
     w.detected.lines = w.linesAtStart;
-  if (Parse(file, w.detected) == kTraceCallingEnvironment)
+  if (Parse(file, w.detected) == kTraceCallingEnvironment && firstPass)
     callingEnvironmentSeen_ = true;
 }
 
@@ -443,6 +529,11 @@ void Load::MergeFile(const std::filesystem::path& file, WorkerFile& w,
 bool Load::MergeRead(WorkerFile& w) {
   ParseState& to = state_;
   ParseState& part = w.state;
+
+  // The calling environment the file's lines were unmasked with is the one
+  // the files before leave.
+  if (w.consultsEnvironment && w.environment != lc_.parse.callingEnvironment)
+    return false;
 
   // The Q.931 call state the file starts from when read in order; the worker
   // started from an empty one.
@@ -540,14 +631,10 @@ void Load::Run() {
     std::vector<std::filesystem::path> deferred =
         parallel ? ReadInParallel(counted) : ReadInOrder(counted);
     const auto firstPassFiles = count_ - static_cast<int64_t>(deferred.size());
-    for (size_t j = 0; j < deferred.size(); ++j) {
-      const auto jj = static_cast<int64_t>(j);
-      AnnounceFile("Processing deferred file " + std::to_string(jj + 1) + " of " +
-                       std::to_string(count_),
-                   deferred[j], jj, firstPassFiles + jj);
-      DetectedFile detected = Detect(deferred[j]);
-      Parse(deferred[j], detected);
-    }
+    if (parallel && !deferred.empty())
+      ReadDeferredInParallel(deferred, firstPassFiles);
+    else
+      ReadDeferredInOrder(deferred, firstPassFiles);
     ClosingPasses(plan_.fromFolder ? count_ : static_cast<int64_t>(deferred.size()));
   }
 

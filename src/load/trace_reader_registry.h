@@ -35,6 +35,9 @@ struct TraceReaderEntry {
   // The reader reaches nothing but its context: a parallel load may run it
   // on a worker thread (stand-in readers only when they say so).
   bool onWorkers = false;
+  // The reader unmasks its lines with the calling environment, which the
+  // load's calling-environment files fill.
+  bool consultsEnvironment = false;
 };
 
 class TraceReaderTable {

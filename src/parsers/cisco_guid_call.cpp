@@ -34,4 +34,26 @@ void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message) {
   record.SetText(&CdrDataStruct::OutgoingProtocolCallRef, message.GetAnalysisCallId());
 }
 
+void MergeCiscoGuidCalls(IosGuidList& calls, IosGuidList& part) {
+  for (auto& [guid, made] : part) {
+    if (!made)
+      continue;
+    auto [it, added] = calls.try_emplace(guid);
+    if (added || !it->second) {
+      it->second = std::move(made);
+      continue;
+    }
+    // The file's record was made by its first message of the GUID; a later
+    // one set the outgoing side. With none, the first message is the last.
+    const CdrDataStruct& last = *made;
+    const bool oneMessage = last.OutgoingProtocolID.empty();
+    CdrDataStruct& record = *it->second;
+    record.SetText(&CdrDataStruct::finalCalledPartyNumber, last.finalCalledPartyNumber);
+    record.SetText(&CdrDataStruct::OutgoingProtocolID, kSipProtocolId);
+    record.SetText(&CdrDataStruct::OutgoingProtocolCallRef,
+                   oneMessage ? last.IncomingProtocolCallRef : last.OutgoingProtocolCallRef);
+  }
+  part.clear();
+}
+
 } // namespace sorvane

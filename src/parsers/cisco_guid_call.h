@@ -16,6 +16,12 @@ class SIPMessage;
 // sets its final called number and outgoing side. No GUID: nothing.
 void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message);
 
+// Adds the records a file's messages made in an empty list (`part`) to
+// `calls` as recording those messages here would have: a GUID new here takes
+// the file's record; a GUID known here keeps its record, which takes the
+// final called number and outgoing side of the file's last message of it.
+void MergeCiscoGuidCalls(IosGuidList& calls, IosGuidList& part);
+
 // The protocol id of SIP in a call record's protocol fields.
 inline const std::string kSipProtocolId = "1";
 

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "parsers/cisco_guid_call.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
@@ -52,9 +53,12 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
     for (const std::string& callId : part.iosCorrelationIdToSipCallid.Get(id))
       iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(id, callId);
   }
-  // Filled only by readers that do not run on workers, and by the passes
-  // after the load.
-  assert(!part.iosGuidList || part.iosGuidList->empty());
+  if (part.iosGuidList && !part.iosGuidList->empty()) {
+    if (!iosGuidList)
+      iosGuidList = std::make_shared<IosGuidList>();
+    MergeCiscoGuidCalls(*iosGuidList, *part.iosGuidList);
+  }
+  // Filled only by the passes after the load.
   assert(part.iosCallsListed.empty());
   // The load reports the file's failure itself; the messages keep the
   // worker's arena alive.

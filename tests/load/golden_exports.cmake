@@ -115,10 +115,33 @@ foreach(entry ${CASES})
   foreach(kind summary detail)
     file(SHA256 ${WORK}/${name}.${kind} digest_${kind})
   endforeach()
+  # A load of several files, read on worker threads above, gives the same
+  # exports read one file after another.
+  list(LENGTH copies ncopies)
+  if(ncopies GREATER 1)
+    execute_process(
+      COMMAND ${LOAD} --sequential --summary ${WORK}/${name}.sequential.summary
+              --detail ${WORK}/${name}.sequential.detail ${copies}
+      RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "sorvane-load --sequential failed for ${name}: ${rc}\n${err}")
+    endif()
+    foreach(kind summary detail)
+      file(SHA256 ${WORK}/${name}.sequential.${kind} sequential_${kind})
+      if(NOT sequential_${kind} STREQUAL digest_${kind})
+        list(APPEND not_sequential "${name}.${kind}")
+      endif()
+    endforeach()
+  endif()
   set(s ${digest_summary})
   set(d ${digest_detail})
   list(APPEND lines "${name} ${s} ${d}")
 endforeach()
+
+if(not_sequential)
+  message(FATAL_ERROR "parallel and sequential loads differ: ${not_sequential}\n"
+          "the exports are in ${WORK}")
+endif()
 
 if(UPDATE)
   string(JOIN "\n" text ${lines})

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../bench/tools/tracegen_pcap.h"
 #include "app/app.h"
 #include "intake_test_util.h"
 #include "load/load_driver.h"
@@ -146,13 +147,14 @@ struct Outcome {
   std::vector<std::string> logRows, shown;
   std::vector<bool> keepalives, found;
   std::vector<std::string> guidCallIds, analysisCallIds;
+  std::vector<std::string> callRecords;
   int64_t lines = 0, calls = 0;
   size_t pending = 0;
   std::string q931State;
 };
 
 Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
-             const std::vector<std::filesystem::path>& before = {}) {
+             const std::vector<std::filesystem::path>& before = {}, bool holdBack = true) {
   App app;
   RecordingHost host;
   app.loadHost = &host;
@@ -160,7 +162,12 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
   app.deviceAliasList.SetDescriptionForIp("10.1.1.1", "typed by the user");
   if (!before.empty())
     app.ParseFiles(before, true);
-  app.ParseFiles(files, before.empty());
+  LoadPlan plan;
+  plan.files = files;
+  plan.clearFirst = before.empty();
+  plan.parallel = parallel;
+  plan.deferClientLogs = holdBack;
+  RunLoad(app.LoadContextNow(), plan);
   Outcome o;
   const ParseState& s = app.state;
   o.summary = MessageListExport::BuildSummary(Rows(*s.msgList));
@@ -192,6 +199,16 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
        s.sip.sipAnalysisIdToCallId.GetCallIdGivenAnalysisId("499602D2499602D2499602D2499602D2")
            .Items())
     o.analysisCallIds.push_back(id);
+  for (int64_t i = 0; i < s.parseCallList->GetNumCalls(); ++i) {
+    const CdrDataStruct& c = *s.parseCallList->At(static_cast<size_t>(i));
+    std::string row;
+    for (std::string_view field :
+         {c.callingPartyNumber, c.originalCalledPartyNumber, c.finalCalledPartyNumber,
+          c.dateTimeOrigination, c.IncomingProtocolID, c.IncomingProtocolCallRef,
+          c.OutgoingProtocolID, c.OutgoingProtocolCallRef})
+      row.append(field).append("|");
+    o.callRecords.push_back(row);
+  }
   o.lines = s.linesProcessed;
   o.calls = s.parseCallList->GetNumCalls();
   o.pending = s.pendingMGCPTransactions->Count();
@@ -212,6 +229,7 @@ void ExpectSame(const Outcome& a, const Outcome& b) {
   EXPECT_EQ(a.found, b.found);
   EXPECT_EQ(a.guidCallIds, b.guidCallIds);
   EXPECT_EQ(a.analysisCallIds, b.analysisCallIds);
+  EXPECT_EQ(a.callRecords, b.callRecords);
   EXPECT_EQ(a.lines, b.lines);
   EXPECT_EQ(a.calls, b.calls);
   EXPECT_EQ(a.pending, b.pending);
@@ -266,6 +284,128 @@ TEST_F(ParallelLoadTest, AppendingLoadGoesOnFromTheShownLoad) {
   const auto files = Files();
   const std::vector<std::filesystem::path> first{files[1], files[6]};
   const std::vector<std::filesystem::path> rest{files[2], files[7], files[0], files[5]};
+  ExpectSame(Load(rest, false, first), Load(rest, true, first));
+}
+
+// One SIP request of a capture, with the Cisco-Guid the Jabber fixture's
+// first call has.
+std::string CaptureInvite(const std::string& callId, const std::string& to) {
+  return "INVITE sip:" + to + "@10.0.0.2 SIP/2.0\r\nCall-ID: " + callId +
+         "\r\nFrom: <sip:1000@10.0.0.1>;tag=1\r\nTo: <sip:" + to +
+         "@10.0.0.2>\r\nCisco-Guid: 0123456789-0123456789-0123456789-0123456789\r\n"
+         "CSeq: 1 INVITE\r\n\r\n";
+}
+
+// An IOS binary event trace of one message per record.
+std::string EventTrace(const std::vector<std::string>& messages) {
+  std::string bytes = {0, 0, 0, char(184), 0, 0, 2, 16, 0, 0, 0, 0};
+  for (const std::string& sip : messages) {
+    std::string record(528, '\0');
+    record.replace(18, sip.size(), sip);
+    record[523] = 1; // the message's last fragment
+    bytes += record;
+  }
+  return bytes;
+}
+
+// A file of every kind with a reader, the held-back kinds twice, a
+// calling-environment file before the logs it unmasks, files whose reader
+// reports a failure, a file of no kind: read on workers or one after another,
+// the same exports, call records, stores and log rows. The captures and the
+// client logs share a Cisco GUID, so its call record is made by one file and
+// completed by later ones.
+class MixedKindsLoadTest : public ParallelLoadTest {
+protected:
+  std::vector<std::filesystem::path> MixedFiles() {
+    tracegen_pcap::PcapBuilder little(true), big(false);
+    little.Record(1'700'000'000, 0,
+                  tracegen_pcap::EthernetFrame({}, CaptureInvite("le-1", "2000")));
+    big.Record(1'700'000'001, 0, tracegen_pcap::EthernetFrame({}, CaptureInvite("be-1", "3000")));
+    big.Record(1'700'000'002, 0, tracegen_pcap::EthernetFrame({}, CaptureInvite("be-2", "4000")));
+    return {
+        dir.Write("c1.dat", R"({"user":"alice","contact":"alice-contact"})"),
+        dir.Write("webex.log", Fixture("webex/webex_app.log")),
+        dir.Write("kind1.txt", Fixture("sdi/kind1_all.txt")),
+        dir.Write("le.pcap", little.bytes),
+        dir.Write("jabber.log", Fixture("clients/jabber_csf.log")),
+        dir.Write("vcs.log", Fixture("servers/vcs.log")),
+        dir.Write("ev.bin", EventTrace({"OPTIONS sip:a@b SIP/2.0\r\nCall-ID: bin-1\r\n"
+                                        "Cisco-Guid: 1-2-3-4\r\nCSeq: 1 OPTIONS\r\n",
+                                        "OPTIONS sip:c@d SIP/2.0\r\nCall-ID: bin-2\r\n"
+                                        "Cisco-Guid: 1-2-3-4\r\nCSeq: 2 OPTIONS\r\n"})),
+        dir.Write("tahoe.log", Fixture("webex/tahoe.log")),
+        dir.Write("cusp-trace.log", Fixture("servers/cusp_trace.log")),
+        dir.Write("be.pcap", big.bytes),
+        dir.Write("tps.xml", Fixture("servers/tps.xml")),
+        dir.Write("tps-damaged.xml", Fixture("servers/tps_damaged.xml")),
+        dir.Write("tropo.log", Fixture("servers/tropo.log")),
+        dir.Write("synergy.log", Fixture("phones/synergy_lite.log")),
+        dir.Write("camelot.log", Fixture("ios/camelot_upper_marker.log")),
+        dir.Write("cusp.log", Fixture("servers/cusp_log.log")),
+        dir.Write("cp.log", Fixture("webex/cloud_proxy.log")),
+        dir.Write("mpp.log", Fixture("phones/mpp_phone.log")),
+        dir.Write("broadworks.log", Fixture("servers/broadworks.log")),
+        dir.Write("gateway.log", Fixture("ios/ios12_ccsip_no_blank.log")),
+        dir.Write("sdl.txt", Fixture("sdl/sip_calls.txt")),
+        dir.Write("kind2.txt", Fixture("sdi/kind2_header.txt")),
+        dir.Write("c2.dat", Fixture("webex/callenv_broken.dat")),
+        dir.Write("jabber2.log", Fixture("clients/jabber_csf.log")),
+        dir.Write("webex2.log", Fixture("webex/webex_app.log")),
+        dir.Write("notes.txt", "nothing a reader knows\n"),
+    };
+  }
+};
+
+TEST_F(MixedKindsLoadTest, EveryKindReadOnWorkersGivesTheResultOfReadingInOrder) {
+  const auto files = MixedFiles();
+  const Outcome inOrder = Load(files, false);
+  const Outcome parallel = Load(files, true);
+  ExpectSame(inOrder, parallel);
+
+  // Every kind was read: one Pre-parse row per kind, the held-back files'
+  // twice.
+  for (const char* row :
+       {" Pre-parse: File is CUCM pre-8.x SDI trace", " Pre-parse: File is CUCM 8.x SDI trace",
+        " Pre-parse: File is CUCM 9.x or later SDL trace", " Pre-parse: File is IOS Text Log",
+        " Pre-parse: File is VCS / Expressway Diag Log",
+        " Pre-parse: File is WebEx Tahoe Server Log", " Pre-parse: File is CUSP SIP Log",
+        " Pre-parse: File is CSF SIP Log", " Pre-parse: File is TPS Protocol XML Log",
+        " Pre-parse: File is Tropo Log", " Pre-parse: File is Synergy Lite SIP Log",
+        " Pre-parse: File is Camelot Log", " Pre-parse: File is CUSP Log",
+        " Pre-parse: File is Webex Cloud Proxy", " Pre-parse: File is MPP Phone SIP Log",
+        " Pre-parse: File Webex App - Webex Calling", " Pre-parse: File is Calling Environment",
+        " Pre-parse: File is Broadworks / WxCAS"})
+    EXPECT_GE(std::count(parallel.logRows.begin(), parallel.logRows.end(), row), 1) << row;
+  for (const char* callId : {"Call-ID: le-1", "Call-ID: be-2", "Call-ID: bin-2"})
+    EXPECT_NE(parallel.details.find(callId), std::string::npos) << callId;
+  // The client logs were unmasked with the environment read before them.
+  EXPECT_NE(parallel.details.find("sip:alice-contact@"), std::string::npos);
+  // The shared GUID's record: made by the first capture (its time, calling
+  // and called numbers), completed by the last client log's last message.
+  EXPECT_NE(std::find(parallel.callRecords.begin(), parallel.callRecords.end(),
+                      "1000|2000|2001|3782844800|1|075BCD15075BCD15075BCD15075BCD15|1|"
+                      "075BCD15075BCD15075BCD15075BCD15|"),
+            parallel.callRecords.end());
+  // The damaged TPS log and the broken environment file were told of.
+  EXPECT_EQ(parallel.shown.size(), 2u);
+}
+
+// With the client logs read at their turn, a log read on a worker before
+// the environment file ahead of it was merged is read again in order.
+TEST_F(MixedKindsLoadTest, ClientLogsAfterAnEnvironmentFileReadWithItsValues) {
+  const auto files = MixedFiles();
+  const Outcome inOrder = Load(files, false, {}, false);
+  const Outcome parallel = Load(files, true, {}, false);
+  ExpectSame(inOrder, parallel);
+  EXPECT_NE(parallel.details.find("sip:alice-contact@"), std::string::npos);
+}
+
+// An appending load's per-GUID call records carry on from the shown load's,
+// the last file with one message of a known GUID.
+TEST_F(MixedKindsLoadTest, AppendingLoadCompletesTheShownLoadsCallRecords) {
+  const auto files = MixedFiles();
+  const std::vector<std::filesystem::path> first{files[3], files[6]};
+  const std::vector<std::filesystem::path> rest{files[9], files[7], files[6], files[3]};
   ExpectSame(Load(rest, false, first), Load(rest, true, first));
 }
 
