@@ -146,13 +146,9 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   w.state.pendingMGCPTransactions->DeferPairing();
   w.aliases.RecordLearnt();
   w.environment = environment;
-  const ParseContext ctx{w.state,
-                         w.pickLists,
-                         log,
-                         w.aliases,
-                         w.environment,
-                         lc.parse.qsig,
-                         lc.parse.defaultUtcOffsetSeconds};
+  const ParseContext ctx{
+      w.state,       w.pickLists,          log,           w.aliases,
+      w.environment, lc.parse.sipFlavours, lc.parse.qsig, lc.parse.defaultUtcOffsetSeconds};
   DebugLogCapture rows;
   try {
     RunReader(lc.readers, ctx, SourceOf(file), plan.switches, &*w.detected.lines, w.detected.kind);

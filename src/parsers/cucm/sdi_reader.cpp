@@ -22,7 +22,6 @@
 #include "core/line_end.h"
 #include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/sdi_line.h"
-#include "parsers/sip_flavour_table.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/h323_maps.h"
@@ -645,7 +644,8 @@ void SdiReader::SipMessage() {
         TakeNodeId(line, tag);
     }
   }
-  auto msg = state_.New<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), time_, nullptr, nullptr, "", DefaultSipFlavours());
+  auto msg = state_.New<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), time_, nullptr,
+                                    nullptr, "", ctx_.sipFlavours);
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);

@@ -1,7 +1,6 @@
 #include "parsers/ios/camelot_reader.h"
 
 #include "parsers/ios/ios_sip_flavour.h"
-#include "parsers/sip_flavour_table.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/sip/sip_message.h"
 
@@ -25,8 +24,8 @@ public:
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
     auto message =
-        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, TraceTimeContext{},
-                                     nullptr, nullptr, "", DefaultSipFlavours());
+        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, TraceTimeContext{}, nullptr,
+                                   nullptr, "", ctx_.sipFlavours);
     TrimDebugBlockAddresses(*message);
     if (KeepSipMessage(ctx_, message, file_, lineNumber))
       RecordCiscoGuidCall(ctx_, *message);

@@ -10,7 +10,6 @@
 #include "core/file_io.h"
 #include "core/intake_log.h"
 #include "parsers/parse_state.h"
-#include "parsers/sip_flavour_table.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/sip/ios_trace_buffer_element.h"
 #include "protocols/sip/sip_message.h"
@@ -43,7 +42,7 @@ public:
       return;
     auto message =
         ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text_, TraceTimeContext{},
-                                     &record, nullptr, "", DefaultSipFlavours());
+                                   &record, nullptr, "", ctx_.sipFlavours);
     text_.clear();
     if (KeepSipMessage(ctx_, message, file_, 0))
       RecordCiscoGuidCall(ctx_, *message);

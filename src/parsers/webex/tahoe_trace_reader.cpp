@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "parsers/sip_flavour_table.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/sip/sip_message.h"
 
@@ -52,9 +51,9 @@ public:
   bool KeepsLine(int, std::string_view line) const { return NotBlank(line); }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
-    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
-                                                TraceTimeContext{}, nullptr, nullptr, "",
-                                                DefaultSipFlavours());
+    auto message =
+        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(body),
+                                   TraceTimeContext{}, nullptr, nullptr, "", ctx_.sipFlavours);
     message->SetSource(file_);
     message->SetLineNumber(lineNumber);
     if (message->GetMessageName().empty())
