@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "core/regex.h"
 #include "parsers/cucm/app_info_branch.h"
-#include "parsers/sip_flavour_table.h"
+#include "parsers/sip_flavours/sip_flavour_table.h"
 #include "protocols/sip/sip_message.h"
 #include "protocols/sip/sip_session_map_data.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "input/array_iterator.h"
-#include "parsers/webex/calling_environment.h"
+#include "parsers/calling_environment.h"
 #include "parsers/webex/tahoe_trace_reader.h"
 #include "parsers/webex/webex_app_log_reader.h"
 #include "parsers/webex/webex_cp_log_reader.h"

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "core/conversions.h"
+#include "parsers/sip_flavours/sip_flavour_table.h"
 
 namespace sorvane {
 
@@ -32,8 +33,13 @@ bool App::SortWithTimezone() const {
 }
 
 ParseContext App::ReaderContext() {
-  return ParseContext{state,           pickLists,  debugLog,
-                      deviceAliasList, callingEnvironment, Qsig(),
+  return ParseContext{state,
+                      pickLists,
+                      debugLog,
+                      deviceAliasList,
+                      callingEnvironment,
+                      DefaultSipFlavours(),
+                      Qsig(),
                       DefaultUtcOffsetSeconds()};
 }
 

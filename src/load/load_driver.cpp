@@ -163,6 +163,7 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
                          log,
                          w.aliases,
                          w.environment,
+                         lc.parse.sipFlavours,
                          lc.parse.qsig,
                          lc.parse.defaultUtcOffsetSeconds};
   DebugLogCapture rows;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "load/marker_chain.h"
+#include "parsers/calling_environment.h"
 #include "parsers/clients/csf_log_reader.h"
 #include "parsers/cucm/h225_matcher.h"
 #include "parsers/cucm/sdi_reader.h"
@@ -20,7 +21,6 @@
 #include "parsers/servers/tps_xml_reader.h"
 #include "parsers/servers/tropo_log_reader.h"
 #include "parsers/servers/vcs_log_reader.h"
-#include "parsers/webex/calling_environment.h"
 #include "parsers/webex/tahoe_trace_reader.h"
 #include "parsers/webex/webex_app_log_reader.h"
 #include "parsers/webex/webex_cp_log_reader.h"

@@ -22,13 +22,15 @@
 #include "core/message_list.h"
 #include "core/pick_lists.h"
 #include "core/text.h"
-#include "parsers/ios/ios_maps.h"
+#include "parsers/ios_maps.h"
 #include "protocols/q931/h323_maps.h"
 #include "protocols/q931/qsig_decoder.h"
 #include "protocols/sccp_mgcp/pending_transaction_list.h"
 #include "protocols/sip/sip_maps.h"
 
 namespace sorvane {
+
+class SipFlavourTable;
 
 // A field of the Q.931 call state that knows whether the file being read
 // used the value the file before left (read before written since the file
@@ -217,6 +219,8 @@ struct ParseContext {
   // Learnt address descriptions (the trace header's host name, SIP signals).
   IpAddrDescriptionMap& deviceAliasList;
   CallingEnvironment& callingEnvironment;
+  // The SIP wrappers of all readers, in the order they are tried.
+  const SipFlavourTable& sipFlavours;
   // Answers Facility decodes when a Q.931 message is shown; may be null.
   QsigDecoder* qsig = nullptr;
   // The preferences' default UTC offset, for traces that do not give theirs.

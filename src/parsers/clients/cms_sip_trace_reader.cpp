@@ -1,8 +1,8 @@
 #include "parsers/clients/cms_sip_trace_reader.h"
 
-#include "parsers/clients/sip_log_reader_frame.h"
 #include "parsers/parse_state.h"
 #include "parsers/phones/mpp_log_reader.h"
+#include "parsers/sip_log_reader_frame.h"
 
 namespace sorvane {
 

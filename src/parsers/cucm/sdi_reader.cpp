@@ -23,7 +23,6 @@
 #include "core/line_end.h"
 #include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/sdi_line.h"
-#include "parsers/sip_flavour_table.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
@@ -654,7 +653,7 @@ void SdiReader::SipMessage() {
     }
   }
   auto msg = state_.New<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), time_, nullptr,
-                                    nullptr, "", DefaultSipFlavours());
+                                    nullptr, "", ctx_.sipFlavours);
   msg->SetNodeId(nodeId_);
   KeepSipMessage(ctx_, msg, file_, number);
 }

@@ -23,7 +23,6 @@
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/cucm/sdl_line_list.h"
 #include "parsers/parse_state.h"
-#include "parsers/sip_flavour_table.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
@@ -279,8 +278,8 @@ void SdlReader::SipBranch() {
     });
     currentLine = lineList.GetNextTraceLine();
   }
-  auto m = state.New<SIPMessage>(state.sip, ctx.debugLog, appText, TimeContext(), nullptr,
-                                        nullptr, "", DefaultSipFlavours());
+  auto m = state.New<SIPMessage>(state.sip, ctx.debugLog, appText, TimeContext(), nullptr, nullptr,
+                                 "", ctx.sipFlavours);
   Finish(*m, lineNumber);
   SetCorrelationTag(*m);
   if (m->GetMessageName().empty())

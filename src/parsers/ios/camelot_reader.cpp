@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "parsers/ios/ios_sip_flavour.h"
-#include "parsers/sip_flavour_table.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/sip/sip_message.h"
 
@@ -26,7 +25,7 @@ public:
   bool KeepsLine(int, std::string_view line) const { return NotBlank(line); }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
-    auto message = NewSipEntryMessage(ctx_, std::move(body), DefaultSipFlavours());
+    auto message = NewSipEntryMessage(ctx_, std::move(body), ctx_.sipFlavours);
     TrimDebugBlockAddresses(*message);
     KeepSipCall(ctx_, message, file_, lineNumber);
   }

@@ -10,7 +10,6 @@
 #include "core/file_io.h"
 #include "core/intake_log.h"
 #include "parsers/parse_state.h"
-#include "parsers/sip_flavour_table.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/sip/ios_trace_buffer_element.h"
 #include "protocols/sip/sip_message.h"
@@ -41,7 +40,7 @@ public:
     text_.append(record.Text());
     if (record.is_complete != 1)
       return;
-    auto message = NewSipEntryMessage(ctx_, text_, DefaultSipFlavours(), &record);
+    auto message = NewSipEntryMessage(ctx_, text_, ctx_.sipFlavours, &record);
     text_.clear();
     KeepSipCall(ctx_, message, file_, 0);
   }

@@ -6,7 +6,6 @@
 #include "core/text.h"
 #include "parsers/ios/cover_buffer.h"
 #include "parsers/ios/ios_sip_flavour.h"
-#include "parsers/sip_flavour_table.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sip/sip_message.h"
@@ -163,7 +162,7 @@ private:
   void SipBlock(const std::string& body, int64_t lineNumber) {
     const std::string_view firstLine = std::string_view(body).substr(0, body.find('\n'));
     const std::string correlationId(CorrelationId(firstLine));
-    auto message = NewSipEntryMessage(ctx_, body, DefaultSipFlavours());
+    auto message = NewSipEntryMessage(ctx_, body, ctx_.sipFlavours);
     TrimDebugBlockAddresses(*message);
     // A block without addresses leaves the gateway's address as it was.
     if (!message->GetNodeId().empty())

@@ -12,9 +12,8 @@
 #include "core/file_io.h"
 #include "core/intake_log.h"
 #include "core/text.h"
-#include "parsers/clients/sip_log_reader_frame.h"
 #include "parsers/parse_state.h"
-#include "parsers/sip_flavour_table.h"
+#include "parsers/sip_log_reader_frame.h"
 #include "protocols/sip/pcap_header_data.h"
 #include "protocols/sip/sip_message.h"
 
@@ -356,8 +355,8 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
 }
 
 void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header) {
-  auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, header,
-                                              DefaultSipFlavours());
+  auto message =
+      ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, header, ctx_.sipFlavours);
   // No line number, and no node id carried over from the message before.
   std::string noCarryOver;
   AddSipLogMessage(ctx_, std::move(message), file_, 0, noCarryOver);

@@ -3,8 +3,8 @@
 #include "core/debug_log.h"
 #include "core/regex.h"
 #include "core/text.h"
-#include "parsers/clients/sip_log_reader_frame.h"
 #include "parsers/parse_state.h"
+#include "parsers/sip_log_reader_frame.h"
 
 namespace sorvane {
 

@@ -1,8 +1,8 @@
 #include "parsers/phones/synergy_lite_log_reader.h"
 
 #include "core/text.h"
-#include "parsers/clients/sip_log_reader_frame.h"
 #include "parsers/parse_state.h"
+#include "parsers/sip_log_reader_frame.h"
 
 namespace sorvane {
 

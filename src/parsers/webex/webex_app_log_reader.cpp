@@ -5,8 +5,8 @@
 
 #include "core/intake_log.h"
 #include "core/text.h"
-#include "parsers/clients/sip_log_reader_frame.h"
 #include "parsers/parse_state.h"
+#include "parsers/sip_log_reader_frame.h"
 #include "parsers/webex/webex_app_sip_flavour.h"
 #include "protocols/sip/sip_message.h"
 

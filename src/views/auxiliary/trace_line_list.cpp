@@ -1,7 +1,7 @@
 #include "views/auxiliary/trace_line_list.h"
 
 #include "input/line_store.h"
-#include "parsers/webex/calling_environment.h"
+#include "parsers/calling_environment.h"
 
 namespace sorvane {
 

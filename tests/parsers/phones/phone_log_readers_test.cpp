@@ -7,9 +7,9 @@
 #include "core/line_end.h"
 #include "core/text.h"
 #include "parsers/clients/csf_log_reader.h"
-#include "parsers/clients/sip_log_reader_frame.h"
 #include "parsers/phones/mpp_log_reader.h"
 #include "parsers/phones/synergy_lite_log_reader.h"
+#include "parsers/sip_log_reader_frame.h"
 #include "parsers/sip_log_test_util.h"
 
 namespace sorvane {

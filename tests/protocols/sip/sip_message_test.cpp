@@ -11,7 +11,7 @@
 #include "core/regex.h"
 #include "core/time_model.h"
 #include "parsers/servers/cusp_sip_flavour.h"
-#include "parsers/sip_flavour_table.h"
+#include "parsers/sip_flavours/sip_flavour_table.h"
 #include "protocols/sip/ios_trace_buffer_element.h"
 #include "protocols/sip/pcap_header_data.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "parsers/sip_flavour_table.h"
+#include "parsers/sip_flavours/sip_flavour_table.h"
 #include "protocols/sip/sip_message.h"
 
 using namespace sorvane;

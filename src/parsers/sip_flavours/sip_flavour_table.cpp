@@ -1,4 +1,4 @@
-#include "parsers/sip_flavour_table.h"
+#include "parsers/sip_flavours/sip_flavour_table.h"
 
 #include <array>
 

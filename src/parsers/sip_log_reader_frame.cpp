@@ -1,12 +1,12 @@
-#include "parsers/clients/sip_log_reader_frame.h"
+#include "parsers/sip_log_reader_frame.h"
 
 #include "core/intake_log.h"
 #include "core/regex.h"
 #include "core/text.h"
+#include "parsers/calling_environment.h"
+#include "parsers/cisco_guid_call.h"
 #include "parsers/parse_state.h"
-#include "parsers/sip_flavour_table.h"
 #include "parsers/text_reader_frame.h"
-#include "parsers/webex/calling_environment.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
@@ -45,8 +45,9 @@ bool IsBlankLine(std::string_view line) {
 
 std::shared_ptr<SIPMessage> MakeSipLogMessage(const ParseContext& ctx, std::string_view text,
                                               std::string_view deviceIp) {
-  return ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, std::string(text), TraceTimeContext::Sdi(),
-                                      nullptr, nullptr, deviceIp, DefaultSipFlavours());
+  return ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, std::string(text),
+                                   TraceTimeContext::Sdi(), nullptr, nullptr, deviceIp,
+                                   ctx.sipFlavours);
 }
 
 void AddSipLogMessage(const ParseContext& ctx, std::shared_ptr<SIPMessage> message,

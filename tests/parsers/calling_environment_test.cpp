@@ -1,4 +1,4 @@
-#include "parsers/webex/calling_environment.h"
+#include "parsers/calling_environment.h"
 
 #include <gtest/gtest.h>
 

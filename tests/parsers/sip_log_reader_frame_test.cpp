@@ -1,4 +1,4 @@
-#include "parsers/clients/sip_log_reader_frame.h"
+#include "parsers/sip_log_reader_frame.h"
 
 #include <gtest/gtest.h>
 
