@@ -32,9 +32,14 @@ bool App::SortWithTimezone() const {
 }
 
 ParseContext App::ReaderContext() {
-  return ParseContext{state,           pickLists,  debugLog,
-                      deviceAliasList, callingEnvironment, Qsig(),
-                      DefaultUtcOffsetSeconds()};
+  return ParseContext{state,
+                      pickLists,
+                      debugLog,
+                      deviceAliasList,
+                      callingEnvironment,
+                      Qsig(),
+                      DefaultUtcOffsetSeconds(),
+                      cdrTimes};
 }
 
 } // namespace sorvane

@@ -152,7 +152,8 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
                          w.aliases,
                          w.environment,
                          lc.parse.qsig,
-                         lc.parse.defaultUtcOffsetSeconds};
+                         lc.parse.defaultUtcOffsetSeconds,
+                         lc.parse.cdrTimes};
   DebugLogCapture rows;
   try {
     RunReader(lc.readers, ctx, SourceOf(file), plan.switches, &*w.detected.lines, w.detected.kind);

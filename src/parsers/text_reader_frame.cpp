@@ -86,7 +86,7 @@ bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& 
 }
 
 void RecordCiscoGuidCall(const ParseContext& ctx, const SIPMessage& message) {
-  RecordCiscoGuidCall(*ctx.state.iosGuidList, message);
+  RecordCiscoGuidCall(*ctx.state.iosGuidList, message, ctx.cdrTimes);
 }
 
 } // namespace sorvane

@@ -71,7 +71,7 @@ void AddSipLogMessage(const ParseContext& ctx, std::shared_ptr<SIPMessage> messa
   const SIPMessage& m = *message;
   state.msgList->AddMessage(message);
   state.messageTypesFound->containsSIPMessage = true;
-  RecordCiscoGuidCall(*state.iosGuidList, m);
+  RecordCiscoGuidCall(*state.iosGuidList, m, ctx.cdrTimes);
 }
 
 void ReadSipLogBlocks(const ParseContext& ctx, LogLineCursor& cursor, const SourceFileRef& file,
