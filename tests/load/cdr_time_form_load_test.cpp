@@ -20,9 +20,14 @@ public:
   }
 };
 
-// An SDI line carrying a call disconnected at 2019-05-02 12:00:00 UTC.
+// An MGCP command (a load without messages keeps nothing), then an SDI line
+// carrying a call disconnected at 2019-05-02 12:00:00 UTC.
 std::string CdrLine(int id) {
-  return "05/02/2019 07:00:05.250 CCM|AppInfo  |EnvProcessCdr::outputCdrData: CDR data (1)-1,1," +
+  return "05/02/2019 07:00:00.120 CCM|MGCPHandler send msg to: 10.3.3.3\n"
+         "CRCX 2001 aaln/1@gw.example.com MGCP 0.1\n"
+         "C: A3C47F21\n"
+         "|<CLID::StandAloneCluster><NID::CM-R>\n"
+         "05/02/2019 07:00:05.250 CCM|AppInfo  |EnvProcessCdr::outputCdrData: CDR data (1)-1,1," +
          std::to_string(id) +
          ",27000001,1556798300,1,0,-1408103414,\"1000\",\"\",0,0,4,-1408103414,16384,4,20,0,0,"
          "0,0,0,0,0,0,27000002,1,0,-1408103158,\"2000\",\"2000\",\"\",0,16,4,-1408103158,16384,"
