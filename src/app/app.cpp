@@ -40,7 +40,8 @@ ParseContext App::ReaderContext() {
                       callingEnvironment,
                       DefaultSipFlavours(),
                       Qsig(),
-                      DefaultUtcOffsetSeconds()};
+                      DefaultUtcOffsetSeconds(),
+                      cdrTimes};
 }
 
 } // namespace sorvane

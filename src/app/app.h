@@ -107,6 +107,11 @@ public:
   // The reader of each trace kind (tests put stand-ins into their own App's table).
   TraceReaderTable traceReaders;
 
+  // Writes the display texts of call times in the records that loads and
+  // CDR imports make; none: the fixed form. The program gives the user's
+  // locale form; it must outlive every load.
+  const CdrTimeFormatter* cdrTimes = nullptr;
+
   // The main window's address descriptions (aliases). Kept here, for the
   // life of the program, so that the readers reach it without a window.
   IpAddrDescriptionMap deviceAliasList;

@@ -256,7 +256,7 @@ struct ShiftedTime {
   int64_t msec = 0;
 };
 
-ShiftedTime ShiftTime(std::string_view text, int64_t offset) {
+ShiftedTime ShiftTime(std::string_view text, int64_t offset, const CdrTimeFormatter& form) {
   ShiftedTime t;
   const double v = std::trunc(LeadingDouble(text));
   if (v == 0)
@@ -268,7 +268,7 @@ ShiftedTime ShiftTime(std::string_view text, int64_t offset) {
   const auto s1904 = static_cast<int64_t>(s);
   t.valid = true;
   AppendNumber(t.text, s1904 - kSeconds1904To1970);
-  t.formatted = CurrentCdrTimeFormatter().Format(SecondsToCivil1904(s1904));
+  t.formatted = form.Format(SecondsToCivil1904(s1904));
   t.msec = s1904 * 1000;
   return t;
 }
@@ -290,8 +290,9 @@ CdrDataStruct::CdrDataStruct(std::string_view line, const TraceTimeContext& time
 
 CdrPtr CdrDataStruct::FromTraceLine(std::string_view line, const TraceTimeContext& time,
                                     std::string_view /*version*/, DebugLog* log,
-                                    const std::shared_ptr<MessageArena>& arena) {
-  auto record = MakeInArena<CdrDataStruct>(arena, log);
+                                    const std::shared_ptr<MessageArena>& arena,
+                                    const CdrTimeFormatter* times) {
+  auto record = MakeInArena<CdrDataStruct>(arena, log, times);
   if (!record->ProcessCdrData(line, time))
     return nullptr;
   return record;
@@ -401,7 +402,7 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
   for (size_t i = 0; i < 3; ++i) {
     if (fields <= kTimes[i].column)
       continue;
-    shifted[i] = ShiftTime(this->*kTimes[i].text, gmtOffsetSecs);
+    shifted[i] = ShiftTime(this->*kTimes[i].text, gmtOffsetSecs, TimeForm());
     derived += shifted[i].text.size() + shifted[i].formatted.size();
   }
   // The rewritten texts share one owned text.
@@ -542,7 +543,7 @@ void CdrDataStruct::SetOriginationFromMsec(int64_t msec1904) {
   std::string seconds;
   AppendNumber(seconds, (msec1904 - msec1904 % 1000) / 1000);
   dateTimeOrigination = Own(seconds);
-  dateTimeOriginationFormatted = Own(Convert1904UtcDateTimeToString(seconds));
+  dateTimeOriginationFormatted = Own(Convert1904UtcDateTimeToString(seconds, TimeForm()));
 }
 
 size_t CdrDataStruct::OwnedBytes() const {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "cdr/cdr_time.h"
 #include "core/instance_census.h"
 #include "core/message_arena.h"
 #include "core/text.h"
@@ -32,8 +33,10 @@ class CdrDataStruct : public CountedInstance<CdrDataStruct> {
 public:
   static constexpr std::string_view kCensusName = "CdrDataStruct";
   // An empty record; a CDR file line fills it through ProcessRawCdrData.
+  // `times` writes the display texts of its call times (none: the fixed form).
   CdrDataStruct() = default;
-  explicit CdrDataStruct(DebugLog* log) : log_(log) {}
+  explicit CdrDataStruct(DebugLog* log, const CdrTimeFormatter* times = nullptr)
+      : log_(log), times_(times) {}
   // A record from a Unified CM trace line that carries "CDR data ": the
   // trace time of the line (SDI: its leading date and time; SDL: the line's
   // second "|" field on the context's date) and the CDR's columns, with the
@@ -43,10 +46,11 @@ public:
   CdrDataStruct(std::string_view line, const TraceTimeContext& time, std::string_view version,
                 DebugLog* log = nullptr);
   // The same, or none when the line yields no CDR text; made in `arena`
-  // when one is given.
+  // when one is given, its call times written by `times` (none: the fixed form).
   static CdrPtr FromTraceLine(std::string_view line, const TraceTimeContext& time,
                               std::string_view version, DebugLog* log = nullptr,
-                              const std::shared_ptr<MessageArena>& arena = nullptr);
+                              const std::shared_ptr<MessageArena>& arena = nullptr,
+                              const CdrTimeFormatter* times = nullptr);
   virtual ~CdrDataStruct() = default;
   CdrDataStruct(const CdrDataStruct&) = delete;
   CdrDataStruct& operator=(const CdrDataStruct&) = delete;
@@ -95,8 +99,12 @@ public:
   static int64_t ConvertUtcDateTimeToRbMsec(std::string_view unixSeconds) {
     return ConvertUtcDateTimeToSysMsec(unixSeconds);
   }
-  static std::string ConvertUtcDateTimeToString(std::string_view unixSeconds);
-  static std::string Convert1904UtcDateTimeToString(std::string_view seconds1904);
+  static std::string
+  ConvertUtcDateTimeToString(std::string_view unixSeconds,
+                             const CdrTimeFormatter& form = DefaultCdrTimeFormatter());
+  static std::string
+  Convert1904UtcDateTimeToString(std::string_view seconds1904,
+                                 const CdrTimeFormatter& form = DefaultCdrTimeFormatter());
 
   // Decoders of coded columns; the text goes into the result unchanged.
   static int64_t CodeOf(std::string_view text);
@@ -262,10 +270,12 @@ private:
   std::string_view Own(std::string_view text);
   void FillColumns(std::string_view text, bool fromTrace);
   void ReadTraceTime(std::string_view date, std::string_view time);
+  const CdrTimeFormatter& TimeForm() const { return times_ ? *times_ : DefaultCdrTimeFormatter(); }
 
   // Every text the record owns; nodes never move, so views stay valid.
   std::forward_list<std::string> store_;
   DebugLog* log_ = nullptr;
+  const CdrTimeFormatter* times_ = nullptr;
   bool traceTimeKnown_ = false;
 };
 

@@ -1,6 +1,5 @@
 #include "cdr/cdr_time.h"
 
-#include <atomic>
 #include <cmath>
 
 #include "cdr/cdr_data_struct.h"
@@ -11,7 +10,6 @@ namespace sorvane {
 namespace {
 
 const FixedCdrTimeFormatter kFixedFormatter;
-std::atomic<const CdrTimeFormatter*> currentFormatter{&kFixedFormatter};
 
 void PutDigits(std::string& out, int64_t v, int width) {
   char buf[8];
@@ -41,12 +39,8 @@ std::string FixedCdrTimeFormatter::Format(const CivilTime& t) const {
   return out;
 }
 
-const CdrTimeFormatter& CurrentCdrTimeFormatter() {
-  return *currentFormatter.load(std::memory_order_acquire);
-}
-
-void SetCdrTimeFormatter(const CdrTimeFormatter* formatter) {
-  currentFormatter.store(formatter ? formatter : &kFixedFormatter, std::memory_order_release);
+const CdrTimeFormatter& DefaultCdrTimeFormatter() {
+  return kFixedFormatter;
 }
 
 bool CdrSecondsFromText(std::string_view text, int64_t origin1904, int64_t& seconds1904) {
@@ -71,18 +65,20 @@ int64_t CdrDataStruct::ConvertUtcDateTimeToSysMsec(std::string_view unixSeconds)
   return CdrSecondsFromText(unixSeconds, kSeconds1904To1970, s) ? s * 1000 : 0;
 }
 
-std::string CdrDataStruct::ConvertUtcDateTimeToString(std::string_view unixSeconds) {
+std::string CdrDataStruct::ConvertUtcDateTimeToString(std::string_view unixSeconds,
+                                                      const CdrTimeFormatter& form) {
   int64_t s = 0;
   if (!CdrSecondsFromText(unixSeconds, kSeconds1904To1970, s))
     return {};
-  return CurrentCdrTimeFormatter().Format(SecondsToCivil1904(s));
+  return form.Format(SecondsToCivil1904(s));
 }
 
-std::string CdrDataStruct::Convert1904UtcDateTimeToString(std::string_view seconds1904) {
+std::string CdrDataStruct::Convert1904UtcDateTimeToString(std::string_view seconds1904,
+                                                          const CdrTimeFormatter& form) {
   int64_t s = 0;
   if (!CdrSecondsFromText(seconds1904, 0, s))
     return {};
-  return CurrentCdrTimeFormatter().Format(SecondsToCivil1904(s));
+  return form.Format(SecondsToCivil1904(s));
 }
 
 } // namespace sorvane

@@ -1,5 +1,6 @@
 // Display texts of CDR call times. The core writes one fixed form; the
-// windows plug in the user's locale (short date, long time) at start-up.
+// program passes the user's locale form (short date, long time) to the loads
+// and imports that make call records.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +24,8 @@ public:
   std::string Format(const CivilTime& t) const override;
 };
 
-// The formatter in use; the fixed one until another is set. Set it before a
-// load starts; the formatter must outlive every later call. None restores
-// the fixed one.
-const CdrTimeFormatter& CurrentCdrTimeFormatter();
-void SetCdrTimeFormatter(const CdrTimeFormatter* formatter);
+// The fixed form, for records given no other.
+const CdrTimeFormatter& DefaultCdrTimeFormatter();
 
 // Seconds from 1904-01-01 of the first moment of 1904 and of 10000: call
 // times outside count as no time.

@@ -50,8 +50,15 @@ public:
   // --- virtual operations every message class may override ---
   // Readable report; the flag asks for "Source Filename: " in it.
   virtual std::string Decode(bool withFileName);
-  virtual std::string GetDirectionText() const { return {}; }
+  // What the message list shows of a message: its direction as the trace
+  // gives it ("In", "Out" or the class's own word), its protocol, message
+  // name, handle (TCP handle, From tag, process id) and reference (call
+  // reference, Call-ID, channel). Empty where the class has none.
+  virtual std::string GetDirection() const { return {}; }
+  virtual std::string GetProtocolText() const { return {}; }
   virtual std::string GetMsgName() const { return {}; }
+  virtual std::string GetHandleText() const { return {}; }
+  virtual std::string GetCallRefText() const { return {}; }
   // Adds the message name, when there is one, to `list`; classes that keep
   // the name as it is shown give it without a copy.
   virtual void AddMsgNameToPickList(StringList& list) const;
@@ -60,6 +67,10 @@ public:
   virtual void AddTypeValuesToPickLists(PickLists& pickLists) const;
 
   // --- getters ---
+  // The direction filters, decodes and the H.225 match read: GetDirection,
+  // but empty for the MGCP classes, whose direction only lists and diagrams
+  // show.
+  std::string GetDirectionText() const { return directionInText_ ? GetDirection() : std::string(); }
   const std::string& GetCorrelationTag() const;
   const std::string& GetDeviceName() const { return deviceName; }
   int64_t GetEpochTimestamp() const { return epochMsecTimestamp; }
@@ -110,6 +121,8 @@ public:
 protected:
   // The message class code; set by each class's constructor.
   int8_t msgType = kMsgTypeNone;
+  // Cleared by the classes whose GetDirectionText stays empty.
+  bool directionInText_ = true;
 
 private:
   // Moves the text into the load's arena once the message is built; only a

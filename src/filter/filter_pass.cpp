@@ -1,6 +1,7 @@
 #include "filter/filter_pass.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/event_pump.h"
 #include "core/parallel_work.h"
@@ -113,7 +114,11 @@ bool KindCriteriaHold(const Message& m, const CompiledLine& c, const SipSessionM
   return protocolOk && callRefOk && tcpOk && callIdOk && sessionOk && fromTagOk;
 }
 
-bool LinePasses(Message& m, const CompiledLine& c, const SipSessionMapData* sessions) {
+// `decode` gives the message's decode text, asked for only when a line
+// tests it.
+template <class Decode>
+bool LinePasses(const Message& m, const CompiledLine& c, const SipSessionMapData* sessions,
+                const Decode& decode) {
   const FilterData& d = c.line;
   if (d.FilterByTimestamp) {
     const int64_t t = m.GetEpochTimestamp();
@@ -132,7 +137,7 @@ bool LinePasses(Message& m, const CompiledLine& c, const SipSessionMapData* sess
     return false;
   if (d.FilterByMessageType && !EqualsNoCase(m.GetMsgName(), d.MessageType))
     return false;
-  if (d.UseFilterText && !c.text.In(m.Decode(true)))
+  if (d.UseFilterText && !c.text.In(decode()))
     return false;
   return true;
 }
@@ -188,7 +193,7 @@ bool MessageKindGate::Shows(const Message& m) const {
 }
 
 bool FilterLinePasses(Message& m, const FilterData& line, const SipSessionMapData* sessions) {
-  return LinePasses(m, CompiledLine(line), sessions);
+  return LinePasses(m, CompiledLine(line), sessions, [&m] { return m.Decode(true); });
 }
 
 namespace {
@@ -196,9 +201,9 @@ namespace {
 enum Verdict : uint8_t { kHidden, kShown, kOnMainThread };
 
 // What one message's test needs: the message is read only when its class
-// code does not decide; the decode text is built only for SIP messages off
-// the GUI thread (their decode fills no cache); every other decode is left
-// to the GUI thread.
+// code does not decide. Off the GUI thread a message is only read through
+// const paths: the decode text is built there only for SIP messages, whose
+// decode has a const form; every other decode is left to the GUI thread.
 struct PassPlan {
   const FilterPassSettings& settings;
   const std::vector<CompiledLine>& lines;
@@ -216,18 +221,31 @@ struct PassPlan {
       return kHidden;
     if (lines.empty() && !useSearch)
       return kShown;
-    if (onWorker && (useSearch || linesDecode) && kind != kMsgTypeSIP)
+    if (!onWorker) {
+      Message& m = *list.At(i);
+      return Match(m, [&m] { return m.Decode(true); });
+    }
+    const bool decodes = useSearch || linesDecode;
+    if (decodes && kind != kMsgTypeSIP)
       return kOnMainThread;
-    Message& m = *list.At(i);
+    const Message& m = *list.At(i);
+    const SIPMessage* sip = decodes ? MessageCast<SIPMessage>(m) : nullptr;
+    return Match(m, [sip] {
+      assert(sip);
+      return sip ? sip->DecodeText(true) : std::string();
+    });
+  }
+
+  template <class Decode> Verdict Match(const Message& m, const Decode& decode) const {
     if (!lines.empty()) {
       bool any = false;
       for (const CompiledLine& line : lines)
-        if ((any = LinePasses(m, line, sessions)))
+        if ((any = LinePasses(m, line, sessions, decode)))
           break;
       if (!any)
         return kHidden;
     }
-    if (useSearch && !search.In(m.Decode(true)))
+    if (useSearch && !search.In(decode()))
       return kHidden;
     return kShown;
   }

@@ -165,7 +165,8 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
                          w.environment,
                          lc.parse.sipFlavours,
                          lc.parse.qsig,
-                         lc.parse.defaultUtcOffsetSeconds};
+                         lc.parse.defaultUtcOffsetSeconds,
+                         lc.parse.cdrTimes};
   DebugLogCapture rows;
   try {
     RunReader(lc.readers, ctx, SourceOf(file), plan.switches,

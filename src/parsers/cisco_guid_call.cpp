@@ -8,8 +8,8 @@
 
 namespace sorvane {
 
-CdrPtr NewCallRecordFrom(const SIPMessage& message) {
-  auto record = std::make_shared<CdrDataStruct>();
+CdrPtr NewCallRecordFrom(const SIPMessage& message, const CdrTimeFormatter* times) {
+  auto record = std::make_shared<CdrDataStruct>(nullptr, times);
   record->SetText(&CdrDataStruct::callingPartyNumber, message.fromHeaderUser);
   record->SetText(&CdrDataStruct::originalCalledPartyNumber, message.toHeaderUser);
   record->SetText(&CdrDataStruct::finalCalledPartyNumber, message.toHeaderUser);
@@ -17,12 +17,13 @@ CdrPtr NewCallRecordFrom(const SIPMessage& message) {
   return record;
 }
 
-void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message) {
+void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message,
+                         const CdrTimeFormatter* times) {
   if (message.CiscoGuid.empty())
     return;
   auto [it, added] = calls.try_emplace(message.CiscoGuid);
   if (added || !it->second) {
-    CdrPtr record = NewCallRecordFrom(message);
+    CdrPtr record = NewCallRecordFrom(message, times);
     record->SetText(&CdrDataStruct::IncomingProtocolID, kSipProtocolId);
     record->SetText(&CdrDataStruct::IncomingProtocolCallRef, message.GetAnalysisCallId());
     it->second = std::move(record);

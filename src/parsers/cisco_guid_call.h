@@ -13,8 +13,10 @@ class SIPMessage;
 
 // Makes the record of the message's GUID (calling and called numbers,
 // origination time, incoming side) or, for a later message of the GUID,
-// sets its final called number and outgoing side. No GUID: nothing.
-void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message);
+// sets its final called number and outgoing side. No GUID: nothing. `times`
+// writes the origination's display text (none: the fixed form).
+void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message,
+                         const CdrTimeFormatter* times = nullptr);
 
 // Adds the records a file's messages made in an empty list (`part`) to
 // `calls` as recording those messages here would have: a GUID new here takes
@@ -27,6 +29,6 @@ inline const std::string kSipProtocolId = "1";
 
 // A new call record from a message's numbers and time; the protocol fields
 // are left to the caller.
-CdrPtr NewCallRecordFrom(const SIPMessage& message);
+CdrPtr NewCallRecordFrom(const SIPMessage& message, const CdrTimeFormatter* times);
 
 } // namespace sorvane

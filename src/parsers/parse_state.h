@@ -225,6 +225,8 @@ struct ParseContext {
   QsigDecoder* qsig = nullptr;
   // The preferences' default UTC offset, for traces that do not give theirs.
   int64_t defaultUtcOffsetSeconds = 0;
+  // Writes the display texts of call records' times; none: the fixed form.
+  const CdrTimeFormatter* cdrTimes = nullptr;
 
   // A new message list that feeds the pick lists.
   std::shared_ptr<MessageList> NewMessageList() const {

@@ -96,7 +96,7 @@ void RecordCiscoGuidCall(const ParseContext& ctx, const SIPMessage& message) {
   ParseState& state = ctx.state;
   if (!state.iosGuidList)
     state.iosGuidList = std::make_shared<IosGuidList>();
-  RecordCiscoGuidCall(*state.iosGuidList, message);
+  RecordCiscoGuidCall(*state.iosGuidList, message, ctx.cdrTimes);
 }
 
 bool KeepSipCall(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,

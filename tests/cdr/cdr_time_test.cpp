@@ -108,11 +108,17 @@ TEST(CdrTime, TraceRecordsGiveTheSameTimesInEveryZone) {
 
 TEST(CdrTime, WindowsPlugInTheirOwnFormByDecision) {
   UpperCaseFormatter mine;
-  SetCdrTimeFormatter(&mine);
-  EXPECT_EQ(CdrDataStruct::ConvertUtcDateTimeToString("1700000000"), "day 14 of 11");
-  CdrDataStruct r;
+  EXPECT_EQ(CdrDataStruct::ConvertUtcDateTimeToString("1700000000", mine), "day 14 of 11");
+  EXPECT_EQ(CdrDataStruct::Convert1904UtcDateTimeToString("3782844800", mine), "day 14 of 11");
+  CdrDataStruct r(nullptr, &mine);
   r.ProcessRawCdrData("1,1,1,1,1700000000");
   EXPECT_EQ(r.dateTimeOriginationFormatted, "day 14 of 11");
-  SetCdrTimeFormatter(nullptr);
+  CdrDataStruct fromMsec(nullptr, &mine);
+  fromMsec.SetOriginationFromMsec(3782844800000);
+  EXPECT_EQ(fromMsec.dateTimeOriginationFormatted, "day 14 of 11");
+  // A record or conversion given no form writes the fixed one.
+  CdrDataStruct fixed;
+  fixed.ProcessRawCdrData("1,1,1,1,1700000000");
+  EXPECT_EQ(fixed.dateTimeOriginationFormatted, "2023-11-14 22:13:20");
   EXPECT_EQ(CdrDataStruct::ConvertUtcDateTimeToString("1700000000"), "2023-11-14 22:13:20");
 }

@@ -26,6 +26,7 @@
 #include "ui/main/message_list_model.h"
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "views/calls/call_list_controller.h"
 #include "views/shared/command_router.h"
 
@@ -87,7 +88,7 @@ private:
 std::string CallsTrace(int calls, int hours) {
   std::string text = tracegen::CallsTraceWriter().Write(static_cast<uint64_t>(calls));
   const std::string from = "12/17/2026 08:";
-  const std::string to = "12/17/2026 " + QString::asprintf("%02d:", 8 + hours).toStdString();
+  const std::string to = "12/17/2026 " + ToStdString(QString::asprintf("%02d:", 8 + hours));
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
@@ -157,7 +158,7 @@ private slots:
     const auto& shown = l.window.windowMsgList();
     QCOMPARE(shown->GetNumMessages(), int64_t{7});
     for (size_t i = 0; i < 7; ++i)
-      QCOMPARE(QString::fromStdString(shown->At(i)->GetIPAddress()), QString("10.30.0.8"));
+      QCOMPARE(ToQString(shown->At(i)->GetIPAddress()), QString("10.30.0.8"));
 
     w->resize(1100, 460);
     const QString shot =
@@ -212,7 +213,7 @@ private slots:
     w->SelectRow(2); // "1002"
     const fs::path csv = WriteFile("earlier.csv", CdrLine(900, "9000", 1797494400 - 600) +
                                                       CdrLine(901, "9001", 1797494400 - 300));
-    w->SetOpenFileChooser([&](QWidget*) { return QString::fromStdString(csv.string()); });
+    w->SetOpenFileChooser([&](QWidget*) { return ToQString(csv.string()); });
     w->findChild<QPushButton*>("ImportCdrDataButton")->click();
     QCOMPARE(w->Model()->rowCount(), 7);
     QCOMPARE(Cell(*w, 0, 1), QString("9000")); // imported calls sort before the trace's
@@ -223,8 +224,8 @@ private slots:
     // A dropped .csv file and a missing one: one message names the missing one.
     const fs::path dropped = WriteFile("dropped.csv", CdrLine(902, "9002", 1797494400 + 3600));
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped.string())),
-                  QUrl::fromLocalFile(QString::fromStdString((TestDir() / "gone.csv").string()))});
+    mime.setUrls({QUrl::fromLocalFile(ToQString(dropped.string())),
+                  QUrl::fromLocalFile(ToQString((TestDir() / "gone.csv").string()))});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QCoreApplication::sendEvent(w->CallListBox()->viewport(), &enter);
     QVERIFY(enter.isAccepted());
@@ -251,7 +252,7 @@ private slots:
     QString suggested;
     w->SetSaveFileChooser([&](QWidget*, const QString& name) {
       suggested = name;
-      return QString::fromStdString(target.string());
+      return ToQString(target.string());
     });
     auto* exportButton = w->findChild<QPushButton*>("ExportCdr");
     exportButton->click(); // no selection: no dialog, no file
@@ -263,7 +264,7 @@ private slots:
     std::ifstream in(target);
     std::string first;
     std::getline(in, first);
-    QCOMPARE(QString::fromStdString(first), QString("Unified CM Node ID: 1"));
+    QCOMPARE(ToQString(first), QString("Unified CM Node ID: 1"));
 
     // "View Details" opens the main window's detail window; here a recorder
     // takes its place.
@@ -365,7 +366,7 @@ private slots:
         QCOMPARE(fromTrace->gmtOffsetSecs, int64_t{hours} * 3600);
         const QString traceTime = Cell(*w, 1, 0);
         const fs::path csv = WriteFile("same.csv", std::string(fromTrace->GetRawString()) + "\n");
-        w->SetOpenFileChooser([&](QWidget*) { return QString::fromStdString(csv.string()); });
+        w->SetOpenFileChooser([&](QWidget*) { return ToQString(csv.string()); });
         w->findChild<QPushButton*>("ImportCdrDataButton")->click();
         QCOMPARE(w->Model()->rowCount(), 4);
         // The imported copy sorts right after the trace's own record.
@@ -381,7 +382,7 @@ private slots:
         QVERIFY2(shown->GetNumMessages() == 7,
                  qPrintable(where + QString(": %1 messages").arg(shown->GetNumMessages())));
         for (size_t i = 0; i < 7; ++i)
-          QCOMPARE(QString::fromStdString(shown->At(i)->GetIPAddress()), QString("10.30.0.2"));
+          QCOMPARE(ToQString(shown->At(i)->GetIPAddress()), QString("10.30.0.2"));
       }
     }
   }

@@ -16,11 +16,13 @@
 #include "cdr/cdr_data_struct.h"
 #include "ui/auxiliary/cdr_detail_window.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/auxiliary/cdr_detail_layout.h"
 
 using sorvane::CdrDataStruct;
 using sorvane::CdrDetailWindow;
+using sorvane::ToQString;
 using D = CdrDataStruct;
 
 namespace {
@@ -303,7 +305,7 @@ std::shared_ptr<CdrDataStruct> RealRecord() {
 
 QString Expected(const FillRow& row, const CdrDataStruct& r) {
   const std::string_view value = r.*row.property;
-  return QString::fromStdString(row.decoder ? row.decoder(value) : std::string(value));
+  return ToQString(row.decoder ? row.decoder(value) : std::string(value));
 }
 
 } // namespace
@@ -372,7 +374,7 @@ private slots:
     QCOMPARE(w.Field("origIpAddr_Text")->text(), QString("192.168.10.20"));
     QCOMPARE(w.Field("destMediaTransportAddress_IP_Text")->text(), QString("10.1.20.30"));
     QCOMPARE(w.Field("dateTimeConnect_Text")->text(),
-             QString::fromStdString(std::string(r->dateTimeConnectFormatted)));
+             ToQString(std::string(r->dateTimeConnectFormatted)));
     QVERIFY(w.Field("origCause_value_Text")->text().startsWith("(16) "));
     QVERIFY(w.Field("origMediaCap_payloadCapability_Text")->text().endsWith(" (4)"));
     for (const FillRow& row : kFillRows)

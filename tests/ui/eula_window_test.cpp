@@ -9,7 +9,11 @@
 #include "app/preferences.h"
 #include "app/product_info.h"
 #include "ui/auxiliary/eula_window.h"
+#include "ui/shared/qt_text.h"
 #include "ui/text_fit_check.h"
+
+using sorvane::ToQString;
+using sorvane::ToStdString;
 
 namespace {
 
@@ -54,7 +58,7 @@ private slots:
   void acceptStoresAndSaves() {
     QTemporaryDir dir;
     sorvane::Preferences prefs;
-    QVERIFY(!prefs.Load(dir.path().toStdString()));
+    QVERIFY(!prefs.Load(ToStdString(dir.path())));
     sorvane::EulaWindow window(prefs);
     window.open(); // modal, without blocking the test
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -63,7 +67,7 @@ private slots:
     QVERIFY(!window.isVisible());
     QVERIFY(prefs.GetBoolean("EulaAccepted"));
     sorvane::Preferences reread;
-    QVERIFY(reread.Load(dir.path().toStdString()));
+    QVERIFY(reread.Load(ToStdString(dir.path())));
     QVERIFY(reread.GetBoolean("EulaAccepted"));
   }
 
@@ -71,7 +75,7 @@ private slots:
   void acceptReportsAFailedSaveByDecision() {
     QTemporaryDir dir;
     sorvane::Preferences prefs;
-    QVERIFY(!prefs.Load(dir.path().toStdString()));
+    QVERIFY(!prefs.Load(ToStdString(dir.path())));
     QVERIFY(QDir(dir.filePath("Sorvane")).removeRecursively());
     QFile blocker(dir.filePath("Sorvane"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -93,7 +97,7 @@ private slots:
     for (bool byEscape : {false, true}) {
       QTemporaryDir dir;
       sorvane::Preferences prefs;
-      (void)prefs.Load(dir.path().toStdString());
+      (void)prefs.Load(ToStdString(dir.path()));
       sorvane::EulaWindow window(prefs);
       window.open();
       QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -124,9 +128,7 @@ private slots:
     auto* text = window.findChild<QPlainTextEdit*>("TextArea1");
     QVERIFY(text);
     QCOMPARE(text->geometry(), QRect(20, 44, 688, 504));
-    QCOMPARE(text->toPlainText(), QString::fromUtf8(sorvane::kLicenceText.data(),
-                                                    qsizetype(sorvane::kLicenceText.size()))
-                                      .replace("\r\n", "\n"));
+    QCOMPARE(text->toPlainText(), ToQString(sorvane::kLicenceText).replace("\r\n", "\n"));
     const QStringList early = EarlyLineEnds(text);
     QVERIFY2(early.isEmpty(), qPrintable(early.join('\n')));
     const QStringList cut = sorvane::test_support::CutTexts(&window);

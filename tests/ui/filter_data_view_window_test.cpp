@@ -17,6 +17,7 @@
 #include "ui/main/message_list_model.h"
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/text_fit_check.h"
 #include "views/shared/command_router.h"
 
@@ -258,7 +259,7 @@ private slots:
     FilterDataViewWindow& f = *FilterDataViewWindow::DefaultInstance(w.Filters());
     QComboBox* refs = Combo(f, "FilterCallRefList");
     QCOMPARE(refs->count(), 2);
-    const int row = refs->findText(QString::fromStdString(q931->GetCallRefText()));
+    const int row = refs->findText(ToQString(q931->GetCallRefText()));
     QVERIFY(row >= 0);
     refs->setCurrentIndex(row);
     Box(f, "FilterCallRefCheckbox")->setChecked(true);

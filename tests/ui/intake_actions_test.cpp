@@ -8,6 +8,7 @@
 #include "core/file_io.h"
 #include "load/load_driver.h"
 #include "ui/shared/qt_path.h"
+#include "ui/shared/qt_text.h"
 #include "ui/intake/intake_actions.h"
 
 using namespace sorvane;
@@ -126,7 +127,7 @@ private slots:
     QCOMPARE(rig.dialogs->questions, 0);
     QCOMPARE(rig.app.state.msgList->GetNumMessages(), int64_t{1});
     QCOMPARE(rig.app.state.msgList->At(0)->GetMsgText(), std::string("StationInit: caf?"));
-    const QString folder = QString::fromStdString(rig.actions->Pastes().Folder().string());
+    const QString folder = ToQString(rig.actions->Pastes().Folder().string());
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
 
     // Cancelled: nothing loaded, the file removed at once.
@@ -165,7 +166,7 @@ private slots:
     QVERIFY(std::filesystem::exists(*rig.dialogs->file));
     rig.actions->_FileOpen_Action(0);
     QCOMPARE(rig.app.state.msgList->GetNumMessages(), int64_t{1});
-    QCOMPARE(QString::fromStdString(rig.app.state.msgList->At(0)->GetFileName()), name);
+    QCOMPARE(ToQString(rig.app.state.msgList->At(0)->GetFileName()), name);
     QCOMPARE(PathFromUtf8(rig.app.state.msgList->At(0)->GetSourceFilePath()), *rig.dialogs->file);
 
     FolderLoadOptions options;
@@ -174,7 +175,7 @@ private slots:
     rig.dialogs->folder = PathFromQString(dir.path());
     rig.actions->_FileOpenFolder_Action();
     QCOMPARE(rig.app.state.msgList->GetNumMessages(), int64_t{1});
-    QCOMPARE(QString::fromStdString(rig.app.state.msgList->At(0)->GetFileName()), name);
+    QCOMPARE(ToQString(rig.app.state.msgList->At(0)->GetFileName()), name);
     QVERIFY(rig.messages.isEmpty());
   }
 };

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "ui/app/locale_cdr_time.h"
+#include "ui/shared/qt_text.h"
 
 using namespace sorvane;
 
@@ -11,10 +12,10 @@ private slots:
   void shortDateAndLongTimeOfTheLocaleWithoutAZone() {
     const CivilTime t{2026, 12, 17, 13, 5, 9};
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    QCOMPARE(QString::fromStdString(LocaleCdrTimeFormatter(us).Format(t)),
+    QCOMPARE(ToQString(LocaleCdrTimeFormatter(us).Format(t)),
              us.toString(QDate(2026, 12, 17), QLocale::ShortFormat) + " 1:05:09 PM");
     const QLocale de(QLocale::German, QLocale::Germany);
-    QCOMPARE(QString::fromStdString(LocaleCdrTimeFormatter(de).Format(t)),
+    QCOMPARE(ToQString(LocaleCdrTimeFormatter(de).Format(t)),
              de.toString(QDate(2026, 12, 17), QLocale::ShortFormat) + " 13:05:09");
   }
 

@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "views/shared/command_router.h"
 #include "core/message.h"
 #include "core/message_list.h"
@@ -103,7 +104,7 @@ void MainWindowFrameTest::controlsFollowTheLayoutTable() {
   h.window.show();
   int checked = 0;
   for (const MainWindowLayout::Control& c : MainWindowLayout::Controls()) {
-    const QString name = QString::fromUtf8(c.name.data(), c.name.size());
+    const QString name = ToQString(c.name);
     QObject* object = h.content->findChild<QObject*>(name);
     if (c.kind == MainWindowLayout::Kind::kRoundRect || c.name.starts_with("DragDropLabel"))
       continue; // the list side's hint
@@ -117,14 +118,14 @@ void MainWindowFrameTest::controlsFollowTheLayoutTable() {
       continue;
     }
     auto* w = qobject_cast<QWidget*>(object);
-    const QString caption = QString::fromUtf8(c.caption.data(), c.caption.size());
+    const QString caption = ToQString(c.caption);
     if (auto* b = qobject_cast<QAbstractButton*>(w))
       QCOMPARE(b->text(), caption);
     if (auto* l = qobject_cast<QLabel*>(w))
       QCOMPARE(l->text(), caption);
     const bool built = !(c.start & MainWindowLayout::kNotBuilt);
     const std::string_view tip = built ? c.tooltip : MainWindowLayout::kNotAvailableTip;
-    QCOMPARE(w->toolTip(), QString::fromUtf8(tip.data(), tip.size()));
+    QCOMPARE(w->toolTip(), ToQString(tip));
     QCOMPARE(w->isEnabled(), built && !(c.start & MainWindowLayout::kDisabled));
     QCOMPARE(w->isVisible(), !(c.start & MainWindowLayout::kHidden));
     if (auto* box = qobject_cast<QCheckBox*>(w))
@@ -168,7 +169,7 @@ void MainWindowFrameTest::splitterAndResizeKeepTheirLimits() {
 
 void MainWindowFrameTest::commandLineLoadsInOneClearingLoad() {
   QTemporaryDir dir;
-  const fs::path root = dir.path().toStdString();
+  const fs::path root = ToStdString(dir.path());
   fs::create_directories(root / "folder");
   Touch(root / "a.txt");
   Touch(root / "folder" / "b");
@@ -191,7 +192,7 @@ void MainWindowFrameTest::commandLineLoadsInOneClearingLoad() {
 
 void MainWindowFrameTest::dropsAskOnlyOnceSomethingIsLoaded() {
   QTemporaryDir dir;
-  const fs::path file = fs::path(dir.path().toStdString()) / "t.txt";
+  const fs::path file = fs::path(ToStdString(dir.path())) / "t.txt";
   Touch(file);
   Harness h;
   // The label may say anything: the loaded message count decides.

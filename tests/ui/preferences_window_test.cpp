@@ -7,7 +7,10 @@
 
 #include "app/app.h"
 #include "ui/app/preferences_window.h"
+#include "ui/shared/qt_text.h"
 #include "ui/text_fit_check.h"
+
+using sorvane::ToStdString;
 
 namespace {
 
@@ -46,7 +49,7 @@ private slots:
   void okRetimesOnlyFlaggedMessages() {
     QTemporaryDir dir;
     sorvane::App app;
-    app.LoadPreferences(dir.path().toStdString());
+    app.LoadPreferences(ToStdString(dir.path()));
     app.state.msgList = app.NewMessageList();
     auto flagged = std::make_shared<TimedMessage>(10'000'000, true);
     auto own = std::make_shared<TimedMessage>(9'000'000, false);
@@ -67,7 +70,7 @@ private slots:
     QCOMPARE(own->GetEpochTimestampGMT(), 9'000'000);
     QCOMPARE(app.state.msgList->At(0), std::static_pointer_cast<sorvane::Message>(own));
     sorvane::Preferences saved;
-    QVERIFY(saved.Load(dir.path().toStdString()));
+    QVERIFY(saved.Load(ToStdString(dir.path())));
     QCOMPARE(saved.GetString("GMTHourOffset"), std::string("-03"));
   }
 
@@ -82,7 +85,7 @@ private slots:
     for (const QString& stored : {QString("-12"), QString("-01"), QString("00"), QString("+12"),
                                   QString("+13"), QString("+14")}) {
       sorvane::App app;
-      app.prefs.SetString("GMTHourOffset", stored.toStdString());
+      app.prefs.SetString("GMTHourOffset", ToStdString(stored));
       sorvane::PreferencesWindow window(app);
       QStringList shown;
       for (int i = 0; i < window.GMTOffsetHour()->count(); ++i)
@@ -94,7 +97,7 @@ private slots:
 
     QTemporaryDir dir;
     sorvane::App app;
-    app.LoadPreferences(dir.path().toStdString());
+    app.LoadPreferences(ToStdString(dir.path()));
     app.state.msgList = app.NewMessageList();
     auto flagged = std::make_shared<TimedMessage>(100'000'000, true);
     app.state.msgList->AddMessage(flagged);
@@ -106,7 +109,7 @@ private slots:
     QTest::mouseClick(window.OkButton(), Qt::LeftButton);
     QCOMPARE(flagged->GetEpochTimestampGMT(), 100'000'000 - 14 * 3'600'000);
     sorvane::Preferences saved;
-    QVERIFY(saved.Load(dir.path().toStdString()));
+    QVERIFY(saved.Load(ToStdString(dir.path())));
     QCOMPARE(saved.GetString("GMTHourOffset"), std::string("+14"));
   }
 
@@ -131,7 +134,7 @@ private slots:
   void okReportsAFailedSaveByDecision() {
     QTemporaryDir dir;
     sorvane::App app;
-    app.LoadPreferences(dir.path().toStdString());
+    app.LoadPreferences(ToStdString(dir.path()));
     QVERIFY(QDir(dir.filePath("Sorvane")).removeRecursively());
     QFile blocker(dir.filePath("Sorvane"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));

@@ -7,8 +7,10 @@
 #include "load/trace_reader_registry.h"
 #include "ui/intake/progress_window.h"
 #include "ui/intake/qt_load_host.h"
+#include "ui/shared/qt_text.h"
 
 using sorvane::ProgressWindow;
+using sorvane::ToStdString;
 
 namespace {
 
@@ -71,7 +73,7 @@ private slots:
     QStringList messages;
     host.showMessage = [&messages](const QString& t) { messages << t; };
     app.loadHost = &host;
-    app.ParseFiles({std::filesystem::path((dir + "/trace.txt").toStdString())}, true);
+    app.ParseFiles({std::filesystem::path(ToStdString(dir + "/trace.txt"))}, true);
     QVERIFY(seen.visible);
     QVERIFY(seen.modal);
     QCOMPARE(seen.line1, QString("Opening file 1 of 1"));

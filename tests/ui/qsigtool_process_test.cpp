@@ -7,6 +7,10 @@
 
 #include "app/app.h"
 #include "ui/app/qsigtool_process.h"
+#include "ui/shared/qt_text.h"
+
+using sorvane::ToQString;
+using sorvane::ToStdString;
 
 namespace {
 
@@ -46,7 +50,7 @@ private slots:
     QVERIFY(app.qsigtoolAvailable);
     const auto& rows = app.debugLog.Rows();
     QCOMPARE(rows.size(), size_t(2));
-    QCOMPARE(QString::fromStdString(rows[0]), "Attempting to start qsigtool: " + helper);
+    QCOMPARE(ToQString(rows[0]), "Attempting to start qsigtool: " + helper);
     QCOMPARE(rows[1], std::string("Found qsigtool Q.Sig Decoder"));
     QProcess* process = helperProcess.process();
     QVERIFY(process && process->state() == QProcess::Running);
@@ -73,7 +77,7 @@ private slots:
     QVERIFY(timer.elapsed() >= 2900);
     QVERIFY(!app.qsigtoolAvailable);
     const std::vector<std::string> expected = {
-        "Attempting to start qsigtool: " + helper.toStdString(),
+        "Attempting to start qsigtool: " + ToStdString(helper),
         "Did not find qsigtool Q.Sig Decoder", "starting", "loopCheck = 30"};
     QCOMPARE(app.debugLog.Rows(), expected);
     QProcess* process = helperProcess.process();

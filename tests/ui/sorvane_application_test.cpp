@@ -6,6 +6,7 @@
 
 #include "core/message_list.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "views/shared/command_router.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/sorvane_application.h"
@@ -16,6 +17,7 @@
 #include "updater/updater_engine.h"
 
 using sorvane::SorvaneApplication;
+using sorvane::ToStdString;
 
 namespace {
 
@@ -73,7 +75,7 @@ private slots:
     QVERIFY(application().cmd_shell()->state() == QProcess::Running);
     QVERIFY(application().app().qsigDecoder != nullptr);
     QCOMPARE(application().app().cliArgs.front(),
-             QCoreApplication::arguments().front().toStdString());
+             ToStdString(QCoreApplication::arguments().front()));
     QVERIFY(QFile::exists(dir.filePath("Sorvane/Sorvane.pref")));
 
     // Accepted once: the next start shows no agreement.

@@ -20,6 +20,7 @@
 #include "ui/main/main_window_layout.h"
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/shared/command_router.h"
 
@@ -111,8 +112,7 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
   QVERIFY(window.centralWidget()->findChild<QWidget*>("GenerateGraphButton")->isEnabled());
 
   // Every button of the frame is built now.
-  const QString tip = QString::fromUtf8(MainWindowLayout::kNotAvailableTip.data(),
-                                        MainWindowLayout::kNotAvailableTip.size());
+  const QString tip = ToQString(MainWindowLayout::kNotAvailableTip);
   for (const char* name : {"OpenCallListButton", "OpenFiltersButton", "GenerateGraphButton"}) {
     QWidget* control = window.centralWidget()->findChild<QWidget*>(name);
     QVERIFY2(control && control->isEnabled(), name);

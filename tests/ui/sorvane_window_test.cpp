@@ -22,6 +22,7 @@
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"
 #include "ui/main/sorvane_window.h"
+#include "ui/shared/qt_text.h"
 #include "views/main/main_window_messages.h"
 
 using namespace sorvane;
@@ -70,7 +71,7 @@ std::filesystem::path CallFlowFixture(const char* name) {
 }
 
 QString Shown(const std::string& decode) {
-  return QString::fromStdString(decode).replace("\r\n", "\n");
+  return ToQString(decode).replace("\r\n", "\n");
 }
 
 QList<MyTraceWindow*> Viewers() {
@@ -206,7 +207,7 @@ private slots:
     QFETCH(QString, eol);
     QFETCH(bool, gzip);
     const auto path = TempPath(QTest::currentDataTag() + std::string(".txt"));
-    WriteFile(path, TraceText(eol.toStdString().c_str()), gzip);
+    WriteFile(path, TraceText(ToStdString(eol).c_str()), gzip);
 
     SorvaneWindow w(app);
     auto list = std::make_shared<MessageList>();
@@ -222,7 +223,7 @@ private slots:
     QCOMPARE(opened.size(), 2);
     MyTraceWindow* viewer = opened.back();
     opened.front()->close();
-    QCOMPARE(viewer->windowTitle(), QString::fromStdString(path.filename().string()));
+    QCOMPARE(viewer->windowTitle(), ToQString(path.filename().string()));
     QCOMPARE(viewer->RowCount(), 201); // the line end at the end gives an empty last row
     QCOMPARE(viewer->ListIndex(), 9);
     QCOMPARE(viewer->RowText(9), QString("message line"));

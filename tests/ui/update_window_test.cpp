@@ -6,6 +6,7 @@
 
 #include "ui/app/qt_updater_host.h"
 #include "ui/app/update_window.h"
+#include "ui/shared/qt_text.h"
 #include "updater/https_test_server.h"
 #include "updater/installer_file.h"
 #include "updater/updater_engine.h"
@@ -57,7 +58,7 @@ class UpdateWindowTest : public QObject {
       engine.SetSettings(&settings);
       engine.SetLauncher(&launcher);
       engine.SetCaFile(server.CaFile());
-      engine.SetDownloadFolder(dir.path().toStdString());
+      engine.SetDownloadFolder(ToStdString(dir.path()));
       engine.SetRunningVersion("4.0.3");
       engine.SetPlatform(platform);
       host.SetMessageRunner([this](QWidget*, const QString& text) { messages << text; });
@@ -159,7 +160,7 @@ private slots:
     QVERIFY(window);
     QTest::mouseClick(window->InstallButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(rig.messages.size(), qsizetype(1), 10000);
-    QCOMPARE(rig.messages[0].toStdString(), UpdaterEngine::kFailedToDownloadFile2);
+    QCOMPARE(ToStdString(rig.messages[0]), UpdaterEngine::kFailedToDownloadFile2);
     QVERIFY(window->bar()->isVisible());
     QVERIFY(window->CancelButton()->isVisible());
     QVERIFY(!window->InstallButton()->isVisible());

@@ -899,8 +899,9 @@ bool SdiReader::BraceComesBeforeNextDump(bool useQueue) const {
 void SdiReader::CdrLine() {
   current_.Prefix(headerDate_);
   // A line that yields no CDR text adds no call.
-  state_.parseCallList->AddCall(CdrDataStruct::FromTraceLine(
-      current_.view(), TraceTimeContext::Sdi(), "8.0", &ctx_.debugLog, state_.Arena()));
+  state_.parseCallList->AddCall(
+      CdrDataStruct::FromTraceLine(current_.view(), TraceTimeContext::Sdi(), "8.0", &ctx_.debugLog,
+                                   state_.Arena(), ctx_.cdrTimes));
 }
 
 } // namespace

@@ -290,9 +290,8 @@ void SdlReader::SipBranch() {
 
 void SdlReader::CdrBranch() {
   // A line that yields no CDR text adds no call.
-  state.parseCallList->AddCall(
-      CdrDataStruct::FromTraceLine(appText, TimeContext(), versionText, &ctx.debugLog,
-                                   state.Arena()));
+  state.parseCallList->AddCall(CdrDataStruct::FromTraceLine(
+      appText, TimeContext(), versionText, &ctx.debugLog, state.Arena(), ctx.cdrTimes));
 }
 
 void SdlReader::SccpBranch() {

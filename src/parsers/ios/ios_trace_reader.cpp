@@ -171,7 +171,7 @@ private:
       return;
     ParseState& state = ctx_.state;
     if (EqualsNoCase(message->GetMsgName(), "INVITE") && message->toTag.empty()) {
-      CdrPtr record = NewCallRecordFrom(*message);
+      CdrPtr record = NewCallRecordFrom(*message, ctx_.cdrTimes);
       if (!message->CiscoGuid.empty()) {
         record->SetText(&CdrDataStruct::IncomingProtocolID, kSipProtocolId);
         record->SetText(&CdrDataStruct::IncomingProtocolCallRef, message->GetAnalysisCallId());

@@ -22,7 +22,6 @@ public:
                  const TraceTimeContext& time);
 
   std::string Decode(bool) override { return std::string(msgText.view()); }
-  std::string GetDirectionText() const override { return {}; }
   std::string GetMsgName() const override { return messageName; }
   void AddMsgNameToPickList(StringList& list) const override {
     if (!messageName.empty())
@@ -30,7 +29,7 @@ public:
   }
 
   const std::optional<CallReference>& GetCallRef() const { return CallRef; }
-  std::string GetCallRefText() const;
+  std::string GetCallRefText() const override;
   int64_t GetCallRefValueNoMSB() const { return CallRef ? CallRef->GetValueNoMSB() : 0; }
   bool GetContainsNonStandard() const { return containsNonStandard; }
   // The choice of the message body ("setup", "callProceeding", ...).

@@ -26,7 +26,8 @@ public:
   explicit H225Message(std::string_view block);
 
   std::string Decode(bool) override { return messageText; }
-  std::string GetDirectionText() const override { return direction ? "In" : "Out"; }
+  std::string GetDirection() const override { return direction ? "In" : "Out"; }
+  std::string GetProtocolText() const override { return protocol; }
   std::string GetMsgName() const override { return messageType; }
   void AddMsgNameToPickList(StringList& list) const override {
     if (!messageType.empty())
@@ -39,7 +40,7 @@ public:
 
   const std::optional<CallReference>& GetCallRef() const { return callRef; }
   // "0x" and hex digits, or "NONE".
-  std::string GetCallRefText() const;
+  std::string GetCallRefText() const override;
   int64_t GetCallRefValueNoMSB() const { return callRef ? callRef->GetValueNoMSB() : 0; }
   int64_t GetCause() const { return causeCode; }
   const std::string& GetFrameString() const { return frameString; }

@@ -25,16 +25,18 @@ public:
   explicit H245Message(std::string_view vcsEntry);
 
   std::string Decode(bool) override { return std::string(msgText.view()); }
-  std::string GetDirectionText() const override { return direction; }
+  std::string GetDirection() const override { return direction; }
+  std::string GetProtocolText() const override { return "H245"; }
   std::string GetMsgName() const override { return messageName; }
   void AddMsgNameToPickList(StringList& list) const override {
     if (!messageName.empty())
       list.Add(messageName);
   }
+  std::string GetHandleText() const override { return pid; }
 
   const std::optional<CallReference>& GetCallRef() const { return CallRef; }
   // "unknown" until the main window gives the message its call reference.
-  std::string GetCallRefText() const;
+  std::string GetCallRefText() const override;
   int64_t GetCallRefValueNoMSB() const { return CallRef ? CallRef->GetValueNoMSB() : 0; }
   const std::string& GetMessageName() const { return messageName; }
   // The process id with its parentheses, e.g. "(38478)".

@@ -34,7 +34,8 @@ public:
   Q931Message(std::string_view iosLine, std::string_view unused);
 
   std::string Decode(bool withSourceFile) override;
-  std::string GetDirectionText() const override { return direction ? "In" : "Out"; }
+  std::string GetDirection() const override { return direction ? "In" : "Out"; }
+  std::string GetProtocolText() const override { return protocol; }
   std::string GetMsgName() const override { return GetMessageTypeText(); }
   void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 
@@ -64,7 +65,7 @@ public:
 
   const std::optional<CallReference>& GetCallRef() const { return callRef; }
   // "0x" and hex digits, or "NONE".
-  std::string GetCallRefText() const;
+  std::string GetCallRefText() const override;
   int64_t GetCallRefValueNoMSB() const;
   int64_t GetCause() const { return causeCode; }
   bool GetHasCause() const { return hasCause; }

@@ -55,6 +55,7 @@ std::string_view Lookup(const std::array<TypeName, N>& table, int64_t type,
 MGCPBackhaulMessage::MGCPBackhaulMessage(std::string_view text, std::string_view addressText,
                                          const TraceTimeContext& time) {
   msgType = kMsgTypeMGCPBackhaul;
+  directionInText_ = false;
   SetTraceTimestamp(text, time);
 
   if (text.find("Receiving BhHdr") != npos)

@@ -21,15 +21,18 @@ public:
                       const TraceTimeContext& time);
 
   std::string Decode(bool withFileName) override;
+  // The direction shows in lists and diagrams; GetDirectionText stays empty.
+  std::string GetDirection() const override { return direction; }
+  std::string GetProtocolText() const override { return "MGCP BH"; }
   std::string GetMsgName() const override { return std::string(GetMessageTypeString()); }
   void AddMsgNameToPickList(StringList& list) const override {
     if (!GetMessageTypeString().empty())
       list.Add(GetMessageTypeString());
   }
+  std::string GetCallRefText() const override { return GetChannelID(); }
 
   // Decimal, zero-padded to four digits at least.
   std::string GetChannelID() const;
-  const std::string& GetDirection() const { return direction; }
   std::string_view GetMessageTypeString() const;
 
   int64_t GetProtocolID() const { return ProtocolID; }

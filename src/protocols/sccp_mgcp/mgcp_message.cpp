@@ -70,6 +70,7 @@ std::string NormaliseLineEnds(std::string_view text) {
 MGCPMessage::MGCPMessage(std::string_view text, const TraceTimeContext& time)
     : Message(text.find('\r') == npos ? std::string(text) : NormaliseLineEnds(text)) {
   msgType = kMsgTypeMGCP;
+  directionInText_ = false;
   const std::string_view all = msgText;
   SetTraceTimestamp(all, time);
 

@@ -20,12 +20,14 @@ public:
   MGCPMessage(std::string_view text, const TraceTimeContext& time);
 
   std::string Decode(bool withFileName) override;
+  // The direction shows in lists and diagrams; GetDirectionText stays empty.
+  std::string GetDirection() const override { return direction; }
+  std::string GetProtocolText() const override { return "MGCP"; }
   std::string GetMsgName() const override { return GetDecodedMessageName(); }
 
   // The long name of a verb ("CreateConnection (CRCX)"), any other name unchanged.
   static std::string DecodeMessageName(std::string_view name);
   std::string GetDecodedMessageName() const { return DecodeMessageName(messageName); }
-  const std::string& GetDirection() const { return direction; }
   // "name@domain" when both parts are known, else empty.
   std::string GetEndpointID() const;
   // The bare verb or response code.

@@ -23,7 +23,8 @@ public:
                 std::string_view knownDeviceName);
 
   std::string Decode(bool withFileName) override;
-  std::string GetDirectionText() const override { return direction; }
+  std::string GetDirection() const override { return direction; }
+  std::string GetProtocolText() const override { return "SCCP"; }
   std::string GetMsgName() const override { return messageName; }
   void AddMsgNameToPickList(StringList& list) const override {
     if (!messageName.empty())
@@ -31,9 +32,10 @@ public:
   }
   // Adds the TCP handle (also an empty one) to the TCP-handle pick list.
   void AddTypeValuesToPickLists(PickLists& pickLists) const override;
+  std::string GetHandleText() const override { return tcpHandle; }
+  std::string GetCallRefText() const override { return callReference; }
 
   const std::string& GetCallReference() const { return callReference; }
-  const std::string& getDirection() const { return direction; }
   const std::string& GetMessageName() const { return messageName; }
   const std::string& GetTcpHandle() const { return tcpHandle; }
   void SetTcpHandle(std::string_view handle) { tcpHandle.assign(handle); }

@@ -508,7 +508,7 @@ void SIPMessage::CompleteAddresses(const SipFlavourInput& s, std::string_view to
 
 // --- decode and pick lists ---
 
-std::string SIPMessage::Decode(bool withFileName) {
+std::string SIPMessage::DecodeText(bool withFileName) const {
   const std::string local = std::to_string(epochMsecTimestamp);
   const std::string gmt = std::to_string(epochMsecTimestampGmt);
   const std::string& fileName = GetFileName();

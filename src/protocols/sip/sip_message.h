@@ -47,9 +47,15 @@ public:
              std::string_view destinationPort, int64_t epochMsec, std::string_view rxTx);
 
   // The message text, its two time lines and, when asked, the source file.
-  std::string Decode(bool withFileName) override;
-  std::string GetDirectionText() const override { return direction; }
+  // Built afresh on each call and cached nowhere, so the const form may run
+  // on filter workers.
+  std::string Decode(bool withFileName) override { return DecodeText(withFileName); }
+  std::string DecodeText(bool withFileName) const;
+  std::string GetDirection() const override { return direction; }
+  std::string GetProtocolText() const override { return "SIP"; }
   std::string GetMsgName() const override { return messageName; }
+  std::string GetHandleText() const override { return deviceTag; }
+  std::string GetCallRefText() const override { return CallID; }
   void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 
   const std::string& GetAnalysisCallId() const { return AnalysisCallId; }

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QTime>
 
+#include "ui/shared/qt_text.h"
+
 namespace sorvane {
 
 LocaleCdrTimeFormatter::LocaleCdrTimeFormatter(const QLocale& locale)
@@ -34,7 +36,7 @@ std::string LocaleCdrTimeFormatter::Format(const CivilTime& t) const {
   const QLocale locale = locale_;
   const QString text =
       locale.toString(date, QLocale::ShortFormat) + u' ' + locale.toString(time, timeFormat_);
-  return text.toStdString();
+  return ToStdString(text);
 }
 
 } // namespace sorvane

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/app.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/text_fit.h"
 
 namespace sorvane {
@@ -21,7 +22,7 @@ void FillPopup(QComboBox* box, std::span<const std::string_view> rows) {
   if (box->count() > 0)
     return;
   for (std::string_view row : rows) {
-    const QString text = QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
+    const QString text = ToQString(row);
     box->addItem(text, text);
   }
 }
@@ -105,8 +106,8 @@ void PreferencesWindow::Event_Open() {
 PreferenceSettings PreferencesWindow::Shown() const {
   PreferenceSettings s;
   s.sortWithTimezone = sortWithTimezone_->isChecked();
-  s.gmtHourOffset = hour_->currentText().toStdString();
-  s.gmtMinuteOffset = minutes_->currentText().toStdString();
+  s.gmtHourOffset = ToStdString(hour_->currentText());
+  s.gmtMinuteOffset = ToStdString(minutes_->currentText());
   s.removeDuplicateMessageInMsd = removeDuplicates_->isChecked();
   return s;
 }
@@ -115,7 +116,7 @@ void PreferencesWindow::OkButton_Action() {
   std::string saveError;
   auto list = ApplyPreferenceSettings(app_, original_, Shown(), &saveError);
   if (!saveError.empty() && reportError_)
-    reportError_(this, QString::fromStdString(saveError));
+    reportError_(this, ToQString(saveError));
   if (list)
     emit messageListRetimed(list);
   accept();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "ui/shared/qt_text.h"
 
 namespace sorvane {
 
@@ -33,7 +34,7 @@ void QsigtoolProcess::Start(const QString& program) {
 
   const QString command = QDir::toNativeSeparators(program);
   std::string row = "Attempting to start qsigtool: ";
-  row.append(command.toStdString());
+  row.append(ToStdString(command));
   app_.LogDebug(row);
   cmd_shell_->start(program, QStringList());
 

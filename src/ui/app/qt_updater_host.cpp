@@ -10,15 +10,12 @@
 
 #include <memory>
 
+#include "ui/shared/qt_text.h"
 #include "updater/updater_engine.h"
 
 namespace sorvane {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::unique_ptr<QSettings> OpenSettings(const QString& file, std::string_view key) {
   std::unique_ptr<QSettings> settings;
@@ -28,7 +25,7 @@ std::unique_ptr<QSettings> OpenSettings(const QString& file, std::string_view ke
 #endif
   if (!settings)
     settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-  settings->beginGroup(Q(key));
+  settings->beginGroup(ToQString(key));
   return settings;
 }
 
@@ -51,7 +48,7 @@ void QtUpdaterHost::StartTicking() {
 
 void QtUpdaterHost::ShowMessage(const std::string& text) {
   if (showMessage_)
-    showMessage_(window_, Q(text));
+    showMessage_(window_, ToQString(text));
 }
 
 UpdateWindow* QtUpdaterHost::DefaultInstance() {
@@ -79,15 +76,15 @@ std::optional<std::string> QtUpdaterSettings::Read(std::string_view key, std::st
   std::unique_ptr<QSettings> settings = OpenSettings(file_, key);
   if (settings->status() != QSettings::NoError)
     return std::nullopt;
-  const QVariant value = settings->value(Q(name));
+  const QVariant value = settings->value(ToQString(name));
   if (!value.isValid())
     return std::nullopt;
-  return value.toString().toStdString();
+  return ToStdString(value.toString());
 }
 
 bool QtUpdaterSettings::Write(std::string_view key, std::string_view name, std::string_view value) {
   std::unique_ptr<QSettings> settings = OpenSettings(file_, key);
-  settings->setValue(Q(name), Q(value));
+  settings->setValue(ToQString(name), ToQString(value));
   settings->sync();
   return settings->status() == QSettings::NoError;
 }
@@ -105,7 +102,7 @@ std::string SystemProxyFor(const QString& url) {
       QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(url)));
   for (const QNetworkProxy& proxy : proxies) {
     if (proxy.type() == QNetworkProxy::HttpProxy)
-      return UpdaterEngine::ProxyText(proxy.hostName().toStdString(), proxy.port());
+      return UpdaterEngine::ProxyText(ToStdString(proxy.hostName()), proxy.port());
     if (proxy.type() == QNetworkProxy::NoProxy)
       break;
   }

@@ -19,6 +19,7 @@
 #include "ui/auxiliary/filter_debug_window.h"
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "updater/updater_engine.h"
 #include "views/shared/command_router.h"
 
@@ -54,8 +55,7 @@ QString UserAppDataFolder() {
 }
 
 QUrl WebsiteUrl() {
-  return QUrl(
-      QString::fromUtf8(kProductWebsite.data(), static_cast<qsizetype>(kProductWebsite.size())));
+  return QUrl(ToQString(kProductWebsite));
 }
 
 } // namespace
@@ -70,7 +70,7 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv)
   qsigtoolPath_ = QsigtoolProcess::DefaultPath();
   runDialog_ = [](QDialog& dialog) { return dialog.exec(); };
   openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  updateFeedUrl_ = QString::fromUtf8(kUpdateFeedUrl.data(), qsizetype(kUpdateFeedUrl.size()));
+  updateFeedUrl_ = ToQString(kUpdateFeedUrl);
   updaterHost_ = std::make_unique<QtUpdaterHost>(app_->updater);
   updaterSettings_ = std::make_unique<QtUpdaterSettings>();
   installerLauncher_ = std::make_unique<DesktopInstallerLauncher>();
@@ -129,7 +129,7 @@ bool SorvaneApplication::EventOpen(const AgreementPrompt& agreement) {
 #endif
   app_->updater.SetLogFolder(PathFromQString(prefsFolder));
   app_->updater.SetProxy(SystemProxyFor(updateFeedUrl_));
-  app_->updater.Init(updateFeedUrl_.toStdString(), kProductName);
+  app_->updater.Init(ToStdString(updateFeedUrl_), kProductName);
   MenuAction("CheckForUpdates")->setEnabled(app_->updater.Enabled());
   ApplicationRouter().BindApplication(
       "CheckForUpdates", [this] { return _CheckForUpdates_Action(); },
@@ -144,7 +144,7 @@ bool SorvaneApplication::EventOpen(const AgreementPrompt& agreement) {
 
   app_->cliArgs.clear();
   for (const QString& arg : arguments())
-    app_->cliArgs.push_back(arg.toStdString());
+    app_->cliArgs.push_back(ToStdString(arg));
   return true;
 }
 

@@ -10,13 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/shared/qt_text.h"
+
 namespace sorvane {
 
 namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The text with the first occurrence of `placeholder` replaced.
 QString ReplaceFirst(QString text, const QString& placeholder, const QString& value) {
@@ -125,11 +123,11 @@ UpdateWindow::~UpdateWindow() {
 void UpdateWindow::Init(const UpdateOffer& offer) {
   offer_ = offer;
   setWindowTitle(kUpdateWindowTitle);
-  const QString app = Q(offer.appName);
+  const QString app = ToQString(offer.appName);
   info1_->setText(ReplaceFirst(kNewUpdateAvailable, "%", app));
   QString text = offer.installHere ? kXIsAvailable : kXIsAvailableForDownload;
-  text = ReplaceFirst(text, "%3", Q(offer.runningVersion));
-  text = ReplaceFirst(text, "%2", Q(offer.item.version));
+  text = ReplaceFirst(text, "%3", ToQString(offer.runningVersion));
+  text = ReplaceFirst(text, "%2", ToQString(offer.item.version));
   text = ReplaceFirst(text, "%1", app);
   info2_->setText(text);
   // Without an installer for this platform (or without its length and
@@ -141,19 +139,19 @@ void UpdateWindow::Init(const UpdateOffer& offer) {
   if (notesTransfer_)
     engine_.Cancel(notesTransfer_);
   notesTransfer_ = 0;
-  const QUrl notes(Q(offer.item.releaseNotesUrl).trimmed());
+  const QUrl notes(ToQString(offer.item.releaseNotesUrl).trimmed());
   if (notes.scheme().compare("https", Qt::CaseInsensitive) == 0) {
     QPointer<UpdateWindow> self(this);
-    notesTransfer_ = engine_.FetchReleaseNotes(
-        notes.toString().toStdString(), [self](bool ok, const std::string& page) {
-          if (!self)
-            return;
-          self->notesTransfer_ = 0;
-          if (ok)
-            self->web_->setHtml(QString::fromUtf8(page.data(), qsizetype(page.size())));
-          else
-            self->web_->setPlainText(Q(page));
-        });
+    notesTransfer_ = engine_.FetchReleaseNotes(ToStdString(notes.toString()),
+                                               [self](bool ok, const std::string& page) {
+                                                 if (!self)
+                                                   return;
+                                                 self->notesTransfer_ = 0;
+                                                 if (ok)
+                                                   self->web_->setHtml(ToQString(page));
+                                                 else
+                                                   self->web_->setPlainText(ToQString(page));
+                                               });
   } else if (!offer.item.releaseNotesUrl.empty()) {
     web_->setPlainText("Release notes are shown only from https addresses.");
   }
@@ -252,7 +250,7 @@ void UpdateWindow::keyPressEvent(QKeyEvent* event) {
 
 void UpdateWindow::ShowMessage(const std::string& text) {
   if (showMessage_)
-    showMessage_(this, Q(text));
+    showMessage_(this, ToQString(text));
 }
 
 } // namespace sorvane

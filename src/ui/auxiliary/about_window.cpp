@@ -8,16 +8,11 @@
 
 #include "app/app.h"
 #include "app/product_info.h"
+#include "ui/shared/qt_text.h"
 
 namespace sorvane {
 
-namespace {
-
-QString FromView(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
   setWindowTitle("About Sorvane");
@@ -39,7 +34,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
   text_->setGeometry(20, 94, 560, 345);
   text_->setReadOnly(true);
   text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  text_->setPlainText(FromView(kLicenceText).replace("\r\n", "\n"));
+  text_->setPlainText(ToQString(kLicenceText).replace("\r\n", "\n"));
 
   okButton_ = new QPushButton("OK", this);
   okButton_->setObjectName("PushButton1");
@@ -60,9 +55,9 @@ QString AboutWindow::AboutText() {
                      .arg(App::BugVersion)
                      .arg(App::NonReleaseVersion);
   text += '\n';
-  text += FromView(kAuthorLine);
+  text += ToQString(kAuthorLine);
   text += "\n\n";
-  text += FromView(kProductWebsite);
+  text += ToQString(kProductWebsite);
   return text;
 }
 
@@ -77,7 +72,7 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress)
       return true;
     if (event->type() == QEvent::MouseButtonRelease) {
-      openUrl_(QUrl(FromView(kProductWebsite)));
+      openUrl_(QUrl(ToQString(kProductWebsite)));
       return true;
     }
   }

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/auxiliary/cdr_detail_layout.h"
 #include "views/shared/command_router.h"
@@ -23,10 +24,6 @@ namespace sorvane {
 namespace {
 
 using Layout = CdrDetailLayout;
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The caption as it fits the label's box: wrapped lines for a multiline
 // label, the last visible line cut with an ellipsis when the text runs over.
@@ -185,7 +182,7 @@ QLineEdit* CdrDetailWindow::Field(std::string_view name) const {
 void CdrDetailWindow::AddData(const CdrDataStruct* record) {
   for (const CdrDetailText& t : CdrDetailView::Texts(record))
     if (QLineEdit* field = Field(t.field)) {
-      field->setText(QString::fromStdString(t.text));
+      field->setText(ToQString(t.text));
       field->setCursorPosition(0);
     }
 }

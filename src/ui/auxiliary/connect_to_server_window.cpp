@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/auxiliary/log_collection_service.h"
 
@@ -26,10 +27,6 @@ namespace sorvane {
 namespace {
 
 ConnectToServerWindow* gInstance = nullptr;
-
-QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString Seconds(int ms) {
   return QString::number(ms / 1000.0) + " s";

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "core/debug_log.h"
+#include "ui/shared/qt_text.h"
 
 namespace sorvane {
 
@@ -23,7 +24,7 @@ QVariant DebugLogModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || static_cast<size_t>(index.row()) >= shown_)
     return {};
   const std::string& row = log_.Rows()[static_cast<size_t>(index.row())];
-  return QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size()));
+  return ToQString(row);
 }
 
 void DebugLogModel::NoteAppended() {

@@ -2,17 +2,12 @@
 
 #include <QFont>
 
+#include "ui/shared/qt_text.h"
 #include "views/auxiliary/device_alias_table.h"
 
 namespace sorvane {
 
-namespace {
-
-QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 DeviceAliasModel::DeviceAliasModel(DeviceAliasTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table) {}

@@ -14,6 +14,7 @@
 #include "core/file_io.h"
 #include "ui/auxiliary/device_alias_model.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/auxiliary/device_alias_table.h"
 
@@ -26,10 +27,6 @@ DeviceAliasWindow* gInstance = nullptr;
 std::filesystem::path ToPath(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return PathFromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
-}
-
-QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "app/preferences.h"
 #include "app/product_info.h"
+#include "ui/shared/qt_text.h"
 
 namespace sorvane {
 
@@ -32,9 +33,7 @@ EulaWindow::EulaWindow(Preferences& prefs, QWidget* parent) : QDialog(parent), p
   text->setGeometry(20, 44, 688, 504);
   text->setReadOnly(true);
   text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  text->setPlainText(
-      QString::fromUtf8(kLicenceText.data(), static_cast<qsizetype>(kLicenceText.size()))
-          .replace("\r\n", "\n"));
+  text->setPlainText(ToQString(kLicenceText).replace("\r\n", "\n"));
   setTabOrder(accept_, decline_);
   setTabOrder(decline_, text);
 
@@ -55,7 +54,7 @@ void EulaWindow::AcceptEula_Action() {
   // The agreement holds for this session even when it cannot be stored.
   std::string error;
   if (!prefs_.Save(&error) && reportError_)
-    reportError_(this, QString::fromStdString(error));
+    reportError_(this, ToQString(error));
   accept();
 }
 

@@ -5,17 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/shared/qt_text.h"
 #include "views/auxiliary/filter_debug_view.h"
 
 namespace sorvane {
 
-namespace {
-
-QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 FilterDebugWindow::FilterDebugWindow(RecordSource source, QWidget* parent)
     : QMainWindow(parent), source_(std::move(source)) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/auxiliary/memory_census_report.h"
 #include "views/shared/command_router.h"
@@ -54,7 +55,7 @@ MemoryDebugWindow::~MemoryDebugWindow() {
 void MemoryDebugWindow::PushButton1_Action() {
   const std::string report = TakeMemoryCensusReport();
   // The widget keeps lines, not line ends: CR LF becomes one break.
-  QString text = QString::fromUtf8(report.data(), static_cast<qsizetype>(report.size()));
+  QString text = ToQString(report);
   text.replace("\r\n", "\n");
   QTextCursor cursor(text_->document());
   cursor.movePosition(QTextCursor::End);

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "views/shared/command_router.h"
 #include "views/shared/menu_items.h"
 #include "ui/shared/fixed_font.h"
@@ -212,7 +213,7 @@ void MyTraceWindow::SearchTimer_Action() {
   SearchTimer_->stop();
   const QString text = FindEditBox_->text();
   UseFilterText_ = !text.isEmpty();
-  FilterText_ = text.toStdString();
+  FilterText_ = ToStdString(text);
   FilterList();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "ui/shared/qt_text.h"
+
 namespace sorvane {
 
 TraceLineModel::TraceLineModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -27,7 +29,7 @@ QVariant TraceLineModel::data(const QModelIndex& index, int role) const {
   const std::string_view text = view_.RowText(static_cast<size_t>(index.row()));
   switch (role) {
   case Qt::DisplayRole:
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return ToQString(text);
   case ErrorRole:
     return TraceLineView::IsErrorText(text);
   default:

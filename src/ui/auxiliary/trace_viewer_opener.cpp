@@ -5,15 +5,16 @@
 
 #include "ui/shared/qt_path.h"
 #include "ui/auxiliary/my_trace_window.h"
+#include "ui/shared/qt_text.h"
 
 namespace sorvane {
 
 MyTraceWindow* OpenTraceViewerAt(const std::filesystem::path& path, int64_t lineNumber,
                                  const TraceLineList::CallingEnvironment& environment,
                                  const TraceViewerMessage& showMessage, const QString& title) {
-  const QString fileName = QString::fromStdString(path.filename().string());
+  const QString fileName = ToQString(path.filename().string());
   TraceLineList::ReadResult read = TraceLineList::ReadFile(path, environment);
-  const QString error = QString::fromStdString(read.error);
+  const QString error = ToQString(read.error);
   if (!read.opened) {
     // A file that cannot be read is reported, not shown as an empty viewer.
     showMessage("Error reading " + fileName +

@@ -24,6 +24,7 @@
 #include "ui/auxiliary/trace_viewer_opener.h"
 #include "ui/callflow/qt_diagram_surface.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/callflow/diagram_builder.h"
 #include "views/main/anchor_layout.h"
@@ -42,10 +43,6 @@ constexpr unsigned L = AnchorLayout::kLeft, T = AnchorLayout::kTop, R = AnchorLa
 constexpr int kCheckboxSize = 20;
 // Three rows per wheel notch.
 constexpr int kWheelUnitsPerStep = 40;
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A plain canvas whose paint and mouse events go to the window.
 class Canvas : public QWidget {
@@ -706,7 +703,7 @@ void CallFlowWindow::EditDescriptionOk_Action() {
   if (!descriptionBoxShowing_)
     return;
   app_.deviceAliasList.SetDescriptionForIp(selectedHeaderIp_,
-                                           EditDescriptionTextField_->text().toStdString());
+                                           ToStdString(EditDescriptionTextField_->text()));
   CloseEditor();
   HeaderCanvas_->update();
   Canvas1_->update();

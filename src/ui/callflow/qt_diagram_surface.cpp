@@ -3,13 +3,11 @@
 #include <QPolygon>
 #include <QString>
 
+#include "ui/shared/qt_text.h"
+
 namespace sorvane {
 
 namespace {
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Diagram coordinates stay far inside what the painter takes.
 int Clamp(int64_t v) {
@@ -79,11 +77,11 @@ void QtDiagramSurface::DrawRoundRect(int64_t x, int64_t y, int64_t width, int64_
 
 void QtDiagramSurface::DrawText(std::string_view text, double x, double baseline) {
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
-  painter_.drawText(QPointF(x, baseline), Text(text));
+  painter_.drawText(QPointF(x, baseline), ToQString(text));
 }
 
 double QtDiagramSurface::TextWidth(std::string_view text) const {
-  return metrics_.horizontalAdvance(Text(text));
+  return metrics_.horizontalAdvance(ToQString(text));
 }
 
 double QtDiagramSurface::TextHeight() const {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "ui/shared/qt_text.h"
 #include "views/calls/call_list_controller.h"
 
 namespace sorvane {
@@ -21,7 +22,7 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const {
   if (!call)
     return {};
   const std::string text = CallListCellText(*call, index.column());
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return ToQString(text);
 }
 
 QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -29,7 +30,7 @@ QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int
       section >= static_cast<int>(kCallListHeadings.size()))
     return {};
   const std::string_view h = kCallListHeadings[static_cast<size_t>(section)];
-  return QString::fromUtf8(h.data(), static_cast<qsizetype>(h.size()));
+  return ToQString(h);
 }
 
 } // namespace sorvane

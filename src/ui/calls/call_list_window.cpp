@@ -25,6 +25,7 @@
 #include "filter/filter_state.h"
 #include "ui/calls/call_list_model.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/calls/call_filter_builder.h"
 #include "views/calls/cdr_import.h"
@@ -67,10 +68,6 @@ const struct {
     {"CalledNumberSearch", {392 - 20, 31 - 9, 136, 22}},
     {"CallFilterPopup", {543 - 20, 32 - 9, 382, 20}},
 };
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::filesystem::path ToPath(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
@@ -179,7 +176,7 @@ void CallListWindow::BuildControls() {
   CallFilterPopup_ = new QComboBox(group);
   CallFilterPopup_->setObjectName("CallFilterPopup");
   for (std::string_view item : kCallFilterPopupItems)
-    CallFilterPopup_->addItem(FromUtf8(item));
+    CallFilterPopup_->addItem(ToQString(item));
   CallFilterPopup_->setCurrentIndex(0);
   for (const auto& g : kInGroup)
     if (auto* w = group->findChild<QWidget*>(g.name))
@@ -348,24 +345,24 @@ void CallListWindow::ImportRawCdrFiles(const std::vector<std::filesystem::path>&
     app_.state.parseCallList = std::make_shared<CallList>();
   CallList& calls = *app_.state.parseCallList;
   const CdrImportResult result = sorvane::ImportRawCdrFiles(
-      items, calls, CdrImportUtcOffset(&calls, app_.state.msgList.get()));
+      items, calls, CdrImportUtcOffset(&calls, app_.state.msgList.get()), app_.cdrTimes);
   calls.SortByTimestamp();
   SetNewCallList(app_.state.parseCallList);
   const std::string failures = CdrImportFailureText(result.failedFiles);
   if (!failures.empty())
-    Tell(FromUtf8(failures));
+    Tell(ToQString(failures));
 }
 
 void CallListWindow::ExportCdr_Action() {
   const CdrPtr call = controller_.SelectedCall();
   if (!call || !chooseSave_)
     return;
-  const QString chosen = chooseSave_(this, FromUtf8(CdrExportFileName(*call)));
+  const QString chosen = chooseSave_(this, ToQString(CdrExportFileName(*call)));
   if (chosen.isEmpty())
     return;
   std::string error;
   if (!WriteCdrExport(ToPath(chosen), *call, &error))
-    Tell("The CDR could not be exported: " + FromUtf8(error));
+    Tell("The CDR could not be exported: " + ToQString(error));
 }
 
 void CallListWindow::GenerateFilterForCurrentCall() {

@@ -20,6 +20,7 @@
 #include "filter/filter_state.h"
 #include "ui/filters/filter_lines_model.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "ui/shared/text_fit.h"
 #include "views/shared/command_router.h"
@@ -31,15 +32,11 @@ namespace {
 FilterDataViewWindow* gDefaultInstance = nullptr;
 const FilterState* gDefaultState = nullptr;
 
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QStringList ToQStringList(const std::vector<std::string>& rows) {
   QStringList out;
   out.reserve(static_cast<qsizetype>(rows.size()));
   for (const std::string& row : rows)
-    out.push_back(QString::fromStdString(row));
+    out.push_back(ToQString(row));
   return out;
 }
 
@@ -327,7 +324,7 @@ FilterDataView::Editor FilterDataViewWindow::ReadEditor() const {
       text = combo->currentText();
     else if (auto* field = Control<QLineEdit>(c.value))
       text = field->text();
-    line.*c.text = text.toStdString();
+    line.*c.text = ToStdString(text);
   }
   line.FilterByTimestamp = Control<QCheckBox>("FilterTimestampCheckbox")->isChecked();
   line.TimestampStart = shownStart_;
@@ -343,7 +340,7 @@ void FilterDataViewWindow::ShowEditor(const FilterDataView::Editor& e) {
     Control<QCheckBox>(c.box)->setChecked(line.*c.on);
   Control<QCheckBox>("FilterTimestampCheckbox")->setChecked(line.FilterByTimestamp);
   for (const Criterion& c : kCriteria) {
-    const QString text = QString::fromStdString(line.*c.text);
+    const QString text = ToQString(line.*c.text);
     if (auto* combo = Control<QComboBox>(c.value)) {
       // The value shows even when it is none of the rows.
       const int row = combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -384,7 +381,7 @@ void FilterDataViewWindow::AddFilterButton_Action() {
 void FilterDataViewWindow::UpdateFilterButton_Action() {
   const std::string message = view_.Update(SelectedRow(), ReadEditor());
   if (!message.empty())
-    ShowMessage(QString::fromStdString(message));
+    ShowMessage(ToQString(message));
 }
 
 void FilterDataViewWindow::DeleteFilterButton_Action() {
@@ -404,8 +401,8 @@ void FilterDataViewWindow::SaveFiltersButton_Action() {
   if (path.isEmpty())
     return;
   std::string error;
-  if (!view_.Save(PathFromUtf8(path.toStdString()), &error))
-    ShowMessage(QString::fromStdString(error));
+  if (!view_.Save(PathFromUtf8(ToStdString(path)), &error))
+    ShowMessage(ToQString(error));
 }
 
 void FilterDataViewWindow::LoadFiltersButton_Action() {
@@ -413,8 +410,8 @@ void FilterDataViewWindow::LoadFiltersButton_Action() {
   if (path.isEmpty())
     return;
   std::string error;
-  if (!view_.Load(PathFromUtf8(path.toStdString()), &error))
-    ShowMessage(QString::fromStdString(error));
+  if (!view_.Load(PathFromUtf8(ToStdString(path)), &error))
+    ShowMessage(ToQString(error));
 }
 
 bool FilterDataViewWindow::_FileClose_Action() {

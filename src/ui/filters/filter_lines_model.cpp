@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+#include "ui/shared/qt_text.h"
 #include "views/filters/filter_data_view.h"
 
 namespace sorvane {
@@ -27,7 +28,7 @@ QVariant FilterLinesModel::data(const QModelIndex& index, int role) const {
     return {};
   switch (role) {
   case Qt::DisplayRole:
-    return QString::fromStdString(view_.CellText(index.row(), index.column()));
+    return ToQString(view_.CellText(index.row(), index.column()));
   case Qt::BackgroundRole: {
     // The selected row's colours come from the view's palette.
     const FilterDataView::Rgb c = FilterDataView::RowBackground(index.row(), false);
@@ -47,7 +48,7 @@ QVariant FilterLinesModel::headerData(int section, Qt::Orientation orientation, 
       section >= FilterDataView::kColumnCount)
     return {};
   const std::string_view heading = FilterDataView::Headings()[static_cast<size_t>(section)];
-  return QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size()));
+  return ToQString(heading);
 }
 
 } // namespace sorvane

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/app.h"
+#include "ui/shared/qt_text.h"
 
 namespace sorvane {
 
@@ -73,7 +74,7 @@ bool IntakeActions::_EditPaste2_Action() {
   const auto text = dialogs_->ClipboardText();
   if (!text)
     return true;
-  const std::filesystem::path file = pastes_.NewFile(PasteStore::ToAscii(text->toStdString()));
+  const std::filesystem::path file = pastes_.NewFile(PasteStore::ToAscii(ToStdString(*text)));
   if (file.empty()) {
     host_.ShowMessage("Could not write the pasted text to a temporary file.");
     return true;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/shared/qt_text.h"
 #include "ui/shared/text_fit.h"
 
 namespace sorvane {
@@ -37,7 +38,7 @@ MessagesToReadWindow::MessagesToReadWindow(QWidget* parent)
   filesToRead = new QComboBox(this);
   filesToRead->setGeometry(176, 14, 214, 20);
   for (std::string_view name : kFolderFilterNames) {
-    filesToRead->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    filesToRead->addItem(ToQString(name));
   }
   filesToRead->setCurrentIndex(0);
   browseSubFolders = MakeBox(this, "Search subfolders", 408, 16, 146);
@@ -97,7 +98,7 @@ void MessagesToReadWindow::CancelButton_Action() {
 
 FolderLoadOptions MessagesToReadWindow::Options() const {
   FolderLoadOptions options;
-  options.filterName = readFiles.toStdString();
+  options.filterName = ToStdString(readFiles);
   options.searchSubfolders = searchSubfolders;
   options.switches.sccp = readSCCP;
   options.switches.q931 = readQ931;

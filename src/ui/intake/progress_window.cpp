@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include "ui/shared/qt_text.h"
+
 namespace sorvane {
 
 QPointer<ProgressWindow> ProgressWindow::instance_;
@@ -20,10 +22,6 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top, int widt
   label->setFont(font);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return label;
-}
-
-QString FromView(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -53,10 +51,10 @@ ProgressWindow::ProgressWindow(QWidget* parent)
 }
 
 void ProgressWindow::SetTextLine1(std::string_view text) {
-  TextLine1->setText(FromView(text));
+  TextLine1->setText(ToQString(text));
 }
 void ProgressWindow::SetTextLine2(std::string_view text) {
-  TextLine2->setText(FromView(text));
+  TextLine2->setText(ToQString(text));
 }
 
 void ProgressWindow::SetProgressMaximum(int64_t maximum) {
@@ -69,7 +67,7 @@ void ProgressWindow::SetProgressValue(int64_t value) {
 }
 
 void ProgressWindow::SetTimeRemainingText(std::string_view text) {
-  TimeRemainingText->setText(FromView(text));
+  TimeRemainingText->setText(ToQString(text));
 }
 
 void ProgressWindow::Show() {

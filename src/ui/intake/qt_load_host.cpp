@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "ui/intake/progress_window.h"
+#include "ui/shared/qt_text.h"
 
 namespace sorvane {
 
@@ -12,7 +13,7 @@ ProgressSink& QtLoadHost::Progress() {
 }
 
 void QtLoadHost::ShowMessage(std::string_view text) {
-  const QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QString message = ToQString(text);
   if (showMessage) {
     showMessage(message);
     return;

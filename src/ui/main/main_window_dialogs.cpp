@@ -5,15 +5,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/shared/qt_text.h"
+
 namespace sorvane {
 
-namespace {
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 void QtMainWindowDialogs::ShowMessage(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, QString(), text);

@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "views/shared/command_router.h"
 #include "core/message_list.h"
 #include "core/time_model.h"
@@ -196,8 +197,7 @@ void MainWindowFrame::ProcessCliArgs() {
   if (plan.load && hooks_.load)
     hooks_.load(plan.files, plan.clearFirst);
   if (!plan.missing.empty())
-    Dialogs().ShowMessage(
-        window_, QString::fromStdString(TraceLoadRequests::MissingPathsText(plan.missing)));
+    Dialogs().ShowMessage(window_, ToQString(TraceLoadRequests::MissingPathsText(plan.missing)));
 }
 
 void MainWindowFrame::ListBox1_DropObject(const std::vector<std::filesystem::path>& dropped) {

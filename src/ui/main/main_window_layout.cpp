@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/main/splitter_canvas.h"
+#include "ui/shared/qt_text.h"
 
 namespace sorvane {
 
@@ -217,10 +218,6 @@ constexpr std::array<std::string_view, 3> kStacked = {"ListBox1", "Canvas1", "Ed
 
 template <size_t N> bool Among(const std::array<std::string_view, N>& names, std::string_view n) {
   return std::find(names.begin(), names.end(), n) != names.end();
-}
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QObject* Make(const MainWindowLayout::Control& c, QWidget* content) {

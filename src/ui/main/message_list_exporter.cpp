@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QSaveFile>
 
+#include "ui/shared/qt_text.h"
 #include "views/main/message_list_export.h"
 #include "core/message_list.h"
 #include "ui/main/main_window_dialogs.h"
@@ -11,18 +12,13 @@ namespace sorvane {
 
 namespace {
 
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 class ModelRows : public MessageListExport::RowSource {
 public:
   explicit ModelRows(const QAbstractItemModel& model) : model_(model) {}
   int64_t RowCount() const override { return model_.rowCount(); }
   std::string CellText(int64_t row, int column) const override {
-    return model_.data(model_.index(static_cast<int>(row), column), Qt::DisplayRole)
-        .toString()
-        .toStdString();
+    return ToStdString(
+        model_.data(model_.index(static_cast<int>(row), column), Qt::DisplayRole).toString());
   }
 
 private:

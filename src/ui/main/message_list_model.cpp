@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "ui/shared/qt_text.h"
 #include "views/main/message_row_cells.h"
 #include "core/message_list.h"
 
@@ -38,7 +39,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
   case Qt::DisplayRole: {
     const std::string text = MessageRowCells::CellText(*msg, index.column());
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return ToQString(text);
   }
   case AbnormalCauseRole:
     return MessageRowCells::IsAbnormalCause(*msg);
@@ -52,7 +53,7 @@ QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, 
       section >= MessageRowCells::kColumnCount)
     return QAbstractTableModel::headerData(section, orientation, role);
   const std::string_view heading = MessageRowCells::kHeadings[static_cast<size_t>(section)];
-  return QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size()));
+  return ToQString(heading);
 }
 
 } // namespace sorvane

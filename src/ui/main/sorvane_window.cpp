@@ -37,6 +37,7 @@
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "views/auxiliary/trace_line_list.h"
 #include "views/main/message_row_cells.h"
 #include "views/shared/command_router.h"
@@ -230,7 +231,7 @@ void SorvaneWindow::WireFilterControls(QWidget* content) {
   auto* counter = content->findChild<QLabel*>("ActiveFilterCounter");
   filter_.State().AddLinesListener(this, [this, counter] {
     if (counter)
-      counter->setText(QString::fromStdString(filter_.State().CounterText()));
+      counter->setText(ToQString(filter_.State().CounterText()));
   });
 
   SearchBox_ = content->findChild<QLineEdit*>("SearchBox");
@@ -332,7 +333,7 @@ bool SorvaneWindow::RunFilterCommand(std::string_view name) {
   const FilterCommands::Result result = filter_.RunCommand(name);
   using O = FilterCommands::Outcome;
   if (result.outcome == O::kNoRow || result.outcome == O::kTypeRefused)
-    ShowMessage(QString::fromStdString(result.text));
+    ShowMessage(ToQString(result.text));
   return true;
 }
 
@@ -347,7 +348,7 @@ void SorvaneWindow::SearchBox_TextChange() {
 void SorvaneWindow::SearchKeyTimer_Action() {
   if (SearchKeyTimer_)
     SearchKeyTimer_->stop();
-  filter_.SearchKeyTimer_Action(SearchBox_ ? SearchBox_->text().toStdString() : std::string());
+  filter_.SearchKeyTimer_Action(SearchBox_ ? ToStdString(SearchBox_->text()) : std::string());
 }
 
 void SorvaneWindow::ClearSearch_Action() {
@@ -491,7 +492,7 @@ void SorvaneWindow::SetNewMessageList(const std::shared_ptr<MessageList>& list,
   if (SearchKeyTimer_)
     SearchKeyTimer_->stop();
   if (SearchBox_)
-    filter_.SetSearchText(SearchBox_->text().toStdString());
+    filter_.SetSearchText(ToStdString(SearchBox_->text()));
   controller_.SetNewMessageList(list, found.get());
 }
 
@@ -510,11 +511,11 @@ void SorvaneWindow::AddIpList(const std::vector<std::string>& addresses) {
 }
 
 void SorvaneWindow::SetLinesProcessedText(std::string_view text) {
-  linesProcessedText_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  linesProcessedText_->setText(ToQString(text));
 }
 
 std::string SorvaneWindow::GetLinesProcessedText() const {
-  return linesProcessedText_->text().toStdString();
+  return ToStdString(linesProcessedText_->text());
 }
 
 std::shared_ptr<MessageList> SorvaneWindow::GetAllMessagesMsgList() const {
@@ -541,8 +542,7 @@ void SorvaneWindow::ProtocolCheckboxesChanged() {
 }
 
 void SorvaneWindow::SetMessagesProcessedText(std::string_view text) {
-  messagesProcessedText_->setText(
-      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  messagesProcessedText_->setText(ToQString(text));
 }
 
 void SorvaneWindow::FillListBox() {
@@ -574,7 +574,7 @@ void SorvaneWindow::DecodeCurrentMessage() {
   if (!msg)
     return;
   const std::string text = msg->Decode(true);
-  EditField1_->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  EditField1_->setPlainText(ToQString(text));
 }
 
 void SorvaneWindow::ListBox1_DoubleClick() {
@@ -589,8 +589,7 @@ void SorvaneWindow::ListBox1_DoubleClick() {
 MyTraceWindow* SorvaneWindow::OpenTraceViewer(const Message& msg) {
   return OpenTraceViewerAt(
       PathFromUtf8(msg.GetSourceFilePath()), msg.GetLineNumber(), app_.callingEnvironment,
-      [this](const QString& text) { ShowMessage(text); },
-      QString::fromStdString(msg.GetFileName()));
+      [this](const QString& text) { ShowMessage(text); }, ToQString(msg.GetFileName()));
 }
 
 bool SorvaneWindow::GenerateGraphButton_Action() {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "views/shared/command_router.h"
 
 namespace sorvane {
@@ -23,10 +24,6 @@ namespace {
 
 constexpr const char* kCommandProperty = "commandName";
 constexpr const char* kAutoEnableProperty = "autoEnable";
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QAction::MenuRole RoleOf(const MenuItemSpec& item) {
   switch (item.kind) {
@@ -141,10 +138,10 @@ void SorvaneMenuBar::RefreshEnabled() {
     const QString command = CommandName(action);
     if (command.isEmpty())
       continue;
-    const std::string name = command.toStdString();
+    const std::string name = ToStdString(command);
     std::optional<bool> decided;
     if (rule_)
-      decided = rule_(action->objectName().toStdString());
+      decided = rule_(ToStdString(action->objectName()));
     bool enabled = false;
     if (decided)
       enabled = *decided;
@@ -206,7 +203,7 @@ void SorvaneMenuBar::Trigger(QAction* action) {
 }
 
 bool SorvaneMenuBar::RunCommand(QWidget* window, CommandRouter& router, const QString& name) {
-  const std::string command = name.toStdString();
+  const std::string command = ToStdString(name);
   if (router.Dispatch(window, command))
     return true;
   if (MenuItems::IsStandardEditCommand(command))

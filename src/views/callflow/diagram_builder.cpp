@@ -8,9 +8,6 @@
 #include "protocols/q931/h225_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
-#include "protocols/sccp_mgcp/mgcp_backhaul_message.h"
-#include "protocols/sccp_mgcp/mgcp_message.h"
-#include "protocols/sccp_mgcp/skinny_message.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
@@ -30,10 +27,8 @@ constexpr struct {
 };
 
 // Call-reference rows: Q.931 and both H.225 styles.
-template <class M> void CallRefRow(const M& m, mscMessage& row, std::string& direction) {
-  direction = m.GetDirectionText();
+template <class M> void CallRefRow(const M& m, mscMessage& row) {
   row.msgText = m.GetMsgName() + " - " + m.GetCallRefText();
-  row.protocol = m.GetProtocol();
   row.protocolReference = std::to_string(m.GetCallRefValueNoMSB());
   row.secondaryProtocolReference = row.protocolReference;
 }
@@ -65,61 +60,37 @@ std::string DiagramBuilder::SipLabel(std::string_view name, std::string_view toT
 }
 
 bool DiagramBuilder::MakeRow(Message& message, mscMessage& row) {
-  std::string direction;
   row.msgDecode = message.Decode(true);
   switch (message.getMsgType()) {
   case kMsgTypeQ931:
     if (auto* q931 = dynamic_cast<Q931Message*>(&message)) {
-      CallRefRow(*q931, row, direction);
+      CallRefRow(*q931, row);
       break;
     }
     return false;
   case kMsgTypeH225:
     if (auto* h225 = dynamic_cast<H225Message*>(&message)) {
-      CallRefRow(*h225, row, direction);
+      CallRefRow(*h225, row);
       break;
     }
     return false;
   case kMsgTypeH245:
     if (auto* h245 = dynamic_cast<H245Message*>(&message)) {
-      direction = h245->GetDirectionText();
       row.msgText = h245->GetMsgName();
-      row.protocol = "H245";
       row.protocolReference = std::to_string(h245->GetCallRefValueNoMSB());
       row.secondaryProtocolReference = row.protocolReference;
       break;
     }
     return false;
   case kMsgTypeSCCP:
-    if (auto* sccp = dynamic_cast<SkinnyMessage*>(&message)) {
-      direction = sccp->getDirection();
-      row.msgText = sccp->GetMsgName();
-      row.protocol = "SCCP";
-      break;
-    }
-    return false;
   case kMsgTypeMGCPBackhaul:
-    if (auto* bh = dynamic_cast<MGCPBackhaulMessage*>(&message)) {
-      direction = bh->GetDirection();
-      row.msgText = bh->GetMsgName();
-      row.protocol = "MGCP BH";
-      break;
-    }
-    return false;
   case kMsgTypeMGCP:
-    if (auto* mgcp = dynamic_cast<MGCPMessage*>(&message)) {
-      direction = mgcp->GetDirection();
-      row.msgText = mgcp->GetMsgName();
-      row.protocol = "MGCP";
-      break;
-    }
-    return false;
+    row.msgText = message.GetMsgName();
+    break;
   case kMsgTypeSIP:
     if (auto* sip = dynamic_cast<SIPMessage*>(&message)) {
-      direction = sip->GetDirectionText();
       row.msgText =
           SipLabel(sip->GetMsgName(), sip->GetToTag(), row.msgDecode, sip->GetCSeqNumAndMethod());
-      row.protocol = "SIP";
       row.protocolReference = sip->GetCallId() + sip->GetDeviceTag();
       row.secondaryProtocolReference = sip->GetCallId() + sip->GetToTag();
       break;
@@ -128,8 +99,9 @@ bool DiagramBuilder::MakeRow(Message& message, mscMessage& row) {
   default:
     return false;
   }
+  row.protocol = message.GetProtocolText();
   // A message the traced node received runs from the far end to the node.
-  if (EqualsNoCase(direction, "In")) {
+  if (EqualsNoCase(message.GetDirection(), "In")) {
     row.srcNode = message.GetIPAddress();
     row.destNode = message.GetNodeId();
   } else {

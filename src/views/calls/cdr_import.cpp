@@ -49,7 +49,7 @@ private:
 };
 
 void ImportFile(const std::filesystem::path& file, CallList& calls, std::optional<int64_t> offset,
-                MachineOffsets& machine, CdrImportResult& result) {
+                const CdrTimeFormatter* times, MachineOffsets& machine, CdrImportResult& result) {
   const std::string name = PathToUtf8(file.filename());
   LineStore::ReadResult read = LineStore::ReadFile(file);
   if (!read.opened || !read.store) {
@@ -93,7 +93,7 @@ void ImportFile(const std::filesystem::path& file, CallList& calls, std::optiona
       const std::string_view line = store.Line(i);
       if (!IsCallRecord(line))
         continue;
-      auto record = std::make_shared<CdrDataStruct>();
+      auto record = std::make_shared<CdrDataStruct>(nullptr, times);
       record->gmtOffsetSecs = offset ? *offset : offsets[i];
       record->ProcessRawCdrData(line);
       if (record->cdrRecordType == "1")
@@ -155,7 +155,7 @@ int64_t MachineUtcOffsetAt(int64_t unixSeconds) {
 }
 
 CdrImportResult ImportRawCdrFiles(const std::vector<std::filesystem::path>& items, CallList& calls,
-                                  std::optional<int64_t> offset,
+                                  std::optional<int64_t> offset, const CdrTimeFormatter* times,
                                   const std::function<void()>& pulse) {
   std::vector<std::filesystem::path> files;
   for (const std::filesystem::path& item : items) {
@@ -170,7 +170,7 @@ CdrImportResult ImportRawCdrFiles(const std::vector<std::filesystem::path>& item
   CdrImportResult result;
   MachineOffsets machine;
   for (const std::filesystem::path& file : files) {
-    ImportFile(file, calls, offset, machine, result);
+    ImportFile(file, calls, offset, times, machine, result);
     if (pulse)
       pulse();
   }

@@ -37,9 +37,11 @@ struct CdrImportResult {
 
 // Folders stand for every file below them. Records are appended to `calls`
 // (not sorted). `offset`: the trace time's UTC offset; none: the machine's
-// zone at each call's origination. `pulse` runs between files.
+// zone at each call's origination. `times` writes the display texts of call
+// times (none: the fixed form). `pulse` runs between files.
 CdrImportResult ImportRawCdrFiles(const std::vector<std::filesystem::path>& items, CallList& calls,
                                   std::optional<int64_t> offset,
+                                  const CdrTimeFormatter* times = nullptr,
                                   const std::function<void()>& pulse = {});
 
 // The one message that names every file that failed; "" when none did.

@@ -59,7 +59,7 @@ TEST(SkinnyMessage, LinesGiveNameDirectionHandleAndAcceptance) {
   for (const Case& c : cases) {
     const SkinnyMessage m = Sdi(c.line);
     EXPECT_EQ(m.GetMessageName(), c.name) << c.line;
-    EXPECT_EQ(m.getDirection(), c.direction) << c.line;
+    EXPECT_EQ(m.GetDirection(), c.direction) << c.line;
     EXPECT_EQ(m.GetDirectionText(), c.direction) << c.line;
     EXPECT_EQ(m.GetTcpHandle(), c.handle) << c.line;
     EXPECT_EQ(m.okToAdd(), c.ok) << c.line;
@@ -131,7 +131,7 @@ TEST(SkinnyMessage, KeepaliveLines) {
     const SkinnyMessage m = Sdi(c.line);
     EXPECT_EQ(m.GetMessageName(), "Keepalive") << c.line;
     EXPECT_TRUE(m.IsKeepalive()) << c.line;
-    EXPECT_EQ(m.getDirection(), "In") << c.line;
+    EXPECT_EQ(m.GetDirection(), "In") << c.line;
     EXPECT_EQ(m.GetTcpHandle(), c.handle) << c.line;
     EXPECT_EQ(m.GetIPAddress(), c.ip) << c.line;
     EXPECT_TRUE(m.okToAdd()) << c.line;

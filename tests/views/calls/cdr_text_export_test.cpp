@@ -53,7 +53,6 @@ CdrPtr FullCall() {
 } // namespace
 
 TEST(CdrTextExportTest, MatchesTheGoldenFile) {
-  SetCdrTimeFormatter(nullptr); // the fixed "YYYY-MM-DD HH:MM:SS" form
   const std::string text = CdrExportText(*FullCall());
   EXPECT_EQ(text, ReadAll(fs::path(SORVANE_TEST_DATA) / "calls" / "cdr_export.txt"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 109);
