@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "input/array_iterator.h"
 #include "protocols/sip/sip_message.h"
 
@@ -24,7 +24,7 @@ inline std::string ReadFixture(const std::string& path) {
   return ss.str();
 }
 
-inline void RunLogReader(App& app, LogReader reader, std::string_view text,
+inline void RunLogReader(ReaderRig& app, LogReader reader, std::string_view text,
                          const std::string& name = "phone.log") {
   arrayIterator lines = arrayIterator::FromText(text);
   auto file = std::make_shared<const SourceFile>(SourceFile{name, "/logs/" + name});
@@ -42,7 +42,7 @@ inline std::ostream& operator<<(std::ostream& os, const SipRow& r) {
             << "\", \"" << r.node << "\"}";
 }
 
-inline std::vector<SipRow> SipRows(const App& app) {
+inline std::vector<SipRow> SipRows(const ReaderRig& app) {
   std::vector<SipRow> rows;
   if (!app.state.msgList)
     return rows;
@@ -54,11 +54,11 @@ inline std::vector<SipRow> SipRows(const App& app) {
   return rows;
 }
 
-inline const SIPMessage& SipAt(const App& app, size_t i) {
+inline const SIPMessage& SipAt(const ReaderRig& app, size_t i) {
   return dynamic_cast<const SIPMessage&>(*app.state.msgList->At(i));
 }
 
-inline int CountRows(const App& app, std::string_view ending) {
+inline int CountRows(const ReaderRig& app, std::string_view ending) {
   int n = 0;
   for (const auto& row : app.debugLog.Rows())
     n += row.size() >= ending.size() && row.substr(row.size() - ending.size()) == ending;

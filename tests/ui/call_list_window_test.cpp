@@ -28,6 +28,9 @@
 #include "ui/shared/application_router.h"
 #include "views/calls/call_list_controller.h"
 #include "views/shared/command_router.h"
+#include "ui/ui_tests.h"
+
+namespace call_list_window_test {
 
 using namespace sorvane;
 namespace fs = std::filesystem;
@@ -387,5 +390,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(CallListWindowTest)
+} // namespace call_list_window_test
+
+SORVANE_UI_TEST(call_list_window_test, call_list_window_test::CallListWindowTest);
 #include "call_list_window_test.moc"

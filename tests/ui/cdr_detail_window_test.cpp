@@ -18,6 +18,9 @@
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/auxiliary/cdr_detail_layout.h"
+#include "ui/ui_tests.h"
+
+namespace cdr_detail_window_test {
 
 using sorvane::CdrDataStruct;
 using sorvane::CdrDetailWindow;
@@ -570,5 +573,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(CdrDetailWindowTest)
+} // namespace cdr_detail_window_test
+
+SORVANE_UI_TEST(cdr_detail_window_test, cdr_detail_window_test::CdrDetailWindowTest);
 #include "cdr_detail_window_test.moc"

@@ -22,6 +22,9 @@
 #include "updater/test_certificates.h"
 #include "views/auxiliary/log_collection_service.h"
 #include "views/shared/command_router.h"
+#include "ui/ui_tests.h"
+
+namespace connect_to_server_window_test {
 
 using sorvane::ConnectToServerWindow;
 using sorvane::LogCollectionService;
@@ -573,5 +576,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(ConnectToServerWindowTest)
+} // namespace connect_to_server_window_test
+
+SORVANE_UI_TEST(connect_to_server_window_test, connect_to_server_window_test::ConnectToServerWindowTest);
 #include "connect_to_server_window_test.moc"

@@ -10,6 +10,9 @@
 #include "app/product_info.h"
 #include "ui/auxiliary/eula_window.h"
 #include "ui/text_fit_check.h"
+#include "ui/ui_tests.h"
+
+namespace eula_window_test {
 
 namespace {
 
@@ -141,5 +144,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(EulaWindowTest)
+} // namespace eula_window_test
+
+SORVANE_UI_TEST(eula_window_test, eula_window_test::EulaWindowTest);
 #include "eula_window_test.moc"

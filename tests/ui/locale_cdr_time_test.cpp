@@ -1,6 +1,9 @@
 #include <QTest>
 
 #include "ui/app/locale_cdr_time.h"
+#include "ui/ui_tests.h"
+
+namespace locale_cdr_time_test {
 
 using namespace sorvane;
 
@@ -34,5 +37,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(LocaleCdrTimeTest)
+} // namespace locale_cdr_time_test
+
+SORVANE_UI_TEST(locale_cdr_time_test, locale_cdr_time_test::LocaleCdrTimeTest);
 #include "locale_cdr_time_test.moc"

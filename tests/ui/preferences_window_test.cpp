@@ -8,6 +8,9 @@
 #include "app/app.h"
 #include "ui/app/preferences_window.h"
 #include "ui/text_fit_check.h"
+#include "ui/ui_tests.h"
+
+namespace preferences_window_test {
 
 namespace {
 
@@ -162,5 +165,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(PreferencesWindowTest)
+} // namespace preferences_window_test
+
+SORVANE_UI_TEST(preferences_window_test, preferences_window_test::PreferencesWindowTest);
 #include "preferences_window_test.moc"

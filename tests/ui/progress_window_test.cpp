@@ -7,6 +7,9 @@
 #include "load/trace_reader_registry.h"
 #include "ui/intake/progress_window.h"
 #include "ui/intake/qt_load_host.h"
+#include "ui/ui_tests.h"
+
+namespace progress_window_test {
 
 using sorvane::ProgressWindow;
 
@@ -87,5 +90,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(ProgressWindowTest)
+} // namespace progress_window_test
+
+SORVANE_UI_TEST(progress_window_test, progress_window_test::ProgressWindowTest);
 #include "progress_window_test.moc"

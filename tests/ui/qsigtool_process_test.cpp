@@ -7,6 +7,9 @@
 
 #include "app/app.h"
 #include "ui/app/qsigtool_process.h"
+#include "ui/ui_tests.h"
+
+namespace qsigtool_process_test {
 
 namespace {
 
@@ -110,5 +113,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(QsigtoolProcessTest)
+} // namespace qsigtool_process_test
+
+SORVANE_UI_TEST(qsigtool_process_test, qsigtool_process_test::QsigtoolProcessTest);
 #include "qsigtool_process_test.moc"

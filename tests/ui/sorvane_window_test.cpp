@@ -23,6 +23,9 @@
 #include "ui/main/message_list_model.h"
 #include "ui/main/sorvane_window.h"
 #include "views/main/main_window_messages.h"
+#include "ui/ui_tests.h"
+
+namespace sorvane_window_test {
 
 using namespace sorvane;
 using namespace sorvane::testing;
@@ -359,5 +362,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(SorvaneWindowTest)
+} // namespace sorvane_window_test
+
+SORVANE_UI_TEST(sorvane_window_test, sorvane_window_test::SorvaneWindowTest);
 #include "sorvane_window_test.moc"
