@@ -7,6 +7,7 @@
 
 #include "core/line_end_test_util.h"
 #include "protocols/q931/ie_list.h"
+#include "protocols/q931/qsig_decoder.h"
 
 namespace sorvane {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/message_list.h"
 #include "core/pick_lists.h"
 #include "core/line_end.h"
 
