@@ -10,6 +10,7 @@
 
 #include "input/array_iterator.h"
 #include "parsers/parse_state.h"
+#include "parsers/reader_rig.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane::testing {
