@@ -24,8 +24,6 @@
 #include "views/shared/command_router.h"
 #include "ui/ui_tests.h"
 
-namespace connect_to_server_window_test {
-
 using sorvane::ConnectToServerWindow;
 using sorvane::LogCollectionService;
 using sorvane::test_support::MakeTestCertificates;
@@ -576,7 +574,7 @@ private slots:
   }
 };
 
-} // namespace connect_to_server_window_test
-
-SORVANE_UI_TEST(connect_to_server_window_test, connect_to_server_window_test::ConnectToServerWindowTest);
+// Not inside a namespace of its own like the other test classes: moc loses
+// that namespace in this file. The helpers above are in an unnamed one.
+SORVANE_UI_TEST(connect_to_server_window_test, ConnectToServerWindowTest);
 #include "connect_to_server_window_test.moc"
