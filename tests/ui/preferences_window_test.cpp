@@ -10,6 +10,8 @@
 #include "ui/text_fit_check.h"
 #include "ui/ui_tests.h"
 
+Q_DECLARE_METATYPE(std::shared_ptr<sorvane::MessageList>)
+
 namespace preferences_window_test {
 
 namespace {
@@ -24,8 +26,6 @@ public:
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::shared_ptr<sorvane::MessageList>)
 
 class PreferencesWindowTest : public QObject {
   Q_OBJECT
