@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/preferences.h"
+#include "app/version.h"
 #include "core/debug_log.h"
 #include "core/ip_addr_description_map.h"
 #include "core/message_kinds.h"
@@ -36,12 +37,12 @@ public:
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // --- version record ---
-  static constexpr int64_t MajorVersion = 15;
-  static constexpr int64_t MinorVersion = 0;
-  static constexpr int64_t BugVersion = 3;
-  static constexpr int64_t NonReleaseVersion = 10;
-  static constexpr std::string_view ShortVersion = "15.0.3";
+  // --- version record (app/version.h, written by the build) ---
+  static constexpr int64_t MajorVersion = kVersionMajor;
+  static constexpr int64_t MinorVersion = kVersionMinor;
+  static constexpr int64_t BugVersion = kVersionBug;
+  static constexpr int64_t NonReleaseVersion = kVersionBuild;
+  static constexpr std::string_view ShortVersion = kVersionShort;
 
   // --- preferences ---
   // The start-up's preference steps: a fresh store loaded from the folder

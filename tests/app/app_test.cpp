@@ -62,5 +62,34 @@ TEST(App, ReplacingLoadReleasesTheTextsOfTheLoadItReplaces) {
   EXPECT_EQ(InternedTextBytes(), baseBytes);
 }
 
+// Facility decodes go to the helper program only while it runs; before, the
+// decoder messages keep answers nothing and asks nobody.
+TEST(App, QsigDecodesReachTheHelperOnlyWhileItRuns) {
+  class Helper : public QsigDecoder {
+  public:
+    std::string RunQsigtoolDecode(std::string_view hexLine) override {
+      lines.emplace_back(hexLine);
+      return "decoded";
+    }
+    std::vector<std::string> lines;
+  } helper;
+  App app;
+  app.qsigDecoder = &helper;
+  EXPECT_EQ(app.Qsig()->RunQsigtoolDecode("1C0391A1"), "");
+  EXPECT_TRUE(helper.lines.empty());
+  app.qsigtoolAvailable = true;
+  EXPECT_EQ(app.Qsig()->RunQsigtoolDecode("1C0391A1"), "decoded");
+  EXPECT_EQ(helper.lines, std::vector<std::string>{"1C0391A1"});
+}
+
+// The sort order of the message lists follows the preference SortWithTimezone,
+// on (GMT order) unless set otherwise.
+TEST(App, SortWithTimezoneFollowsThePreference) {
+  App app;
+  EXPECT_TRUE(app.SortWithTimezone());
+  app.prefs.SetBoolean("SortWithTimezone", false);
+  EXPECT_FALSE(app.SortWithTimezone());
+}
+
 } // namespace
 } // namespace sorvane

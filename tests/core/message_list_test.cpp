@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "app/app.h"
+#include "core/pick_lists.h"
 #include "core/message_list.h"
 
 using namespace sorvane;
@@ -293,58 +293,57 @@ TEST(StableSort, ComparatorResults) {
 }
 
 TEST(MessageList, SortByLocalOrGmtTime) {
-  App app;
-  MessageList list(&app.pickLists);
+  PickLists pickLists;
+  MessageList list(&pickLists);
   // Two traces: local 10:00 at UTC+1 and local 09:30 at UTC+0.
   list.AddMessage(std::make_shared<TestMessage>("east", 1000 * 3600 * 10, 1000 * 3600 * 9));
   list.AddMessage(
       std::make_shared<TestMessage>("west", 1000 * 3600 * 9 + 1800000, 1000 * 3600 * 9 + 1800000));
   list.AddMessage(std::make_shared<TestMessage>("tie", 1000 * 3600 * 10, 1000 * 3600 * 9));
-  list.SortByTimestamp(app.SortWithTimezone()); // defaults to true: GMT order
+  list.SortByTimestamp(true); // GMT order
   EXPECT_EQ(Names(list), "easttiewest");
-  app.prefs.SetBoolean("SortWithTimezone", false);
-  list.SortByTimestamp(app.SortWithTimezone());
+  list.SortByTimestamp(false);
   EXPECT_EQ(Names(list), "westeasttie");
   EXPECT_EQ(list.GetMessageIndexN(3), 3);
   EXPECT_EQ(list.GetCurrentMessage(), nullptr);
 
-  MessageList empty(&app.pickLists);
+  MessageList empty(&pickLists);
   empty.SortByTimestamp(true);
   EXPECT_EQ(empty.GetNumMessages(), 0);
 }
 
 TEST(PickLists, FedByAddMessage) {
-  App app;
-  auto list = app.NewMessageList();
+  PickLists pickLists;
+  auto list = std::make_shared<MessageList>(&pickLists);
   auto a = std::make_shared<TestMessage>("INVITE", 0, 0, kMsgTypeSIP);
   a->SetIpAddress("10.0.0.1");
   a->SetNodeId("node1");
   list->AddMessage(a);
   auto b = std::make_shared<TestMessage>("", 0, 0, kMsgTypeMGCP);
   list->AddMessage(b);
-  EXPECT_EQ(app.pickLists.msgDeviceIpList.GetList(),
+  EXPECT_EQ(pickLists.msgDeviceIpList.GetList(),
             (std::vector<std::string>{"10.0.0.1", "node1"}));
-  EXPECT_EQ(app.pickLists.msgNodeIdList.GetList(), (std::vector<std::string>{"node1", ""}));
-  EXPECT_EQ(app.pickLists.msgMessageNameList.GetList(), (std::vector<std::string>{"INVITE"}));
+  EXPECT_EQ(pickLists.msgNodeIdList.GetList(), (std::vector<std::string>{"node1", ""}));
+  EXPECT_EQ(pickLists.msgMessageNameList.GetList(), (std::vector<std::string>{"INVITE"}));
   // Re-adding (a sort, a second load) adds nothing new; letter case counts as one.
   auto c = std::make_shared<TestMessage>("invite", 0, 0, kMsgTypeSIP);
   list->AddMessage(c);
   list->SortByTimestamp(true);
-  EXPECT_EQ(app.pickLists.msgMessageNameList.Count(), 1u);
-  EXPECT_EQ(app.pickLists.msgDeviceIpList.Count(), 2u);
+  EXPECT_EQ(pickLists.msgMessageNameList.Count(), 1u);
+  EXPECT_EQ(pickLists.msgDeviceIpList.Count(), 2u);
 }
 
 // A sort moves messages, not values: the pick lists keep the texts the load
 // left (the latest text of a value in load order), not those of a second
 // feeding in time order.
 TEST(PickLists, SortLeavesThePickListTextsAsTheLoadLeftThem) {
-  App app;
-  auto list = app.NewMessageList();
+  PickLists pickLists;
+  auto list = std::make_shared<MessageList>(&pickLists);
   list->AddMessage(std::make_shared<TestMessage>("INVITE", 2000, 2000));
   list->AddMessage(std::make_shared<TestMessage>("invite", 1000, 1000));
   list->SortByTimestamp(true);
   EXPECT_EQ(list->At(0)->GetMsgName(), "invite");
-  EXPECT_EQ(app.pickLists.msgMessageNameList.GetList(), std::vector<std::string>{"invite"});
+  EXPECT_EQ(pickLists.msgMessageNameList.GetList(), std::vector<std::string>{"invite"});
 }
 
 TEST(StringList, SetOfTexts) {

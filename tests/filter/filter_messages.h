@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "core/message_list.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h225_message.h"
@@ -34,7 +33,10 @@ inline std::shared_ptr<SkinnyMessage> SccpNamed(const std::string& name,
 }
 
 // A SIP message; `startLine` "INVITE sip:b@x SIP/2.0" or "SIP/2.0 200 OK".
-inline std::shared_ptr<SIPMessage> Sip(App& app, const std::string& startLine,
+// `app` holds the load's state and the debug log (the application or a
+// reader test's stand-in).
+template <typename Holder>
+std::shared_ptr<SIPMessage> Sip(Holder& app, const std::string& startLine,
                                        const std::string& cseqMethod,
                                        const std::string& callId = "call-1@10.4.4.4") {
   return std::make_shared<SIPMessage>(
@@ -52,7 +54,7 @@ inline std::shared_ptr<SIPMessage> Sip(App& app, const std::string& startLine,
 enum Kind { kQ931, kH225, kSccp, kMgcpBh, kMgcp, kSip, kH245, kDump, kKindCount };
 
 struct AllKinds {
-  explicit AllKinds(App& app) {
+  template <typename Holder> explicit AllKinds(Holder& app) {
     auto q931 = Q931Frame("08 02 80 01 05 04 03 80 90 A2");
     auto h225 = std::make_shared<H225Message>();
     h225->SetProtocol("RAS");

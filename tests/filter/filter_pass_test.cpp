@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filter/filter_messages.h"
+#include "parsers/reader_rig.h"
 #include "protocols/sip/sip_session_map_data.h"
 
 namespace sorvane {
@@ -36,7 +37,7 @@ void ExpectKindCases(AllKinds& kinds, const KindCase (&cases)[N]) {
 // Every kind criterion against every kind; a criterion a kind cannot carry
 // fails it, and an H.225 value dump is not tested at all.
 TEST(FilterLineTest, KindCriteriaAgainstEveryKind) {
-  App app;
+  ReaderRig app;
   AllKinds kinds(app);
   const KindCase cases[] = {
       {"protocol Q931",
@@ -97,7 +98,7 @@ TEST(FilterLineTest, KindCriteriaAgainstEveryKind) {
 }
 
 TEST(FilterLineTest, CriteriaEveryKindCarries) {
-  App app;
+  ReaderRig app;
   AllKinds kinds(app);
   for (int k = 0; k < kKindCount; ++k) {
     Message& m = *kinds.messages[k];
@@ -129,7 +130,7 @@ TEST(FilterLineTest, CriteriaEveryKindCarries) {
 }
 
 TEST(FilterLineTest, TimeWindowIncludesBothBounds) {
-  App app;
+  ReaderRig app;
   auto sip = Sip(app, "INVITE sip:b@x SIP/2.0", "INVITE");
   const int64_t t = sip->GetEpochTimestamp();
   struct Case {
@@ -146,7 +147,7 @@ TEST(FilterLineTest, TimeWindowIncludesBothBounds) {
 }
 
 TEST(FilterLineTest, CallIdMatchesThroughTheSessionStoreAndTheAnalysisId) {
-  App app;
+  ReaderRig app;
   auto sip = Sip(app, "INVITE sip:b@x SIP/2.0", "INVITE", "first@host");
   SipSessionMapData sessions;
   sessions.AddSessionData("first@host", "second@host");
@@ -203,7 +204,7 @@ struct PassFixture {
     source.AddMessage(Sip(app, "NOTIFY sip:x SIP/2.0", "NOTIFY"));       // 16
     source.AddMessage(Sip(app, "SIP/2.0 200 OK", "PUBLISH"));            // 17
   }
-  App app;
+  ReaderRig app;
   AllKinds kinds;
   MessageList source;
 };

@@ -51,7 +51,7 @@ TEST(LogLineCursor, UnmasksLinesGivenBackAgain) {
   EXPECT_EQ(cursor.TakeLine(), "z");
 }
 
-std::shared_ptr<SIPMessage> Invite(App& app, std::string_view from, std::string_view to,
+std::shared_ptr<SIPMessage> Invite(ReaderRig& app, std::string_view from, std::string_view to,
                                    std::string_view guid, std::string_view name = "INVITE") {
   std::string text = std::string(name) + " sip:" + std::string(to) + "@10.0.0.2 SIP/2.0\n" +
                      "From: <sip:" + std::string(from) +
@@ -62,7 +62,7 @@ std::shared_ptr<SIPMessage> Invite(App& app, std::string_view from, std::string_
 }
 
 TEST(RecordCiscoGuidCall, FirstMessageMakesTheRecordLaterOnesItsOutgoingSide) {
-  App app;
+  ReaderRig app;
   IosGuidList calls;
   const std::string guid = "1111111111-2222222222-3333333333-4444444444";
   auto first = Invite(app, "1001", "2001", guid);
@@ -94,7 +94,7 @@ TEST(RecordCiscoGuidCall, FirstMessageMakesTheRecordLaterOnesItsOutgoingSide) {
 }
 
 TEST(AddSipLogMessage, CarriesNodeIdsOverAndDropsNamelessMessages) {
-  App app;
+  ReaderRig app;
   const auto file = std::make_shared<const SourceFile>(SourceFile{"a.log", "/x/a.log"});
   std::string last;
   const char* const nodes[] = {"", "A", "", "", "B", ""};
@@ -112,7 +112,7 @@ TEST(AddSipLogMessage, CarriesNodeIdsOverAndDropsNamelessMessages) {
   EXPECT_TRUE(app.state.messageTypesFound->containsSIPMessage);
 
   // A name-less message with a GUID is neither listed nor recorded.
-  App other;
+  ReaderRig other;
   std::string none;
   auto nameless =
       MakeSipLogMessage(other.ReaderContext(), "garbage\nnoname\nCisco-Guid: 1-2-3-4\n", "");
@@ -195,7 +195,7 @@ TEST(SipLogBlockReaders, StartLinesEndBodiesAndAddressSearchesAndOpenTheirOwnBlo
       std::string text;
       for (const auto& [callId, end, address] : c.blocks)
         text += Block(r, callId, end, address);
-      App app;
+      ReaderRig app;
       RunLogReader(app, r.reader, text);
       std::vector<SipRow> expected = c.rows;
       for (size_t i = 0; i < expected.size(); ++i)
@@ -212,7 +212,7 @@ TEST(SipLogBlockReaders, StartLinesEndBodiesAndAddressSearchesAndOpenTheirOwnBlo
 
 TEST(SipLogBlockReaders, FileWithoutBlocksCountsItsLinesAndLogsTheEndLine) {
   for (const BlockReader& r : kBlockReaders) {
-    App app;
+    ReaderRig app;
     RunLogReader(app, r.reader, "::End-Of-Sip-Message::\nJAVA-[[MESSAGE_1.0]]: [1.2.3.4]\nx\n");
     EXPECT_TRUE(SipRows(app).empty()) << r.name;
     EXPECT_EQ(app.state.linesProcessed, 4) << r.name; // the empty line after the last line end too

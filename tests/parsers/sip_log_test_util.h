@@ -8,11 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
 #include "input/array_iterator.h"
+#include "parsers/parse_state.h"
+#include "parsers/reader_rig.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane::testing {
+
+// `app` below: whatever holds the load's state and the debug log (a reader
+// test's ReaderRig, or the application in the load tests).
 
 using LogReader = void (*)(const ParseContext&, arrayIterator&, const SourceFileRef&,
                            const messagesToRead&);
@@ -24,8 +28,9 @@ inline std::string ReadFixture(const std::string& path) {
   return ss.str();
 }
 
-inline void RunLogReader(App& app, LogReader reader, std::string_view text,
-                         const std::string& name = "phone.log") {
+template <typename Holder>
+void RunLogReader(Holder& app, LogReader reader, std::string_view text,
+                  const std::string& name = "phone.log") {
   arrayIterator lines = arrayIterator::FromText(text);
   auto file = std::make_shared<const SourceFile>(SourceFile{name, "/logs/" + name});
   reader(app.ReaderContext(), lines, file, messagesToRead::All());
@@ -42,7 +47,7 @@ inline std::ostream& operator<<(std::ostream& os, const SipRow& r) {
             << "\", \"" << r.node << "\"}";
 }
 
-inline std::vector<SipRow> SipRows(const App& app) {
+template <typename Holder> std::vector<SipRow> SipRows(const Holder& app) {
   std::vector<SipRow> rows;
   if (!app.state.msgList)
     return rows;
@@ -54,11 +59,11 @@ inline std::vector<SipRow> SipRows(const App& app) {
   return rows;
 }
 
-inline const SIPMessage& SipAt(const App& app, size_t i) {
+template <typename Holder> const SIPMessage& SipAt(const Holder& app, size_t i) {
   return dynamic_cast<const SIPMessage&>(*app.state.msgList->At(i));
 }
 
-inline int CountRows(const App& app, std::string_view ending) {
+template <typename Holder> int CountRows(const Holder& app, std::string_view ending) {
   int n = 0;
   for (const auto& row : app.debugLog.Rows())
     n += row.size() >= ending.size() && row.substr(row.size() - ending.size()) == ending;

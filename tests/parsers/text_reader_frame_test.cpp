@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "core/regex.h"
 #include "input/array_iterator.h"
 
@@ -58,7 +58,7 @@ TEST(TextReaderFrame, EntriesBodiesLineNumbersAndCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app;
+    ReaderRig app;
     arrayIterator lines = arrayIterator::FromText(c.text);
     Recorder r;
     RunTextReader(app.ReaderContext(), lines, r);

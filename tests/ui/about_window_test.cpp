@@ -2,6 +2,9 @@
 #include <QtTest>
 
 #include "ui/auxiliary/about_window.h"
+#include "ui/ui_tests.h"
+
+namespace about_window_test {
 
 class AboutWindowTest : public QObject {
   Q_OBJECT
@@ -26,5 +29,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(AboutWindowTest)
+} // namespace about_window_test
+
+SORVANE_UI_TEST(about_window_test, about_window_test::AboutWindowTest);
 #include "about_window_test.moc"

@@ -16,6 +16,9 @@
 #include "ui/auxiliary/my_trace_window.h"
 #include "ui/callflow/call_flow_window.h"
 #include "ui/main/sorvane_window.h"
+#include "ui/ui_tests.h"
+
+namespace call_flow_window_test {
 
 using namespace sorvane;
 
@@ -385,5 +388,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(CallFlowWindowTest)
+} // namespace call_flow_window_test
+
+SORVANE_UI_TEST(call_flow_window_test, call_flow_window_test::CallFlowWindowTest);
 #include "call_flow_window_test.moc"

@@ -29,6 +29,9 @@
 #include "ui/shared/qt_text.h"
 #include "views/calls/call_list_controller.h"
 #include "views/shared/command_router.h"
+#include "ui/ui_tests.h"
+
+namespace call_list_window_test {
 
 using namespace sorvane;
 namespace fs = std::filesystem;
@@ -388,5 +391,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(CallListWindowTest)
+} // namespace call_list_window_test
+
+SORVANE_UI_TEST(call_list_window_test, call_list_window_test::CallListWindowTest);
 #include "call_list_window_test.moc"

@@ -19,6 +19,9 @@
 #include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/auxiliary/cdr_detail_layout.h"
+#include "ui/ui_tests.h"
+
+namespace cdr_detail_window_test {
 
 using sorvane::CdrDataStruct;
 using sorvane::CdrDetailWindow;
@@ -572,5 +575,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(CdrDetailWindowTest)
+} // namespace cdr_detail_window_test
+
+SORVANE_UI_TEST(cdr_detail_window_test, cdr_detail_window_test::CdrDetailWindowTest);
 #include "cdr_detail_window_test.moc"

@@ -22,6 +22,7 @@
 #include "updater/test_certificates.h"
 #include "views/auxiliary/log_collection_service.h"
 #include "views/shared/command_router.h"
+#include "ui/ui_tests.h"
 
 using sorvane::ConnectToServerWindow;
 using sorvane::LogCollectionService;
@@ -573,5 +574,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(ConnectToServerWindowTest)
+// Not inside a namespace of its own like the other test classes: moc loses
+// that namespace in this file. The helpers above are in an unnamed one.
+SORVANE_UI_TEST(connect_to_server_window_test, ConnectToServerWindowTest);
 #include "connect_to_server_window_test.moc"

@@ -10,6 +10,9 @@
 #include "ui/auxiliary/debug_log_model.h"
 #include "ui/auxiliary/debug_log_window.h"
 #include "ui/shared/sorvane_menu_bar.h"
+#include "ui/ui_tests.h"
+
+namespace debug_log_window_test {
 
 class DebugLogWindowTest : public QObject {
   Q_OBJECT
@@ -100,5 +103,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(DebugLogWindowTest)
+} // namespace debug_log_window_test
+
+SORVANE_UI_TEST(debug_log_window_test, debug_log_window_test::DebugLogWindowTest);
 #include "debug_log_window_test.moc"

@@ -16,6 +16,9 @@
 #include "ui/auxiliary/device_alias_window.h"
 #include "ui/callflow/call_flow_window.h"
 #include "views/auxiliary/device_alias_table.h"
+#include "ui/ui_tests.h"
+
+namespace device_alias_window_test {
 
 using namespace sorvane;
 
@@ -137,5 +140,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(DeviceAliasWindowTest)
+} // namespace device_alias_window_test
+
+SORVANE_UI_TEST(device_alias_window_test, device_alias_window_test::DeviceAliasWindowTest);
 #include "device_alias_window_test.moc"

@@ -11,6 +11,9 @@
 #include "ui/auxiliary/eula_window.h"
 #include "ui/shared/qt_text.h"
 #include "ui/text_fit_check.h"
+#include "ui/ui_tests.h"
+
+namespace eula_window_test {
 
 using sorvane::ToQString;
 using sorvane::ToStdString;
@@ -143,5 +146,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(EulaWindowTest)
+} // namespace eula_window_test
+
+SORVANE_UI_TEST(eula_window_test, eula_window_test::EulaWindowTest);
 #include "eula_window_test.moc"

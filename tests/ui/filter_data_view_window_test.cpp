@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/app.h"
 #include "filter/filter_messages.h"
 #include "ui/filters/filter_data_view_window.h"
 #include "ui/filters/filter_lines_model.h"
@@ -20,6 +21,9 @@
 #include "ui/shared/qt_text.h"
 #include "ui/text_fit_check.h"
 #include "views/shared/command_router.h"
+#include "ui/ui_tests.h"
+
+namespace filter_data_view_window_test {
 
 using namespace sorvane;
 using namespace sorvane::testing;
@@ -372,5 +376,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(FilterDataViewWindowTest)
+} // namespace filter_data_view_window_test
+
+SORVANE_UI_TEST(filter_data_view_window_test, filter_data_view_window_test::FilterDataViewWindowTest);
 #include "filter_data_view_window_test.moc"

@@ -10,6 +10,9 @@
 #include "ui/auxiliary/debug_log_window.h"
 #include "ui/auxiliary/filter_debug_window.h"
 #include "ui/main/sorvane_window.h"
+#include "ui/ui_tests.h"
+
+namespace filter_debug_window_test {
 
 using sorvane::FilterDebugWindow;
 
@@ -82,5 +85,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(FilterDebugWindowTest)
+} // namespace filter_debug_window_test
+
+SORVANE_UI_TEST(filter_debug_window_test, filter_debug_window_test::FilterDebugWindowTest);
 #include "filter_debug_window_test.moc"

@@ -2,6 +2,9 @@
 #include <QTest>
 
 #include "ui/shared/fixed_font.h"
+#include "ui/ui_tests.h"
+
+namespace fixed_font_test {
 
 using namespace sorvane;
 
@@ -27,5 +30,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(FixedFontTest)
+} // namespace fixed_font_test
+
+SORVANE_UI_TEST(fixed_font_test, fixed_font_test::FixedFontTest);
 #include "fixed_font_test.moc"

@@ -10,6 +10,9 @@
 #include "ui/shared/qt_path.h"
 #include "ui/shared/qt_text.h"
 #include "ui/intake/intake_actions.h"
+#include "ui/ui_tests.h"
+
+namespace intake_actions_test {
 
 using namespace sorvane;
 
@@ -180,5 +183,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(IntakeActionsTest)
+} // namespace intake_actions_test
+
+SORVANE_UI_TEST(intake_actions_test, intake_actions_test::IntakeActionsTest);
 #include "intake_actions_test.moc"

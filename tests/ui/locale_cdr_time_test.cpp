@@ -2,6 +2,9 @@
 
 #include "ui/app/locale_cdr_time.h"
 #include "ui/shared/qt_text.h"
+#include "ui/ui_tests.h"
+
+namespace locale_cdr_time_test {
 
 using namespace sorvane;
 
@@ -35,5 +38,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(LocaleCdrTimeTest)
+} // namespace locale_cdr_time_test
+
+SORVANE_UI_TEST(locale_cdr_time_test, locale_cdr_time_test::LocaleCdrTimeTest);
 #include "locale_cdr_time_test.moc"

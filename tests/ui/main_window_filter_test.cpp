@@ -7,11 +7,15 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "app/app.h"
 #include "filter/filter_messages.h"
 #include "ui/main/message_list_model.h"
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
 #include "views/shared/command_router.h"
+#include "ui/ui_tests.h"
+
+namespace main_window_filter_test {
 
 using namespace sorvane;
 using namespace sorvane::testing;
@@ -145,5 +149,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(MainWindowFilterTest)
+} // namespace main_window_filter_test
+
+SORVANE_UI_TEST(main_window_filter_test, main_window_filter_test::MainWindowFilterTest);
 #include "main_window_filter_test.moc"

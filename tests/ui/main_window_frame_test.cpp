@@ -25,6 +25,9 @@
 #include "ui/main/main_window_layout.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "ui/main/splitter_canvas.h"
+#include "ui/ui_tests.h"
+
+namespace main_window_frame_test {
 
 using namespace sorvane;
 namespace fs = std::filesystem;
@@ -234,5 +237,7 @@ void MainWindowFrameTest::appendOpenFollowsTheLoadedList() {
   QVERIFY(!h.frame->MenuBar()->Item("ShowCallListMenu")->isEnabled());
 }
 
-QTEST_MAIN(MainWindowFrameTest)
+} // namespace main_window_frame_test
+
+SORVANE_UI_TEST(main_window_frame_test, main_window_frame_test::MainWindowFrameTest);
 #include "main_window_frame_test.moc"

@@ -7,6 +7,9 @@
 #include "filter/filter_data.h"
 #include "ui/auxiliary/debug_log_window.h"
 #include "ui/auxiliary/memory_debug_window.h"
+#include "ui/ui_tests.h"
+
+namespace memory_debug_window_test {
 
 using namespace sorvane;
 
@@ -48,5 +51,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(MemoryDebugWindowTest)
+} // namespace memory_debug_window_test
+
+SORVANE_UI_TEST(memory_debug_window_test, memory_debug_window_test::MemoryDebugWindowTest);
 #include "memory_debug_window_test.moc"

@@ -8,6 +8,9 @@
 #include "core/message_list.h"
 #include "ui/main/main_window_dialogs.h"
 #include "ui/main/message_list_exporter.h"
+#include "ui/ui_tests.h"
+
+namespace message_list_exporter_test {
 
 using namespace sorvane;
 
@@ -113,5 +116,7 @@ void MessageListExporterTest::emptyListCancelAndFailure() {
   QVERIFY(dialogs.errors.first().contains("could not"));
 }
 
-QTEST_MAIN(MessageListExporterTest)
+} // namespace message_list_exporter_test
+
+SORVANE_UI_TEST(message_list_exporter_test, message_list_exporter_test::MessageListExporterTest);
 #include "message_list_exporter_test.moc"

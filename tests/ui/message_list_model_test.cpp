@@ -5,6 +5,9 @@
 #include "views/main/main_window_messages.h"
 #include "core/message_list.h"
 #include "ui/main/message_list_model.h"
+#include "ui/ui_tests.h"
+
+namespace message_list_model_test {
 
 using namespace sorvane;
 using namespace sorvane::testing;
@@ -38,5 +41,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(MessageListModelTest)
+} // namespace message_list_model_test
+
+SORVANE_UI_TEST(message_list_model_test, message_list_model_test::MessageListModelTest);
 #include "message_list_model_test.moc"

@@ -6,6 +6,9 @@
 
 #include "ui/intake/messages_to_read_window.h"
 #include "ui/text_fit_check.h"
+#include "ui/ui_tests.h"
+
+namespace messages_to_read_window_test {
 
 using sorvane::MessagesToReadWindow;
 
@@ -116,5 +119,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(MessagesToReadWindowTest)
+} // namespace messages_to_read_window_test
+
+SORVANE_UI_TEST(messages_to_read_window_test, messages_to_read_window_test::MessagesToReadWindowTest);
 #include "messages_to_read_window_test.moc"

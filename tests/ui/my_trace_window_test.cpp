@@ -11,6 +11,9 @@
 #include "ui/shared/fixed_font.h"
 #include "ui/auxiliary/my_trace_window.h"
 #include "ui/auxiliary/trace_line_delegate.h"
+#include "ui/ui_tests.h"
+
+namespace my_trace_window_test {
 
 using namespace sorvane;
 
@@ -171,5 +174,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(MyTraceWindowTest)
+} // namespace my_trace_window_test
+
+SORVANE_UI_TEST(my_trace_window_test, my_trace_window_test::MyTraceWindowTest);
 #include "my_trace_window_test.moc"

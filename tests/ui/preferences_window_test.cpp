@@ -9,6 +9,11 @@
 #include "ui/app/preferences_window.h"
 #include "ui/shared/qt_text.h"
 #include "ui/text_fit_check.h"
+#include "ui/ui_tests.h"
+
+Q_DECLARE_METATYPE(std::shared_ptr<sorvane::MessageList>)
+
+namespace preferences_window_test {
 
 using sorvane::ToStdString;
 
@@ -24,8 +29,6 @@ public:
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::shared_ptr<sorvane::MessageList>)
 
 class PreferencesWindowTest : public QObject {
   Q_OBJECT
@@ -165,5 +168,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(PreferencesWindowTest)
+} // namespace preferences_window_test
+
+SORVANE_UI_TEST(preferences_window_test, preferences_window_test::PreferencesWindowTest);
 #include "preferences_window_test.moc"

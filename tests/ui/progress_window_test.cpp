@@ -8,6 +8,9 @@
 #include "ui/intake/progress_window.h"
 #include "ui/intake/qt_load_host.h"
 #include "ui/shared/qt_text.h"
+#include "ui/ui_tests.h"
+
+namespace progress_window_test {
 
 using sorvane::ProgressWindow;
 using sorvane::ToStdString;
@@ -89,5 +92,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(ProgressWindowTest)
+} // namespace progress_window_test
+
+SORVANE_UI_TEST(progress_window_test, progress_window_test::ProgressWindowTest);
 #include "progress_window_test.moc"

@@ -12,6 +12,9 @@
 #include "protocols/q931/ie.h"
 #include "ui/app/qsig_bridge.h"
 #include "ui/app/qsigtool_process.h"
+#include "ui/ui_tests.h"
+
+namespace qsig_bridge_test {
 
 using sorvane::QsigBridge;
 using sorvane::testing::WithLineEnds;
@@ -220,5 +223,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(QsigBridgeTest)
+} // namespace qsig_bridge_test
+
+SORVANE_UI_TEST(qsig_bridge_test, qsig_bridge_test::QsigBridgeTest);
 #include "qsig_bridge_test.moc"

@@ -11,6 +11,9 @@
 
 using sorvane::ToQString;
 using sorvane::ToStdString;
+#include "ui/ui_tests.h"
+
+namespace qsigtool_process_test {
 
 namespace {
 
@@ -114,5 +117,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(QsigtoolProcessTest)
+} // namespace qsigtool_process_test
+
+SORVANE_UI_TEST(qsigtool_process_test, qsigtool_process_test::QsigtoolProcessTest);
 #include "qsigtool_process_test.moc"

@@ -15,9 +15,13 @@
 #include "ui/auxiliary/debug_log_window.h"
 #include "ui/main/sorvane_window.h"
 #include "updater/updater_engine.h"
+#include "ui/ui_tests.h"
+
+namespace sorvane_application_test {
 
 using sorvane::SorvaneApplication;
 using sorvane::ToStdString;
+
 
 namespace {
 
@@ -37,7 +41,7 @@ const QByteArray kPromptingHelper =
 
 } // namespace
 
-// Runs inside the one SorvaneApplication of this program (see main below).
+// Runs inside the one SorvaneApplication of this program (see the registration below).
 class SorvaneApplicationTest : public QObject {
   Q_OBJECT
 
@@ -172,10 +176,14 @@ private slots:
   }
 };
 
-int main(int argc, char** argv) {
-  SorvaneApplication application(argc, argv);
-  SorvaneApplicationTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+} // namespace sorvane_application_test
+
+// The class runs inside the program's own application object.
+static const sorvane::uitest::Registration sorvane_application_test_registration(
+    "sorvane_application_test", [](int& argc, char** argv) {
+      sorvane::SorvaneApplication application(argc, argv);
+      sorvane_application_test::SorvaneApplicationTest test;
+      return QTest::qExec(&test, argc, argv);
+    });
 
 #include "sorvane_application_test.moc"

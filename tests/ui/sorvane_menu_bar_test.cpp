@@ -12,6 +12,9 @@
 
 #include "views/shared/command_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
+#include "ui/ui_tests.h"
+
+namespace sorvane_menu_bar_test {
 
 using namespace sorvane;
 
@@ -220,5 +223,7 @@ void SorvaneMenuBarTest::unservedItemsAreDisabledAndWindowHandlersWinOverTheAppl
   QVERIFY(!bar.Item("ShowCallListMenu")->isEnabled());
 }
 
-QTEST_MAIN(SorvaneMenuBarTest)
+} // namespace sorvane_menu_bar_test
+
+SORVANE_UI_TEST(sorvane_menu_bar_test, sorvane_menu_bar_test::SorvaneMenuBarTest);
 #include "sorvane_menu_bar_test.moc"

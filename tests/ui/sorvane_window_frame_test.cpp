@@ -23,6 +23,9 @@
 #include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "views/shared/command_router.h"
+#include "ui/ui_tests.h"
+
+namespace sorvane_window_frame_test {
 
 using namespace sorvane;
 
@@ -144,5 +147,7 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
   QVERIFY(!window.ProtocolCheckbox(MainWindowController::kQ931MsgsCheckbox)->isChecked());
 }
 
-QTEST_MAIN(SorvaneWindowFrameTest)
+} // namespace sorvane_window_frame_test
+
+SORVANE_UI_TEST(sorvane_window_frame_test, sorvane_window_frame_test::SorvaneWindowFrameTest);
 #include "sorvane_window_frame_test.moc"

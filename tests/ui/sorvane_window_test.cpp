@@ -24,6 +24,9 @@
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/qt_text.h"
 #include "views/main/main_window_messages.h"
+#include "ui/ui_tests.h"
+
+namespace sorvane_window_test {
 
 using namespace sorvane;
 using namespace sorvane::testing;
@@ -360,5 +363,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(SorvaneWindowTest)
+} // namespace sorvane_window_test
+
+SORVANE_UI_TEST(sorvane_window_test, sorvane_window_test::SorvaneWindowTest);
 #include "sorvane_window_test.moc"

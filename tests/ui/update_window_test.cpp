@@ -11,6 +11,9 @@
 #include "updater/installer_file.h"
 #include "updater/updater_engine.h"
 #include "updater/updater_test_util.h"
+#include "ui/ui_tests.h"
+
+namespace update_window_test {
 
 using namespace sorvane;
 using test_support::HttpsAnswer;
@@ -240,5 +243,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(UpdateWindowTest)
+} // namespace update_window_test
+
+SORVANE_UI_TEST(update_window_test, update_window_test::UpdateWindowTest);
 #include "update_window_test.moc"

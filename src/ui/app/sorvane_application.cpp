@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/product_info.h"
+#include "app/version.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/qsig_bridge.h"
 #include "ui/app/qsigtool_process.h"
@@ -63,7 +64,8 @@ QUrl WebsiteUrl() {
 SorvaneApplication::SorvaneApplication(int& argc, char** argv)
     : QApplication(argc, argv), app_(std::make_unique<App>()) {
   setApplicationName("Sorvane");
-  setApplicationVersion("15.0.3");
+  setApplicationVersion(
+      QString::fromUtf8(kVersionShort.data(), static_cast<qsizetype>(kVersionShort.size())));
   setQuitOnLastWindowClosed(true);
   qsigtool_ = new QsigtoolProcess(*app_, this);
   appDataFolder_ = UserAppDataFolder();

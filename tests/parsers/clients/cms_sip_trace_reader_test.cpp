@@ -33,7 +33,7 @@ TEST(CmsSipTrace, TraceWithoutAddressLinesYieldsEveryMessage) {
             "::End-Of-Sip-Message::\n"
             "noise between blocks\n";
   }
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseCmsSipTrace, text, "cms.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{{2, "INVITE", "In", "10.4.4.4", ""},
                                                {11, "ACK", "In", "10.4.4.4", ""},

@@ -17,7 +17,7 @@ using testing::SipRow;
 using testing::SipRows;
 
 TEST(CsfLogReader, JabberLogGivesEachBlockWithTheAddressLoggedAfterIt) {
-  App app;
+  ReaderRig app;
   app.callingEnvironment["contact"] = "alice";
   RunLogReader(app, ParseCsfTraceFile, ReadFixture("clients/jabber_csf.log"), "jabber.log");
   // Outgoing requests and incoming responses take their node from Via.
@@ -52,7 +52,7 @@ TEST(CsfLogReader, LinesAreUnmaskedBeforeTheyAreTested) {
                            "Call-ID: {!id!} and {!ID!} and {!unknown!}\n"
                            "{!end!}\n"
                            "[[MESSAGE_1.0]]: [10.10.1.99]\n";
-  App app;
+  ReaderRig app;
   app.callingEnvironment = {
       {"tag", "platform_print_sip_msg"}, {"id", "x1"}, {"end", "::End-Of-Sip-Message::"}};
   RunLogReader(app, ParseCsfTraceFile, text);
@@ -60,14 +60,14 @@ TEST(CsfLogReader, LinesAreUnmaskedBeforeTheyAreTested) {
   EXPECT_EQ(SipAt(app, 0).GetCallId(), "x1 and x1 and {!unknown!}");
 
   // Without a table nothing is replaced: no block opens.
-  App plain;
+  ReaderRig plain;
   RunLogReader(plain, ParseCsfTraceFile, text);
   EXPECT_TRUE(SipRows(plain).empty());
   EXPECT_EQ(plain.state.linesProcessed, 8);
 }
 
 TEST(CsfLogReader, LinesHoldingBothMarkersOpenNoBlock) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseCsfTraceFile,
                "[PLATFORM_PRINT_SIP_MSG] ::End-Of-Sip-Message::\n"
                "[Platform_Print_Sip_Msg] sipio-sent---> \n"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "cdr/call_list.h"
 #include "cdr/cdr_data_struct.h"
 #include "input/array_iterator.h"
@@ -22,13 +22,13 @@ constexpr const char* kCdr =
     "0,0,0,0,0,0,0,27000002,1,0,-1408103158,\"2000\",\"2000\",\"\",0,16,4,-1408103158,16384,4,20,"
     "0,0,0,0,0,0,0,0,0,1556798400";
 
-void LoadSdi(App& app, const std::string& text) {
+void LoadSdi(ReaderRig& app, const std::string& text) {
   arrayIterator lines = arrayIterator::FromText(text);
   auto file = std::make_shared<const SourceFile>(SourceFile{"ccm.txt", "/traces/ccm.txt"});
   ParseSdiTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
 }
 
-void LoadSdl(App& app, const std::string& text) {
+void LoadSdl(ReaderRig& app, const std::string& text) {
   app.state.msgList = app.NewMessageList();
   app.state.h225msgList = app.NewMessageList();
   app.state.messageTypesFound = std::make_shared<containsMessageType>();
@@ -43,7 +43,7 @@ void LoadSdl(App& app, const std::string& text) {
 } // namespace
 
 TEST(CucmCdrLines, SdiLineBecomesARecordOnTheTracesClock) {
-  App app;
+  ReaderRig app;
   LoadSdi(app, std::string("05/02/2019 07:00:05.250 CCM|AppInfo  |EnvProcessCdr::outputCdrData: "
                            "CDR data (1)-") +
                    kCdr + "|<CLID::StandAloneCluster><NID::10.10.1.10>\n");
@@ -59,7 +59,7 @@ TEST(CucmCdrLines, SdiLineBecomesARecordOnTheTracesClock) {
 }
 
 TEST(CucmCdrLines, SdlLineTakesTheFileDate) {
-  App app;
+  ReaderRig app;
   LoadSdl(app,
           std::string("00000000.000 |07:00:00.000 |FileHead |Date: 2019/05/02,HostIPAddress: "
                       "10.1.1.1,HostName: cm1,UTC: -05:00,AppVersion: x,Node: 1,Process: y|\n"
@@ -74,12 +74,12 @@ TEST(CucmCdrLines, SdlLineTakesTheFileDate) {
 }
 
 TEST(CucmCdrLines, LineWithoutCdrTextAddsNoCall) {
-  App sdi;
+  ReaderRig sdi;
   LoadSdi(sdi, "05/02/2019 07:00:05.250 CCM|AppInfo  |EnvProcessCdr::outputCdrData: no data|x\n"
                "05/02/2019 07:00:05.250 CCM|AppInfo  |EnvProcessCdr::outputCdrData: CDR data "
                "(1)-|<CLID::x>\n");
   EXPECT_EQ(sdi.state.parseCallList->GetNumCalls(), 0);
-  App sdl;
+  ReaderRig sdl;
   LoadSdl(sdl, "00000000.000 |07:00:00.000 |FileHead |Date: 2019/05/02,UTC: -05:00|\n"
                "00000020.000 |07:00:05.250 |AppInfo  |EnvProcessCdr::outputCdrData: CDR data\n");
   EXPECT_EQ(sdl.state.parseCallList->GetNumCalls(), 0);

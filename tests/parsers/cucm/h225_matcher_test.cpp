@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h323_maps.h"
 #include "protocols/q931/q931_message.h"
@@ -21,7 +21,7 @@ std::string Stamp(int ms) {
   return buf;
 }
 
-std::shared_ptr<Q931Message> AddQ931(App& app, int ms, bool in, const char* typeHex,
+std::shared_ptr<Q931Message> AddQ931(ReaderRig& app, int ms, bool in, const char* typeHex,
                                      const char* protocol = "H225", const char* callRef = "05") {
   const std::string text =
       Stamp(ms) + "IsdnMsgData1= 08 02 00 " + callRef + " " + typeHex + "|<CLID::x>";
@@ -30,7 +30,7 @@ std::shared_ptr<Q931Message> AddQ931(App& app, int ms, bool in, const char* type
   return m;
 }
 
-std::shared_ptr<H225ASNMessage> AddDump(App& app, int ms, const std::string& body,
+std::shared_ptr<H225ASNMessage> AddDump(ReaderRig& app, int ms, const std::string& body,
                                         const std::string& type = "H323-UserInformation",
                                         const std::string& extra = "") {
   const std::string text = "{\r\n  h323-uu-pdu \r\n  {\r\n    h323-message-body " + body +
@@ -41,7 +41,7 @@ std::shared_ptr<H225ASNMessage> AddDump(App& app, int ms, const std::string& bod
 }
 
 struct Fixture {
-  App app;
+  ReaderRig app;
   Fixture() {
     app.state.msgList = app.NewMessageList();
     app.state.h225msgList = app.NewMessageList();
@@ -146,7 +146,7 @@ TEST(MatchH225Messages, H245AddressAndAppendingLoads) {
 }
 
 TEST(MatchH225Messages, NothingToDo) {
-  App app;
+  ReaderRig app;
   MatchH225Messages(app.ReaderContext()); // no lists at all
   Fixture f;
   auto q = AddQ931(f.app, 100, true, "05");

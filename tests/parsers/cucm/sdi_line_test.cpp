@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "core/time_model.h"
 
 using namespace sorvane;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "input/array_iterator.h"
 #include "parsers/cucm/h225_matcher.h"
 #include "protocols/q931/h225_asn_message.h"
@@ -33,7 +33,7 @@ std::string ReadFixture(const std::string& name) {
   return ss.str();
 }
 
-void Load(App& app, std::string_view text, const messagesToRead& sw = messagesToRead::All(),
+void Load(ReaderRig& app, std::string_view text, const messagesToRead& sw = messagesToRead::All(),
           const std::string& name = "ccm00000001.txt") {
   arrayIterator lines = arrayIterator::FromText(text);
   auto file = std::make_shared<const SourceFile>(SourceFile{name, "/traces/" + name});
@@ -50,7 +50,7 @@ struct Row {
   std::string node;
 };
 
-std::vector<Row> Rows(const App& app) {
+std::vector<Row> Rows(const ReaderRig& app) {
   std::vector<Row> rows;
   for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i) {
     const MessagePtr& m = app.state.msgList->At(static_cast<size_t>(i));
@@ -60,11 +60,11 @@ std::vector<Row> Rows(const App& app) {
   return rows;
 }
 
-template <typename T> std::shared_ptr<T> MessageAt(const App& app, size_t i) {
+template <typename T> std::shared_ptr<T> MessageAt(const ReaderRig& app, size_t i) {
   return std::dynamic_pointer_cast<T>(app.state.msgList->At(i));
 }
 
-int64_t CountType(const App& app, int64_t type) {
+int64_t CountType(const ReaderRig& app, int64_t type) {
   int64_t n = 0;
   for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i)
     n += app.state.msgList->At(static_cast<size_t>(i))->getMsgType() == type ? 1 : 0;
@@ -74,7 +74,7 @@ int64_t CountType(const App& app, int64_t type) {
 } // namespace
 
 TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
-  App app;
+  ReaderRig app;
   Load(app, ReadFixture("kind1_all.txt"));
 
   const std::vector<Row> rows = Rows(app);
@@ -209,7 +209,7 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
 }
 
 TEST(SdiReader, HeaderGivesDateAndNodeToEveryMessage) {
-  App app;
+  ReaderRig app;
   Load(app, ReadFixture("kind2_header.txt"));
   const std::vector<Row> rows = Rows(app);
   ASSERT_EQ(rows.size(), 3u);
@@ -241,7 +241,7 @@ TEST(SdiReader, HeaderGivesDateAndNodeToEveryMessage) {
 }
 
 TEST(SdiReader, SwitchedOffKindsAreDropped) {
-  App all;
+  ReaderRig all;
   Load(all, ReadFixture("kind1_all.txt"));
   struct Case {
     bool messagesToRead::*which;
@@ -255,7 +255,7 @@ TEST(SdiReader, SwitchedOffKindsAreDropped) {
     SCOPED_TRACE(c.type);
     messagesToRead sw = messagesToRead::All();
     sw.*c.which = false;
-    App app;
+    ReaderRig app;
     Load(app, ReadFixture("kind1_all.txt"), sw);
     EXPECT_EQ(CountType(app, c.type), 0);
     for (int64_t other : {kMsgTypeQ931, kMsgTypeSCCP, kMsgTypeMGCP, kMsgTypeMGCPBackhaul,
@@ -278,7 +278,7 @@ TEST(SdiReader, QueuedDumpDoesNotTakeBackItsOwnDeferredLines) {
       "03/14/2011 10:21:34.000 CCM|value H323-A ::= \n"
       "03/14/2011 10:21:34.001 CCM|value H323-UserInformation ::= \n"
       "03/14/2011 10:21:34.002 CCM|StationInit: (0000123) OffHook.|<CLID::x><IP::10.1.2.3>\n";
-  App app;
+  ReaderRig app;
   Load(app, text);
   EXPECT_EQ(app.state.h225msgList->GetNumMessages(), 2);
   EXPECT_EQ(app.state.linesProcessed, 4); // the text's last line end leaves an empty fourth line
@@ -311,7 +311,7 @@ TEST(SdiReader, DumpHeaderWithoutBraceGathersNothingAndTheLinesAfterItAreRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    App app;
+    ReaderRig app;
     Load(app, c.text);
     ASSERT_EQ(app.state.h225msgList->GetNumMessages(), static_cast<int64_t>(c.dumps.size()));
     for (size_t i = 0; i < c.dumps.size(); ++i) {
@@ -327,7 +327,7 @@ TEST(SdiReader, DumpHeaderWithoutBraceGathersNothingAndTheLinesAfterItAreRead) {
     EXPECT_EQ(app.state.linesProcessed, std::count(c.text.begin(), c.text.end(), '\n') + 1);
   }
 
-  App app;
+  ReaderRig app;
   Load(app, many);
   ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 300);
   for (size_t i = 0; i < 300; ++i) {
@@ -349,7 +349,7 @@ TEST(SdiReader, DumpHeaderStopsAtTheNextHeaderAndLeavesItItsBrace) {
                            "  h323-uu-pdu \n"
                            "}\n"
                            "|<CLID::StandAloneCluster>\n";
-  App app;
+  ReaderRig app;
   Load(app, text);
   ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 2);
   auto first = std::dynamic_pointer_cast<H225ASNMessage>(app.state.h225msgList->At(0));
@@ -372,7 +372,7 @@ TEST(SdiReader, LateContinuationIsDeferredWhole) {
       "03/14/2011 10:21:34.000 CCM|{\n"
       "  h323-uu-pdu |<CLID::StandAloneCluster>\n"
       "03/14/2011 10:21:34.010 CCM|StationD:    (0000123) StartTone tone=33 {\n";
-  App app;
+  ReaderRig app;
   Load(app, text);
   ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 1);
   EXPECT_EQ(app.state.h225msgList->At(0)->GetMsgText().find("StartTone"), std::string::npos);
@@ -389,7 +389,7 @@ TEST(SdiReader, DumpWithinThreeMsContinuesOnTheSameTextLine) {
                            "03/14/2011 10:21:34.002 CCM|  h323-message-body setup : \n"
                            "}\n"
                            "|<CLID::StandAloneCluster>\n";
-  App app;
+  ReaderRig app;
   Load(app, text);
   ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 1);
   const std::string_view dump = app.state.h225msgList->At(0)->GetMsgText();
@@ -415,7 +415,7 @@ TEST(SdiReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app;
+    ReaderRig app;
     Load(app, std::string("03/14/2011 10:21:34.000 CCM|In  Message -- H225SetupMsg|") +
                   c.firstNode + "\n03/14/2011 10:21:34.000 CCM|MMan_Id= 1. (IpAddr=0A01A8C0 "
                   "IpPort=2427)|" + c.firstNode + "\n");
@@ -432,7 +432,7 @@ TEST(SdiReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
 // Kind-2 files name their node in the header.
 TEST(SdiReader, Q931StateCarriesOnBetweenHeaderedFilesOfOneNode) {
   const std::string header = "03/14/2011 10:21:33.000 CCM| HDR|03/14/2011 CCM,x,CUCM-A,y,z|\n";
-  App app;
+  ReaderRig app;
   Load(app, header + "10:21:34.000 |In  Message -- H225SetupMsg\n");
   Load(app, header + "10:21:34.001 |IsdnMsgData1= 08 02 00 05 05|<CLID::x>\n");
   ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
@@ -440,7 +440,7 @@ TEST(SdiReader, Q931StateCarriesOnBetweenHeaderedFilesOfOneNode) {
 }
 
 TEST(SdiReader, NodeIdFromTheFirstTagOnly) {
-  App app;
+  ReaderRig app;
   Load(app, "03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::10.1.2.3>\n"
             "03/14/2011 10:21:33.102 CCM|noise|<CLID::x><NID::FIRST>\n"
             "03/14/2011 10:21:33.103 CCM|StationInit: (0000001) OnHook.|<NID::SECOND>\n");
@@ -485,7 +485,7 @@ TEST(SdiReader, MalformedLinesAreSkippedAndTheReadGoesOn) {
   // Each bad line alone, and all of them in a row, then a good line.
   std::string all;
   for (const std::string& line : bad) {
-    App app;
+    ReaderRig app;
     Load(app,
          line + "\n03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::1.2.3.4>\n");
     EXPECT_GE(app.state.linesProcessed, 2) << line;
@@ -499,7 +499,7 @@ TEST(SdiReader, MalformedLinesAreSkippedAndTheReadGoesOn) {
     all += a.substr(0, rng() % (a.size() + 1)) + b + "\n";
   }
   all += "03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::1.2.3.4>\n";
-  App app;
+  ReaderRig app;
   Load(app, all);
   EXPECT_EQ(app.state.linesProcessed, static_cast<int64_t>(std::count(all.begin(), all.end(), '\n')) + 1);
   const auto& log = app.debugLog.Rows();
@@ -569,7 +569,7 @@ TEST(SdiReader, SipAndMgcpWithoutTheirEndEndAtTheNextEntryLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    App app;
+    ReaderRig app;
     Load(app, c.text);
     const std::vector<Row> rows = Rows(app);
     ASSERT_EQ(rows.size(), c.want.size());
@@ -594,7 +594,7 @@ TEST(SdiReader, SipAndMgcpWithoutTheirEndEndAtTheNextEntryLine) {
   }
 
   // The MGCP message keeps its parameter lines, the one with a date included.
-  App app;
+  ReaderRig app;
   Load(app, mgcp1 + sccp1);
   ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
   EXPECT_NE(app.state.msgList->At(0)->GetMsgText().find("X: 03/14/2011 10:21:33.500"),
@@ -606,9 +606,8 @@ TEST(SdiReader, SipAndMgcpWithoutTheirEndEndAtTheNextEntryLine) {
 // preferences' default one at load, as SDL messages of files without their
 // own offset do, and keeps following it.
 TEST(SdiReader, MessagesTakeTheDefaultOffsetAtLoadLikeSdlMessages) {
-  App app;
-  app.prefs.SetString("GMTHourOffset", "-05");
-  app.prefs.SetString("GMTMinuteOffset", "00");
+  ReaderRig app;
+  app.defaultUtcOffsetSeconds = -5 * 3600; // the preferences\' -05:00
   Load(app, ReadFixture("kind1_all.txt"));
   std::vector<MessagePtr> all;
   for (const auto& list : {app.state.msgList, app.state.h225msgList})

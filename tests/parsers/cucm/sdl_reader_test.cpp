@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "core/file_time_test_util.h"
 #include "core/line_end.h"
 #include "input/array_iterator.h"
@@ -41,7 +41,7 @@ struct Row {
   std::string stamp;
 };
 
-std::vector<Row> Rows(App& app) {
+std::vector<Row> Rows(ReaderRig& app) {
   std::vector<Row> rows;
   for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
     const Message& m = *app.state.msgList->At(i);
@@ -51,7 +51,7 @@ std::vector<Row> Rows(App& app) {
   return rows;
 }
 
-void PrepareLoad(App& app) {
+void PrepareLoad(ReaderRig& app) {
   app.state.msgList = app.NewMessageList();
   app.state.h225msgList = app.NewMessageList();
   app.state.messageTypesFound = std::make_shared<containsMessageType>();
@@ -60,7 +60,7 @@ void PrepareLoad(App& app) {
 }
 
 // Reads an SDL text as the file "t" at `path` with every switch on.
-void ParseText(App& app, const std::string& text, const std::string& path = "/t") {
+void ParseText(ReaderRig& app, const std::string& text, const std::string& path = "/t") {
   arrayIterator it = arrayIterator::FromText(text);
   ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"t", path}),
                     messagesToRead::All());
@@ -74,93 +74,10 @@ bool HasBareCr(std::string_view text) {
   return false;
 }
 
-std::string TimeOfDay(const Message& m) {
-  const std::string stamp = m.GetTimestamp();
-  const size_t blank = stamp.find(' ');
-  return blank == std::string::npos ? std::string() : stamp.substr(blank + 1);
-}
-
 } // namespace
 
-TEST(SdlReader, WholeTraceThroughTheLoad) {
-  App app;
-  app.deviceAliasList.SetDescriptionForIp("10.9.9.9", "typed by the user");
-  app.ParseFiles({Data("sdl_all.txt")}, true);
-
-  // Numbered lines are walked in line-number order; a dump and a continued
-  // SIP message each give one message; groups without a marker give none.
-  const std::vector<Row> want = {
-      {kMsgTypeSCCP, "StartTone", 16, "Out", "", "05/02/2019 08:00:01.000"},
-      {kMsgTypeSIP, "INVITE", 4, "In", "10.4.4.4", "05/02/2019 08:00:01.100"},
-      {kMsgTypeSCCP, "OffHook", 17, "In", "", "05/02/2019 08:00:01.200"},
-      {kMsgTypeMGCP, "AuditEndpoint (AUEP)", 18, "", "10.3.3.3", "05/02/2019 08:00:01.300"},
-      {kMsgTypeMGCP, "200", 21, "", "10.3.3.3", "05/02/2019 08:00:01.400"},
-      {kMsgTypeMGCPBackhaul, "Unknown L2L Msg", 23, "", "10.1.2.3", "05/02/2019 08:00:01.500"},
-      {kMsgTypeH245, "terminalCapabilitySet", 26, "Out", "notfound", "05/02/2019 08:00:01.700"},
-      {kMsgTypeSCCP, "StopTone", 33, "Out", "", "05/02/2019 08:00:01.702"},
-      {kMsgTypeQ931, "SETUP", 34, "In", "192.168.1.10", "05/02/2019 08:00:02.001"},
-  };
-  const auto rows = Rows(app);
-  ASSERT_EQ(rows.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(rows[i].type, want[i].type) << i;
-    EXPECT_EQ(rows[i].name, want[i].name) << i;
-    EXPECT_EQ(rows[i].line, want[i].line) << i;
-    EXPECT_EQ(rows[i].dir, want[i].dir) << i;
-    EXPECT_EQ(rows[i].ip, want[i].ip) << i;
-    EXPECT_EQ(rows[i].stamp, want[i].stamp) << i;
-  }
-  for (size_t i = 0; i < want.size(); ++i) {
-    const Message& m = *app.state.msgList->At(i);
-    EXPECT_EQ(m.GetNodeId(), "10.1.1.1") << i; // "::ffff:" dropped
-    // The header's UTC offset of -05:00 places GMT five hours later.
-    EXPECT_EQ(m.GetEpochTimestampGMT() - m.GetEpochTimestamp(), 5 * 3600 * 1000) << i;
-    EXPECT_FALSE(m.usingGlobalGmtOffset) << i;
-    EXPECT_EQ(m.GetFileName(), "sdl_all.txt");
-  }
-  // Correlation tags come from each group's ".000" line.
-  EXPECT_EQ(app.state.msgList->At(0)->GetCorrelationTag(), "1,100,14,2.1");
-  EXPECT_EQ(app.state.msgList->At(1)->GetCorrelationTag(), "1,100,14,1.1");
-  EXPECT_EQ(app.state.msgList->At(2)->GetCorrelationTag(), "");
-
-  // The continuation line's headers are part of the SIP message.
-  auto* sip = dynamic_cast<SIPMessage*>(app.state.msgList->At(1).get());
-  ASSERT_NE(sip, nullptr);
-  EXPECT_EQ(sip->GetCallId(), "abc@10.4.4.4");
-
-  // The H.225 dump is attached to its Q.931 message, not left for the pairing.
-  auto q931 = std::dynamic_pointer_cast<Q931Message>(app.state.msgList->At(8));
-  ASSERT_NE(q931, nullptr);
-  EXPECT_NE(q931->GetUuieData().find("h245Address ipAddress"), std::string::npos);
-  EXPECT_EQ(app.state.h225msgList->GetNumMessages(), 0);
-  EXPECT_EQ(
-      app.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
-      q931);
-  EXPECT_EQ(app.state.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId(
-                "0102030405060708090A0B0C0D0E0F10"),
-            q931->GetCallRefValueNoMSB());
-  const auto* transport = app.state.h245pidToTransportMap.GetH245TransportGivenPid("77");
-  ASSERT_NE(transport, nullptr);
-  EXPECT_EQ(transport->ipAddr, "10.9.9.9");
-  EXPECT_EQ(transport->port, "2000");
-
-  // Host name and SIP SPI device learnt; a typed description is kept.
-  EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.1.1.1"), "cm1");
-  EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.4.4.4"), "SIPTrunk1");
-  EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.9.9.9"), "typed by the user");
-
-  EXPECT_EQ(app.state.parseCallList->GetNumCalls(), 1);
-  EXPECT_EQ(app.state.linesProcessed, 54); // every line after the header, and the empty last one
-  EXPECT_TRUE(app.state.messageTypesFound->containsSIPMessage);
-  EXPECT_TRUE(app.state.messageTypesFound->containsSkinnyMessage);
-  EXPECT_TRUE(app.state.messageTypesFound->containsMGCPMessage);
-  EXPECT_TRUE(app.state.messageTypesFound->containsMGCPBHMessage);
-  EXPECT_TRUE(app.state.messageTypesFound->containsH245Message);
-  EXPECT_TRUE(app.state.messageTypesFound->containsQ931Message);
-}
-
 TEST(SdlReader, EveryFrameLineOfAGroupGetsTheGroupsDumpsOnce) {
-  App app;
+  ReaderRig app;
   PrepareLoad(app);
   auto read = LineStore::ReadFile(Data("frame_groups.txt"));
   arrayIterator it(read.store);
@@ -225,7 +142,7 @@ TEST(SdlReader, EveryBackhaulLineOfAGroupGetsTheGroupsAddress) {
       "00000002.001 |08:00:02.000 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n"
       "00000002.002 |08:00:02.001 |AppInfo  |MMan_Id= 1. (iep= 0 IpAddr=0302010a IpPort=2427)\n"
       "00000003.000 |08:00:03.000 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n";
-  App app;
+  ReaderRig app;
   PrepareLoad(app);
   arrayIterator it = arrayIterator::FromText(text);
   ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"b", "/b"}),
@@ -307,7 +224,7 @@ TEST(SdlReader, RandomAndCutLinesNeverStopTheRead) {
   text += "99999999.000 |09:00:00.000 |AppInfo  |StationInit: (0000001) OffHook.\n";
   const int64_t lines = std::count(text.begin(), text.end(), '\n');
 
-  App app;
+  ReaderRig app;
   PrepareLoad(app);
   arrayIterator it = arrayIterator::FromText(text);
   ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"r", "/r"}),
@@ -321,7 +238,7 @@ TEST(SdlReader, RandomAndCutLinesNeverStopTheRead) {
 }
 
 TEST(SdlReader, SwitchesDropTheirProtocols) {
-  App app;
+  ReaderRig app;
   PrepareLoad(app);
   auto read = LineStore::ReadFile(Data("sdl_all.txt"));
   arrayIterator it(read.store);
@@ -337,10 +254,9 @@ TEST(SdlReader, SwitchesDropTheirProtocols) {
 }
 
 TEST(SdlReader, FileWithoutHeaderKeepsItsFirstLine) {
-  App app;
+  ReaderRig app;
   PrepareLoad(app);
-  app.prefs.SetString("GMTHourOffset", "+01");
-  app.prefs.SetString("GMTMinuteOffset", "30");
+  app.defaultUtcOffsetSeconds = 90 * 60; // the preferences\' +01:30
   auto read = LineStore::ReadFile(Data("no_header.txt"));
   arrayIterator it(read.store);
   ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(), messagesToRead::All());
@@ -367,7 +283,7 @@ TEST(SdlReader, SipSpiSignalsLearnDeviceNames) {
       {"00000001.000 |t|SdlSig |SIPSPISignal|a|b|c|1^*^Dev1 |x", "", ""}, // no empty address
   };
   for (const auto& c : cases) {
-    App app;
+    ReaderRig app;
     SdlLineList list;
     list.AddTraceLine(c.signalLine, 1);
     SdlLineList::LineRef line = list.GetNextTraceLine();
@@ -377,7 +293,7 @@ TEST(SdlReader, SipSpiSignalsLearnDeviceNames) {
   }
   SdlTraceLine three("00000001.000 |t|SdlSig", 1);
   SdlLineList list;
-  App app;
+  ReaderRig app;
   ProcessSdlSignal(app.ReaderContext(), three, list); // three fields: nothing, no crash
   EXPECT_EQ(app.deviceAliasList.Count(), 0u);
 }
@@ -417,7 +333,7 @@ TEST(SdlReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app;
+    ReaderRig app;
     PrepareLoad(app);
     for (const std::string* text : {&c.firstFile, &c.secondFile}) {
       arrayIterator it = arrayIterator::FromText(*text);
@@ -434,7 +350,7 @@ TEST(SdlReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
 // SCCP lines wrapped in the trace: a token at the end of one physical line
 // and the next are two tokens, as if a blank stood between them.
 TEST(SdlReader, WrappedSccpLineEndsItsTokensAtTheLineEndByDecision) {
-  App app;
+  ReaderRig app;
   PrepareLoad(app);
   std::ifstream in(Data("cut/sccp_wrapped_token.txt"), std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -454,7 +370,7 @@ TEST(SdlReader, WrappedSccpLineEndsItsTokensAtTheLineEndByDecision) {
 // A station line without correlation takes the phone of the last correlated
 // line of its own connection, never that of another connection.
 TEST(SdlReader, SccpLineWithoutCorrelationTakesItsConnectionsLastOneByDecision) {
-  App app;
+  ReaderRig app;
   PrepareLoad(app);
   std::ifstream in(Data("cut/sccp_connection_correlation.txt"), std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -491,7 +407,7 @@ TEST(SdlReader, SipMessageTakesInEveryContinuationLineAndConsumesThem) {
       "StationD: (0000007) StopTone.\n"
       "00000001.003 |08:00:01.000 |AppInfo  |...contd ...\n" // no leading blank: no continuation
       "00000002.000 |08:00:02.000 |AppInfo  |StationInit: (0000008) OffHook.\n";
-  App app;
+  ReaderRig app;
   PrepareLoad(app);
   ParseText(app, text);
   ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
@@ -531,7 +447,7 @@ TEST(SdlReader, SipMessageKeepsTheBlankLineBeforeTheBody) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app;
+    ReaderRig app;
     PrepareLoad(app);
     ParseText(app, c.text);
     ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
@@ -571,7 +487,7 @@ TEST(SdlReader, MessagesTakeTheFormTheSdiReaderGives) {
       "  }\n"
       "}\n"
       "00000006.000 |08:00:03.000 |SdlSig   |StationOutputMsg\n";
-  App app;
+  ReaderRig app;
   PrepareLoad(app);
   ParseText(app, text);
   ASSERT_EQ(app.state.msgList->GetNumMessages(), 5);
@@ -621,7 +537,7 @@ TEST(SdlReader, AppInfoFieldWithOneBlankReadsLikeTwo) {
     std::vector<std::string> texts, stamps;
   };
   auto read = [](const std::string& text) {
-    App app;
+    ReaderRig app;
     PrepareLoad(app);
     ParseText(app, text);
     Read r;
@@ -662,7 +578,7 @@ TEST(SdlReader, HeaderlessTextIsDatedByTheDayTheFileWasWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app;
+    ReaderRig app;
     PrepareLoad(app);
     auto read = LineStore::ReadFile(Data("no_header.txt"));
     arrayIterator it(read.store);
@@ -678,90 +594,4 @@ TEST(SdlReader, HeaderlessTextIsDatedByTheDayTheFileWasWritten) {
     }
   }
   std::filesystem::remove(path);
-}
-
-// A headed trace and the same trace without its FileHead line, loaded as the
-// user loads files: both are read as SDL and give the same messages.
-TEST(SdlReader, TraceWithoutItsHeaderGivesTheSameMessages) {
-  const std::filesystem::path headed = Data("sip_calls.txt");
-  const std::filesystem::path bare =
-      std::filesystem::path(::testing::TempDir()) / "sip_calls_without_header.txt";
-  {
-    std::ifstream in(headed, std::ios::binary);
-    std::string first;
-    std::getline(in, first);
-    ASSERT_NE(first.find("FileHead"), std::string::npos);
-    std::ofstream out(bare, std::ios::binary);
-    out << in.rdbuf();
-  }
-  struct Row {
-    int64_t type;
-    std::string name, ip, direction, fromTag, toTag, callId, cseq, time;
-    bool operator==(const Row&) const = default;
-  };
-  auto load = [](const std::filesystem::path& file, int64_t& sipCount) {
-    App app;
-    app.ParseFiles({file}, true);
-    std::vector<Row> rows;
-    sipCount = 0;
-    for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
-      const Message& m = *app.state.msgList->At(i);
-      Row r{m.getMsgType(), m.GetMsgName(), m.GetIPAddress(), m.GetDirectionText(), "", "", "", "",
-            TimeOfDay(m)};
-      if (const auto* sip = dynamic_cast<const SIPMessage*>(&m)) {
-        ++sipCount;
-        r.fromTag = sip->GetDeviceTag();
-        r.toTag = sip->GetToTag();
-        r.callId = sip->GetCallId();
-        r.cseq = sip->GetCSeqNumAndMethod();
-      }
-      rows.push_back(std::move(r));
-    }
-    return rows;
-  };
-  int64_t headedSip = 0, bareSip = 0;
-  const std::vector<Row> withHeader = load(headed, headedSip);
-  const std::vector<Row> without = load(bare, bareSip);
-  std::filesystem::remove(bare);
-
-  EXPECT_EQ(headedSip, 4);
-  EXPECT_EQ(bareSip, 4);
-  ASSERT_EQ(withHeader.size(), 9u);
-  ASSERT_EQ(without.size(), withHeader.size());
-  for (size_t i = 0; i < withHeader.size(); ++i) {
-    const Row& a = withHeader[i];
-    const Row& b = without[i];
-    EXPECT_TRUE(a == b) << i << ": " << a.name << " " << a.time << " / " << b.name << " " << b.time;
-  }
-  // What the trace holds, message by message.
-  const struct {
-    int64_t type;
-    const char* name;
-    const char* cseq;
-    const char* toTag;
-    const char* time;
-  } want[] = {
-      {kMsgTypeSIP, "INVITE", "101 INVITE", "", "08:00:01.100"},
-      {kMsgTypeSIP, "100 Trying", "101 INVITE", "", "08:00:01.150"},
-      {kMsgTypeSCCP, "OffHook", "", "", "08:00:01.200"},
-      {kMsgTypeSCCP, "StartTone", "", "", "08:00:01.250"},
-      {kMsgTypeMGCP, "Notify (NTFY)", "", "", "08:00:01.300"},
-      {kMsgTypeMGCP, "200", "", "", "08:00:01.320"},
-      {kMsgTypeQ931, "SETUP", "", "", "08:00:01.401"},
-      {kMsgTypeSIP, "200 OK", "101 INVITE", "to-38", "08:00:01.500"},
-      {kMsgTypeSIP, "ACK", "101 ACK", "to-38", "08:00:01.600"},
-  };
-  for (size_t i = 0; i < std::size(want); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(withHeader[i].type, want[i].type);
-    EXPECT_EQ(withHeader[i].name, want[i].name);
-    EXPECT_EQ(withHeader[i].cseq, want[i].cseq);
-    EXPECT_EQ(withHeader[i].toTag, want[i].toTag);
-    EXPECT_EQ(withHeader[i].time, want[i].time);
-    if (want[i].type == kMsgTypeSIP) {
-      EXPECT_EQ(withHeader[i].callId, "call-a@10.4.4.4");
-      EXPECT_EQ(withHeader[i].fromTag, "from-31");
-      EXPECT_EQ(withHeader[i].ip, "10.4.4.4");
-    }
-  }
 }

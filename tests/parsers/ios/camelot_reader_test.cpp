@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "core/year_test_util.h"
 #include "input/array_iterator.h"
 #include "protocols/sip/sip_message.h"
@@ -47,7 +47,7 @@ constexpr std::string_view kCamelotLog =
     "Sent: no start line follows\n";                                  // 22
 
 TEST(CamelotReader, SipBlocksGiveMessagesAndOneCallRecordPerGuid) {
-  App app;
+  ReaderRig app;
   app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
   arrayIterator lines = arrayIterator::FromText(kCamelotLog);
   auto file = std::make_shared<const SourceFile>(SourceFile{"camelot.log", "/t/camelot.log"});
@@ -93,7 +93,7 @@ TEST(CamelotReader, MarkerInAnyLetterCaseGivesTheDebugBlocksFieldsByDecision) {
                    std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  App app;
+  ReaderRig app;
   app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
   arrayIterator lines = arrayIterator::FromText(text.str());
   auto file = std::make_shared<const SourceFile>(SourceFile{"camelot.log", "/t/camelot.log"});

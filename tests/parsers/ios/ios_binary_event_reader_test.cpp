@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "input/array_iterator.h"
 #include "load/intake_test_util.h"
 #include "protocols/sip/ios_trace_buffer_element.h"
@@ -54,7 +54,7 @@ const std::string kInvite = "INVITE sip:2000@10.0.0.2 SIP/2.0\r\nVia: SIP/2.0/UD
 const std::string kOptions = "OPTIONS sip:x@h SIP/2.0\r\nCall-ID: o\r\nCSeq: 1 OPTIONS\r\n";
 
 struct Loaded {
-  App app;
+  ReaderRig app;
   Loaded() { app.state = ParseState::Empty(&app.pickLists, &app.debugLog); }
   void Read(const Bytes& b) {
     auto file = std::make_shared<const SourceFile>(SourceFile{"ev.bin", "/t/ev.bin"});

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 
 using namespace sorvane;
 
@@ -22,7 +22,7 @@ CdrPtr Record(std::string_view analysisId, std::string_view finalCalled) {
 }
 
 struct Fixture {
-  App app;
+  ReaderRig app;
   Fixture() { app.state = ParseState::Empty(&app.pickLists, &app.debugLog); }
   ParseState& s() { return app.state; }
   void Leg(std::string_view correlationId, std::string_view callId, CdrPtr record) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "core/year_test_util.h"
 #include "input/array_iterator.h"
 #include "parsers/ios/cover_buffer.h"
@@ -66,7 +66,7 @@ struct Row {
   bool operator==(const Row&) const = default;
 };
 
-std::vector<Row> Rows(const App& app) {
+std::vector<Row> Rows(const ReaderRig& app) {
   std::vector<Row> rows;
   for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i) {
     const MessagePtr& m = app.state.msgList->At(static_cast<size_t>(i));
@@ -76,7 +76,7 @@ std::vector<Row> Rows(const App& app) {
   return rows;
 }
 
-void Read(App& app, std::string_view text, const std::string& name = "gw.log") {
+void Read(ReaderRig& app, std::string_view text, const std::string& name = "gw.log") {
   if (!app.state.messageTypesFound)
     app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
   arrayIterator lines = arrayIterator::FromText(text);
@@ -89,7 +89,7 @@ std::string Stamp(std::string_view dayAndTime, int64_t year = ThisYear()) {
 }
 
 TEST(IosTraceReader, GatewayLogGivesMessagesTimesDirectionsAndCallData) {
-  App app;
+  ReaderRig app;
   Read(app, kGatewayLog);
   const std::vector<Row> expected = {
       {kMsgTypeSIP, 5, Stamp("10:11:12.345"), "In", "INVITE", "10.1.1.2", "10.1.1.1"},
@@ -139,7 +139,7 @@ TEST(IosTraceReader, CallRecordsAndLinksFollowInitialInvitesAndDebugPaths) {
     return b;
   };
   const std::string invite = "INVITE sip:2000@10.1.1.2 SIP/2.0";
-  App app;
+  ReaderRig app;
   Read(app, block("//1/AAAA/SIP/Msg/ccsipDisplayMsg:", invite, "c1", "", false) +
                 block("//1/AAAA/SIP/Msg/ccsipDisplayMsg:", invite, "c2", "t", true) + // re-INVITE
                 block("no debug path ccsipDisplayMsg:", invite, "c3", "", true) +     // no link
@@ -168,7 +168,7 @@ TEST(IosTraceReader, SipBlockWithoutAddressesKeepsTheGatewayAddress) {
       "Received: \n"
       "ACK sip:2000@10.9.9.9 SIP/2.0\nCall-ID: x\n"
       "*Mar  1 10:00:02.000: ISDN Se0/0/0:23 Q931: TX -> CONNECT pd = 8  callref = 0x8001\n";
-  App app;
+  ReaderRig app;
   Read(app, log);
   ASSERT_EQ(app.state.msgList->GetNumMessages(), 3);
   EXPECT_EQ(app.state.msgList->At(2)->GetMsgName(), "CONNECT");
@@ -180,7 +180,7 @@ TEST(IosTraceReader, HeldQ931MessagesAreAddedInTheOrderMade) {
       "*Mar  1 10:00:00.000: ISDN Se0/0/0:23 Q931: RX <- SETUP pd = 8  callref = 0x0001\n"
       "*Mar  1 10:00:01.000: ISDN Se0/0/0:23 Q931: TX -> CALL_PROC pd = 8  callref = 0x8001\n"
       "*Mar  1 10:00:02.000: ISDN Se0/0/0:23 q931: tx -> CONNECT pd = 8  callref = 0x8001\n";
-  App app;
+  ReaderRig app;
   Read(app, log);
   const std::vector<Row> rows = Rows(app);
   ASSERT_EQ(rows.size(), 3u);
@@ -207,7 +207,7 @@ TEST(IosTraceReader, CoverBufferWithoutClosingLineEndsAtTheNextEntry) {
       "------------------ Cover Buffer ---------------\n"
       "Mar  1 10:00:01.500: some other debug: text\n"
       "Mar  1 10:00:02.000: ISDN Se0/0/0:23 Q931: RX <- RELEASE_COMP pd = 8  callref = 0x0001\n";
-  App app;
+  ReaderRig app;
   Read(app, log);
   std::vector<std::string> names;
   for (const Row& r : Rows(app))
@@ -227,7 +227,7 @@ std::string Fixture(const std::string& name) {
 // straight by the debug path or the text. Each block still ends where the
 // next stamped line begins, so the twelve messages are twelve.
 TEST(IosTraceReader, StampWithoutBlankAfterItsColonEndsTheBlockByDecision) {
-  App app;
+  ReaderRig app;
   Read(app, Fixture("ios12_ccsip_no_blank.log"));
   const std::string a = "10.1.1.1", b = "10.1.1.2";
   const std::vector<Row> expected = {
@@ -278,7 +278,7 @@ TEST(IosTraceReader, StampedLinesWithOrWithoutTheBlankEndABlockByDecision) {
     const std::string log = "*Mar  1 00:00:00.000://-1/A/SIP/Msg/ccsipDisplayMsg:\n"
                             "Received:\nBYE sip:1000@10.1.1.1 SIP/2.0\nCall-ID: x\n" +
                             std::string(c.line) + "\nCSeq: 2 BYE\n";
-    App app;
+    ReaderRig app;
     Read(app, log);
     ASSERT_GE(app.state.msgList->GetNumMessages(), 1) << c.line;
     const std::string_view text = app.state.msgList->At(0)->GetMsgText();
@@ -303,7 +303,7 @@ TEST(IosTraceReader, NodeFromAViaWithTwoBlanksIsTrimmedByDecision) {
       "Received:\n"
       "SIP/2.0 200 OK\nVia: SIP/2.0/UDP  10.1.1.1:5060;branch=z9\n"
       "To: <sip:2000@10.9.9.9>;tag=t\nCall-ID: x\n";
-  App app;
+  ReaderRig app;
   Read(app, log);
   const std::vector<Row> rows = Rows(app);
   ASSERT_EQ(rows.size(), 3u);
@@ -314,7 +314,7 @@ TEST(IosTraceReader, NodeFromAViaWithTwoBlanksIsTrimmedByDecision) {
 }
 
 TEST(IosTraceReader, EventTraceScanCountsLinesOnly) {
-  App app;
+  ReaderRig app;
   app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
   arrayIterator lines = arrayIterator::FromText(
       "a: This ccCallid = 5\nCalled-number 2000\nCalling NUmber 1000\nSIP Call Id = x\nother");

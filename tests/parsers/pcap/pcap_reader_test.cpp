@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../../../bench/tools/tracegen_pcap.h"
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "protocols/sip/sip_message.h"
 
 using namespace sorvane;
@@ -31,7 +31,7 @@ const std::string kOk = "SIP/2.0 200 OK\r\nVia: SIP/2.0/TCP 10.0.0.1:5060\r\n"
                         "Content-Length: 0\r\n\r\n";
 
 struct Loaded {
-  App app;
+  ReaderRig app;
   SourceFileRef file = std::make_shared<const SourceFile>(SourceFile{"c.pcap", "/t/c.pcap"});
   Loaded() { app.state = ParseState::Empty(&app.pickLists, &app.debugLog); }
   void Read(const std::string& bytes, bool littleEndian = true) {
@@ -448,7 +448,7 @@ TEST(PcapReader, RandomAndTruncatedCapturesReadSafely) {
       captures[little].push_back(capture.bytes);
     }
   }
-  App app;
+  ReaderRig app;
   auto file = std::make_shared<const SourceFile>(SourceFile{"f.pcap", "/t/f.pcap"});
   int64_t total = 0;
   std::string bytes;

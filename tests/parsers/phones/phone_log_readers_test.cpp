@@ -22,7 +22,7 @@ using testing::SipRow;
 using testing::SipRows;
 
 TEST(SynergyLiteLogReader, PhoneLogGivesEachBlockWithTheDeviceAddress) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseSynergyLiteTraceFile, ReadFixture("phones/synergy_lite.log"));
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
                               {2, "REGISTER", "Out", "10.10.1.20", "10.10.1.60"},
@@ -41,7 +41,7 @@ TEST(SynergyLiteLogReader, PhoneLogGivesEachBlockWithTheDeviceAddress) {
 // A console log: numbered records, no address lines, a long message cut into
 // several records, start lines logged alone, an XML body.
 TEST(SynergyLiteLogReader, ConsoleRecordsContinuingAMessageLoseTheirPrefixByDecision) {
-  App app;
+  ReaderRig app;
   const std::string log = ReadFixture("phones/synergy_lite_console.log");
   RunLogReader(app, ParseSynergyLiteTraceFile, log);
   const std::vector<SipRow> rows = SipRows(app);
@@ -83,7 +83,7 @@ TEST(SynergyLiteSipFlavour, LastLineDroppedOnlyWhenItIsAnEndMarkerByDecision) {
       {"an end marker left at the end", head + "--b1--^M\n::End-Of-Sip-Message::", "--b1--"},
   };
   for (const Case& c : cases) {
-    App app;
+    ReaderRig app;
     const auto m = MakeSipLogMessage(app.ReaderContext(), c.text, "10.10.1.20");
     const std::string text(m->GetMsgText());
     EXPECT_NE(text.find("\n" + c.lastKept + std::string(kLineEnd)), npos) << c.what << text;
@@ -133,7 +133,7 @@ TEST(PhoneAndClientLogs, StartLineLoggedAloneIsAMessageByDecision) {
        {{1, "180 Ringing", "In", "10.10.1.20", ""}}},
   };
   for (const Case& c : cases) {
-    App app;
+    ReaderRig app;
     RunLogReader(app, c.reader, c.text);
     EXPECT_EQ(SipRows(app), c.rows) << c.what;
   }
@@ -175,7 +175,7 @@ TEST(MppPhoneLog, PreScanFindsThePhoneAddress) {
 }
 
 TEST(MppPhoneLog, PhoneLogGivesEachBlockWithThePhoneAddress) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseMppPhoneLog, ReadFixture("phones/mpp_phone.log"));
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
                               {2, "INVITE", "Out", "10.10.1.20", "10.10.1.50"},
@@ -224,7 +224,7 @@ TEST(MppPhoneLog, StartLinesEndBodiesAndAddressSearchesAndOpenTheirOwnBlocks) {
        {"c1", "c2"}},
   };
   for (const Case& c : cases) {
-    App app;
+    ReaderRig app;
     RunLogReader(app, ParseMppPhoneLog, c.text);
     const std::vector<SipRow> rows = SipRows(app);
     ASSERT_EQ(rows.size(), c.lines.size()) << c.what;
@@ -243,7 +243,7 @@ TEST(MppPhoneLog, SipioBlockTakesTheDeviceAddressFromTheNextAddressLine) {
   const std::string start = "Mar  5 14:22:10.512345 voice- <===== Recv sipio-recv\n";
   const std::string body = "INVITE sip:1@10.0.0.9 SIP/2.0^M\nVia: SIP/2.0/UDP 10.3.3.3:5060^M\n"
                            "To: <sip:1@10.0.0.9>^M\n::End-Of-Sip-Message::\n";
-  App app;
+  ReaderRig app;
   // The first block has no address yet: the phone address (none here) is
   // used; the second takes 10.2.2.2; the third keeps it.
   RunLogReader(app, ParseMppPhoneLog,

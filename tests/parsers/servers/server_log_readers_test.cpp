@@ -25,13 +25,13 @@ using testing::SipRow;
 using testing::SipRows;
 
 // Each test reads into a fresh load.
-void RunLogReader(App& app, testing::LogReader reader, std::string_view text,
+void RunLogReader(ReaderRig& app, testing::LogReader reader, std::string_view text,
                   const std::string& name = "server.log") {
   app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
   testing::RunLogReader(app, reader, text, name);
 }
 
-const CdrDataStruct& CallOf(const App& app, const std::string& guid) {
+const CdrDataStruct& CallOf(const ReaderRig& app, const std::string& guid) {
   return *app.state.iosGuidList->at(guid);
 }
 
@@ -40,7 +40,7 @@ const CdrDataStruct& CallOf(const App& app, const std::string& guid) {
 // A column body runs to the next column line: the line with another date
 // form stays in the Trying's text.
 TEST(CuspTraceReader, ColumnLinesGiveMessages) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseCuspTraceFile, ReadFixture("servers/cusp_trace.log"), "cusp.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
                               {2, "INVITE", "In", "10.0.0.9", "10.0.0.2"},
@@ -59,7 +59,7 @@ TEST(CuspTraceReader, ColumnLinesGiveMessages) {
 
 // A sentence that lacks the port part is a body line.
 TEST(CuspTraceReader, SentenceLinesGiveMessagesWithTheProxyAsNode) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseCuspTraceFile, ReadFixture("servers/cusp_sentences.log"), "cusp.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
                               {2, "INVITE", "Out", "10.0.0.3", "10.0.0.2"},
@@ -80,7 +80,7 @@ TEST(CuspTraceReader, SplitsAtTheFirstDirectionColumnNotALaterTxInTheStartLine) 
             "2016-03-10 10:05:00.200  RX\nSIP/2.0 200 OK");
   EXPECT_EQ(SplitCuspColumnLine("no date\tTX\tSIP/2.0 200 OK"), "");
 
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseCuspTraceFile,
                "2016-03-10 10:05:00.123\tTX\tINVITE sip:RX-TX@10.0.0.2 SIP/2.0\n"
                "Via: SIP/2.0/UDP 10.0.0.9:5060;branch=z9hG4bK1\nCall-ID: c1\nCSeq: 1 INVITE\n");
@@ -92,7 +92,7 @@ TEST(CuspTraceReader, SplitsAtTheFirstDirectionColumnNotALaterTxInTheStartLine) 
 // The split line no longer holds "  TX  ": the reader's own flavour still
 // reads it as a column text (time and direction from its first line).
 TEST(CuspTraceReader, DoubleBlankColumnLineKeepsItsTimeAndDirectionAfterTheSplit) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseCuspTraceFile,
                "2016-03-10 10:05:00.200  TX  SIP/2.0 100 Trying\nVia: SIP/2.0/UDP "
                "10.0.0.9:5060;branch=z9hG4bK1\nCall-ID: c1\nCSeq: 1 INVITE\n");
@@ -125,7 +125,7 @@ TEST(CuspTraceReader, ColumnLineTests) {
 // --- CUSP log ---
 
 TEST(CuspLogReader, PacketsGiveMessagesWithTheirSdpAndNoHeaderCarriesOver) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseCuspLogTraceFile, ReadFixture("servers/cusp_log.log"), "cusp.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
                               {1, "INVITE", "Out", "10.1.1.2", "10.1.1.1"},
@@ -170,7 +170,7 @@ TEST(CuspLogReader, PacketLineGivesBothSidesAndTheTimeAsWritten) {
 // Other records of the server stand between its packets: a message ends at
 // the next record, so none of them joins the SIP text before it.
 TEST(CuspLogReader, MessageEndsAtTheNextLogRecordByDecision) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseCuspLogTraceFile, ReadFixture("servers/cusp_records_between.log"),
                "cusp.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
@@ -216,7 +216,7 @@ TEST(CuspLogReader, MessageEndsAtTheNextLogRecordByDecision) {
 // An Expressway excerpt pasted from a page: one blank after the level's
 // colon, the local time with milliseconds before its offset.
 TEST(VcsLogReader, PastedLogKeepsItsEntriesAndLocalTimesByDecision) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs_pasted.log"), "vcs.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
                               {1, "INVITE", "In", "10.0.0.2", "10.0.0.1"},
@@ -232,7 +232,7 @@ TEST(VcsLogReader, PastedLogKeepsItsEntriesAndLocalTimesByDecision) {
 }
 
 TEST(VcsLogReader, SipAndH323EntriesGiveTheirMessages) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
                               {1, "INVITE", "In", "10.0.0.2", "10.0.0.1"},
@@ -255,7 +255,7 @@ TEST(VcsLogReader, SipAndH323EntriesGiveTheirMessages) {
 // A bar inside a header and one inside a crypto line are text; the SDP
 // stays in the message up to the bar alone on its line.
 TEST(VcsLogReader, OnlyABarAloneClosesTheSipMessage) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
   const std::string_view text = SipAt(app, 0).GetMsgText();
   EXPECT_NE(text.find("\nINVITE sip:2000@10.0.0.1 SIP/2.0\n"), std::string::npos);
@@ -266,7 +266,7 @@ TEST(VcsLogReader, OnlyABarAloneClosesTheSipMessage) {
 }
 
 TEST(VcsLogReader, H245EntryIsATimedH245Message) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
   const Message& h245 = *app.state.msgList->At(2);
   EXPECT_EQ(h245.getMsgType(), kMsgTypeH245);
@@ -278,7 +278,7 @@ TEST(VcsLogReader, H245EntryIsATimedH245Message) {
 // An entry with no closing line ends where the next entry begins; the
 // message's line is its entry line.
 TEST(VcsLogReader, BodiesStopAtTheNextEntryLine) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
   const std::string_view ok = SipAt(app, 3).GetMsgText();
   EXPECT_EQ(ok.find("network.h323"), std::string::npos);
@@ -288,7 +288,7 @@ TEST(VcsLogReader, BodiesStopAtTheNextEntryLine) {
 // --- BroadWorks / WxCAS ---
 
 TEST(BroadworksLogReader, EntriesGiveMessagesAndTheHostNameDescribesTheNode) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseBroadworkLog, ReadFixture("servers/broadworks.log"), "bw.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
                               {2, "INVITE", "Out", "10.9.9.9", "10.8.8.8"},
@@ -311,7 +311,7 @@ TEST(BroadworksLogReader, EntriesGiveMessagesAndTheHostNameDescribesTheNode) {
 }
 
 TEST(BroadworksLogReader, LearntHostNameLeavesATypedDescription) {
-  App app;
+  ReaderRig app;
   app.deviceAliasList.SetDescriptionForIp("10.8.8.8", "edge SBC");
   RunLogReader(app, ParseBroadworkLog, ReadFixture("servers/broadworks.log"), "bw.log");
   EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.8.8.8"), "edge SBC");
@@ -319,7 +319,7 @@ TEST(BroadworksLogReader, LearntHostNameLeavesATypedDescription) {
 
 // Lines past the end of the file are not counted.
 TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExistByDecision) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseBroadworkLog, "a\n2023.05.04 12:00:00:123 UTC | Info | Sip | x");
   EXPECT_TRUE(SipRows(app).empty());
   EXPECT_EQ(app.state.linesProcessed, 2);
@@ -328,7 +328,7 @@ TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExistByDecisio
 // --- TPS XML ---
 
 TEST(TpsXmlReader, SipMessageElementsGiveMessagesWithLineNumberZero) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseTpsProtocolLog, ReadFixture("servers/tps.xml"), "tps.xml");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
                               {0, "INVITE", "In", "10.5.5.5", "10.6.6.6"},
@@ -345,14 +345,14 @@ TEST(TpsXmlReader, SipMessageElementsGiveMessagesWithLineNumberZero) {
 }
 
 TEST(TpsXmlReader, TimeStampThatIsNoNumberKeepsTheMessageAtTimeZeroWithALogRow) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseTpsProtocolLog, ReadFixture("servers/tps.xml"), "tps.xml");
   EXPECT_EQ(SipAt(app, 1).GetEpochTimestamp(), kMsec1904To1970);
   EXPECT_EQ(CountRows(app, "\"12:00:00\" is not a number; the message keeps time 0"), 1);
 }
 
 TEST(TpsXmlReader, XmlErrorsAreReportedWithFileAndLine) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseTpsProtocolLog,
                "<call_protocol_messages>\n<message protocol=\"SIP\">\n<RX><SIP></RX>\n",
                "broken.xml");
@@ -378,7 +378,7 @@ TEST(TpsXmlReader, CutOrDamagedDocumentKeepsTheMessagesBeforeTheFaultByDecision)
       {"mismatched tag", mismatched},
   };
   for (const auto& c : cases) {
-    App app;
+    ReaderRig app;
     RunLogReader(app, ParseTpsProtocolLog, c.text, "tps.xml");
     const std::vector<SipRow> rows = SipRows(app);
     ASSERT_EQ(rows.size(), 4u) << c.what;
@@ -395,7 +395,7 @@ TEST(TpsXmlReader, CutOrDamagedDocumentKeepsTheMessagesBeforeTheFaultByDecision)
     for (size_t p = cut.find("</message>"); p != std::string::npos;
          p = cut.find("</message>", p + 1))
       ++closed;
-    App app;
+    ReaderRig app;
     RunLogReader(app, ParseTpsProtocolLog, cut, "tps.xml");
     EXPECT_EQ(SipRows(app).size(), closed) << n;
     EXPECT_EQ(app.state.fileFailure.empty(), cut.find(end) != std::string::npos) << n;
@@ -403,7 +403,7 @@ TEST(TpsXmlReader, CutOrDamagedDocumentKeepsTheMessagesBeforeTheFaultByDecision)
 }
 
 TEST(TpsXmlReader, DeclaredEntitiesAreNotExpanded) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseTpsProtocolLog,
                "<?xml version=\"1.0\"?>\n"
                "<!DOCTYPE d [<!ENTITY ext SYSTEM \"file:///etc/hostname\"><!ENTITY in \"X\">]>\n"
@@ -417,7 +417,7 @@ TEST(TpsXmlReader, DeclaredEntitiesAreNotExpanded) {
 // --- Tropo ---
 
 TEST(TropoLogReader, SipLinesAreRecognisedAndNothingIsMade) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseTropoTraceFile, ReadFixture("servers/tropo.log"), "tropo.log");
   EXPECT_TRUE(SipRows(app).empty());
   EXPECT_TRUE(app.state.iosGuidList->empty());
@@ -428,7 +428,7 @@ TEST(TropoLogReader, SipLinesAreRecognisedAndNothingIsMade) {
 
 // Lines past the end of the file are not counted.
 TEST(TropoLogReader, SipLineLastInTheFileCountsOnlyItselfByDecision) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseTropoTraceFile, "a\nx/#SIP#: (o)[BYE sip:1@a SIP/2.0] #[TropoSBCRouter]");
   EXPECT_EQ(app.state.linesProcessed, 2);
 }

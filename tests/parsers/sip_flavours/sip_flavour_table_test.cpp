@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "parsers/reader_rig.h"
 #include "protocols/sip/sip_message.h"
 
 using namespace sorvane;
@@ -19,7 +19,7 @@ TEST(SipFlavourTable, EarlierRowWinsWhenTwoMarkersMatch) {
                            "csf.sip-call-control: INVITE sip:1000@10.0.0.2 SIP/2.0\n"
                            "csf.sip-call-control: Call-ID: both-markers\n"
                            "csf.sip-call-control: Content-Length: 0\n";
-  App app;
+  ReaderRig app;
   SipFlavourInput in(app.debugLog);
   in.text = text;
   const SipTraceFlavour* row = DefaultSipFlavours().Find(in.text, in);
@@ -62,7 +62,7 @@ TEST(SipFlavourTable, OnePassFindAgreesWithRowByRow) {
       "ccsipDisplayMs", // cut short
       "voice- =====> Sen",
   };
-  App app;
+  ReaderRig app;
   for (const std::string& text : texts) {
     for (const bool sdl : {false, true}) {
       SipFlavourInput in(app.debugLog);

@@ -18,7 +18,7 @@ using testing::SipRow;
 using testing::SipRows;
 
 TEST(TahoeTraceReader, ServerTraceGivesEveryMarkedEntryWithItsCallRecord) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseWebExTahoeTraceFile, ReadFixture("webex/tahoe.log"), "tahoe.log");
   // Line 40 opens a message of one line (no name); line 41 has no marker.
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
@@ -49,7 +49,7 @@ TEST(TahoeTraceReader, ServerTraceGivesEveryMarkedEntryWithItsCallRecord) {
 }
 
 TEST(TahoeTraceReader, ABodyEndsAtAnEntryOfAnyLevel) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseWebExTahoeTraceFile, ReadFixture("webex/tahoe.log"));
   ASSERT_EQ(SipRows(app).size(), 4u);
   // The WARN, DEBUG and ERROR entries are not part of the texts before them.
@@ -61,7 +61,7 @@ TEST(TahoeTraceReader, ABodyEndsAtAnEntryOfAnyLevel) {
 }
 
 TEST(TahoeTraceReader, AnEntryWithoutItsTimeKeepsThePreviousMessagesAndIsLogged) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseWebExTahoeTraceFile, ReadFixture("webex/tahoe.log"));
   ASSERT_EQ(SipRows(app).size(), 4u);
   EXPECT_EQ(SipAt(app, 3).GetTimestamp(), "03/05/2024 14:22:10.800");
@@ -87,7 +87,7 @@ TEST(TahoeTraceReader, EntryLines) {
 }
 
 TEST(TahoeTraceReader, MarkersOnlyOpenMessagesOutsideABody) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseWebExTahoeTraceFile,
                "[20240305-142210.600 0x1] INFO  a - Send message ==> 10.5.5.5:5060\n"
                "SIP/2.0 200 OK\nNote: Receive message <== 10.9.9.9:1\n"

@@ -26,7 +26,7 @@ bool Holds(const SIPMessage& m, std::string_view text) {
 }
 
 TEST(WebexAppLogReader, CallingLogGivesTheTransportMessagesWithPeerAndOwnAddress) {
-  App app;
+  ReaderRig app;
   app.callingEnvironment["callid"] = "wx-1@192.168.1.10";
   RunLogReader(app, ParseWebexAppWxCalling, ReadFixture("webex/webex_app.log"), "webex.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
@@ -56,7 +56,7 @@ TEST(WebexAppLogReader, CallingLogGivesTheTransportMessagesWithPeerAndOwnAddress
 }
 
 TEST(WebexAppLogReader, EachSdpBlockFillsOneMessageFromItsFirstLine) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseWebexAppWxCalling, ReadFixture("webex/webex_app.log"));
   // The outgoing INVITE takes the block logged before it, the origin line
   // (the one after the marker line) included.
@@ -71,14 +71,14 @@ TEST(WebexAppLogReader, EachSdpBlockFillsOneMessageFromItsFirstLine) {
 }
 
 TEST(WebexAppLogReader, AMissingTimeKeepsThePreviousMessagesAndIsLogged) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseWebexAppWxCalling, ReadFixture("webex/webex_app.log"));
   ASSERT_EQ(SipRows(app).size(), 6u);
   EXPECT_EQ(SipAt(app, 4).GetEpochTimestamp(), SipAt(app, 3).GetEpochTimestamp());
   EXPECT_EQ(CountRows(app, "line 50; the previous message's kept"), 1);
 
   // A first message without a time starts from 1970.
-  App first;
+  ReaderRig first;
   RunLogReader(first, ParseWebexAppWxCalling,
                "transport_tcp.cpp :BWC:INTERNAL: Writing request\n"
                "OPTIONS sip:x@10.0.0.2 SIP/2.0\nVia: SIP/2.0/TCP 10.0.0.1:5060\n");
@@ -94,7 +94,7 @@ TEST(WebexAppLogReader, AnEntryLineRightAfterTheSdpMarkerIsReadAgain) {
       "2024-03-05T14:22:10.100Z <Info> transport_tcp.cpp :BWC:INTERNAL: Writing request\n"
       "INVITE sip:x@10.0.0.2 SIP/2.0\nVia: SIP/2.0/TCP 10.0.0.1:5060\n"
       "Content-Type: application/sdp\n\n****redacted from logs****\n";
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseWebexAppWxCalling, text);
   ASSERT_EQ(SipRows(app), (std::vector<SipRow>{{2, "INVITE", "Out", "unknown", "10.0.0.1"}}));
   EXPECT_TRUE(SipAt(app, 0).GetMsgText().ends_with("\r\nv=0"));
@@ -113,7 +113,7 @@ TEST(WebexAppLogReader, AMessageWithItsOwnSdpTakesNoBlockByDecision) {
       "2024-03-05T14:22:10.200Z <Info> transport_tcp.cpp :BWC:INTERNAL: Writing request\n"
       "INVITE sip:x@10.0.0.2 SIP/2.0\nVia: SIP/2.0/TCP 10.0.0.1:5060\n"
       "Content-Type: application/sdp\n\n****redacted from logs****\n";
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseWebexAppWxCalling, text);
   ASSERT_EQ(SipRows(app).size(), 2u);
   EXPECT_FALSE(Holds(SipAt(app, 0), "o=- 5 5"));
@@ -121,7 +121,7 @@ TEST(WebexAppLogReader, AMessageWithItsOwnSdpTakesNoBlockByDecision) {
 }
 
 TEST(WebexAppLogReader, TokensInTheTransportLineAreUnmaskedBeforeItIsRead) {
-  App app;
+  ReaderRig app;
   app.callingEnvironment["when"] = "2024-03-05T14:22:10.512Z";
   app.callingEnvironment["peer"] = "10.9.9.9";
   RunLogReader(

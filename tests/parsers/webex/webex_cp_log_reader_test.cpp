@@ -19,7 +19,7 @@ using testing::SipRow;
 using testing::SipRows;
 
 TEST(WebexCpLogReader, ProtocolEventsAreReadFromTheMarkerFoundAndTheRestIsSkipped) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseWebexCpLog, ReadFixture("webex/cloud_proxy.log"), "cp.log");
   // Line 3 has text before its marker; line 7's empty own address takes
   // the node of the message before it.
@@ -66,7 +66,7 @@ TEST(WebexCpLogReader, ProtocolEventsAreReadFromTheMarkerFoundAndTheRestIsSkippe
 }
 
 TEST(WebexCpLogReader, AFileOfUnreadableEventsLoadsNothingAndSaysSoOnce) {
-  App app;
+  ReaderRig app;
   RunLogReader(app, ParseWebexCpLog,
                "noise\nSAEVENT {\"ts\":1,\"type\":\"ProtocolEvents\"\n"
                "SAEVENT [\"ProtocolEvents\"]\nSAEVENT {\"ts\":1.5,\"type\":\"ProtocolEvents\","

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
+#include "core/pick_lists.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h225_message.h"
 #include "protocols/q931/h245_message.h"
@@ -123,7 +123,7 @@ TEST(H225MessageTest, VcsBlocks) {
        false},
       {"one line only Src-ip=\"10.0.0.7\"  Src-port=\"1719\"", "Unknown", "Out", "", "NONE", true},
   };
-  App app;
+  PickLists pickLists;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     H225Message m(c.text);
@@ -133,15 +133,15 @@ TEST(H225MessageTest, VcsBlocks) {
     EXPECT_EQ(m.GetMsgName(), c.name);
     EXPECT_EQ(m.GetCallRefText(), c.callRef);
     EXPECT_EQ(m.Decode(false), c.hasText ? c.text : "");
-    m.AddTypeValuesToPickLists(app.pickLists);
+    m.AddTypeValuesToPickLists(pickLists);
   }
   H225Message full(cases[0].text);
   EXPECT_EQ(full.GetNodeId(), "vcs01");
   EXPECT_EQ(full.GetIPAddress(), "10.0.0.5");
   EXPECT_EQ(full.GetTimestamp(), "05/12/2026 13:45:10.250");
   EXPECT_EQ(full.GetCallRefValueNoMSB(), 0x12);
-  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("0x8012"));
-  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("NONE"));
+  EXPECT_TRUE(pickLists.msgCallRefList.Contains("0x8012"));
+  EXPECT_TRUE(pickLists.msgCallRefList.Contains("NONE"));
   H225Message oneLine(cases[7].text);
   EXPECT_EQ(oneLine.GetIPAddress(), "10.0.0.7");
 }
@@ -200,9 +200,9 @@ TEST(H323MapsTest, AssignLookupAndClear) {
   conf.Clear();
   EXPECT_EQ(conf.GetCallRefGivenH225ConfId("ABCD"), 0);
 
-  App app; // the maps App holds are these
-  app.state.h245pidToTransportMap.AssignIpPortToH245Pid("1", "a", "b");
-  EXPECT_NE(app.state.h245pidToTransportMap.GetH245TransportGivenPid("1"), nullptr);
+  H245PidIpPortMap fresh;
+  fresh.AssignIpPortToH245Pid("1", "a", "b");
+  EXPECT_NE(fresh.GetH245TransportGivenPid("1"), nullptr);
 }
 
 } // namespace

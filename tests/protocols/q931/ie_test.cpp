@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "core/line_end_test_util.h"
 #include "protocols/q931/ie_list.h"
+#include "protocols/q931/qsig_decoder.h"
 
 namespace sorvane {
 namespace {
@@ -273,35 +273,37 @@ TEST(IETest, SmallElements) {
                       });
 }
 
+// The helper program's stand-in; while it does not run it answers nothing.
 class FakeQsig : public QsigDecoder {
 public:
   std::string RunQsigtoolDecode(std::string_view hexLine) override {
+    if (!running)
+      return {};
     lines.emplace_back(hexLine);
     return WithLineEnds("\n    Facility Ie Data: \n");
   }
   std::vector<std::string> lines;
+  bool running = false;
 };
 
 TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
-  App app;
   FakeQsig helper;
-  app.qsigDecoder = &helper;
   const IE rose = Make(0x1C, {0x91, 0xA1, 0x05, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00});
   const std::string profile = WithLineEnds("\n         Protocol Profile = ROSE (0x91)\n");
 
-  // Helper not available: profile line and an empty line, nothing asked.
-  EXPECT_EQ(rose.decodeFacility(app.Qsig()), profile + WithLineEnds("\n"));
+  // Helper not running: profile line and an empty line.
+  EXPECT_EQ(rose.decodeFacility(&helper), profile + WithLineEnds("\n"));
   EXPECT_EQ(rose.decodeFacility(nullptr), profile + WithLineEnds("\n"));
   EXPECT_TRUE(helper.lines.empty());
 
-  app.qsigtoolAvailable = true;
-  EXPECT_EQ(rose.decodeFacility(app.Qsig()),
+  helper.running = true;
+  EXPECT_EQ(rose.decodeFacility(&helper),
             profile + WithLineEnds("\n\n    Facility Ie Data: \n"));
   ASSERT_EQ(helper.lines.size(), 1u);
   EXPECT_EQ(helper.lines[0], "1C0991A105020101020100");
 
   const IE ext = Make(0x1C, {0x9F, 0x05});
-  EXPECT_NE(ext.decodeFacility(app.Qsig()).find("Network Extensions (0x9F)"), std::string::npos);
+  EXPECT_NE(ext.decodeFacility(&helper).find("Network Extensions (0x9F)"), std::string::npos);
   EXPECT_EQ(helper.lines.back(), "1C029F05");
 
   struct Case {
@@ -311,12 +313,12 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
                  {0x93, "CMIP, see X.711/Q.941 (0x93)"},
                  {0x11, "Unrecognized"}};
   for (const Case& c : notSent) {
-    EXPECT_EQ(Make(0x1C, {c.profile, 0x01}).decodeFacility(app.Qsig()),
+    EXPECT_EQ(Make(0x1C, {c.profile, 0x01}).decodeFacility(&helper),
               WithLineEnds(std::string("\n         Protocol Profile = ") + c.name + "\n"));
   }
   EXPECT_EQ(helper.lines.size(), 2u);
-  EXPECT_EQ(Make(0x1C, {}).decodeFacility(app.Qsig()), WithLineEnds("No IE Data (Size is 0)\n"));
-  EXPECT_EQ(Make(0x1C, {}).decode(app.Qsig()),
+  EXPECT_EQ(Make(0x1C, {}).decodeFacility(&helper), WithLineEnds("No IE Data (Size is 0)\n"));
+  EXPECT_EQ(Make(0x1C, {}).decode(&helper),
             WithLineEnds("Facility i = No IE Data (Size is 0)\n"));
 }
 

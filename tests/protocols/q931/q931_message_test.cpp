@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "core/debug_log.h"
+#include "core/message_list.h"
+#include "core/pick_lists.h"
+#include "protocols/q931/qsig_decoder.h"
 #include "core/line_end_test_util.h"
 
 namespace sorvane {
@@ -216,7 +219,7 @@ TEST(Q931MessageTest, DecodeOutboundWithoutElementsAndWithUuie) {
   EXPECT_EQ(m->Decode(false), expected);
 }
 
-TEST(Q931MessageTest, DecodeAsksTheHelperThroughTheApp) {
+TEST(Q931MessageTest, DecodeAsksTheHelper) {
   class Helper : public QsigDecoder {
   public:
     std::string RunQsigtoolDecode(std::string_view) override {
@@ -225,11 +228,9 @@ TEST(Q931MessageTest, DecodeAsksTheHelperThroughTheApp) {
     }
     int calls = 0;
   } helper;
-  App app;
-  app.qsigDecoder = &helper;
-  app.qsigtoolAvailable = true;
+  DebugLog debugLog;
   Q931Message m(SdiLine("08 02 80 01 62 1C 03 91 A1 00"), true, "Q931", "10.1.1.1",
-                TraceTimeContext::Sdi(), app.Qsig(), &app.debugLog);
+                TraceTimeContext::Sdi(), &helper, &debugLog);
   const std::string report = m.Decode(false);
   EXPECT_NE(report.find(WithLineEnds("Facility i = \n         Protocol Profile = ROSE (0x91)\n\n\n"
                                      "    Facility Ie Data: \n\n")),
@@ -296,7 +297,7 @@ TEST(Q931MessageTest, IosLines) {
       {"Mar  1 00:12:37.000: something else entirely", "Out", "UNKNOWN PD", 0, "NONE", 0, false, 0,
        ""},
   };
-  App app;
+  PickLists pickLists;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Q931Message m(c.line, "unknown");
@@ -313,20 +314,20 @@ TEST(Q931MessageTest, IosLines) {
     EXPECT_EQ(m.GetIEList(), nullptr);
     EXPECT_EQ(m.Decode(false), std::string(c.line) + "\n");
     EXPECT_FALSE(m.GetTimestamp().empty());
-    m.AddTypeValuesToPickLists(app.pickLists);
+    m.AddTypeValuesToPickLists(pickLists);
   }
-  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("NONE"));
-  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("0x81"));
+  EXPECT_TRUE(pickLists.msgCallRefList.Contains("NONE"));
+  EXPECT_TRUE(pickLists.msgCallRefList.Contains("0x81"));
 }
 
 TEST(Q931MessageTest, AddMessageFeedsTheCallReferencePickList) {
-  App app;
-  auto list = app.NewMessageList();
+  PickLists pickLists;
+  auto list = std::make_shared<MessageList>(&pickLists);
   list->AddMessage(std::shared_ptr<Message>(Frame("08 02 80 01 5A").release()));
   list->AddMessage(std::shared_ptr<Message>(Frame("09").release()));
-  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("0x8001"));
-  EXPECT_TRUE(app.pickLists.msgCallRefList.Contains("NONE"));
-  EXPECT_TRUE(app.pickLists.msgMessageNameList.Contains("RELEASE_COMP"));
+  EXPECT_TRUE(pickLists.msgCallRefList.Contains("0x8001"));
+  EXPECT_TRUE(pickLists.msgCallRefList.Contains("NONE"));
+  EXPECT_TRUE(pickLists.msgMessageNameList.Contains("RELEASE_COMP"));
 }
 
 } // namespace

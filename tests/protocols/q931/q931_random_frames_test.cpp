@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "core/debug_log.h"
+#include "protocols/q931/qsig_decoder.h"
 #include "protocols/q931/h225_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
@@ -54,16 +55,14 @@ std::string RandomFrame(std::mt19937& rng) {
 }
 
 TEST(Q931RandomFramesTest, ConstructAndDecodeNeverFail) {
-  App app;
+  DebugLog debugLog;
   EchoQsig helper;
-  app.qsigDecoder = &helper;
-  app.qsigtoolAvailable = true;
   std::mt19937 rng(20261217);
   size_t total = 0;
   for (int i = 0; i < 100000; ++i) {
     const std::string line = "05/12/2026 13:45:10.250 |IsdnMsgData= " + RandomFrame(rng);
     Q931Message m(line, i % 2 == 0, i % 3 == 0 ? "H225" : "Q931", "10.0.0.1",
-                  TraceTimeContext::Sdi(), app.Qsig(), &app.debugLog);
+                  TraceTimeContext::Sdi(), &helper, &debugLog);
     int64_t walked = 0;
     for (const IE& ie : m.GetIEList()->Elements()) {
       EXPECT_GE(ie.GetSize(), 1);

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.h"
+#include "core/message_list.h"
+#include "core/pick_lists.h"
 #include "core/line_end.h"
 
 using namespace sorvane;
@@ -313,15 +314,15 @@ TEST(SkinnyMessage, DecodeReadsTheAppInfoFieldWithOneBlankOrTwo) {
 }
 
 TEST(SkinnyMessage, FeedsTheTcpHandlePickListAlsoWhenEmpty) {
-  App app;
-  auto list = app.NewMessageList();
+  PickLists pickLists;
+  auto list = std::make_shared<MessageList>(&pickLists);
   list->AddMessage(std::make_shared<SkinnyMessage>("x|StationD: (0000123) X|y",
                                                    TraceTimeContext::Sdi(), "", ""));
   list->AddMessage(std::make_shared<SkinnyMessage>("x|y", TraceTimeContext::Sdi(), "", ""));
-  EXPECT_TRUE(app.pickLists.msgTcpHandleList.Contains("(0000123)"));
-  EXPECT_TRUE(app.pickLists.msgTcpHandleList.Contains(""));
-  EXPECT_EQ(app.pickLists.msgTcpHandleList.Count(), 2u);
-  EXPECT_TRUE(app.pickLists.msgMessageNameList.Contains("X"));
+  EXPECT_TRUE(pickLists.msgTcpHandleList.Contains("(0000123)"));
+  EXPECT_TRUE(pickLists.msgTcpHandleList.Contains(""));
+  EXPECT_EQ(pickLists.msgTcpHandleList.Count(), 2u);
+  EXPECT_TRUE(pickLists.msgMessageNameList.Contains("X"));
 }
 
 TEST(SkinnyMessage, ShortAndOddLinesNeverFail) {

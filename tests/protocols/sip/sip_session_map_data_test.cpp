@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "parsers/sip_flavours/sip_flavour_table.h"
-#include "protocols/sip/sip_message.h"
 
 using namespace sorvane;
 
@@ -181,18 +178,6 @@ TEST(SipSessionCorrelation, GroupsAreRepeatable) {
     EXPECT_EQ(SessionIdsOf(one, c), SessionIdsOf(two, c));
     EXPECT_EQ(CallIdsOf(one, c), CallIdsOf(two, c));
   }
-}
-
-// The messages feed the store; App holds the store they fill.
-TEST(SipSessionCorrelation, MessagesRegisterTheirSessionIds) {
-  App app;
-  const std::string a = "0123456789abcdef0123456789abcdef";
-  const std::string b = "fedcba9876543210fedcba9876543210";
-  SIPMessage m1(app.state.sip, app.debugLog, "x\nINVITE sip:a@b SIP/2.0\nCall-ID: leg-a\nSession-ID: " + a + ";remote=" + kZero +
-                    "\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
-  SIPMessage m2(app.state.sip, app.debugLog, "x\nSIP/2.0 200 OK\nCall-ID: leg-b\nSession-ID: " + b + ";remote=" + a + "\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
-  app.state.sip.sipSessionData.CorrelateSessionData();
-  EXPECT_EQ(CallIdsOf(app.state.sip.sipSessionData, "leg-a"), (Texts{"leg-b", "leg-a"}));
 }
 
 // A load keeps the previous store aside by swapping it out and back.

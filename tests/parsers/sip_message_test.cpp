@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "core/debug_log.h"
+#include "core/pick_lists.h"
+#include "parsers/parse_state.h"
 #include "core/regex.h"
 #include "core/time_model.h"
 #include "parsers/servers/cusp_sip_flavour.h"
@@ -18,6 +20,15 @@
 using namespace sorvane;
 
 namespace {
+
+// What a SIP message reaches while it is made and shown: the load's state
+// (its SIP stores, its arena), the debug log and the pick lists.
+struct SipRig {
+  ParseState state;
+  SipStores& sip = state.sip;
+  DebugLog debugLog;
+  PickLists pickLists;
+};
 
 // The SIP lines every wrapper below carries.
 const std::vector<std::string> kBody = {
@@ -127,8 +138,8 @@ TEST(SipMessageFlavours, WrapperGivesDirectionAddressesAndStartLine) {
   };
   for (const FlavourCase& c : cases) {
     SCOPED_TRACE(c.name);
-    App app;
-    SIPMessage m(app.state.sip, app.debugLog, c.text, TraceTimeContext::Sdi(), c.ios, c.pcap, c.deviceIp, DefaultSipFlavours());
+    SipRig rig;
+    SIPMessage m(rig.sip, rig.debugLog, c.text, TraceTimeContext::Sdi(), c.ios, c.pcap, c.deviceIp, DefaultSipFlavours());
     EXPECT_EQ(m.getMsgType(), kMsgTypeSIP);
     EXPECT_EQ(m.direction, c.direction);
     EXPECT_EQ(m.GetIPAddress(), c.ipAddress);
@@ -144,72 +155,72 @@ TEST(SipMessageFlavours, WrapperGivesDirectionAddressesAndStartLine) {
 }
 
 TEST(SipMessageFlavours, WrapperDetails) {
-  App app;
+  SipRig rig;
   // IOS event record: the record's time, also for an empty text; is_sent 0 is "In".
   const IosTraceBufferElement received{0, 1000};
-  SIPMessage empty(app.state.sip, app.debugLog, "", TraceTimeContext::Sdi(), &received, nullptr, "", DefaultSipFlavours());
+  SIPMessage empty(rig.sip, rig.debugLog, "", TraceTimeContext::Sdi(), &received, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(empty.GetEpochTimestamp(), kMsec1904To1970 + 1000);
 
-  SIPMessage ev(app.state.sip, app.debugLog, Body(), TraceTimeContext::Sdi(), &received, nullptr, "", DefaultSipFlavours());
+  SIPMessage ev(rig.sip, rig.debugLog, Body(), TraceTimeContext::Sdi(), &received, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(ev.direction, "In");
 
   // Capture: heading in the text, the packet's time.
   PcapHeaderData pcap{"10.0.0.1", "10.0.0.2", 5060, 5062, "UDP", 10, 2000};
-  SIPMessage cap(app.state.sip, app.debugLog, Body(), pcap, DefaultSipFlavours());
+  SIPMessage cap(rig.sip, rig.debugLog, Body(), pcap, DefaultSipFlavours());
   EXPECT_EQ(
       cap.GetMsgText().rfind("UDP SIP Message from 10.0.0.1:5060 to 10.0.0.2:5062\n\nINVITE", 0),
       0u);
   EXPECT_EQ(cap.GetEpochTimestamp(), (kSeconds1904To1970 + 10) * 1000 + 2);
 
   // IOS debug: the address line logs one row.
-  App logApp;
-  SIPMessage ios(logApp.state.sip, logApp.debugLog, "Jan  2 10:00:00.123: ccsipDisplayMsg:\nReceived: SIP UDP message from "
+  SipRig logRig;
+  SIPMessage ios(logRig.sip, logRig.debugLog, "Jan  2 10:00:00.123: ccsipDisplayMsg:\nReceived: SIP UDP message from "
                  "10.1.1.1:5060 to 10.2.2.2:5060\n" +
                      Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
-  ASSERT_EQ(logApp.debugLog.Count(), 1u);
-  EXPECT_EQ(logApp.debugLog.Rows()[0],
+  ASSERT_EQ(logRig.debugLog.Count(), 1u);
+  EXPECT_EQ(logRig.debugLog.Rows()[0],
             "Setting ipAddress to 10.1.1.1 and remoteIpAddr to 10.2.2.2");
   // A "Sent:" line without addresses: direction only.
-  SIPMessage sent(app.state.sip, app.debugLog, "Jan  2 10:00:00.123: ccsipDisplayMsg:\nSent:\n" + Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage sent(rig.sip, rig.debugLog, "Jan  2 10:00:00.123: ccsipDisplayMsg:\nSent:\n" + Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(sent.direction, "Out");
 
   // Jabber: the line prefix is cut in the text as well.
-  SIPMessage jab(app.state.sip, app.debugLog, "2024-01-02 10:00:00,123 DEBUG [platform_print_sip_msg] sipio-recv<--- \n" +
+  SIPMessage jab(rig.sip, rig.debugLog, "2024-01-02 10:00:00,123 DEBUG [platform_print_sip_msg] sipio-recv<--- \n" +
                      Body("csf.sip-call-control: "), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(jab.GetMsgText().find("csf.sip-call-control"), std::string::npos);
   EXPECT_NE(jab.GetMsgText().find("\nINVITE sip:1000@10.0.0.2:5060 SIP/2.0\n"), std::string::npos);
 
   // Synergy Lite: "^M" endings removed; the last line is left out of the
   // text only when it is an end marker (the readers take that off already).
-  SIPMessage syn(app.state.sip, app.debugLog, "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") + "tail", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage syn(rig.sip, rig.debugLog, "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") + "tail", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_NE(syn.GetMsgText().find("\ntail"), std::string::npos);
   EXPECT_EQ(syn.GetMsgText().find("^M"), std::string::npos);
-  SIPMessage synEnd(app.state.sip, app.debugLog,
+  SIPMessage synEnd(rig.sip, rig.debugLog,
                     "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") +
                         "::End-Of-Sip-Message::",
                     TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(synEnd.GetMsgText().find("End-Of-Sip"), std::string::npos);
 
   // The VCS flavour does not trim: an indented header is not read.
-  SIPMessage vcs(app.state.sip, app.debugLog, "x Module=\"network.sip\" Dst-ip=\"10.8.8.8\" Dst-port=\"5070\"\nSIPMSG:\n"
+  SIPMessage vcs(rig.sip, rig.debugLog, "x Module=\"network.sip\" Dst-ip=\"10.8.8.8\" Dst-port=\"5070\"\nSIPMSG:\n"
                  "INVITE sip:1@10.0.0.2 SIP/2.0\n Call-ID: indented\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(vcs.direction, "Out");
   EXPECT_EQ(vcs.GetCallId(), "");
 
   // CUSP trace: a first line with both RX and TX is "In".
-  SIPMessage cusp(app.state.sip, app.debugLog, "2024-01-02 10:00:00.123  RX  TX\n" + Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage cusp(rig.sip, rig.debugLog, "2024-01-02 10:00:00.123  RX  TX\n" + Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(cusp.direction, "In");
 
   // A bare SIP text: no direction, no addresses; time lines, no extra line end.
-  SIPMessage bare(app.state.sip, app.debugLog, Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage bare(rig.sip, rig.debugLog, Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(bare.direction, "");
   EXPECT_EQ(bare.GetIPAddress(), "");
   EXPECT_EQ(bare.GetMsgText(), Body());
 }
 
 TEST(SipMessageFlavours, TwoLineMessageHasNoStartLine) {
-  App app;
-  SIPMessage m(app.state.sip, app.debugLog, "SIP/2.0 200 OK\nCall-ID: x", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SipRig rig;
+  SIPMessage m(rig.sip, rig.debugLog, "SIP/2.0 200 OK\nCall-ID: x", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(m.GetMessageName(), "");
   EXPECT_FALSE(m.isRequest);
   EXPECT_EQ(m.GetCallId(), "x");
@@ -225,14 +236,14 @@ TEST(SipMessageFlavours, NearMatchingCuspLineIsRefusedWithoutBacktracking) {
     line.append("1.2.3.4 on port 5 ");
   line.append("from the Local IP x on port 5");
   const uint64_t before = CuspEntryPattern().LimitHits();
-  App app;
-  SIPMessage m(app.state.sip, app.debugLog, line + "\n" + Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SipRig rig;
+  SIPMessage m(rig.sip, rig.debugLog, line + "\n" + Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(CuspEntryPattern().LimitHits(), before);
   EXPECT_EQ(m.direction, "");
   EXPECT_EQ(m.GetMessageName(), "INVITE");
 
   // The same entry with a dotted last address is read.
-  SIPMessage ok(app.state.sip, app.debugLog, "Response sent at 02 Jan 2024 10:00:00,123 to the Remote IP 10.0.0.6 on port 5070 "
+  SIPMessage ok(rig.sip, rig.debugLog, "Response sent at 02 Jan 2024 10:00:00,123 to the Remote IP 10.0.0.6 on port 5070 "
                 "from the Local IP 10.0.0.5 on port 5060\nSIP/2.0 200 OK\nCSeq: 1 INVITE\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(ok.direction, "Out");
   EXPECT_EQ(ok.GetIPAddress(), "10.0.0.6");
@@ -273,10 +284,10 @@ TEST(SipMessageHeaders, TagsEndAtSemicolonAngleOrBlankNotAtTheLineEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
-    App app;
+    SipRig rig;
     const std::string text = std::string("x\nSIP/2.0 200 OK\nFrom: ") + c.header + "\nTo: " +
                              c.header + "\nCall-ID: c\n";
-    SIPMessage m(app.state.sip, app.debugLog, text, TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+    SIPMessage m(rig.sip, rig.debugLog, text, TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
     EXPECT_EQ(m.GetDeviceTag(), c.tag);
     EXPECT_EQ(m.GetToTag(), c.tag);
   }
@@ -310,8 +321,8 @@ TEST(SipMessageHeaders, StartLineAndHeaderFields) {
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    App app;
-    SIPMessage m(app.state.sip, app.debugLog, c.text, TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+    SipRig rig;
+    SIPMessage m(rig.sip, rig.debugLog, c.text, TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
     EXPECT_EQ(m.GetMessageName(), c.messageName);
     EXPECT_EQ(m.GetMsgName(), c.messageName);
     EXPECT_EQ(m.isRequest, c.isRequest);
@@ -327,31 +338,31 @@ TEST(SipMessageHeaders, StartLineAndHeaderFields) {
 }
 
 TEST(SipMessageHeaders, IdentifiersAreRegistered) {
-  App app;
-  SIPMessage m(app.state.sip, app.debugLog, "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c1\nCisco-Guid: 12-34-56-78\n"
+  SipRig rig;
+  SIPMessage m(rig.sip, rig.debugLog, "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c1\nCisco-Guid: 12-34-56-78\n"
       "Session-ID: 0123456789abcdef0123456789ABCDEF;remote=fedcba9876543210fedcba9876543210\n"
       "Content-Type: application/x-cisco-remotecc-request+xml\n<x><callid>rc1</callid></x>\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(m.CiscoGuid, "12-34-56-78");
   EXPECT_EQ(m.RemoteCcCallId, "rc1");
   EXPECT_EQ(m.GetSessionIdLocal(), "0123456789abcdef0123456789ABCDEF");
   EXPECT_EQ(m.GetSessionIdRemote(), "fedcba9876543210fedcba9876543210");
-  EXPECT_EQ(app.state.sip.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("12-34-56-78").Items(),
+  EXPECT_EQ(rig.sip.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("12-34-56-78").Items(),
             std::vector<std::string>{"c1"});
-  EXPECT_EQ(app.state.sip.sipAnalysisIdToCallId.GetCallIdGivenAnalysisId("0000000c00000022000000380000004e")
+  EXPECT_EQ(rig.sip.sipAnalysisIdToCallId.GetCallIdGivenAnalysisId("0000000c00000022000000380000004e")
                 .Items(),
             std::vector<std::string>{"c1"});
   EXPECT_TRUE(
-      app.state.sip.sipSessionData.SessionIdToSessionIDMap.HasKey("0123456789ABCDEF0123456789abcdef"));
+      rig.sip.sipSessionData.SessionIdToSessionIDMap.HasKey("0123456789ABCDEF0123456789abcdef"));
   // The universal constructor does not link the remote-call-control Call-ID.
-  EXPECT_EQ(app.state.sip.sipSessionData.CallIdToCallIdMap.Count(), 0u);
+  EXPECT_EQ(rig.sip.sipSessionData.CallIdToCallIdMap.Count(), 0u);
 
   // Three Cisco-Guid groups: registered under the full text, no analysis id.
-  SIPMessage three(app.state.sip, app.debugLog, "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c2\nCisco-Guid: 1-2-3\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage three(rig.sip, rig.debugLog, "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c2\nCisco-Guid: 1-2-3\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(three.GetAnalysisCallId(), "");
-  EXPECT_EQ(app.state.sip.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("1-2-3").Count(), 1u);
+  EXPECT_EQ(rig.sip.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("1-2-3").Count(), 1u);
 
   // Only the first Content-Type counts; a local-only Session-ID registers nothing.
-  SIPMessage sdp(app.state.sip, app.debugLog, "x\nINVITE sip:1@h SIP/2.0\nContent-Type: application/sdp\n"
+  SIPMessage sdp(rig.sip, rig.debugLog, "x\nINVITE sip:1@h SIP/2.0\nContent-Type: application/sdp\n"
                  "Content-Type: application/x-cisco-remotecc-request+xml\n<callid>no</callid>\n"
                  "Session-ID: 0123456789abcdef0123456789abcdef\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(sdp.ContentType, "application/sdp");
@@ -359,9 +370,24 @@ TEST(SipMessageHeaders, IdentifiersAreRegistered) {
   EXPECT_EQ(sdp.GetSessionIdLocal(), "");
 }
 
+// The messages feed the session store of the load's state.
+TEST(SipMessageHeaders, MessagesRegisterTheirSessionIds) {
+  SipRig rig;
+  const std::string a = "0123456789abcdef0123456789abcdef";
+  const std::string b = "fedcba9876543210fedcba9876543210";
+  const std::string zero(32, '0');
+  SIPMessage m1(rig.sip, rig.debugLog, "x\nINVITE sip:a@b SIP/2.0\nCall-ID: leg-a\nSession-ID: " + a + ";remote=" + zero +
+                    "\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage m2(rig.sip, rig.debugLog, "x\nSIP/2.0 200 OK\nCall-ID: leg-b\nSession-ID: " + b + ";remote=" + a + "\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  rig.sip.sipSessionData.CorrelateSessionData();
+  const SessionData* group = rig.sip.sipSessionData.FindSessionDataForCallId("leg-a");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->CallIds.Items(), (std::vector<std::string>{"leg-b", "leg-a"}));
+}
+
 TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
-  App app;
-  SIPMessage m(app.state.sip, app.debugLog, Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SipRig rig;
+  SIPMessage m(rig.sip, rig.debugLog, Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   const std::string local = std::to_string(m.GetEpochTimestamp());
   m.SetNewGmtOffset(3600);
   const std::string gmt = std::to_string(m.GetEpochTimestamp() - 3'600'000);
@@ -372,19 +398,19 @@ TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
 
   // Rule A completion adds one line end before the time lines.
   const IosTraceBufferElement rec{1, 5};
-  SIPMessage ios(app.state.sip, app.debugLog, Body(), TraceTimeContext::Sdi(), &rec, nullptr, "", DefaultSipFlavours());
+  SIPMessage ios(rig.sip, rig.debugLog, Body(), TraceTimeContext::Sdi(), &rec, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(ios.Decode(false).rfind(Body() + "\n\n\nTimestamp: ", 0), 0u);
 }
 
 TEST(SipMessageDecode, PickListsAndRedactedSdp) {
-  App app;
-  SIPMessage m(app.state.sip, app.debugLog, "x\nINVITE sip:1@h SIP/2.0\nSession-ID: "
+  SipRig rig;
+  SIPMessage m(rig.sip, rig.debugLog, "x\nINVITE sip:1@h SIP/2.0\nSession-ID: "
                "00000000000000000000000000000000;remote=0123456789abcdef0123456789abcdef\n"
                "****redacted from logs****\n****REDACTED FROM LOGS****\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
-  m.AddTypeValuesToPickLists(app.pickLists);
-  EXPECT_EQ(app.pickLists.msgFromTagList.GetList(), std::vector<std::string>{""});
-  EXPECT_EQ(app.pickLists.msgCallIdList.GetList(), std::vector<std::string>{""});
-  EXPECT_EQ(app.pickLists.msgSessionIdList.GetList(),
+  m.AddTypeValuesToPickLists(rig.pickLists);
+  EXPECT_EQ(rig.pickLists.msgFromTagList.GetList(), std::vector<std::string>{""});
+  EXPECT_EQ(rig.pickLists.msgCallIdList.GetList(), std::vector<std::string>{""});
+  EXPECT_EQ(rig.pickLists.msgSessionIdList.GetList(),
             std::vector<std::string>{"0123456789abcdef0123456789abcdef"});
 
   m.ReplaceRedactedSDP("v=0");
@@ -422,11 +448,11 @@ TEST(SipMessageDigest, IsOfTheLinesAsBuiltWheneverAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app;
+    SipRig rig;
     auto make = [&] {
-      return c.pcap ? std::make_unique<SIPMessage>(app.state.sip, app.debugLog, c.text, *c.pcap,
+      return c.pcap ? std::make_unique<SIPMessage>(rig.sip, rig.debugLog, c.text, *c.pcap,
                                                    DefaultSipFlavours())
-                    : std::make_unique<SIPMessage>(app.state.sip, app.debugLog, c.text,
+                    : std::make_unique<SIPMessage>(rig.sip, rig.debugLog, c.text,
                                                    TraceTimeContext::Sdi(), nullptr, nullptr, "",
                                                    DefaultSipFlavours());
     };
@@ -443,9 +469,9 @@ TEST(SipMessageDigest, IsOfTheLinesAsBuiltWheneverAsked) {
 
     // Made in the load's arena, its text moved there: the same text and
     // digest, and a rewrite after the move as on the heap.
-    auto placed = c.pcap ? app.state.New<SIPMessage>(app.state.sip, app.debugLog, c.text,
+    auto placed = c.pcap ? rig.state.New<SIPMessage>(rig.sip, rig.debugLog, c.text,
                                                      *c.pcap, DefaultSipFlavours())
-                         : app.state.New<SIPMessage>(app.state.sip, app.debugLog, c.text,
+                         : rig.state.New<SIPMessage>(rig.sip, rig.debugLog, c.text,
                                                      TraceTimeContext::Sdi(), nullptr, nullptr,
                                                      "", DefaultSipFlavours());
     auto heap = make();
@@ -479,8 +505,8 @@ TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rxTx) + c.dst);
-    App app;
-    SIPMessage m(app.state.sip, app.debugLog, request, c.src, "5060", c.dst, "5060", 1000, c.rxTx);
+    SipRig rig;
+    SIPMessage m(rig.sip, rig.debugLog, request, c.src, "5060", c.dst, "5060", 1000, c.rxTx);
     EXPECT_EQ(m.direction, c.direction);
     EXPECT_EQ(m.GetIPAddress(), c.ip);
     EXPECT_EQ(m.GetNodeId(), c.node);
@@ -493,12 +519,12 @@ TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
     EXPECT_FALSE(m.usingGlobalGmtOffset);
     EXPECT_EQ(m.GetEpochTimestamp(), kMsec1904To1970 + 1000);
     EXPECT_EQ(m.GetEpochTimestampGMT(), kMsec1904To1970 + 1000);
-    const CallIdToCallIdNode* link = app.state.sip.sipSessionData.CallIdToCallIdMap.Find("REAL");
+    const CallIdToCallIdNode* link = rig.sip.sipSessionData.CallIdToCallIdMap.Find("REAL");
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->RelatedCallIds.Items(), std::vector<std::string>{"other"});
   }
-  App app;
-  SIPMessage response(app.state.sip, app.debugLog, "SIP/2.0 200 OK\nVia: SIP/2.0/TCP 10.3.3.3:5060\nTo: <sip:b@10.2.2.2>",
+  SipRig rig;
+  SIPMessage response(rig.sip, rig.debugLog, "SIP/2.0 200 OK\nVia: SIP/2.0/TCP 10.3.3.3:5060\nTo: <sip:b@10.2.2.2>",
                       "10.0.0.1", "", "", "", 0, "RX");
   EXPECT_FALSE(response.isRequest);
   EXPECT_EQ(response.GetNodeId(), "10.3.3.3");
@@ -542,8 +568,8 @@ TEST(SipTextUtilities, CleaningAndPadding) {
   EXPECT_TRUE(SIPMessage::ArrayTrim({}).empty());
 
   // Doubled carriage returns collapse before line ends are normalised.
-  App app;
-  SIPMessage m(app.state.sip, app.debugLog, "x\r\r\nINVITE sip:a@b SIP/2.0\r\r\nCall-ID: z\r", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SipRig rig;
+  SIPMessage m(rig.sip, rig.debugLog, "x\r\r\nINVITE sip:a@b SIP/2.0\r\r\nCall-ID: z\r", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
   EXPECT_EQ(m.GetMsgText(), "x\nINVITE sip:a@b SIP/2.0\nCall-ID: z\n");
   EXPECT_EQ(m.GetCallId(), "z");
 }
@@ -599,8 +625,8 @@ TEST(SipMessageFlavours, CuspEntryCheckAgreesWithThePattern) {
     }
     Match want;
     const bool expected = entry.Search(line, want);
-    App app;
-    SIPMessage m(app.state.sip, app.debugLog, line + "\nINVITE sip:a@b SIP/2.0\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+    SipRig rig;
+    SIPMessage m(rig.sip, rig.debugLog, line + "\nINVITE sip:a@b SIP/2.0\n", TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
     SCOPED_TRACE(line);
     ASSERT_EQ(m.direction == "In", expected);
     if (expected) {
@@ -671,11 +697,11 @@ TEST(SipMessageFlavours, RandomTextsNeverFail) {
       else
         text.append(kParts[next() % std::size(kParts)]);
     }
-    App app;
-    SIPMessage universal(app.state.sip, app.debugLog, text, TraceTimeContext{"", n % 2 == 0, 0, true}, n % 7 == 0 ? &rec : nullptr, n % 11 == 0 ? &pcap : nullptr, n % 3 ? "10.0.0.1" : "", DefaultSipFlavours());
-    SIPMessage preSplit(app.state.sip, app.debugLog, text, "1", "2", "", "4", n, n % 2 ? "RX" : "tx");
+    SipRig rig;
+    SIPMessage universal(rig.sip, rig.debugLog, text, TraceTimeContext{"", n % 2 == 0, 0, true}, n % 7 == 0 ? &rec : nullptr, n % 11 == 0 ? &pcap : nullptr, n % 3 ? "10.0.0.1" : "", DefaultSipFlavours());
+    SIPMessage preSplit(rig.sip, rig.debugLog, text, "1", "2", "", "4", n, n % 2 ? "RX" : "tx");
     EXPECT_EQ(universal.getMsgType(), kMsgTypeSIP);
     EXPECT_FALSE(preSplit.Decode(true).empty());
-    app.state.sip.sipSessionData.CorrelateSessionData();
+    rig.sip.sipSessionData.CorrelateSessionData();
   }
 }
