@@ -12,6 +12,7 @@
 #include "core/message_list.h"
 #include "core/pick_lists.h"
 #include "parsers/parse_state.h"
+#include "parsers/sip_flavours/sip_flavour_table.h"
 #include "protocols/q931/qsig_decoder.h"
 
 namespace sorvane {
@@ -26,8 +27,14 @@ struct ReaderRig {
   int64_t defaultUtcOffsetSeconds = 0;
 
   ParseContext ReaderContext() {
-    return ParseContext{state,          pickLists, debugLog, deviceAliasList, callingEnvironment,
-                        &noHelper_,     defaultUtcOffsetSeconds};
+    return ParseContext{state,
+                        pickLists,
+                        debugLog,
+                        deviceAliasList,
+                        callingEnvironment,
+                        DefaultSipFlavours(),
+                        &noHelper_,
+                        defaultUtcOffsetSeconds};
   }
   std::shared_ptr<MessageList> NewMessageList() {
     return std::make_shared<MessageList>(&pickLists);
