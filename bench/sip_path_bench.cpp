@@ -55,17 +55,22 @@ void AppendSip(std::string& out, std::mt19937_64& rng, uint64_t call, int step, 
   const std::string caller = "40855" + std::to_string(10000 + r % 90000);
   const std::string called = "91935" + std::to_string(10000 + (r >> 20) % 90000);
   char guid[64];
-  std::snprintf(guid, sizeof guid, "%" PRIu64 "-%" PRIu64 "-%" PRIu64 "-%" PRIu64,
-                (r & 0xFFFFFFFF), call & 0xFFFFFFFF, (r >> 32) & 0xFFFF, r >> 48);
-  static constexpr const char* kStarts[] = {"INVITE", "SIP/2.0 100 Trying", "SIP/2.0 180 Ringing",
-                                            "SIP/2.0 200 OK", "ACK", "BYE", "SIP/2.0 200 OK"};
+  std::snprintf(guid, sizeof guid, "%" PRIu64 "-%" PRIu64 "-%" PRIu64 "-%" PRIu64, (r & 0xFFFFFFFF),
+                call & 0xFFFFFFFF, (r >> 32) & 0xFFFF, r >> 48);
+  static constexpr const char* kStarts[] = {
+      "INVITE", "SIP/2.0 100 Trying", "SIP/2.0 180 Ringing", "SIP/2.0 200 OK", "ACK",
+      "BYE",    "SIP/2.0 200 OK"};
   static constexpr const char* kMethods[] = {"INVITE", "INVITE", "INVITE", "INVITE",
                                              "ACK",    "BYE",    "BYE"};
   const bool request = step == 0 || step == 4 || step == 5;
   const uint64_t cseq = 100 + r % 800 + (step >= 5 ? 1 : 0);
   if (request)
-    out.append(kStarts[step]).append(" sip:").append(called).append("@").append(b).append(
-        ":5060;transport=udp SIP/2.0");
+    out.append(kStarts[step])
+        .append(" sip:")
+        .append(called)
+        .append("@")
+        .append(b)
+        .append(":5060;transport=udp SIP/2.0");
   else
     out.append(kStarts[step]);
   out.append(eol);
@@ -75,8 +80,11 @@ void AppendSip(std::string& out, std::mt19937_64& rng, uint64_t call, int step, 
       .append(std::to_string(rng() % 100000000))
       .append(eol);
   out.append("From: \"Caller ").append(caller).append("\" <sip:").append(caller).append("@");
-  out.append(a).append(">;tag=").append(std::to_string(r % 99991)).append("-").append(
-      std::to_string(call));
+  out.append(a)
+      .append(">;tag=")
+      .append(std::to_string(r % 99991))
+      .append("-")
+      .append(std::to_string(call));
   out.append(eol);
   out.append("To: <sip:").append(called).append("@").append(b).append(">");
   if (step > 0)
@@ -118,8 +126,11 @@ void AppendSip(std::string& out, std::mt19937_64& rng, uint64_t call, int step, 
   } else {
     out.append("Supported: timer,resource-priority,replaces,sdp-anat").append(eol);
     out.append("Require: 100rel").append(eol);
-    out.append("Remote-Party-ID: <sip:").append(caller).append("@").append(a).append(
-        ">;party=calling;screen=yes;privacy=off");
+    out.append("Remote-Party-ID: <sip:")
+        .append(caller)
+        .append("@")
+        .append(a)
+        .append(">;party=calling;screen=yes;privacy=off");
     out.append(eol);
     out.append("Content-Length: 0").append(eol);
   }
@@ -144,15 +155,15 @@ const Generated& Messages(Shape shape, size_t count) {
     AppendSip(sip, rng, call + 1, step, shape == kPcap);
     if (shape == kVcs) {
       char entry[512];
-      std::snprintf(entry, sizeof entry,
-                    "2026-03-01T10:%02d:%02d+00:00 vcs-gen tvcs: UTCTime=\"2026-03-01 10:%02d:%02d,%03d\" "
-                    "Module=\"network.sip\" Level=\"DEBUG\":  Action=\"%s\" Local-ip=\"10.40.0.1\" "
-                    "Local-port=\"5060\" %s-ip=\"%s\" %s-port=\"5060\" Msg-Hash=\"%u\"",
-                    static_cast<int>(i / 60 % 60), static_cast<int>(i % 60),
-                    static_cast<int>(i / 60 % 60), static_cast<int>(i % 60),
-                    static_cast<int>(i % 1000), sent ? "Sent" : "Received", sent ? "Dst" : "Src",
-                    Ip(peer, 3).c_str(), sent ? "Dst" : "Src",
-                    static_cast<unsigned>(rng() % 100000000));
+      std::snprintf(
+          entry, sizeof entry,
+          "2026-03-01T10:%02d:%02d+00:00 vcs-gen tvcs: UTCTime=\"2026-03-01 10:%02d:%02d,%03d\" "
+          "Module=\"network.sip\" Level=\"DEBUG\":  Action=\"%s\" Local-ip=\"10.40.0.1\" "
+          "Local-port=\"5060\" %s-ip=\"%s\" %s-port=\"5060\" Msg-Hash=\"%u\"",
+          static_cast<int>(i / 60 % 60), static_cast<int>(i % 60), static_cast<int>(i / 60 % 60),
+          static_cast<int>(i % 60), static_cast<int>(i % 1000), sent ? "Sent" : "Received",
+          sent ? "Dst" : "Src", Ip(peer, 3).c_str(), sent ? "Dst" : "Src",
+          static_cast<unsigned>(rng() % 100000000));
       g.text.append(entry).append("\nSIPMSG:\n");
       // The reader drops the opening bar and trims each line.
       if (!sip.empty() && sip.back() == '\n')
@@ -214,10 +225,9 @@ void BM_SharedSipPath(benchmark::State& state) {
           RecordCiscoGuidCall(ctx, *message);
       } else {
         const bool sent = g.sent[i];
-        auto message = ps.New<SIPMessage>(ps.sip, ctx.debugLog, text, sent ? server : peers[i],
-                                          "5060", sent ? peers[i] : server, "5060",
-                                          static_cast<int64_t>(1'700'000'000'000 + i),
-                                          sent ? "TX" : "RX");
+        auto message = ps.New<SIPMessage>(
+            ps.sip, ctx.debugLog, text, sent ? server : peers[i], "5060", sent ? peers[i] : server,
+            "5060", static_cast<int64_t>(1'700'000'000'000 + i), sent ? "TX" : "RX");
         if (KeepSipMessage(ctx, message, file, static_cast<int64_t>(i)))
           RecordCiscoGuidCall(ctx, *message);
       }
