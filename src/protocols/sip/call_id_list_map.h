@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/string_list.h"
+#include "core/text.h"
 #include "protocols/sip/unique_text_list.h"
 
 namespace sorvane {
@@ -23,7 +24,7 @@ public:
   struct KeyEqual {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const noexcept {
-      return StringList::EqualNoCase(a, b);
+      return EqualsNoCase(a, b);
     }
   };
   using Map = std::unordered_map<std::string, UniqueTextList, KeyHash, KeyEqual>;
