@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/string_list.h"
 #include "core/text.h"
 #include "protocols/sip/unique_text_list.h"
 
@@ -13,7 +14,20 @@ namespace sorvane {
 
 class CallIdListMap {
 public:
-  using Map = std::unordered_map<std::string, UniqueTextList, NoCaseHash, NoCaseEqual>;
+  // Keys hashed and compared eight bytes at a time, found by their views.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept {
+      return static_cast<size_t>(StringList::HashNoCase(s));
+    }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+      return EqualsNoCase(a, b);
+    }
+  };
+  using Map = std::unordered_map<std::string, UniqueTextList, KeyHash, KeyEqual>;
 
   // Links `callId` to `key`; a Call-ID already in the key's list is ignored.
   void Assign(std::string_view key, std::string_view callId);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/debug_log.h"
@@ -20,27 +21,57 @@ namespace {
 constexpr std::string_view kRemoteCcType = "application/x-cisco-remotecc-request+xml";
 constexpr std::string_view kZeroSessionId = "00000000000000000000000000000000";
 
-// Collapses doubled carriage returns, then turns CR LF, CR and LF into LF.
-// Works in place: the text only shrinks.
+// Appends `text` with doubled carriage returns collapsed, then CR LF, CR
+// and LF turned into LF. The runs between carriage returns go over whole.
+void AppendNormalised(std::string& out, std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    if (!cr) {
+      out.append(p, static_cast<size_t>(end - p));
+      return;
+    }
+    out.append(p, static_cast<size_t>(cr - p));
+    p = cr + ((cr + 1 < end && cr[1] == '\r') ? 2 : 1); // a doubled CR counts once
+    if (p < end && *p == '\n')
+      ++p;
+    out.push_back('\n');
+  }
+}
+
+// The same in place: the text only shrinks.
 void NormaliseLineEnds(std::string& text) {
-  size_t i = text.find('\r');
-  if (i == npos)
+  const size_t first = text.find('\r');
+  if (first == npos)
     return;
-  size_t out = i;
-  const size_t n = text.size();
-  while (i < n) {
-    const char c = text[i];
-    if (c != '\r') {
-      text[out++] = c;
-      ++i;
+  char* const base = text.data();
+  const char* p = base + first;
+  const char* const end = base + text.size();
+  char* out = base + first;
+  while (p < end) {
+    if (*p != '\r') {
+      const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+      const char* stop = cr ? cr : end;
+      std::memmove(out, p, static_cast<size_t>(stop - p));
+      out += stop - p;
+      p = stop;
       continue;
     }
-    i += (i + 1 < n && text[i + 1] == '\r') ? 2 : 1; // a doubled CR counts once
-    if (i < n && text[i] == '\n')
-      ++i;
-    text[out++] = '\n';
+    p += (p + 1 < end && p[1] == '\r') ? 2 : 1; // a doubled CR counts once
+    if (p < end && *p == '\n')
+      ++p;
+    *out++ = '\n';
   }
-  text.resize(out);
+  text.resize(static_cast<size_t>(out - base));
+}
+
+// A copy of `text` with its line ends normalised, made in one pass.
+std::string Normalised(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendNormalised(out, text);
+  return out;
 }
 
 // One MD5 context per thread, reset for every message, with the digest
@@ -108,6 +139,76 @@ std::string_view TagValue(std::string_view rest) {
   return e == npos ? rest : rest.substr(0, e);
 }
 
+// What the pattern <?sip:([^@<> :;]*)(@?)([^@<> :;]*)>? (letters in any
+// case) finds first in a line. Every part after "sip:" may be empty, so the
+// first "sip:" always matches, and each run is taken whole.
+struct SipUri {
+  bool found = false;
+  std::string_view user; // the run after "sip:"
+  bool at = false;       // an "@" follows it
+  std::string_view host; // the run after the "@"
+};
+
+constexpr bool IsUriStop(char c) {
+  return c == '@' || c == '<' || c == '>' || c == ' ' || c == ':' || c == ';';
+}
+
+size_t UriRunEnd(std::string_view line, size_t from) {
+  while (from < line.size() && !IsUriStop(line[from]))
+    ++from;
+  return from;
+}
+
+// Whether the three bytes before `p` read "sip" in any case.
+bool SipBefore(std::string_view line, size_t p) {
+  return p >= 3 && ToLowerAscii(line[p - 3]) == 's' && ToLowerAscii(line[p - 2]) == 'i' &&
+         ToLowerAscii(line[p - 1]) == 'p';
+}
+
+SipUri FindSipUri(std::string_view line) {
+  SipUri uri;
+  // Each "sip:" ends at a colon: the first colon after "sip" is the match.
+  size_t colon = line.find(':');
+  while (colon != npos && !SipBefore(line, colon))
+    colon = line.find(':', colon + 1);
+  if (colon == npos)
+    return uri;
+  uri.found = true;
+  const size_t userEnd = UriRunEnd(line, colon + 1);
+  uri.user = line.substr(colon + 1, userEnd - colon - 1);
+  uri.at = userEnd < line.size() && line[userEnd] == '@';
+  if (uri.at)
+    uri.host = line.substr(userEnd + 1, UriRunEnd(line, userEnd + 1) - userEnd - 1);
+  return uri;
+}
+
+bool EqualsNoCase3(std::string_view line, size_t p, std::string_view word) {
+  return ToLowerAscii(line[p]) == word[0] && ToLowerAscii(line[p + 1]) == word[1] &&
+         ToLowerAscii(line[p + 2]) == word[2];
+}
+
+// Group 2 of SIP\/2.0\/(TCP|UDP) ([^;:]+) (letters in any case, "." any byte
+// but LF) at its first match; empty when none.
+std::string_view FindViaHost(std::string_view line) {
+  for (size_t slash = line.find('/'); slash != npos; slash = line.find('/', slash + 1)) {
+    const size_t p = slash - 3; // the match starts at "SIP/"
+    if (!SipBefore(line, slash) || line.size() - p < 13)
+      continue;
+    if (line[p + 4] != '2' || line[p + 5] == '\n' || line[p + 6] != '0' || line[p + 7] != '/')
+      continue;
+    if (!EqualsNoCase3(line, p + 8, "tcp") && !EqualsNoCase3(line, p + 8, "udp"))
+      continue;
+    if (line[p + 11] != ' ')
+      continue;
+    size_t e = p + 12;
+    while (e < line.size() && line[e] != ';' && line[e] != ':')
+      ++e;
+    if (e > p + 12)
+      return line.substr(p + 12, e - p - 12);
+  }
+  return {};
+}
+
 bool IsIn(std::string_view direction) {
   return EqualsNoCase(direction, "In");
 }
@@ -153,7 +254,7 @@ SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string text,
 
 SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
                        const PcapHeaderData& pcapHeader, const SipFlavourTable& flavours)
-    : SIPMessage(stores, log, std::string(text), TraceTimeContext::Sdi(), nullptr, &pcapHeader, {},
+    : SIPMessage(stores, log, Normalised(text), TraceTimeContext::Sdi(), nullptr, &pcapHeader, {},
                  flavours) {}
 
 SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
@@ -162,8 +263,7 @@ SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
                        int64_t epochMsec, std::string_view rxTx) {
   msgType = kMsgTypeSIP;
   SipFlavourInput s(log);
-  s.text.assign(text);
-  NormaliseLineEnds(s.text);
+  s.text = Normalised(text);
   usingGlobalGmtOffset = false;
   SetIosEventTimestamp(static_cast<uint64_t>(epochMsec));
   s.Split();
@@ -233,9 +333,20 @@ void SIPMessage::ComputeHash(const SipFlavourInput& s) {
 }
 
 bool SIPMessage::HashLinesRecur(const SipFlavourInput& s) {
-  // The text the message keeps, unless a flavour set its own.
+  // The lines are found in the unwrapped text; the message keeps that text,
+  // or a text a flavour set that ends with it as whole lines (a heading put
+  // in front): then they stand `base` bytes further on.
   const std::string_view text = s.text;
-  if (textReplaced_ || text.size() > UINT32_MAX)
+  size_t base = 0;
+  if (textReplaced_) {
+    const std::string_view kept = msgText.view();
+    if (kept.size() < text.size())
+      return false;
+    base = kept.size() - text.size();
+    if ((base > 0 && kept[base - 1] != '\n') || kept.substr(base) != text)
+      return false;
+  }
+  if (base + text.size() > UINT32_MAX)
     return false;
   if (s.startIndex >= s.lineCount) {
     hashFrom_ = hashTo_ = 0; // one empty line: nothing to digest
@@ -269,8 +380,8 @@ bool SIPMessage::HashLinesRecur(const SipFlavourInput& s) {
   if (i != s.lineCount || !(asTheyAre || trimmed))
     return false;
   hashTrimmed_ = !asTheyAre;
-  hashFrom_ = static_cast<uint32_t>(lineStart);
-  hashTo_ = static_cast<uint32_t>(lineEnd);
+  hashFrom_ = static_cast<uint32_t>(base + lineStart);
+  hashTo_ = static_cast<uint32_t>(base + lineEnd);
   return true;
 }
 
@@ -406,10 +517,12 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
     }
     if (!cseqDone && cseq.In(line)) {
       cseqDone = true;
-      const std::vector<std::string_view> words = Split(Trim(Field(line, ':', 1)), " ");
-      if (words.size() == 2) {
-        cSeqNum.assign(words[0]);
-        cSeqMethod.assign(words[1]);
+      // Two words with one blank between them.
+      const std::string_view value = Trim(Field(line, ':', 1));
+      const size_t blank = value.find(' ');
+      if (blank != npos && value.find(' ', blank + 1) == npos) {
+        cSeqNum.assign(value.substr(0, blank));
+        cSeqMethod.assign(value.substr(blank + 1));
       }
     }
     if (fromDone && toDone && viaDone && callIdDone && contentTypeDone && guidDone && cseqDone &&
@@ -422,22 +535,23 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
   if (guidFound) {
     const std::string_view guid = std::string_view(CiscoGuid).substr(0, CiscoGuid.str().find('@'));
     if (CountFields(guid, '-') == 4) {
-      std::string id;
-      id.reserve(32);
+      // Each number in upper-case hex, zero-padded to eight digits at least.
+      char id[4 * 16];
+      size_t length = 0;
       for (size_t k = 0; k < 4; ++k) {
-        const uint64_t value = static_cast<uint64_t>(LeadingNumber(Field(guid, '-', k)));
-        char hex[17];
-        int n = 0;
-        uint64_t v = value;
+        uint64_t v = static_cast<uint64_t>(LeadingNumber(Field(guid, '-', k)));
+        char hex[16];
+        size_t n = 0;
         do {
           hex[n++] = "0123456789ABCDEF"[v & 0xF];
           v >>= 4;
         } while (v != 0);
-        std::string digits(hex, static_cast<size_t>(n));
-        std::reverse(digits.begin(), digits.end());
-        id.append(StrPadZero(digits, 8));
+        for (size_t pad = n; pad < 8; ++pad)
+          id[length++] = '0';
+        while (n > 0)
+          id[length++] = hex[--n];
       }
-      AnalysisCallId = std::move(id);
+      AnalysisCallId.assign(std::string_view(id, length));
     }
   }
   RegisterIdentifiers(stores);
@@ -555,8 +669,6 @@ std::string SIPMessage::GetCSeqNumAndMethod() const {
 // --- text utilities ---
 
 std::string SIPMessage::ExtractHeaderIpAddress(std::string_view line) {
-  static const Regex uri(R"(<?sip:([^@<> :;]*)(@?)([^@<> :;]*)>?)");
-  static const Regex via(R"(SIP\/2.0\/(TCP|UDP) ([^;:]+))");
   std::string_view kept = line;
   const size_t comma = line.find(',');
   if (comma != npos) {
@@ -565,12 +677,11 @@ std::string SIPMessage::ExtractHeaderIpAddress(std::string_view line) {
     if (quotes != 1)
       kept = first;
   }
-  Match m;
   std::string_view candidate;
-  if (uri.Search(kept, m))
-    candidate = m.Group(2) == "@" ? m.Group(3) : m.Group(1);
-  else if (via.Search(kept, m))
-    candidate = m.Group(2);
+  if (const SipUri uri = FindSipUri(kept); uri.found)
+    candidate = uri.at ? uri.host : uri.user;
+  else
+    candidate = FindViaHost(kept);
   if (!candidate.empty())
     return std::string(candidate);
 
@@ -604,11 +715,8 @@ std::string SIPMessage::ExtractHeaderIpAddress(std::string_view line) {
 }
 
 std::string SIPMessage::ExtractUriUserPart(std::string_view line) {
-  static const Regex uri(R"(<?sip:([^@<> :;]*)(@?)([^@<> :;]*)>?)");
-  Match m;
-  if (uri.Search(line, m) && m.Group(2) == "@")
-    return std::string(m.Group(1));
-  return {};
+  const SipUri uri = FindSipUri(line);
+  return uri.found && uri.at ? std::string(uri.user) : std::string();
 }
 
 std::vector<std::string_view> SIPMessage::ArrayTrim(const std::vector<std::string_view>& lines) {

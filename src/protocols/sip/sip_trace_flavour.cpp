@@ -6,13 +6,20 @@
 namespace sorvane {
 
 void SipFlavourInput::Split() {
-  lines = sorvane::Split(text, "\n");
+  // Room for the lines of a usual message up front: one allocation mostly.
+  const std::string_view all = text;
+  lines.clear();
+  lines.reserve(all.size() / 16 + 8);
+  size_t start = 0;
+  for (size_t end; (end = all.find('\n', start)) != npos; start = end + 1)
+    lines.push_back(all.substr(start, end - start));
+  lines.push_back(all.substr(start));
   lineCount = lines.size();
 }
 
 void SipFlavourInput::Trim() {
-  if (lineCount > 0)
-    lines = SIPMessage::ArrayTrim(lines);
+  for (std::string_view& line : lines)
+    line = sorvane::Trim(line);
 }
 
 bool ContainsAnyNeedle(std::string_view text, std::span<const Needle> needles) {
