@@ -15,8 +15,8 @@
 namespace sorvane::test_support {
 
 struct HttpsAnswer {
-  HttpsAnswer(int status = 200, std::string body = {}, std::string location = {})
-      : status(status), body(std::move(body)), location(std::move(location)) {}
+  HttpsAnswer(int code = 200, std::string content = {}, std::string redirect = {})
+      : status(code), body(std::move(content)), location(std::move(redirect)) {}
   int status = 200;
   std::string body;
   std::string location;   // a Location header when not empty

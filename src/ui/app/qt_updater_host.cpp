@@ -35,8 +35,8 @@ QtUpdaterHost::QtUpdaterHost(UpdaterEngine& engine, QObject* parent)
     : QObject(parent), engine_(engine) {
   timer_.setInterval(20);
   connect(&timer_, &QTimer::timeout, this, [this] { engine_.Tick(); });
-  showMessage_ = [](QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, UpdateWindow::kUpdateWindowTitle, text);
+  showMessage_ = [](QWidget* owner, const QString& text) {
+    QMessageBox::information(owner, UpdateWindow::kUpdateWindowTitle, text);
   };
   quit_ = [] { QCoreApplication::quit(); };
 }

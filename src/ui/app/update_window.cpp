@@ -111,8 +111,8 @@ UpdateWindow::UpdateWindow(UpdaterEngine& engine, QWidget* parent)
   connect(cancelButton_, &QPushButton::clicked, this, &QWidget::close);
 
   openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  showMessage_ = [](QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, kUpdateWindowTitle, text);
+  showMessage_ = [](QWidget* owner, const QString& text) {
+    QMessageBox::information(owner, kUpdateWindowTitle, text);
   };
 }
 

@@ -37,8 +37,8 @@ EulaWindow::EulaWindow(Preferences& prefs, QWidget* parent) : QDialog(parent), p
   setTabOrder(accept_, decline_);
   setTabOrder(decline_, text);
 
-  reportError_ = [](QWidget* p, const QString& text) {
-    QMessageBox::warning(p, "Sorvane EULA", text);
+  reportError_ = [](QWidget* p, const QString& message) {
+    QMessageBox::warning(p, "Sorvane EULA", message);
   };
   connect(accept_, &QPushButton::clicked, this, [this] { AcceptEula_Action(); });
   connect(decline_, &QPushButton::clicked, this, [this] { DeclineButton_Action(); });

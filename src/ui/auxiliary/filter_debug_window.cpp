@@ -27,11 +27,11 @@ FilterDebugWindow::FilterDebugWindow(RecordSource source, QWidget* parent)
   refresh_->setGeometry(116, 14, 69, 20);
 
   auto row = [central](const char* caption, const char* checkName, const char* dataName, int top,
-                       QCheckBox*& check, QLineEdit*& data) {
-    data = new QLineEdit(central);
-    data->setObjectName(dataName);
-    data->setReadOnly(true);
-    data->setGeometry(151, top, 129, 22);
+                       QCheckBox*& check, QLineEdit*& field) {
+    field = new QLineEdit(central);
+    field->setObjectName(dataName);
+    field->setReadOnly(true);
+    field->setGeometry(151, top, 129, 22);
     check = new QCheckBox(caption, central);
     check->setObjectName(checkName);
     check->setGeometry(20, top + 1, 112, 20);

@@ -317,9 +317,9 @@ TEST(SdiReader, DumpHeaderWithoutBraceGathersNothingAndTheLinesAfterItAreRead) {
     for (size_t i = 0; i < c.dumps.size(); ++i) {
       auto dump = std::dynamic_pointer_cast<H225ASNMessage>(app.state.h225msgList->At(i));
       ASSERT_TRUE(dump);
-      const bool body = c.dumps[i][0] == '+';
-      EXPECT_EQ(dump->GetMessageType(), c.dumps[i].substr(body ? 1 : 0)) << i;
-      EXPECT_EQ(dump->GetMsgText().find("h323-uu-pdu") != std::string::npos, body) << i;
+      const bool hasBody = c.dumps[i][0] == '+';
+      EXPECT_EQ(dump->GetMessageType(), c.dumps[i].substr(hasBody ? 1 : 0)) << i;
+      EXPECT_EQ(dump->GetMsgText().find("h323-uu-pdu") != std::string::npos, hasBody) << i;
     }
     ASSERT_EQ(app.state.msgList->GetNumMessages(), static_cast<int64_t>(c.messageLines.size()));
     for (size_t i = 0; i < c.messageLines.size(); ++i)
