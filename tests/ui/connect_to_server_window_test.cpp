@@ -59,8 +59,8 @@ QSslCertificate Pem(const std::string& pem) {
 class LoopbackHttpsServer : public QObject {
 public:
   struct Answer {
-    Answer(int status = 200, QByteArray body = {}, QByteArray location = {})
-        : status(status), body(std::move(body)), location(std::move(location)) {}
+    Answer(int code = 200, QByteArray content = {}, QByteArray redirect = {})
+        : status(code), body(std::move(content)), location(std::move(redirect)) {}
     int status = 200;
     QByteArray body;
     QByteArray location;
@@ -172,8 +172,8 @@ struct Rig {
   QPointer<ConnectToServerWindow> window = new ConnectToServerWindow();
   QStringList errors;
 
-  explicit Rig(LoopbackHttpsServer& server, const std::string& caPem = Certificates().caPem)
-      : server(server) {
+  explicit Rig(LoopbackHttpsServer& answering, const std::string& caPem = Certificates().caPem)
+      : server(answering) {
     window->SetPort(server.Port());
     window->SetExtraCaCertificates({Pem(caPem)});
     window->SetErrorReporter([this](QWidget*, const QString& text) { errors << text; });

@@ -99,10 +99,10 @@ private slots:
         controls.insert(widget);
     // The next control of the table that the focus chain reaches.
     auto next = [&](QWidget* from) {
-      QWidget* w = from->nextInFocusChain();
-      while (w != from && !controls.contains(w))
-        w = w->nextInFocusChain();
-      return w;
+      QWidget* candidate = from->nextInFocusChain();
+      while (candidate != from && !controls.contains(candidate))
+        candidate = candidate->nextInFocusChain();
+      return candidate;
     };
     QWidget* previous = nullptr;
     for (const V::Control& c : V::Controls()) {

@@ -32,25 +32,6 @@ std::string Data(const char* name) {
   return std::string(SORVANE_TEST_DATA) + "/sdl/" + name;
 }
 
-struct Row {
-  int64_t type;
-  std::string name;
-  int64_t line;
-  std::string dir;
-  std::string ip;
-  std::string stamp;
-};
-
-std::vector<Row> Rows(ReaderRig& app) {
-  std::vector<Row> rows;
-  for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
-    const Message& m = *app.state.msgList->At(i);
-    rows.push_back({m.getMsgType(), m.GetMsgName(), m.GetLineNumber(), m.GetDirectionText(),
-                    m.GetIPAddress(), m.GetTimestamp()});
-  }
-  return rows;
-}
-
 void PrepareLoad(ReaderRig& app) {
   app.state.msgList = app.NewMessageList();
   app.state.h225msgList = app.NewMessageList();
