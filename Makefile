@@ -1,5 +1,6 @@
 # make run  : install what is missing, build (release), start Sorvane on samples/
-# make test : install what is missing, build everything (sanitizers; benchmarks built, not run), run every test;
+# make test : install what is missing, check the formatting, build everything (sanitizers, warnings as errors;
+#             benchmarks built, not run), run every test;
 #             then the threaded core tests under ThreadSanitizer, then the fuzz targets briefly (clang only)
 # make fuzz : the fuzz targets for FUZZ_SECONDS in all, split evenly among them
 
@@ -17,8 +18,9 @@ CLANGXX := $(shell command -v clang++ 2>/dev/null)
 CLANG := $(shell command -v clang 2>/dev/null)
 FUZZ_TARGET_COUNT := $(words $(wildcard tests/fuzz/*_fuzz.cpp))
 SAMPLES := $(wildcard samples/*)
+FORMAT_SOURCES = $(shell find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -not -path 'tests/data/*')
 
-.PHONY: all deps release run test test-main test-tsan test-fuzz fuzz-build fuzz bench clean
+.PHONY: all deps release run test format-check test-main test-tsan test-fuzz fuzz-build fuzz bench clean
 
 all: release
 
@@ -33,6 +35,7 @@ run: release
 	./$(RELEASE_DIR)/sorvane $(SAMPLES)
 
 test: deps
+	@$(MAKE) --no-print-directory format-check
 	@$(MAKE) --no-print-directory test-main
 	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory test-fuzz
@@ -41,6 +44,10 @@ test-main:
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Sources as .clang-format lays them out (clang-format 14).
+format-check:
+	@clang-format --dry-run -Werror $(FORMAT_SOURCES)
 
 # The core alone with ThreadSanitizer (gcc, no Qt): the tests that start threads.
 test-tsan:

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "parsers/sip_log_reader_frame.h"
 #include "parsers/servers/vcs_sip_flavour.h"
 #include "parsers/sip_flavours/sip_flavour_table.h"
+#include "parsers/sip_log_reader_frame.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/sip/pcap_header_data.h"
 #include "protocols/sip/sip_message.h"

@@ -9,7 +9,7 @@ packages=(
   libpcre2-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev
   libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth tzdata clang libclang-rt-14-dev
+  xvfb xauth tzdata clang clang-format libclang-rt-14-dev
 )
 
 missing=()

@@ -1,11 +1,11 @@
 #include <memory>
 
-#include "ui/shared/application_router.h"
-#include "views/shared/command_router.h"
 #include "ui/app/locale_cdr_time.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/main/application_commands.h"
 #include "ui/main/sorvane_window.h"
+#include "ui/shared/application_router.h"
+#include "views/shared/command_router.h"
 
 int main(int argc, char** argv) {
   sorvane::SorvaneApplication application(argc, argv);

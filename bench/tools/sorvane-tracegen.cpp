@@ -59,19 +59,19 @@
 
 #include "full_cdr_line.h"
 #include "trace_output.h"
-#include "tracegen_servers.h"
-#include "tracegen_pcap.h"
-#include "tracegen_webex.h"
 #include "tracegen_calls.h"
+#include "tracegen_pcap.h"
+#include "tracegen_servers.h"
+#include "tracegen_webex.h"
 
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -769,19 +769,20 @@ public:
     ++call_;
     char guid[64];
     std::snprintf(guid, sizeof guid, "%010" PRIu64 "-%010" PRIu64 "-0123456789-0987654321",
-                  static_cast<uint64_t>(call_ % 10000000000ULL), static_cast<uint64_t>((call_ * 7919) % 10000000000ULL));
+                  static_cast<uint64_t>(call_ % 10000000000ULL),
+                  static_cast<uint64_t>((call_ * 7919) % 10000000000ULL));
     const std::string callId = "gen" + std::to_string(call_) + "@10.10.1.50";
     const std::string from = std::to_string(1000 + call_ % 9000);
     const std::string to = std::to_string(2000 + call_ % 7000);
-    Message(true, "INVITE sip:" + to + "@10.10.1.20:5060 SIP/2.0", "INVITE", 101, callId, from,
-            to, guid, true);
+    Message(true, "INVITE sip:" + to + "@10.10.1.20:5060 SIP/2.0", "INVITE", 101, callId, from, to,
+            guid, true);
     Message(false, "SIP/2.0 100 Trying", "INVITE", 101, callId, from, to, guid, false);
     Message(false, "SIP/2.0 180 Ringing", "INVITE", 101, callId, from, to, guid, false);
     Message(false, "SIP/2.0 200 OK", "INVITE", 101, callId, from, to, guid, true);
-    Message(true, "ACK sip:" + to + "@10.10.1.20:5060 SIP/2.0", "ACK", 101, callId, from, to,
-            guid, false);
-    Message(true, "BYE sip:" + to + "@10.10.1.20:5060 SIP/2.0", "BYE", 102, callId, from, to,
-            guid, false);
+    Message(true, "ACK sip:" + to + "@10.10.1.20:5060 SIP/2.0", "ACK", 101, callId, from, to, guid,
+            false);
+    Message(true, "BYE sip:" + to + "@10.10.1.20:5060 SIP/2.0", "BYE", 102, callId, from, to, guid,
+            false);
     Message(false, "SIP/2.0 200 OK", "BYE", 102, callId, from, to, guid, false);
   }
 
@@ -800,12 +801,15 @@ private:
     const int64_t h = (ms / 3'600'000) % 24, m = (ms / 60'000) % 60, sec = (ms / 1000) % 60;
     char text[80];
     if (format_ == Format::kJabber)
-      std::snprintf(text, sizeof text, "2026-12-%02" PRId64 " %02" PRId64 ":%02" PRId64
-                    ":%02" PRId64 ",%03" PRId64 " ", day, h, m, sec, ms % 1000);
+      std::snprintf(text, sizeof text,
+                    "2026-12-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64 ",%03" PRId64
+                    " ",
+                    day, h, m, sec, ms % 1000);
     else
-      std::snprintf(text, sizeof text, "%s %2" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64
-                    ".%03" PRId64 "%03" PRId64 " ", kMonths[11], day, h, m, sec, ms % 1000,
-                    static_cast<int64_t>(rng_() % 1000));
+      std::snprintf(text, sizeof text,
+                    "%s %2" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64
+                    "%03" PRId64 " ",
+                    kMonths[11], day, h, m, sec, ms % 1000, static_cast<int64_t>(rng_() % 1000));
     return text;
   }
 
@@ -1253,8 +1257,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && mode == argv[1])
       sipLog = format;
   }
-  if (argc < 3 ||
-      (std::strcmp(argv[1], "sdi") != 0 && std::strcmp(argv[1], "sdl") != 0 &&
+  if (argc < 3 || (std::strcmp(argv[1], "sdi") != 0 && std::strcmp(argv[1], "sdl") != 0 &&
                    std::strcmp(argv[1], "cdr") != 0 && !sipLog))
     return Usage();
   const bool sdl = std::strcmp(argv[1], "sdl") == 0;

@@ -52,7 +52,8 @@ public:
     const std::string a = "10.30.1." + std::to_string(1 + r % 250);
     const std::string b = "10.30.2." + std::to_string(1 + (r >> 8) % 250);
     const std::string callId = "srv" + std::to_string(call_) + "@" + a;
-    const std::string from = "From: <sip:" + caller + "@" + a + ">;tag=f" + std::to_string(r % 9973);
+    const std::string from =
+        "From: <sip:" + caller + "@" + a + ">;tag=f" + std::to_string(r % 9973);
     const std::string toB = "To: <sip:" + called + "@" + b + ">";
     const std::string toTag = toB + ";tag=t" + std::to_string(call_);
     auto head = [&](std::string_view start, std::string_view via, std::string_view to,
@@ -62,9 +63,8 @@ public:
              std::string(to) + "\nCall-ID: " + callId + "\nCSeq: " + std::string(cseq) +
              "\nCisco-Guid: " + guid + "\nUser-Agent: Generated/1.0\nMax-Forwards: 70\n";
     };
-    const std::string sdp = "Content-Type: application/sdp\n\nv=0\no=- " +
-                            std::to_string(call_) + " 1 IN IP4 " + a +
-                            "\ns=-\nc=IN IP4 " + a + "\nt=0 0\nm=audio " +
+    const std::string sdp = "Content-Type: application/sdp\n\nv=0\no=- " + std::to_string(call_) +
+                            " 1 IN IP4 " + a + "\ns=-\nc=IN IP4 " + a + "\nt=0 0\nm=audio " +
                             std::to_string(16384 + r % 10000) +
                             " RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\na=rtpmap:101 "
                             "telephone-event/8000\na=sendrecv\n";
@@ -72,10 +72,11 @@ public:
     const std::string invite = "INVITE sip:" + called + "@" + b + " SIP/2.0";
     out.push_back({head(invite, a, toB, "1 INVITE") + sdp, false, a});
     out.push_back({head(invite, "10.30.0.1", toB, "1 INVITE") + sdp, true, b});
-    out.push_back({head("SIP/2.0 100 Trying", a, toB, "1 INVITE") + "Content-Length: 0\n", true, a});
-    out.push_back({head("SIP/2.0 180 Ringing", "10.30.0.1", toTag, "1 INVITE") +
-                       "Content-Length: 0\n",
-                   false, b});
+    out.push_back(
+        {head("SIP/2.0 100 Trying", a, toB, "1 INVITE") + "Content-Length: 0\n", true, a});
+    out.push_back(
+        {head("SIP/2.0 180 Ringing", "10.30.0.1", toTag, "1 INVITE") + "Content-Length: 0\n", false,
+         b});
     out.push_back({head("SIP/2.0 200 OK", "10.30.0.1", toTag, "1 INVITE") + sdp, false, b});
     out.push_back({head("SIP/2.0 200 OK", a, toTag, "1 INVITE") + sdp, true, a});
     out.push_back({head("BYE sip:" + called + "@" + b + " SIP/2.0", a, toTag, "2 BYE") +
@@ -149,8 +150,9 @@ private:
   void CuspTrace(const ServerCallMaker::Sip& m) {
     const Clock c = Now();
     char b[96];
-    std::snprintf(b, sizeof b, "%04" PRId64 "-%02" PRId64 "-%02" PRId64 " %02" PRId64 ":%02" PRId64
-                               ":%02" PRId64 ".%03" PRId64 "\t%s\t",
+    std::snprintf(b, sizeof b,
+                  "%04" PRId64 "-%02" PRId64 "-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64
+                  ".%03" PRId64 "\t%s\t",
                   c.year, c.month, c.day, c.hour, c.minute, c.second, c.msec, m.sent ? "TX" : "RX");
     buf_ += b;
     buf_ += m.text;
@@ -175,16 +177,16 @@ private:
   void Vcs(const ServerCallMaker::Sip& m) {
     const Clock c = Now();
     char b[512];
-    std::snprintf(b, sizeof b,
-                  "%04" PRId64 "-%02" PRId64 "-%02" PRId64 "T%02" PRId64 ":%02" PRId64
-                  ":%02" PRId64 "+00:00 vcs-gen tvcs: UTCTime=\"%04" PRId64 "-%02" PRId64
-                  "-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64 ",%03" PRId64
-                  "\" Module=\"network.sip\" Level=\"DEBUG\":  Action=\"%s\" Local-ip=\"10.30.0.1\" "
-                  "Local-port=\"5060\" %s-ip=\"%s\" %s-port=\"5060\" Msg-Hash=\"%" PRIu64 "\"\n",
-                  c.year, c.month, c.day, c.hour, c.minute, c.second, c.year, c.month, c.day,
-                  c.hour, c.minute, c.second, c.msec, m.sent ? "Sent" : "Received",
-                  m.sent ? "Dst" : "Src", m.peer.c_str(), m.sent ? "Dst" : "Src",
-                  static_cast<uint64_t>(rng_() % 100000000));
+    std::snprintf(
+        b, sizeof b,
+        "%04" PRId64 "-%02" PRId64 "-%02" PRId64 "T%02" PRId64 ":%02" PRId64 ":%02" PRId64
+        "+00:00 vcs-gen tvcs: UTCTime=\"%04" PRId64 "-%02" PRId64 "-%02" PRId64 " %02" PRId64
+        ":%02" PRId64 ":%02" PRId64 ",%03" PRId64
+        "\" Module=\"network.sip\" Level=\"DEBUG\":  Action=\"%s\" Local-ip=\"10.30.0.1\" "
+        "Local-port=\"5060\" %s-ip=\"%s\" %s-port=\"5060\" Msg-Hash=\"%" PRIu64 "\"\n",
+        c.year, c.month, c.day, c.hour, c.minute, c.second, c.year, c.month, c.day, c.hour,
+        c.minute, c.second, c.msec, m.sent ? "Sent" : "Received", m.sent ? "Dst" : "Src",
+        m.peer.c_str(), m.sent ? "Dst" : "Src", static_cast<uint64_t>(rng_() % 100000000));
     buf_ += b;
     buf_ += "SIPMSG:\n|";
     buf_ += m.text;
@@ -196,9 +198,9 @@ private:
   void H323(const Clock& c) {
     char b[512];
     std::snprintf(b, sizeof b,
-                  "%04" PRId64 "-%02" PRId64 "-%02" PRId64 "T%02" PRId64 ":%02" PRId64
-                  ":%02" PRId64 "+00:00 vcs-gen tvcs: UTCTime=\"%04" PRId64 "-%02" PRId64
-                  "-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64 ",%03" PRId64
+                  "%04" PRId64 "-%02" PRId64 "-%02" PRId64 "T%02" PRId64 ":%02" PRId64 ":%02" PRId64
+                  "+00:00 vcs-gen tvcs: UTCTime=\"%04" PRId64 "-%02" PRId64 "-%02" PRId64
+                  " %02" PRId64 ":%02" PRId64 ":%02" PRId64 ",%03" PRId64
                   "\" Module=\"network.h323\" Level=\"DEBUG\":  Src-ip=\"10.30.3.%d\"  "
                   "Src-port=\"1719\"\n",
                   c.year, c.month, c.day, c.hour, c.minute, c.second, c.year, c.month, c.day,
@@ -226,10 +228,9 @@ private:
   void Tps(const ServerCallMaker::Sip& m) {
     const int64_t stamp = 1'614'556'800'000 + msec_;
     const std::string server = "10.30.0.1:5060", peer = m.peer + ":5060";
-    buf_ += "<message protocol=\"SIP\" source=\"" + (m.sent ? server : peer) +
-            "\" destination=\"" + (m.sent ? peer : server) +
-            "\" timestamp=\"" + std::to_string(stamp) + "\">\n<" + (m.sent ? "TX" : "RX") +
-            "_msg>\n<SIP>\n";
+    buf_ += "<message protocol=\"SIP\" source=\"" + (m.sent ? server : peer) + "\" destination=\"" +
+            (m.sent ? peer : server) + "\" timestamp=\"" + std::to_string(stamp) + "\">\n<" +
+            (m.sent ? "TX" : "RX") + "_msg>\n<SIP>\n";
     // The text in pieces of a few lines each, XML-escaped.
     size_t at = 0;
     while (at < m.text.size()) {

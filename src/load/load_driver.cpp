@@ -158,15 +158,10 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   w.consultsEnvironment = entry->consultsEnvironment;
   if (w.consultsEnvironment)
     w.environment = environment;
-  const ParseContext ctx{w.state,
-                         w.pickLists,
-                         log,
-                         w.aliases,
-                         w.environment,
-                         lc.parse.sipFlavours,
-                         lc.parse.qsig,
-                         lc.parse.defaultUtcOffsetSeconds,
-                         lc.parse.cdrTimes};
+  const ParseContext ctx{
+      w.state,          w.pickLists,          log,           w.aliases,
+      w.environment,    lc.parse.sipFlavours, lc.parse.qsig, lc.parse.defaultUtcOffsetSeconds,
+      lc.parse.cdrTimes};
   DebugLogCapture rows;
   try {
     RunReader(lc.readers, ctx, SourceOf(file), plan.switches,

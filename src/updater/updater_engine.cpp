@@ -289,9 +289,10 @@ void UpdaterEngine::DownloadFinished(const FeedItem& item, const TransferResult&
       outcome.kind = DownloadOutcome::Kind::Cancelled;
     } else {
       SetLastUpdateVersion("");
-      outcome.message = WithReason(kNetworkError, "Result: " + std::to_string(r.code) +
-                                                      " Response: " + std::to_string(r.status) +
-                                                      "\n" + DownloadDetailLine(r.code, r.status, r.error));
+      outcome.message =
+          WithReason(kNetworkError, "Result: " + std::to_string(r.code) +
+                                        " Response: " + std::to_string(r.status) + "\n" +
+                                        DownloadDetailLine(r.code, r.status, r.error));
     }
   } else if (static_cast<int64_t>(r.body.size()) != item.length) {
     outcome.message = std::string(kFailedToDownloadFile);

@@ -71,8 +71,8 @@ TEST(IpAddrDescriptionMap, LearntNamesKeepOffUserDescriptionsAndEmptyAddresses) 
 TEST(IpAddrDescriptionMap, RecordedLearningReplaysToTheSameMap) {
   using Row = std::pair<const char*, const char*>;
   const std::vector<Row> rows = {
-      {"10.0.0.1", "cm1"}, {"10.0.0.1", "cm1"}, {"10.0.0.2", "gw"}, {"10.0.0.1", "cm1"},
-      {"10.0.0.1", "cm2"}, {"10.0.0.1", "cm1"}, {"NODE1", "pub"},   {"node1", "pub"},
+      {"10.0.0.1", "cm1"}, {"10.0.0.1", "cm1"}, {"10.0.0.2", "gw"},  {"10.0.0.1", "cm1"},
+      {"10.0.0.1", "cm2"}, {"10.0.0.1", "cm1"}, {"NODE1", "pub"},    {"node1", "pub"},
       {"10.0.0.9", "x"},   {"10.0.0.2", "gw"},  {"10.0.0.1", "cm1"},
   };
   auto fresh = [] {

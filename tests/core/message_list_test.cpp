@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "core/pick_lists.h"
 #include "core/message_list.h"
+#include "core/pick_lists.h"
 
 using namespace sorvane;
 
@@ -321,8 +321,7 @@ TEST(PickLists, FedByAddMessage) {
   list->AddMessage(a);
   auto b = std::make_shared<TestMessage>("", 0, 0, kMsgTypeMGCP);
   list->AddMessage(b);
-  EXPECT_EQ(pickLists.msgDeviceIpList.GetList(),
-            (std::vector<std::string>{"10.0.0.1", "node1"}));
+  EXPECT_EQ(pickLists.msgDeviceIpList.GetList(), (std::vector<std::string>{"10.0.0.1", "node1"}));
   EXPECT_EQ(pickLists.msgNodeIdList.GetList(), (std::vector<std::string>{"node1", ""}));
   EXPECT_EQ(pickLists.msgMessageNameList.GetList(), (std::vector<std::string>{"INVITE"}));
   // Re-adding (a sort, a second load) adds nothing new; letter case counts as one.

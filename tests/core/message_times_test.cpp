@@ -26,7 +26,6 @@ int64_t Ms(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s, i
   return CivilToSeconds1904(y, mo, d, h, mi, s) * 1000 + ms;
 }
 
-
 } // namespace
 
 TEST(TimeModel, EpochAndRollOver) {
@@ -106,8 +105,7 @@ TEST(MessageTimes, SdiLinesTakeTheDefaultOffsetLikeSdlLines) {
   for (const int64_t offset : offsets) {
     SCOPED_TRACE(offset);
     TimedMessage sdi;
-    sdi.SetTimestamp("03/07/2016 10:00:00.000 CCM|StationInit: x",
-                     TraceTimeContext::Sdi(offset));
+    sdi.SetTimestamp("03/07/2016 10:00:00.000 CCM|StationInit: x", TraceTimeContext::Sdi(offset));
     TimedMessage sdl;
     sdl.SetSdlTimestamp("1|10:00:00.000|x", TraceTimeContext::Sdl("03/07/2016", offset, true));
     EXPECT_EQ(sdi.GetEpochTimestamp(), Ms(2016, 3, 7, 10, 0, 0, 0));

@@ -37,8 +37,8 @@ inline std::shared_ptr<SkinnyMessage> SccpNamed(const std::string& name,
 // reader test's stand-in).
 template <typename Holder>
 std::shared_ptr<SIPMessage> Sip(Holder& app, const std::string& startLine,
-                                       const std::string& cseqMethod,
-                                       const std::string& callId = "call-1@10.4.4.4") {
+                                const std::string& cseqMethod,
+                                const std::string& callId = "call-1@10.4.4.4") {
   return std::make_shared<SIPMessage>(
       app.state.sip, app.debugLog,
       startLine +

@@ -23,8 +23,7 @@ struct KindCase {
   Row passes;
 };
 
-template <size_t N>
-void ExpectKindCases(AllKinds& kinds, const KindCase (&cases)[N]) {
+template <size_t N> void ExpectKindCases(AllKinds& kinds, const KindCase (&cases)[N]) {
   for (const KindCase& c : cases) {
     FilterData line;
     c.set(line);

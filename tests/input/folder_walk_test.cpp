@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "load/intake_test_util.h"
 #include "core/file_io.h"
+#include "load/intake_test_util.h"
 
 namespace sorvane {
 namespace {

@@ -64,7 +64,7 @@ TEST(LogTimeStamps, CaptureRecords) {
     EXPECT_EQ(m.GetTimestamp(), c.stamp);
     EXPECT_EQ(m.GetEpochTimestamp(), c.ms);
     EXPECT_EQ(m.GetEpochTimestampGMT(), c.ms);
-    EXPECT_FALSE(m.usingGlobalGmtOffset);  // UTC already: not re-offset later
+    EXPECT_FALSE(m.usingGlobalGmtOffset); // UTC already: not re-offset later
   }
 }
 

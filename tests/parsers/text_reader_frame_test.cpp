@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "parsers/reader_rig.h"
 #include "core/regex.h"
 #include "input/array_iterator.h"
+#include "parsers/reader_rig.h"
 
 using namespace sorvane;
 

@@ -27,9 +27,9 @@
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/qt_text.h"
+#include "ui/ui_tests.h"
 #include "views/calls/call_list_controller.h"
 #include "views/shared/command_router.h"
-#include "ui/ui_tests.h"
 
 namespace call_list_window_test {
 

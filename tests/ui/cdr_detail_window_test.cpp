@@ -18,8 +18,8 @@
 #include "ui/shared/application_router.h"
 #include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
-#include "views/auxiliary/cdr_detail_layout.h"
 #include "ui/ui_tests.h"
+#include "views/auxiliary/cdr_detail_layout.h"
 
 namespace cdr_detail_window_test {
 

@@ -19,10 +19,10 @@
 #include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "ui/text_fit_check.h"
+#include "ui/ui_tests.h"
 #include "updater/test_certificates.h"
 #include "views/auxiliary/log_collection_service.h"
 #include "views/shared/command_router.h"
-#include "ui/ui_tests.h"
 
 using sorvane::ConnectToServerWindow;
 using sorvane::LogCollectionService;

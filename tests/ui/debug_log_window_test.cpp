@@ -5,12 +5,12 @@
 #include <QtTest>
 
 #include "app/app.h"
-#include "ui/shared/application_router.h"
-#include "views/shared/command_router.h"
 #include "ui/auxiliary/debug_log_model.h"
 #include "ui/auxiliary/debug_log_window.h"
+#include "ui/shared/application_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "ui/ui_tests.h"
+#include "views/shared/command_router.h"
 
 namespace debug_log_window_test {
 
@@ -83,8 +83,8 @@ private slots:
     window.close();
     QVERIFY(!window.isVisible());
     window.show();
-    QVERIFY(sorvane::SorvaneMenuBar::RunCommand(&window, sorvane::ApplicationRouter(),
-                                                "FileClose"));
+    QVERIFY(
+        sorvane::SorvaneMenuBar::RunCommand(&window, sorvane::ApplicationRouter(), "FileClose"));
     QVERIFY(!window.isVisible());
     app.LogDebug("while hidden");
     window.show();

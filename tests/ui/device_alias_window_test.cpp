@@ -15,8 +15,8 @@
 #include "ui/auxiliary/device_alias_model.h"
 #include "ui/auxiliary/device_alias_window.h"
 #include "ui/callflow/call_flow_window.h"
-#include "views/auxiliary/device_alias_table.h"
 #include "ui/ui_tests.h"
+#include "views/auxiliary/device_alias_table.h"
 
 namespace device_alias_window_test {
 

@@ -20,8 +20,8 @@
 #include "ui/shared/application_router.h"
 #include "ui/shared/qt_text.h"
 #include "ui/text_fit_check.h"
-#include "views/shared/command_router.h"
 #include "ui/ui_tests.h"
+#include "views/shared/command_router.h"
 
 namespace filter_data_view_window_test {
 
@@ -143,9 +143,7 @@ private slots:
   // default font nor on a wider or larger one ("Direction" lost its "n"): a
   // text widens its control up to the next one on its row, and past that
   // room takes a smaller size.
-  void textsAreNotCutOnAnyDesktopFontByDecision_data() {
-    test_support::AddDesktopFontRows();
-  }
+  void textsAreNotCutOnAnyDesktopFontByDecision_data() { test_support::AddDesktopFontRows(); }
   void textsAreNotCutOnAnyDesktopFontByDecision() {
     QFETCH(QFont, font);
     test_support::ApplicationFont applied(font);
@@ -378,5 +376,6 @@ private slots:
 
 } // namespace filter_data_view_window_test
 
-SORVANE_UI_TEST(filter_data_view_window_test, filter_data_view_window_test::FilterDataViewWindowTest);
+SORVANE_UI_TEST(filter_data_view_window_test,
+                filter_data_view_window_test::FilterDataViewWindowTest);
 #include "filter_data_view_window_test.moc"

@@ -3,13 +3,13 @@
 #include <deque>
 
 #include "app/app.h"
-#include "load/load_host.h"
-#include "load/trace_reader_registry.h"
 #include "core/file_io.h"
 #include "load/load_driver.h"
+#include "load/load_host.h"
+#include "load/trace_reader_registry.h"
+#include "ui/intake/intake_actions.h"
 #include "ui/shared/qt_path.h"
 #include "ui/shared/qt_text.h"
-#include "ui/intake/intake_actions.h"
 #include "ui/ui_tests.h"
 
 namespace intake_actions_test {
@@ -61,7 +61,8 @@ public:
   int handOvers = 0;
 };
 
-void LineReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file, const messagesToRead&) {
+void LineReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
+                const messagesToRead&) {
   while (!lines.eof()) {
     const std::string_view line = lines.ReadLine();
     ++ctx.state.linesProcessed;

@@ -25,11 +25,16 @@ private slots:
   void zoneFieldsLeaveTheTimeFormat_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("trailing zone") << "h:mm:ss AP t" << "h:mm:ss AP";
-    QTest::newRow("long zone") << "HH:mm:ss tttt" << "HH:mm:ss";
-    QTest::newRow("zone first") << "t HH:mm:ss" << "HH:mm:ss";
-    QTest::newRow("quoted t kept") << "H 'h' mm 'tt'" << "H 'h' mm 'tt'";
-    QTest::newRow("no zone") << "HH.mm.ss" << "HH.mm.ss";
+    QTest::newRow("trailing zone") << "h:mm:ss AP t"
+                                   << "h:mm:ss AP";
+    QTest::newRow("long zone") << "HH:mm:ss tttt"
+                               << "HH:mm:ss";
+    QTest::newRow("zone first") << "t HH:mm:ss"
+                                << "HH:mm:ss";
+    QTest::newRow("quoted t kept") << "H 'h' mm 'tt'"
+                                   << "H 'h' mm 'tt'";
+    QTest::newRow("no zone") << "HH.mm.ss"
+                             << "HH.mm.ss";
   }
   void zoneFieldsLeaveTheTimeFormat() {
     QFETCH(QString, format);

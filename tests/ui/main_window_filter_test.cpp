@@ -12,8 +12,8 @@
 #include "ui/main/message_list_model.h"
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
-#include "views/shared/command_router.h"
 #include "ui/ui_tests.h"
+#include "views/shared/command_router.h"
 
 namespace main_window_filter_test {
 

@@ -15,17 +15,17 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "ui/shared/application_router.h"
-#include "ui/shared/qt_text.h"
-#include "views/shared/command_router.h"
 #include "core/message.h"
 #include "core/message_list.h"
 #include "ui/main/main_window_dialogs.h"
 #include "ui/main/main_window_frame.h"
 #include "ui/main/main_window_layout.h"
-#include "ui/shared/sorvane_menu_bar.h"
 #include "ui/main/splitter_canvas.h"
+#include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
+#include "ui/shared/sorvane_menu_bar.h"
 #include "ui/ui_tests.h"
+#include "views/shared/command_router.h"
 
 namespace main_window_frame_test {
 

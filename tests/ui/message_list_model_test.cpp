@@ -2,10 +2,10 @@
 
 #include <QAbstractItemModelTester>
 
-#include "views/main/main_window_messages.h"
 #include "core/message_list.h"
 #include "ui/main/message_list_model.h"
 #include "ui/ui_tests.h"
+#include "views/main/main_window_messages.h"
 
 namespace message_list_model_test {
 

@@ -121,5 +121,6 @@ private slots:
 
 } // namespace messages_to_read_window_test
 
-SORVANE_UI_TEST(messages_to_read_window_test, messages_to_read_window_test::MessagesToReadWindowTest);
+SORVANE_UI_TEST(messages_to_read_window_test,
+                messages_to_read_window_test::MessagesToReadWindowTest);
 #include "messages_to_read_window_test.moc"

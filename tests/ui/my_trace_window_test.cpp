@@ -7,11 +7,11 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "views/auxiliary/trace_line_list.h"
-#include "ui/shared/fixed_font.h"
 #include "ui/auxiliary/my_trace_window.h"
 #include "ui/auxiliary/trace_line_delegate.h"
+#include "ui/shared/fixed_font.h"
 #include "ui/ui_tests.h"
+#include "views/auxiliary/trace_line_list.h"
 
 namespace my_trace_window_test {
 

@@ -82,15 +82,16 @@ QStringList Requests(const QTemporaryDir& dir) {
 } // namespace
 
 // The helper's dump of the Facility element 1C0C91A109020105020100800141.
-constexpr const char* kCallingNameDump = "    Facility Ie Data: \n"
-                                         "        RoseAPDU InvokePDU: Len: 09\n"
-                                         "            invokeId: 5\n"
-                                         "\n"
-                                         "            callingName:\n"
-                                         "                namePresentationAllowedSimple: 80, Len: 01\n"
-                                         "                    \"A\"\n"
-                                         "\n"
-                                         "\n";
+constexpr const char* kCallingNameDump =
+    "    Facility Ie Data: \n"
+    "        RoseAPDU InvokePDU: Len: 09\n"
+    "            invokeId: 5\n"
+    "\n"
+    "            callingName:\n"
+    "                namePresentationAllowedSimple: 80, Len: 01\n"
+    "                    \"A\"\n"
+    "\n"
+    "\n";
 
 class QsigBridgeTest : public QObject {
   Q_OBJECT
@@ -119,9 +120,9 @@ private slots:
     const sorvane::IE ie(frame, 1, false);
     QCOMPARE(ie.decode(app.Qsig()),
              WithLineEnds(std::string("Facility i = \n"
-                          "         Protocol Profile = ROSE (0x91)\n"
-                          "\n"
-                          "\n") + // the dump's own first line end
+                                      "         Protocol Profile = ROSE (0x91)\n"
+                                      "\n"
+                                      "\n") + // the dump's own first line end
                           kCallingNameDump));
     helper.Quit();
   }

@@ -5,23 +5,22 @@
 #include <QtTest>
 
 #include "core/message_list.h"
-#include "ui/shared/application_router.h"
-#include "ui/shared/qt_text.h"
-#include "views/shared/command_router.h"
 #include "ui/app/preferences_window.h"
 #include "ui/app/sorvane_application.h"
 #include "ui/auxiliary/about_window.h"
 #include "ui/auxiliary/connect_to_server_window.h"
 #include "ui/auxiliary/debug_log_window.h"
 #include "ui/main/sorvane_window.h"
-#include "updater/updater_engine.h"
+#include "ui/shared/application_router.h"
+#include "ui/shared/qt_text.h"
 #include "ui/ui_tests.h"
+#include "updater/updater_engine.h"
+#include "views/shared/command_router.h"
 
 namespace sorvane_application_test {
 
 using sorvane::SorvaneApplication;
 using sorvane::ToStdString;
-
 
 namespace {
 
@@ -179,8 +178,8 @@ private slots:
 } // namespace sorvane_application_test
 
 // The class runs inside the program's own application object.
-static const sorvane::uitest::Registration sorvane_application_test_registration(
-    "sorvane_application_test", [](int& argc, char** argv) {
+static const sorvane::uitest::Registration
+    sorvane_application_test_registration("sorvane_application_test", [](int& argc, char** argv) {
       sorvane::SorvaneApplication application(argc, argv);
       sorvane_application_test::SorvaneApplicationTest test;
       return QTest::qExec(&test, argc, argv);

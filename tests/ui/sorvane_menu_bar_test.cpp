@@ -10,9 +10,9 @@
 
 #include <set>
 
-#include "views/shared/command_router.h"
 #include "ui/shared/sorvane_menu_bar.h"
 #include "ui/ui_tests.h"
+#include "views/shared/command_router.h"
 
 namespace sorvane_menu_bar_test {
 

@@ -22,8 +22,8 @@
 #include "ui/shared/application_router.h"
 #include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
-#include "views/shared/command_router.h"
 #include "ui/ui_tests.h"
+#include "views/shared/command_router.h"
 
 namespace sorvane_window_frame_test {
 

@@ -17,14 +17,14 @@
 #include "app/app.h"
 #include "core/ip_addr_description_map.h"
 #include "core/message_list.h"
-#include "ui/shared/fixed_font.h"
 #include "ui/auxiliary/my_trace_window.h"
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"
 #include "ui/main/sorvane_window.h"
+#include "ui/shared/fixed_font.h"
 #include "ui/shared/qt_text.h"
-#include "views/main/main_window_messages.h"
 #include "ui/ui_tests.h"
+#include "views/main/main_window_messages.h"
 
 namespace sorvane_window_test {
 

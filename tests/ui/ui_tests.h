@@ -31,6 +31,6 @@ template <typename TestClass> int RunWithApplication(int& argc, char** argv) {
 } // namespace sorvane::uitest
 
 // Registers `TestClass` under `name` (the file's name without .cpp).
-#define SORVANE_UI_TEST(name, TestClass)                                                         \
-  static const ::sorvane::uitest::Registration name##_registration(                              \
+#define SORVANE_UI_TEST(name, TestClass)                                                           \
+  static const ::sorvane::uitest::Registration name##_registration(                                \
       #name, ::sorvane::uitest::RunWithApplication<TestClass>)

@@ -7,11 +7,11 @@
 #include "ui/app/qt_updater_host.h"
 #include "ui/app/update_window.h"
 #include "ui/shared/qt_text.h"
+#include "ui/ui_tests.h"
 #include "updater/https_test_server.h"
 #include "updater/installer_file.h"
 #include "updater/updater_engine.h"
 #include "updater/updater_test_util.h"
-#include "ui/ui_tests.h"
 
 namespace update_window_test {
 

@@ -3,9 +3,9 @@
 #include "updater/test_certificates.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,8 +28,7 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
   std::fclose(f);
 }
 
-template <typename T, typename Read>
-T* FromPem(const std::string& pem, Read read) {
+template <typename T, typename Read> T* FromPem(const std::string& pem, Read read) {
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   T* object = read(bio, nullptr, nullptr, nullptr);
   BIO_free(bio);

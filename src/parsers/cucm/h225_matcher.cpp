@@ -142,7 +142,7 @@ void MatchH225Messages(const ParseContext& ctx) {
     }
     if (!q931->GetH225ConferenceId().empty())
       state.h225ConfIdToCallRefMap.AssignCallRefToConfId(q931->GetH225ConferenceId(),
-                                                       q931->GetCallRefValueNoMSB());
+                                                         q931->GetCallRefValueNoMSB());
   }
 
   // The dumps no message took stay, in their order.

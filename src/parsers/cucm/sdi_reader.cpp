@@ -13,16 +13,16 @@
 #include <utility>
 #include <vector>
 
-#include "core/conversions.h"
-#include "parsers/parse_state.h"
 #include "cdr/cdr_data_struct.h"
+#include "core/conversions.h"
+#include "core/intake_log.h"
+#include "core/line_end.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "input/array_iterator.h"
-#include "core/intake_log.h"
-#include "core/line_end.h"
 #include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/sdi_line.h"
+#include "parsers/parse_state.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
@@ -580,9 +580,9 @@ void SdiReader::Q931Line(std::string_view line) {
     if (p2 != npos)
       data.resize(p2);
   }
-  auto msg = state_.New<Q931Message>(data, state_.currentDirection, state_.currentProtocol,
-                                           intelToDecimal(state_.currentGwIP),
-                                           time_, ctx_.qsig, &ctx_.debugLog);
+  auto msg =
+      state_.New<Q931Message>(data, state_.currentDirection, state_.currentProtocol,
+                              intelToDecimal(state_.currentGwIP), time_, ctx_.qsig, &ctx_.debugLog);
   Register(msg, currentNumber_);
   state_.messageTypesFound->containsQ931Message = true;
 }
@@ -601,8 +601,7 @@ void SdiReader::BackhaulMessage() {
   const int64_t number = currentNumber_;
   const std::string_view address = HasNext(fromQueue_) ? Next(fromQueue_) : std::string_view();
   current_.Prefix(headerDate_);
-  auto msg =
-      state_.New<MGCPBackhaulMessage>(current_.view(), address, time_);
+  auto msg = state_.New<MGCPBackhaulMessage>(current_.view(), address, time_);
   Register(msg, number);
   state_.messageTypesFound->containsMGCPBHMessage = true;
 }
@@ -789,8 +788,7 @@ void SdiReader::H225Dump() {
   }
 
   auto stillOpen = [&](std::string_view cur) {
-    return !FoundEndOfMessage(cur) || depth > 0 || !firstBrace ||
-           cur.find("value H323") != npos;
+    return !FoundEndOfMessage(cur) || depth > 0 || !firstBrace || cur.find("value H323") != npos;
   };
   auto timeOf = [&](std::string_view l) {
     if (headerDate_.empty())
@@ -865,8 +863,7 @@ void SdiReader::H225Dump() {
   for (const QueuedLine& q : deferred)
     queue_.push_back(q);
 
-  auto msg = state_.New<H225ASNMessage>(text_.Join(), timestampLine, typeName,
-                                              time_);
+  auto msg = state_.New<H225ASNMessage>(text_.Join(), timestampLine, typeName, time_);
   msg->SetSource(file_);
   msg->SetLineNumber(number);
   msg->SetNodeId(nodeId_);

@@ -541,8 +541,8 @@ void SdlReader::Q931Branch() {
     state.currentGwIP = *q931Group->gwIp;
   const std::vector<std::shared_ptr<H225ASNMessage>>& dumps = q931Group->dumps;
   auto m = state.New<Q931Message>(state.currentIsdnData, state.currentDirection,
-                                         state.currentProtocol, intelToDecimal(state.currentGwIP),
-                                         TimeContext(), ctx.qsig, &ctx.debugLog);
+                                  state.currentProtocol, intelToDecimal(state.currentGwIP),
+                                  TimeContext(), ctx.qsig, &ctx.debugLog);
   if (state.currentDirection) {
     for (const auto& d : dumps)
       m->AddUuieData(d->GetMsgText());

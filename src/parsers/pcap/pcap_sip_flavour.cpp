@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/text.h"
-#include "protocols/sip/pcap_header_data.h"
 #include "core/regex.h"
+#include "core/text.h"
 #include "core/time_model.h"
+#include "protocols/sip/pcap_header_data.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {

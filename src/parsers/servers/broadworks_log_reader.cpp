@@ -111,8 +111,8 @@ public:
     if (entry_.textLines == 0)
       body.clear();
     auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, entry_.addrA,
-                                                entry_.portA, entry_.addrB, entry_.portB,
-                                                EntryTime(entry_.line), entry_.direction);
+                                              entry_.portA, entry_.addrB, entry_.portB,
+                                              EntryTime(entry_.line), entry_.direction);
     lastNodeId_ = message->GetNodeId();
     KeepSipCall(ctx_, message, file_, lineNumber);
   }

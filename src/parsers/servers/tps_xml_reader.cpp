@@ -124,8 +124,8 @@ void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const So
       LogIntake(ctx.debugLog, " " + name + ": TPS message time stamp \"" + std::string(stamp) +
                                   "\" is not a number; the message keeps time 0");
     auto message = ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, body, source.address,
-                                                source.port, destination.address, destination.port,
-                                                msec.value_or(0), direction);
+                                             source.port, destination.address, destination.port,
+                                             msec.value_or(0), direction);
     if (!message->GetNodeId().empty())
       nodeId = message->GetNodeId();
     else

@@ -71,8 +71,8 @@ private:
     const std::string_view rxTx = transport.sent ? "TX" : "RX";
     const std::string& source = transport.sent ? own_ : peer_;
     const std::string& destination = transport.sent ? peer_ : own_;
-    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text_, source,
-                                                "1234", destination, "2345", epochMsec, rxTx);
+    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text_, source, "1234",
+                                              destination, "2345", epochMsec, rxTx);
     if (transport.request == transport.sent) {
       own_ = message->GetViaHeaderIp();
       message->SetNodeId(own_);

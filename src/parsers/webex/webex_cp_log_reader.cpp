@@ -35,11 +35,11 @@ void ParseWebexCpLog(const ParseContext& ctx, arrayIterator& lines, const Source
       if (read == CloudProxyEvent::kSip) {
         auto message = sip.received
                            ? ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, sip.text,
-                                                          sip.remoteIp, sip.remotePort, sip.localIp,
-                                                          sip.localPort, sip.epochMsec, "RX")
+                                                       sip.remoteIp, sip.remotePort, sip.localIp,
+                                                       sip.localPort, sip.epochMsec, "RX")
                            : ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, sip.text,
-                                                          sip.localIp, sip.localPort, sip.remoteIp,
-                                                          sip.remotePort, sip.epochMsec, "TX");
+                                                       sip.localIp, sip.localPort, sip.remoteIp,
+                                                       sip.remotePort, sip.epochMsec, "TX");
         AddSipLogMessage(ctx, std::move(message), file, cursor.LineNumber(), lastNodeId);
       }
     } catch (const std::exception&) {

@@ -278,8 +278,7 @@ void AppendHex(std::string& out, int64_t octet) {
 
 } // namespace
 
-IE::IE(std::span<const uint8_t> frame, int64_t pos, bool twoOctetUserUserLength,
-       DebugLog* log)
+IE::IE(std::span<const uint8_t> frame, int64_t pos, bool twoOctetUserUserLength, DebugLog* log)
     : log_(log) {
   const auto n = static_cast<int64_t>(frame.size());
   auto octet = [&](int64_t i) -> int64_t { return i >= 1 && i <= n ? frame[i - 1] : 0; };

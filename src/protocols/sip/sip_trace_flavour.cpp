@@ -91,8 +91,8 @@ int64_t TakeEntryDirection(SIPMessage& message, std::string_view entryLine,
   return p;
 }
 
-void RebuildFromLines(SIPMessage& message, SipFlavourInput& s, std::string_view first,
-                      size_t end, std::string_view (*clean)(std::string_view)) {
+void RebuildFromLines(SIPMessage& message, SipFlavourInput& s, std::string_view first, size_t end,
+                      std::string_view (*clean)(std::string_view)) {
   s.lines[0] = first;
   std::string rebuilt;
   rebuilt.reserve(s.text.size() + s.lineCount * kLineEnd.size());

@@ -23,7 +23,6 @@ class SIPMessage;
 struct IosTraceBufferElement;
 struct PcapHeaderData;
 
-
 // The text being unwrapped, what the reader passed with it, and what the
 // flavour found for the header scan and address completion that follow.
 struct SipFlavourInput {
@@ -107,7 +106,7 @@ int64_t TakeEntryDirection(SIPMessage& message, std::string_view entryLine,
                            std::string_view inMarker, std::string_view outMarker);
 // The message text rebuilt from `first` and the lines 1 .. end-1 of `s`,
 // each passed through `clean` (which also replaces it in `s.lines`).
-void RebuildFromLines(SIPMessage& message, SipFlavourInput& s, std::string_view first,
-                      size_t end, std::string_view (*clean)(std::string_view));
+void RebuildFromLines(SIPMessage& message, SipFlavourInput& s, std::string_view first, size_t end,
+                      std::string_view (*clean)(std::string_view));
 
 } // namespace sorvane

@@ -21,14 +21,14 @@
 
 #include <algorithm>
 
-#include "ui/shared/application_router.h"
-#include "ui/shared/qt_text.h"
-#include "views/shared/command_router.h"
-#include "views/shared/menu_items.h"
-#include "ui/shared/fixed_font.h"
 #include "ui/auxiliary/trace_line_delegate.h"
 #include "ui/auxiliary/trace_line_model.h"
+#include "ui/shared/application_router.h"
+#include "ui/shared/fixed_font.h"
+#include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
+#include "views/shared/command_router.h"
+#include "views/shared/menu_items.h"
 
 namespace sorvane {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "ui/shared/qt_path.h"
 #include "ui/auxiliary/my_trace_window.h"
+#include "ui/shared/qt_path.h"
 #include "ui/shared/qt_text.h"
 
 namespace sorvane {

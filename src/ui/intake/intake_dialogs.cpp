@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "ui/shared/qt_path.h"
 #include "ui/intake/messages_to_read_window.h"
+#include "ui/shared/qt_path.h"
 
 namespace sorvane {
 

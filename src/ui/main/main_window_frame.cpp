@@ -12,19 +12,19 @@
 #include <QUrl>
 
 #include "app/app.h"
-#include "ui/shared/application_router.h"
-#include "ui/shared/qt_text.h"
-#include "views/shared/command_router.h"
+#include "core/intake_log.h"
 #include "core/message_list.h"
 #include "core/time_model.h"
 #include "input/folder_walk.h"
-#include "core/intake_log.h"
-#include "ui/shared/qt_path.h"
 #include "ui/main/main_window_dialogs.h"
 #include "ui/main/main_window_layout.h"
 #include "ui/main/message_list_exporter.h"
-#include "ui/shared/sorvane_menu_bar.h"
 #include "ui/main/splitter_canvas.h"
+#include "ui/shared/application_router.h"
+#include "ui/shared/qt_path.h"
+#include "ui/shared/qt_text.h"
+#include "ui/shared/sorvane_menu_bar.h"
+#include "views/shared/command_router.h"
 
 namespace sorvane {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/shared/sorvane_menu_bar.h"
 #include "views/main/splitter_layout.h"
 #include "views/main/trace_load_requests.h"
-#include "ui/shared/sorvane_menu_bar.h"
 
 class QAbstractItemView;
 class QMainWindow;

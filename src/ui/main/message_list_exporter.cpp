@@ -3,10 +3,10 @@
 #include <QAbstractItemModel>
 #include <QSaveFile>
 
-#include "ui/shared/qt_text.h"
-#include "views/main/message_list_export.h"
 #include "core/message_list.h"
 #include "ui/main/main_window_dialogs.h"
+#include "ui/shared/qt_text.h"
+#include "views/main/message_list_export.h"
 
 namespace sorvane {
 

@@ -2,9 +2,9 @@
 
 #include <limits>
 
+#include "core/message_list.h"
 #include "ui/shared/qt_text.h"
 #include "views/main/message_row_cells.h"
-#include "core/message_list.h"
 
 namespace sorvane {
 

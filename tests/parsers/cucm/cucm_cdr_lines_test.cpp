@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "parsers/reader_rig.h"
 #include "cdr/call_list.h"
 #include "cdr/cdr_data_struct.h"
 #include "input/array_iterator.h"
 #include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
+#include "parsers/reader_rig.h"
 
 using namespace sorvane;
 

@@ -135,8 +135,9 @@ TEST(MatchH225Messages, H245AddressAndAppendingLoads) {
           "      h245Address ipAddress : \r\n      {\r\n        ip 'C0A8010A'H,\r\n"
           "        port 1720\r\n      },\r\n");
   MatchH225Messages(f.app.ReaderContext());
-  EXPECT_EQ(f.app.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
-            q);
+  EXPECT_EQ(
+      f.app.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
+      q);
   const std::string uuie = q->GetUuieData();
   // An appending load runs the pairing again: the completed message takes no second dump.
   AddDump(f.app, 102, "setup");

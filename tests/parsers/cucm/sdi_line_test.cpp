@@ -1,10 +1,10 @@
-#include "parsers/cucm/sdi_line.h"
 #include "core/conversions.h"
+#include "parsers/cucm/sdi_line.h"
 
 #include <gtest/gtest.h>
 
-#include "parsers/reader_rig.h"
 #include "core/time_model.h"
+#include "parsers/reader_rig.h"
 
 using namespace sorvane;
 
@@ -38,13 +38,13 @@ TEST(SdiLine, StartsSdiEntry) {
   } cases[] = {
       {"03/14/2011 10:21:33.123 CCM|StationInit: x", false, true},
       {"03/14/2011 10:21:33.123", false, true},
-      {"03/14/2011 10:21:33.12", false, false},  // too short
+      {"03/14/2011 10:21:33.12", false, false}, // too short
       {"03-14-2011 10:21:33.123 CCM|x", false, false},
       {"03/14/2011 10:21:33,123 CCM|x", false, false},
       {"03/14/2011T10:21:33.123 CCM|x", false, false},
       {"0a/14/2011 10:21:33.123 CCM|x", false, false},
       {" 03/14/2011 10:21:33.123 CCM|x", false, false},
-      {"10:21:33.123 CCM|x", false, false},     // a time alone is no entry here
+      {"10:21:33.123 CCM|x", false, false}, // a time alone is no entry here
       {"Via: SIP/2.0/UDP 10.0.0.1 03/14/2011 10:21:33.123", false, false},
       {"10:21:33.123 CCM|StationInit: x", true, true},
       {"10:21:33.123", true, true},
@@ -71,8 +71,7 @@ TEST(SdiLine, GetTimestamp) {
   EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.12|x"),
             CivilToSeconds1904(2011, 3, 14, 0, 0, 0) * 1000);
   // No "|": an empty stamp.
-  EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.123 x"),
-            CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
+  EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.123 x"), CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
   EXPECT_EQ(GetTimestamp(""), CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
   // No "|" but a "C" after the time: still no stamp, not a stamp cut at the "C".
   EXPECT_EQ(GetTimestamp("03/14/2011 10:21:33.123 CCM StationD: x"),

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "parsers/reader_rig.h"
 #include "input/array_iterator.h"
 #include "parsers/cucm/h225_matcher.h"
+#include "parsers/reader_rig.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/h323_maps.h"
@@ -197,10 +197,12 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   EXPECT_EQ(app.state.h225msgList->GetNumMessages(), 0);
   EXPECT_NE(h225Setup->GetUuieData().find("h323-message-body setup"), std::string::npos);
   EXPECT_EQ(h225Setup->GetH225ConferenceId(), "0102030405060708090A0B0C0D0E0F10");
-  EXPECT_EQ(app.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
-            h225Setup);
   EXPECT_EQ(
-      app.state.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId("0102030405060708090A0B0C0D0E0F10"), 5);
+      app.state.h245TransportToH225MessageMap.GetH225MessageGivenIpPort("192.168.1.10", "1720"),
+      h225Setup);
+  EXPECT_EQ(app.state.h225ConfIdToCallRefMap.GetCallRefGivenH225ConfId(
+                "0102030405060708090A0B0C0D0E0F10"),
+            5);
 
   const auto& log = app.debugLog.Rows();
   ASSERT_GE(log.size(), 2u);
@@ -225,8 +227,9 @@ TEST(SdiReader, HeaderGivesDateAndNodeToEveryMessage) {
   EXPECT_EQ(rows[2].time, "03/14/2011 10:21:34.002");
   for (const Row& r : rows)
     EXPECT_EQ(r.node, "CM-HDR");
-  EXPECT_EQ(app.state.msgList->At(0)->GetMsgText().rfind("03/14/2011 10:21:33.101 CCM|StationInit", 0),
-            0u);
+  EXPECT_EQ(
+      app.state.msgList->At(0)->GetMsgText().rfind("03/14/2011 10:21:33.101 CCM|StationInit", 0),
+      0u);
 
   ASSERT_EQ(app.state.h225msgList->GetNumMessages(), 1);
   auto dump = std::dynamic_pointer_cast<H225ASNMessage>(app.state.h225msgList->At(0));
@@ -417,8 +420,10 @@ TEST(SdiReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
     SCOPED_TRACE(c.name);
     ReaderRig app;
     Load(app, std::string("03/14/2011 10:21:34.000 CCM|In  Message -- H225SetupMsg|") +
-                  c.firstNode + "\n03/14/2011 10:21:34.000 CCM|MMan_Id= 1. (IpAddr=0A01A8C0 "
-                  "IpPort=2427)|" + c.firstNode + "\n");
+                  c.firstNode +
+                  "\n03/14/2011 10:21:34.000 CCM|MMan_Id= 1. (IpAddr=0A01A8C0 "
+                  "IpPort=2427)|" +
+                  c.firstNode + "\n");
     Load(app, std::string("03/14/2011 10:21:34.001 CCM|IsdnMsgData1= 08 02 00 05 05|") +
                   c.secondNode + "\n");
     ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
@@ -501,7 +506,8 @@ TEST(SdiReader, MalformedLinesAreSkippedAndTheReadGoesOn) {
   all += "03/14/2011 10:21:33.101 CCM|StationInit: (0000001) OffHook.|<IP::1.2.3.4>\n";
   ReaderRig app;
   Load(app, all);
-  EXPECT_EQ(app.state.linesProcessed, static_cast<int64_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+  EXPECT_EQ(app.state.linesProcessed,
+            static_cast<int64_t>(std::count(all.begin(), all.end(), '\n')) + 1);
   const auto& log = app.debugLog.Rows();
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back().find(" Done Parsing"), std::string::npos);
@@ -549,20 +555,28 @@ TEST(SdiReader, SipAndMgcpWithoutTheirEndEndAtTheNextEntryLine) {
     std::string text;
     std::vector<Want> want;
   } cases[] = {
-      {"kind 1, SIP", sip1 + sccp1,
+      {"kind 1, SIP",
+       sip1 + sccp1,
        {{kMsgTypeSIP, 1, "03/14/2011 10:21:33.130"}, {kMsgTypeSCCP, 8, "03/14/2011 10:21:33.140"}}},
-      {"kind 1, MGCP", mgcp1 + sccp1,
-       {{kMsgTypeMGCP, 1, "03/14/2011 10:21:33.135"}, {kMsgTypeSCCP, 5, "03/14/2011 10:21:33.140"}}},
+      {"kind 1, MGCP",
+       mgcp1 + sccp1,
+       {{kMsgTypeMGCP, 1, "03/14/2011 10:21:33.135"},
+        {kMsgTypeSCCP, 5, "03/14/2011 10:21:33.140"}}},
       // The MGCP marker comes back from the queue and reads on from there.
-      {"kind 1, SIP then MGCP", sip1 + mgcp1 + sccp1,
+      {"kind 1, SIP then MGCP",
+       sip1 + mgcp1 + sccp1,
        {{kMsgTypeSIP, 1, "03/14/2011 10:21:33.130"},
         {kMsgTypeMGCP, 8, "03/14/2011 10:21:33.135"},
         {kMsgTypeSCCP, 12, "03/14/2011 10:21:33.140"}}},
-      {"kind 2, SIP", header + sip2 + sccp2,
+      {"kind 2, SIP",
+       header + sip2 + sccp2,
        {{kMsgTypeSIP, 2, "03/14/2011 10:21:33.130"}, {kMsgTypeSCCP, 9, "03/14/2011 10:21:33.140"}}},
-      {"kind 2, MGCP", header + mgcp2 + sccp2,
-       {{kMsgTypeMGCP, 2, "03/14/2011 10:21:33.135"}, {kMsgTypeSCCP, 4, "03/14/2011 10:21:33.140"}}},
-      {"kind 2, SIP then MGCP", header + sip2 + mgcp2 + sccp2,
+      {"kind 2, MGCP",
+       header + mgcp2 + sccp2,
+       {{kMsgTypeMGCP, 2, "03/14/2011 10:21:33.135"},
+        {kMsgTypeSCCP, 4, "03/14/2011 10:21:33.140"}}},
+      {"kind 2, SIP then MGCP",
+       header + sip2 + mgcp2 + sccp2,
        {{kMsgTypeSIP, 2, "03/14/2011 10:21:33.130"},
         {kMsgTypeMGCP, 9, "03/14/2011 10:21:33.135"},
         {kMsgTypeSCCP, 11, "03/14/2011 10:21:33.140"}}},

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "parsers/reader_rig.h"
 #include "core/file_time_test_util.h"
 #include "core/line_end.h"
 #include "input/array_iterator.h"
 #include "input/line_store.h"
 #include "parsers/cucm/sdl_line_list.h"
+#include "parsers/reader_rig.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "parsers/reader_rig.h"
 #include "core/year_test_util.h"
 #include "input/array_iterator.h"
+#include "parsers/reader_rig.h"
 #include "protocols/sip/sip_message.h"
 
 using namespace sorvane;

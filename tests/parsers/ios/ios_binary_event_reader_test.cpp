@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "parsers/reader_rig.h"
 #include "input/array_iterator.h"
 #include "load/intake_test_util.h"
+#include "parsers/reader_rig.h"
 #include "protocols/sip/ios_trace_buffer_element.h"
 #include "protocols/sip/sip_message.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "parsers/reader_rig.h"
 #include "core/year_test_util.h"
 #include "input/array_iterator.h"
 #include "parsers/ios/cover_buffer.h"
+#include "parsers/reader_rig.h"
 #include "protocols/sip/sip_message.h"
 
 using namespace sorvane;

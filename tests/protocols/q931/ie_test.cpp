@@ -297,8 +297,7 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
   EXPECT_TRUE(helper.lines.empty());
 
   helper.running = true;
-  EXPECT_EQ(rose.decodeFacility(&helper),
-            profile + WithLineEnds("\n\n    Facility Ie Data: \n"));
+  EXPECT_EQ(rose.decodeFacility(&helper), profile + WithLineEnds("\n\n    Facility Ie Data: \n"));
   ASSERT_EQ(helper.lines.size(), 1u);
   EXPECT_EQ(helper.lines[0], "1C0991A105020101020100");
 
@@ -318,8 +317,7 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
   }
   EXPECT_EQ(helper.lines.size(), 2u);
   EXPECT_EQ(Make(0x1C, {}).decodeFacility(&helper), WithLineEnds("No IE Data (Size is 0)\n"));
-  EXPECT_EQ(Make(0x1C, {}).decode(&helper),
-            WithLineEnds("Facility i = No IE Data (Size is 0)\n"));
+  EXPECT_EQ(Make(0x1C, {}).decode(&helper), WithLineEnds("Facility i = No IE Data (Size is 0)\n"));
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/debug_log.h"
+#include "core/line_end_test_util.h"
 #include "core/message_list.h"
 #include "core/pick_lists.h"
 #include "protocols/q931/qsig_decoder.h"
-#include "core/line_end_test_util.h"
 
 namespace sorvane {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/debug_log.h"
-#include "protocols/q931/qsig_decoder.h"
 #include "protocols/q931/h225_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
+#include "protocols/q931/qsig_decoder.h"
 
 namespace sorvane {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/line_end.h"
 #include "core/message_list.h"
 #include "core/pick_lists.h"
-#include "core/line_end.h"
 
 using namespace sorvane;
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 using namespace sorvane;
 
 using Texts = std::vector<std::string>;
