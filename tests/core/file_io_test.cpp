@@ -14,6 +14,7 @@
 #endif
 
 #include "core/save_failure_test_util.h"
+#include "core/temp_dir_test_util.h"
 
 namespace sorvane {
 namespace {
@@ -22,13 +23,7 @@ namespace fs = std::filesystem;
 
 class FileIo : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sorvane-file-io-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = sorvane::testing::FreshTempDir("sorvane-file-io"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path Write(const std::string& name, const std::string& text) {

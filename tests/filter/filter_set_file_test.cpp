@@ -13,6 +13,7 @@
 
 #include "core/file_io.h"
 #include "core/save_failure_test_util.h"
+#include "core/temp_dir_test_util.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -25,14 +26,7 @@ namespace fs = std::filesystem;
 
 class FilterSetFile : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("sorvane-filterset-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testing::FreshTempDir("sorvane-filterset"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path Write(const std::string& name, const std::string& text) {

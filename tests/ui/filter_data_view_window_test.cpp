@@ -208,7 +208,8 @@ private slots:
     QCOMPARE(w.ListModel()->rowCount(), 1); // both lines pass only the SCCP message
 
     // Saved, cleared, loaded back.
-    const QString path = QDir::temp().filePath("sorvane_window_filters.qfl");
+    const QString path = QDir::temp().filePath(
+        QString("sorvane_window_filters_%1.qfl").arg(QCoreApplication::applicationPid()));
     QString suggested;
     f.SetSaveFileChooser([&](QWidget*, const QString& name) {
       suggested = name;

@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "core/ip_addr_description_map.h"
 #include "core/message_list.h"
+#include "core/temp_dir_test_util.h"
 #include "ui/auxiliary/my_trace_window.h"
 #include "ui/main/message_list_delegate.h"
 #include "ui/main/message_list_model.h"
@@ -34,7 +35,8 @@ using namespace sorvane::testing;
 namespace {
 
 std::filesystem::path TempPath(const std::string& name) {
-  return std::filesystem::path(SORVANE_BINARY_DIR) / ("sorvane_window_" + name);
+  static const std::filesystem::path dir = FreshTempDir("sorvane-window-test");
+  return dir / name;
 }
 
 // Numbered lines, the message's own line "message line" at line 10.
@@ -356,7 +358,7 @@ private slots:
     w.SetNewMessageList(list, nullptr);
     QVERIFY(w.OpenTraceViewer(*list->GetMessageN(1)) == nullptr);
     QCOMPARE(messages.size(), 1);
-    QVERIFY(messages[0].startsWith("Error reading sorvane_window_gone.txt Error: "));
+    QVERIFY(messages[0].startsWith("Error reading gone.txt Error: "));
     // No row selected: a double click opens nothing.
     w.ListBox1_DoubleClick();
     QCOMPARE(messages.size(), 1);

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "core/save_failure_test_util.h"
+#include "core/temp_dir_test_util.h"
 #include "input/array_iterator.h"
 #include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
@@ -113,10 +114,7 @@ TEST(PreferenceSettingsTest, OkRetimesOnlyFlaggedMessagesAndSorts) {
 // OK tells why the choice could not be saved; the choice still holds for the
 // session.
 TEST(PreferenceSettingsTest, FailedSaveIsReportedByDecision) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("sorvane-pref-settings-" +
-                    std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::remove_all(dir);
+  const auto dir = sorvane::testing::FreshTempDir("sorvane-pref-settings") / "prefs";
   App app;
   ASSERT_FALSE(app.prefs.Load(dir));
   const auto original = PreferenceSettings::Read(app.prefs);
@@ -135,7 +133,7 @@ TEST(PreferenceSettingsTest, FailedSaveIsReportedByDecision) {
   EXPECT_NE(saveError.find(std::generic_category().message(ENOTDIR)), std::string::npos);
   EXPECT_EQ(app.prefs.GetBoolean("RemoveDuplicateMessageInMsd"),
             original.removeDuplicateMessageInMsd);
-  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(dir.parent_path());
 }
 
 TEST(PreferenceSettingsTest, NoTimeChangeTouchesNoMessage) {

@@ -11,6 +11,7 @@
 #include "core/file_io.h"
 #include "core/ip_addr_description_map.h"
 #include "core/save_failure_test_util.h"
+#include "core/temp_dir_test_util.h"
 
 using namespace sorvane;
 
@@ -32,10 +33,7 @@ protected:
     table.Reload();
   }
   std::filesystem::path TempPath(const char* name) {
-    const auto dir =
-        std::filesystem::temp_directory_path() /
-        ("sorvane_alias_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(dir);
+    const auto dir = sorvane::testing::FreshTempDir("sorvane-alias");
     dirs.push_back(dir);
     return dir / name;
   }

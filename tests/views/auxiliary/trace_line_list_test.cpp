@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "core/temp_dir_test_util.h"
+
 using namespace sorvane;
 
 namespace {
@@ -14,7 +16,8 @@ namespace {
 using Env = TraceLineList::CallingEnvironment;
 
 std::filesystem::path TempFile(const std::string& name) {
-  return std::filesystem::path(SORVANE_BINARY_DIR) / ("trace_line_list_" + name);
+  static const std::filesystem::path dir = sorvane::testing::FreshTempDir("trace-line-list-test");
+  return dir / name;
 }
 
 std::filesystem::path WritePlain(const std::string& name, const std::string& bytes) {

@@ -15,6 +15,7 @@
 
 #include "core/message.h"
 #include "core/message_list.h"
+#include "core/temp_dir_test_util.h"
 #include "core/time_model.h"
 #include "core/trace_time_context.h"
 #include "input/gzip_test_util.h"
@@ -27,13 +28,7 @@ namespace {
 
 class CdrImportTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cdr_import_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = sorvane::testing::FreshTempDir("cdr-import-test"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path Write(const std::string& name, const std::string& bytes) {

@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/message_list.h"
 #include "core/save_failure_test_util.h"
+#include "core/temp_dir_test_util.h"
 
 namespace sorvane {
 namespace {
@@ -120,9 +121,7 @@ TEST(MessageListExportTest, FileNameHasNoLeadingZeros) {
 }
 
 TEST(MessageListExportTest, AtomicWriteReplacesAndReportsFailure) {
-  const auto dir = std::filesystem::path(SORVANE_BINARY_DIR) / "export_write_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const auto dir = sorvane::testing::FreshTempDir("export-write-test");
   const auto file = dir / "out.txt";
   std::string error;
   ASSERT_TRUE(MessageListExport::WriteFileAtomically(file, "old contents\n", &error)) << error;

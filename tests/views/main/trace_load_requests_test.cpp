@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/temp_dir_test_util.h"
+
 namespace sorvane {
 namespace {
 
@@ -14,10 +16,7 @@ using Choice = TraceLoadRequests::DropChoice;
 class TraceLoadRequestsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    // One folder per case: ctest runs the cases side by side.
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::path(SORVANE_BINARY_DIR) / "trace_load_requests_test" / info->name();
-    fs::remove_all(root_);
+    root_ = sorvane::testing::FreshTempDir("trace-load-requests-test");
     fs::create_directories(root_ / "folder" / "sub");
     fs::create_directories(root_ / "empty" / "deeper");
     Touch(root_ / "a.txt");
