@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "parsers/parse_state.h"
 #include "parsers/sip_log_reader_frame.h"
+#include "parsers/text_reader_frame.h"
 #include "parsers/webex/webex_app_sip_flavour.h"
 #include "protocols/sip/sip_message.h"
 
@@ -77,18 +78,8 @@ private:
       own_ = message->GetViaHeaderIp();
       message->SetNodeId(own_);
     }
-    message->SetSource(file_);
-    message->SetLineNumber(lineNumber);
     MatchSdp(message);
-    if (message->GetMessageName().empty())
-      return;
-    ParseState& state = ctx_.state;
-    if (!state.msgList)
-      state.msgList = ctx_.NewMessageList();
-    if (!state.messageTypesFound)
-      state.messageTypesFound = std::make_shared<containsMessageType>();
-    state.msgList->AddMessage(message);
-    state.messageTypesFound->containsSIPMessage = true;
+    KeepSipMessage(ctx_, message, file_, lineNumber);
   }
 
   // A message whose session description was redacted takes the block
