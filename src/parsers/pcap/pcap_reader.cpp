@@ -163,12 +163,15 @@ private:
   std::vector<Line> lengths_;
 };
 
-// Dotted IPv4 of the four bytes at `at`; "invalid IP" for 0.0.0.0.
-std::string DottedQuad(std::string_view b, size_t at) {
-  if ((Byte(b, at) | Byte(b, at + 1) | Byte(b, at + 2) | Byte(b, at + 3)) == 0)
-    return "invalid IP";
-  char out[16];
-  char* o = out;
+// Sets `out` to the dotted IPv4 of the four bytes at `at`; "invalid IP" for
+// 0.0.0.0.
+void SetDottedQuad(std::string& out, std::string_view b, size_t at) {
+  if ((Byte(b, at) | Byte(b, at + 1) | Byte(b, at + 2) | Byte(b, at + 3)) == 0) {
+    out.assign("invalid IP");
+    return;
+  }
+  char digits[16];
+  char* o = digits;
   for (size_t i = 0; i < 4; ++i) {
     const unsigned v = Byte(b, at + i);
     if (v >= 100)
@@ -179,7 +182,7 @@ std::string DottedQuad(std::string_view b, size_t at) {
     if (i < 3)
       *o++ = '.';
   }
-  return std::string(out, static_cast<size_t>(o - out));
+  out.assign(digits, static_cast<size_t>(o - digits));
 }
 
 // Appends `text` with its line ends made LF: a doubled CR counts once, and
@@ -374,11 +377,12 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
   const size_t total = Be16(b, ip + 2);
   const size_t end = total >= payload - ip && ip + total <= n ? ip + total : n;
 
-  PcapHeaderData header;
+  // One header for every frame: its strings keep their room.
+  PcapHeaderData& header = header_;
   header.timestamp = seconds;
   header.timestamp_usec = microseconds;
-  header.srcIp = DottedQuad(b, ip + 12);
-  header.dstIp = DottedQuad(b, ip + 16);
+  SetDottedQuad(header.srcIp, b, ip + 12);
+  SetDottedQuad(header.dstIp, b, ip + 16);
   header.srcPort = Be16(b, transport);
   header.dstPort = Be16(b, transport + 2);
   const std::string_view text = b.substr(payload, end - payload);
