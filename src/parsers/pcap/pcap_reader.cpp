@@ -8,11 +8,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/conversions.h"
 #include "core/file_io.h"
 #include "core/intake_log.h"
 #include "core/text.h"
+#include "core/trace_time_context.h"
 #include "parsers/parse_state.h"
+#include "parsers/pcap/pcap_sip_flavour.h"
 #include "parsers/sip_log_reader_frame.h"
 #include "protocols/sip/pcap_header_data.h"
 #include "protocols/sip/sip_message.h"
@@ -161,6 +162,59 @@ private:
   std::vector<Line> blanks_;
   std::vector<Line> lengths_;
 };
+
+// Sets `out` to the dotted IPv4 of the four bytes at `at`; "invalid IP" for
+// 0.0.0.0.
+void SetDottedQuad(std::string& out, std::string_view b, size_t at) {
+  if ((Byte(b, at) | Byte(b, at + 1) | Byte(b, at + 2) | Byte(b, at + 3)) == 0) {
+    out.assign("invalid IP");
+    return;
+  }
+  char digits[16];
+  char* o = digits;
+  for (size_t i = 0; i < 4; ++i) {
+    const unsigned v = Byte(b, at + i);
+    if (v >= 100)
+      *o++ = static_cast<char>('0' + v / 100);
+    if (v >= 10)
+      *o++ = static_cast<char>('0' + v / 10 % 10);
+    *o++ = static_cast<char>('0' + v % 10);
+    if (i < 3)
+      *o++ = '.';
+  }
+  out.assign(digits, static_cast<size_t>(o - digits));
+}
+
+// Appends `text` with its line ends made LF: a doubled CR counts once, and
+// CR LF, CR and LF each end one line. Whole runs between CRs are copied.
+void AppendNormalised(std::string& out, std::string_view text) {
+  const size_t from = out.size();
+  out.resize(from + text.size()); // the text only shrinks
+  char* o = out.data() + from;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    const char* const stop = cr ? cr : end;
+    std::memcpy(o, p, static_cast<size_t>(stop - p));
+    o += stop - p;
+    if (!cr)
+      break;
+    p = cr + ((cr + 1 < end && cr[1] == '\r') ? 2 : 1);
+    if (p < end && *p == '\n')
+      ++p;
+    *o++ = '\n';
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+}
+
+// Only the flavour of a text that begins with its heading: a captured packet
+// matches no other row before it.
+const SipFlavourTable& HeadedPcapFlavours() {
+  static const SipTraceFlavour rows[] = {kPcapHeadedSipFlavour};
+  static const SipFlavourTable table(rows);
+  return table;
+}
 
 // The start of the line after the one at `at`.
 size_t LineAfter(std::string_view text, size_t at) {
@@ -323,11 +377,12 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
   const size_t total = Be16(b, ip + 2);
   const size_t end = total >= payload - ip && ip + total <= n ? ip + total : n;
 
-  PcapHeaderData header;
+  // One header for every frame: its strings keep their room.
+  PcapHeaderData& header = header_;
   header.timestamp = seconds;
   header.timestamp_usec = microseconds;
-  header.srcIp = BinaryStringToIpString(b.substr(ip + 12, 4));
-  header.dstIp = BinaryStringToIpString(b.substr(ip + 16, 4));
+  SetDottedQuad(header.srcIp, b, ip + 12);
+  SetDottedQuad(header.dstIp, b, ip + 16);
   header.srcPort = Be16(b, transport);
   header.dstPort = Be16(b, transport + 2);
   const std::string_view text = b.substr(payload, end - payload);
@@ -355,8 +410,14 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
 }
 
 void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header) {
-  auto message =
-      ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, header, ctx_.sipFlavours);
+  // Heading and normalised text in one copy, kept by the message as it is.
+  std::string headed;
+  headed.reserve(80 + text.size());
+  AppendPcapHeading(headed, header);
+  AppendNormalised(headed, text);
+  auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(headed),
+                                            TraceTimeContext::Sdi(), nullptr, &header,
+                                            std::string_view(), HeadedPcapFlavours());
   // No line number, and no node id carried over from the message before.
   std::string noCarryOver;
   AddSipLogMessage(ctx_, std::move(message), file_, 0, noCarryOver);

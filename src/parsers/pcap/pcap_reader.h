@@ -12,10 +12,10 @@
 #include "core/message.h"
 #include "core/message_kinds.h"
 #include "parsers/parse_state.h"
+#include "protocols/sip/pcap_header_data.h"
 
 namespace sorvane {
 
-struct PcapHeaderData;
 class arrayIterator;
 
 // Open `file->path` themselves (`lines` is not read): kind 10 is written
@@ -84,6 +84,7 @@ private:
   uint32_t linkType_ = 0;
   size_t needed_ = 24;
   Skips skips_;
+  PcapHeaderData header_;    // of the frame being read
   int64_t damagedTimes_ = 0; // records whose microsecond field was a second or more
 };
 

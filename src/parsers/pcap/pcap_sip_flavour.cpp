@@ -1,5 +1,8 @@
 #include "parsers/pcap/pcap_sip_flavour.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 #include "core/regex.h"
@@ -20,41 +23,112 @@ void SetPcapTimestamp(Message& message, uint32_t seconds, uint32_t microseconds)
 
 namespace {
 
+// The decimal digits of `value`, as std::to_string writes them.
+std::string_view Decimal(char (&buffer)[24], int64_t value) {
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return {buffer, static_cast<size_t>(written.ptr - buffer)};
+}
+
+} // namespace
+
+void AppendPcapHeading(std::string& out, const PcapHeaderData& pcap) {
+  char port[24];
+  out.append(pcap.protocol)
+      .append(" SIP Message from ")
+      .append(pcap.srcIp)
+      .append(":")
+      .append(Decimal(port, pcap.srcPort))
+      .append(" to ")
+      .append(pcap.dstIp)
+      .append(":")
+      .append(Decimal(port, pcap.dstPort))
+      .append("\n\n");
+}
+
+namespace {
+
 bool Matches(std::string_view, const SipFlavourInput& in) {
   return in.pcapHeader != nullptr;
 }
 
-void Apply(SIPMessage& message, SipFlavourInput& s) {
-  const PcapHeaderData& pcap = *s.pcapHeader;
+void ReadRecord(SIPMessage& message, const PcapHeaderData& pcap) {
   SetPcapTimestamp(message, pcap.timestamp, pcap.timestamp_usec);
   message.SetNodeId(pcap.srcIp);
   message.SetIpAddress(pcap.dstIp);
   message.direction = "Out";
+}
+
+// Whether `text` holds "ccsipDisplayMsg": found by its one capital "D",
+// which SIP text seldom has.
+bool HoldsIosDebugEntry(std::string_view text) {
+  constexpr std::string_view kMarker = "ccsipDisplayMsg";
+  constexpr size_t kBefore = 5; // "ccsip"
+  if (text.size() < kMarker.size())
+    return false;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin + kBefore;
+  while (p < end) {
+    const auto* d = static_cast<const char*>(std::memchr(p, 'D', static_cast<size_t>(end - p)));
+    if (!d)
+      return false;
+    if (static_cast<size_t>(end - (d - kBefore)) >= kMarker.size() &&
+        std::memcmp(d - kBefore, kMarker.data(), kMarker.size()) == 0)
+      return true;
+    p = d + 1;
+  }
+  return false;
+}
+
+void Apply(SIPMessage& message, SipFlavourInput& s) {
+  const PcapHeaderData& pcap = *s.pcapHeader;
+  ReadRecord(message, pcap);
   s.Split();
   s.Trim();
   // An IOS debug entry carried in the packet keeps its two wrapper lines.
-  s.headerLine = Contains(s.text, "ccsipDisplayMsg") ? 2 : 0;
-  const std::string srcPort = std::to_string(pcap.srcPort);
-  const std::string dstPort = std::to_string(pcap.dstPort);
+  s.headerLine = HoldsIosDebugEntry(s.text) ? 2 : 0;
   const std::string& text = s.text; // the normalised text
   std::string heading;
   heading.reserve(64 + text.size());
-  heading.append(pcap.protocol)
-      .append(" SIP Message from ")
-      .append(pcap.srcIp)
-      .append(":")
-      .append(srcPort)
-      .append(" to ")
-      .append(pcap.dstIp)
-      .append(":")
-      .append(dstPort)
-      .append("\n\n")
-      .append(text);
+  AppendPcapHeading(heading, pcap);
+  heading.append(text);
   message.SetMsgText(std::move(heading));
+}
+
+// The text from `b` to `e` without the blanks around it, as Trim gives it.
+std::string_view Trimmed(const char* b, const char* e) {
+  while (b < e && IsSpace(*b))
+    ++b;
+  while (e > b && IsSpace(e[-1]))
+    --e;
+  return {b, static_cast<size_t>(e - b)};
+}
+
+void ApplyHeaded(SIPMessage& message, SipFlavourInput& s) {
+  ReadRecord(message, *s.pcapHeader);
+  // The heading line holds no line end and a blank line follows it.
+  const std::string_view all = s.text;
+  const size_t blank = all.find('\n');
+  const size_t body = blank == npos ? all.size() : std::min(all.size(), blank + 2);
+  // The SIP lines, split and trimmed as Split and Trim do.
+  s.lines.clear();
+  s.lines.reserve((all.size() - body) / 16 + 8);
+  const char* p = all.data() + body;
+  const char* const end = all.data() + all.size();
+  for (;;) {
+    const auto* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    s.lines.push_back(Trimmed(p, eol ? eol : end));
+    if (!eol)
+      break;
+    p = eol + 1;
+  }
+  s.lineCount = s.lines.size();
+  s.headerLine = HoldsIosDebugEntry(all.substr(body)) ? 2 : 0;
 }
 
 } // namespace
 
 const SipTraceFlavour kPcapSipFlavour{"pcap", Matches, Apply};
+const SipTraceFlavour kPcapHeadedSipFlavour{"pcap", Matches, ApplyHeaded};
 
 } // namespace sorvane

@@ -11,6 +11,7 @@
 
 #include "../../../bench/tools/tracegen_pcap.h"
 #include "parsers/reader_rig.h"
+#include "protocols/sip/pcap_header_data.h"
 #include "protocols/sip/sip_message.h"
 
 using namespace sorvane;
@@ -127,6 +128,78 @@ TEST(PcapReader, FramesOfEveryShapeGiveTheSipMessageTheyCarry) {
     EXPECT_EQ(m.GetSourceFilePath(), "/t/c.pcap");
     EXPECT_EQ(l.app.state.linesProcessed, 0);
     EXPECT_TRUE(l.app.debugLog.Rows().empty());
+  }
+}
+
+// The reader writes heading and normalised text in one copy; the message is
+// the one the packet constructor builds from the payload and its record:
+// line ends of every kind, blanks around lines, an IOS debug entry, every
+// digit count of addresses and ports.
+TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
+  struct Case {
+    const char* what;
+    std::string payload;
+    tracegen_pcap::Ip4 src;
+    unsigned srcPort;
+  };
+  const Case cases[] = {
+      {"CR LF", kInvite, {10, 0, 0, 1}, 5060},
+      {"LF only", kInviteText, {255, 255, 255, 255}, 65535},
+      {"doubled CR, lone CR, no end",
+       "SIP/2.0 180 Ringing\r\r\nCall-ID: x\rCSeq: 1 INVITE\r\r\r\n\r\nDate: now\r",
+       {1, 0, 0, 9},
+       0},
+      {"blanks around lines",
+       "  \t\r\n  OPTIONS sip:a@b SIP/2.0 \r\n\tCall-ID:  y \r\n\f\v\r\n",
+       {0, 0, 0, 1},
+       7},
+      {"IOS debug entry",
+       "Jan  2 10:00:00.123: //-1/xxxx/SIP/Msg/ccsipDisplayMsg: SIP/2.0\r\nSent:\r\n" + kInvite,
+       {192, 168, 10, 100},
+       5061},
+      {"marker cut short",
+       "BYE sip:a@b SIP/2.0\r\nCall-ID: z\r\nX: ccsipDisplayMs",
+       {10, 0, 0, 1},
+       5060},
+      {"last line without its end",
+       "SIP/2.0 100 Trying\r\nCall-ID: z\r\nCSeq: 1 INVITE",
+       {10, 0, 0, 1},
+       5060},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameSpec spec;
+    spec.src = c.src;
+    spec.srcPort = c.srcPort;
+    Loaded l;
+    l.Read(Capture({EthernetFrame(spec, c.payload)}));
+    ASSERT_EQ(l.Count(), 1u);
+    const SIPMessage& read = l.At(0);
+
+    PcapHeaderData header;
+    header.srcIp = c.src == tracegen_pcap::Ip4{0, 0, 0, 0}
+                       ? "invalid IP"
+                       : std::to_string(c.src[0]) + "." + std::to_string(c.src[1]) + "." +
+                             std::to_string(c.src[2]) + "." + std::to_string(c.src[3]);
+    header.dstIp = "10.0.0.2";
+    header.srcPort = c.srcPort;
+    header.dstPort = 5060;
+    header.protocol = "UDP";
+    header.timestamp = 1'700'000'000;
+    header.timestamp_usec = 250'000;
+    ReaderRig rig;
+    const SIPMessage built(rig.state.sip, rig.debugLog, c.payload, header, DefaultSipFlavours());
+
+    EXPECT_EQ(read.GetMsgText().substr(0, read.GetMsgText().find("\n\nTimestamp: ")),
+              built.GetMsgText());
+    EXPECT_EQ(read.GetMsgHash(), built.GetMsgHash());
+    EXPECT_EQ(read.GetMsgName(), built.GetMsgName());
+    EXPECT_EQ(read.IsRequest(), built.IsRequest());
+    EXPECT_EQ(read.GetCallId(), built.GetCallId());
+    EXPECT_EQ(read.GetCSeq(), built.GetCSeq());
+    EXPECT_EQ(read.GetNodeId(), built.GetNodeId());
+    EXPECT_EQ(read.GetIPAddress(), built.GetIPAddress());
+    EXPECT_EQ(read.GetTimestamp(), built.GetTimestamp());
   }
 }
 
