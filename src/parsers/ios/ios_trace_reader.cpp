@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/regex.h"
 #include "core/text.h"
 #include "parsers/ios/cover_buffer.h"
 #include "parsers/ios/ios_sip_flavour.h"
@@ -18,23 +17,50 @@ constexpr std::string_view kNoCorrelationId = "xxxxxxxxxxxx";
 
 enum Kind { kNone = 0, kSip = 1, kQ931 = 2, kCover = 3 };
 
+// One needle found in either letter case, skipping on the byte under the
+// needle's last place (Horspool); built once for each entry marker.
+class NoCaseFinder {
+public:
+  explicit NoCaseFinder(std::string_view needle) : needle_(needle) {
+    const size_t m = needle_.size();
+    for (uint8_t& s : skip_)
+      s = static_cast<uint8_t>(m);
+    for (size_t j = 0; j + 1 < m; ++j)
+      skip_[static_cast<unsigned char>(ToLowerAscii(needle_[j]))] = static_cast<uint8_t>(m - 1 - j);
+    last_ = ToLowerAscii(needle_[m - 1]);
+  }
+
+  // The first place at or after `from`, npos when none.
+  size_t Find(std::string_view hay, size_t from = 0) const {
+    const size_t m = needle_.size();
+    for (size_t i = from; i + m <= hay.size();) {
+      const char c = ToLowerAscii(hay[i + m - 1]);
+      if (c == last_ && EqualsNoCase(hay.substr(i, m - 1), needle_.substr(0, m - 1)))
+        return i;
+      i += skip_[static_cast<unsigned char>(c)];
+    }
+    return std::string_view::npos;
+  }
+  bool In(std::string_view hay) const { return Find(hay) != std::string_view::npos; }
+
+private:
+  std::string_view needle_; // at most 255 bytes
+  uint8_t skip_[256];
+  char last_;
+};
+
 int EntryKind(std::string_view line) {
-  if (ContainsNoCase(line, "ccsipDisplayMsg"))
+  static const NoCaseFinder sip("ccsipDisplayMsg");
+  static const NoCaseFinder q931Tx(" Q931: TX -> ");
+  static const NoCaseFinder q931Rx(" Q931: RX <- ");
+  static const NoCaseFinder cover(kCoverBufferMarker);
+  if (sip.In(line))
     return kSip;
-  if (ContainsNoCase(line, " Q931: TX -> ") || ContainsNoCase(line, " Q931: RX <- "))
+  if (q931Tx.In(line) || q931Rx.In(line))
     return kQ931;
-  if (ContainsNoCase(line, kCoverBufferMarker))
+  if (cover.In(line))
     return kCover;
   return kNone;
-}
-
-// The second field of the block's debug path, "//<id>/<correlation id>/SIP/Msg/ccsipDisplayMsg".
-std::string_view CorrelationId(std::string_view markerLine) {
-  static const Regex path(R"(\/\/([^\/]+)\/([^\/]+)\/SIP\/Msg\/ccsipDisplayMsg)");
-  Match m;
-  if (!path.Search(markerLine, m))
-    return kNoCorrelationId;
-  return m.Group(2);
 }
 
 // Skips a run of digits from i; gives the index after it (i when none).
@@ -50,19 +76,25 @@ size_t SkipBlanks(std::string_view s, size_t i) {
   return i;
 }
 
+bool IsMonthAt(std::string_view s, size_t i) {
+  static constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
+  if (i + 3 > s.size())
+    return false;
+  const char a = ToLowerAscii(s[i]), b = ToLowerAscii(s[i + 1]), c = ToLowerAscii(s[i + 2]);
+  for (std::string_view m : kMonths) {
+    if (m[0] == a && m[1] == b && m[2] == c)
+      return true;
+  }
+  return false;
+}
+
 // A gateway time stamp at i: month, blanks, day, an optional year, the clock
 // with an optional fraction and an optional zone name, then its colon. Gives
 // the index of that colon, npos when there is no such stamp at i.
 size_t StampColonAt(std::string_view s, size_t i) {
-  static constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
   constexpr size_t npos = std::string_view::npos;
-  if (i + 3 > s.size())
-    return npos;
-  bool month = false;
-  for (std::string_view m : kMonths)
-    month = month || EqualsNoCase(s.substr(i, 3), m);
-  if (!month)
+  if (!IsMonthAt(s, i))
     return npos;
   size_t j = SkipBlanks(s, i + 3);
   if (j == i + 3 || SkipDigits(s, j) == j)
@@ -91,14 +123,31 @@ size_t StampColonAt(std::string_view s, size_t i) {
   return k < s.size() && s[k] == ':' ? k : npos;
 }
 
-// A line of the gateway's time-stamped debug output. Besides the lines that
-// carry a blank after the stamp's colon, copied logs give
-// "*Mar  1 00:01:02.345://-1/..." and "Mar  1 00:01:02.345:text", where the
-// blank was lost: these start an entry too.
-bool StartsStampedLine(std::string_view line) {
-  if (IsTimeStampedDebugLine(line))
-    return true;
-  // Most lines hold no clock: look for "d:dd:d" before trying months.
+} // namespace
+
+std::string_view IosDebugPathCorrelationId(std::string_view line) {
+  // "//X/Y" then the tail, X and Y without slashes: each place of the tail
+  // fixes X and Y, and the first place that fits starts the first match.
+  static const NoCaseFinder tail("/SIP/Msg/ccsipDisplayMsg");
+  constexpr size_t kTail = 24;
+  for (size_t from = 0; from + kTail <= line.size(); ++from) {
+    const size_t p = tail.Find(line, from);
+    if (p == std::string_view::npos)
+      break;
+    from = p;
+    const size_t q = line.rfind('/', p == 0 ? 0 : p - 1);
+    if (p == 0 || q == std::string_view::npos || q + 1 == p || q == 0)
+      continue;
+    const size_t r = line.rfind('/', q - 1);
+    if (r == std::string_view::npos || r + 1 == q || r == 0 || line[r - 1] != '/')
+      continue;
+    return line.substr(q + 1, p - q - 1);
+  }
+  return {};
+}
+
+bool StartsIosStampedLine(std::string_view line) {
+  // Both kinds of stamp hold a clock "d:dd:"; most lines hold none.
   bool clock = false;
   for (size_t c = line.find(':', 1); c != std::string_view::npos && !clock;
        c = line.find(':', c + 1))
@@ -106,12 +155,19 @@ bool StartsStampedLine(std::string_view line) {
             IsDigit(line[c + 2]) && line[c + 3] == ':';
   if (!clock)
     return false;
+  // Besides the lines that carry a blank after the stamp's colon, copied logs
+  // give "*Mar  1 00:01:02.345://-1/..." and "Mar  1 00:01:02.345:text",
+  // where the blank was lost: these start an entry too.
+  if (IsTimeStampedDebugLine(line))
+    return true;
   for (size_t i = 0; i + 3 <= line.size(); ++i) {
     if (StampColonAt(line, i) != std::string_view::npos)
       return true;
   }
   return false;
 }
+
+namespace {
 
 class IosReader {
 public:
@@ -123,11 +179,11 @@ public:
 
   BodyEnd EndsBody(int kind, std::string_view line) const {
     if (kind != kCover)
-      return StartsStampedLine(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
+      return StartsIosStampedLine(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
     if (Contains(line, kCoverBufferEnd))
       return BodyEnd::kTake;
     // A block that lost its closing line ends where the next entry begins.
-    if (EntryKind(line) != kNone || StartsStampedLine(line))
+    if (EntryKind(line) != kNone || StartsIosStampedLine(line))
       return BodyEnd::kGiveBack;
     return BodyEnd::kNo;
   }
@@ -161,7 +217,8 @@ public:
 private:
   void SipBlock(const std::string& body, int64_t lineNumber) {
     const std::string_view firstLine = std::string_view(body).substr(0, body.find('\n'));
-    const std::string correlationId(CorrelationId(firstLine));
+    const std::string_view found = IosDebugPathCorrelationId(firstLine);
+    const std::string correlationId(found.empty() ? kNoCorrelationId : found);
     auto message = NewSipEntryMessage(ctx_, body, ctx_.sipFlavours);
     TrimDebugBlockAddresses(*message);
     // A block without addresses leaves the gateway's address as it was.
