@@ -1,5 +1,6 @@
 #include "parsers/ios/ios_trace_reader.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/text.h"
@@ -81,7 +82,11 @@ bool IsMonthAt(std::string_view s, size_t i) {
                                                  "jul", "aug", "sep", "oct", "nov", "dec"};
   if (i + 3 > s.size())
     return false;
-  const char a = ToLowerAscii(s[i]), b = ToLowerAscii(s[i + 1]), c = ToLowerAscii(s[i + 2]);
+  const char a = ToLowerAscii(s[i]);
+  // Most places fail on the first letter.
+  if (a != 'j' && a != 'f' && a != 'm' && a != 'a' && a != 's' && a != 'o' && a != 'n' && a != 'd')
+    return false;
+  const char b = ToLowerAscii(s[i + 1]), c = ToLowerAscii(s[i + 2]);
   for (std::string_view m : kMonths) {
     if (m[0] == a && m[1] == b && m[2] == c)
       return true;
@@ -148,23 +153,28 @@ std::string_view IosDebugPathCorrelationId(std::string_view line) {
 
 bool StartsIosStampedLine(std::string_view line) {
   // Both kinds of stamp hold a clock "d:dd:"; most lines hold none.
-  bool clock = false;
-  for (size_t c = line.find(':', 1); c != std::string_view::npos && !clock;
-       c = line.find(':', c + 1))
-    clock = c + 3 < line.size() && IsDigit(line[c - 1]) && IsDigit(line[c + 1]) &&
-            IsDigit(line[c + 2]) && line[c + 3] == ':';
-  if (!clock)
+  size_t clock = std::string_view::npos;
+  for (size_t c = line.find(':', 1); c != std::string_view::npos; c = line.find(':', c + 1)) {
+    if (c + 3 < line.size() && IsDigit(line[c - 1]) && IsDigit(line[c + 1]) &&
+        IsDigit(line[c + 2]) && line[c + 3] == ':') {
+      clock = c;
+      break;
+    }
+  }
+  if (clock == std::string_view::npos)
     return false;
   // Besides the lines that carry a blank after the stamp's colon, copied logs
   // give "*Mar  1 00:01:02.345://-1/..." and "Mar  1 00:01:02.345:text",
   // where the blank was lost: these start an entry too.
-  if (IsTimeStampedDebugLine(line))
-    return true;
   for (size_t i = 0; i + 3 <= line.size(); ++i) {
     if (StampColonAt(line, i) != std::string_view::npos)
       return true;
   }
-  return false;
+  // The time-stamped debug line has its ": " after a clock, so after the
+  // first one.
+  const size_t lastSeparator = line.rfind(": ");
+  return lastSeparator != std::string_view::npos && lastSeparator >= clock + 6 &&
+         IsTimeStampedDebugLine(line);
 }
 
 namespace {
@@ -188,12 +198,25 @@ public:
     return BodyEnd::kNo;
   }
 
-  bool KeepsLine(int kind, std::string_view line) const { return kind == kCover || NotBlank(line); }
+  bool KeepsLine(int kind, std::string_view line) const {
+    // Lines blank after trimming are left out.
+    return kind == kCover ||
+           std::any_of(line.begin(), line.end(), [](char c) { return !IsSpace(c); });
+  }
+
+  static void AppendLine(int, std::string& body, std::string_view line) {
+    // Room for a whole block at the first joined line: a block is read into
+    // one text without growing it a line at a time.
+    if (body.capacity() < kBlockRoom)
+      body.reserve(std::max(kBlockRoom, body.size() + line.size() + 1));
+    body.push_back('\n');
+    body.append(line);
+  }
 
   void Entry(int kind, std::string&& body, int64_t lineNumber) {
     switch (kind) {
     case kSip:
-      SipBlock(body, lineNumber);
+      SipBlock(std::move(body), lineNumber);
       break;
     case kQ931:
       Q931Block(body, lineNumber);
@@ -215,11 +238,13 @@ public:
   }
 
 private:
-  void SipBlock(const std::string& body, int64_t lineNumber) {
+  static constexpr size_t kBlockRoom = 1000;
+
+  void SipBlock(std::string&& body, int64_t lineNumber) {
     const std::string_view firstLine = std::string_view(body).substr(0, body.find('\n'));
     const std::string_view found = IosDebugPathCorrelationId(firstLine);
     const std::string correlationId(found.empty() ? kNoCorrelationId : found);
-    auto message = NewSipEntryMessage(ctx_, body, ctx_.sipFlavours);
+    auto message = NewSipEntryMessage(ctx_, std::move(body), ctx_.sipFlavours);
     TrimDebugBlockAddresses(*message);
     // A block without addresses leaves the gateway's address as it was.
     if (!message->GetNodeId().empty())
