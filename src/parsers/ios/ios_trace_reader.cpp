@@ -183,7 +183,8 @@ class IosReader {
 public:
   static constexpr bool kEndLogLine = true;
 
-  IosReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
+  IosReader(const ParseContext& ctx, const SourceFileRef& file)
+      : ctx_(ctx), file_(file), rows_(DebugRowAskedAlone(ctx.sipFlavours)), flavours_(rows_) {}
 
   int StartsEntry(std::string_view line) const { return EntryKind(line); }
 
@@ -240,11 +241,25 @@ public:
 private:
   static constexpr size_t kBlockRoom = 1000;
 
+  // The load's flavours, the debug block's row asked on its own: a block here
+  // holds that row's marker in its first line, so the row answers at once and
+  // the one pass for all rows' needles over the whole text is not needed. A
+  // row with needles matches exactly when its text holds one, so the table
+  // picks what the load's table picks.
+  static std::vector<SipTraceFlavour> DebugRowAskedAlone(const SipFlavourTable& flavours) {
+    std::vector<SipTraceFlavour> rows(flavours.Rows().begin(), flavours.Rows().end());
+    for (SipTraceFlavour& row : rows) {
+      if (row.matches == kIosDebugSipFlavour.matches)
+        row.needles = {};
+    }
+    return rows;
+  }
+
   void SipBlock(std::string&& body, int64_t lineNumber) {
     const std::string_view firstLine = std::string_view(body).substr(0, body.find('\n'));
     const std::string_view found = IosDebugPathCorrelationId(firstLine);
     const std::string correlationId(found.empty() ? kNoCorrelationId : found);
-    auto message = NewSipEntryMessage(ctx_, std::move(body), ctx_.sipFlavours);
+    auto message = NewSipEntryMessage(ctx_, std::move(body), flavours_);
     TrimDebugBlockAddresses(*message);
     // A block without addresses leaves the gateway's address as it was.
     if (!message->GetNodeId().empty())
@@ -288,7 +303,9 @@ private:
 
   const ParseContext& ctx_;
   const SourceFileRef& file_;
-  std::string gateway_; // the node id of the file's SIP messages
+  const std::vector<SipTraceFlavour> rows_;
+  const SipFlavourTable flavours_; // over rows_
+  std::string gateway_;            // the node id of the file's SIP messages
   std::vector<std::shared_ptr<Q931Message>> held_;
 };
 
