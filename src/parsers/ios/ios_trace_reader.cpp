@@ -57,9 +57,11 @@ int EntryKind(std::string_view line) {
   static const NoCaseFinder cover(kCoverBufferMarker);
   if (sip.In(line))
     return kSip;
-  if (q931Tx.In(line) || q931Rx.In(line))
+  // Either Q.931 marker holds "931: " and the cover marker its run of dashes
+  // in every letter case: most lines fail on these at once.
+  if (line.find("931: ") != std::string_view::npos && (q931Tx.In(line) || q931Rx.In(line)))
     return kQ931;
-  if (cover.In(line))
+  if (line.find(kCoverBufferMarker.substr(0, 19)) != std::string_view::npos && cover.In(line))
     return kCover;
   return kNone;
 }
