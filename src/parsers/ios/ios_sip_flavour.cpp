@@ -1,10 +1,10 @@
 #include "parsers/ios/ios_sip_flavour.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "core/debug_log.h"
-#include "core/regex.h"
 #include "core/text.h"
 #include "protocols/sip/ios_trace_buffer_element.h"
 #include "protocols/sip/sip_message.h"
@@ -46,8 +46,6 @@ bool MatchesDebug(std::string_view text, const SipFlavourInput&) {
 }
 
 void ApplyDebug(SIPMessage& message, SipFlavourInput& s) {
-  static const Regex addressLine(
-      R"((Sent|Received): SIP (TCP|UDP|TLS) message from ([\d\.]*):\d* to ([\d\.]*):\d*)");
   s.endpointFlavour = true;
   s.headerLine = 2;
   message.SetIosTimestamp(s.text);
@@ -71,15 +69,15 @@ void ApplyDebug(SIPMessage& message, SipFlavourInput& s) {
     l = s.lines[2];
     readDirection(l);
   }
-  Match m;
-  if (!addressLine.Search(l, m))
+  const std::optional<IosAddressLine> a = ReadIosAddressLine(l);
+  if (!a)
     return;
-  if (EqualsNoCase(m.Group(1), "Received")) {
-    message.SetIpAddress(m.Group(3));
-    s.deviceIp.assign(m.Group(4));
+  if (a->received) {
+    message.SetIpAddress(a->from);
+    s.deviceIp.assign(a->to);
   } else {
-    message.SetIpAddress(m.Group(4));
-    s.deviceIp.assign(m.Group(3));
+    message.SetIpAddress(a->to);
+    s.deviceIp.assign(a->from);
   }
   message.SetNodeId(s.deviceIp);
   s.peerAddressSet = true;
@@ -92,7 +90,63 @@ void ApplyDebug(SIPMessage& message, SipFlavourInput& s) {
   s.log.Append(row);
 }
 
+// From p, a run of digits and dots then a colon: gives the run's end (the
+// colon), npos when no colon follows the run.
+size_t AddressEnd(std::string_view l, size_t p) {
+  while (p < l.size() && (IsDigit(l[p]) || l[p] == '.'))
+    ++p;
+  return p < l.size() && l[p] == ':' ? p : std::string_view::npos;
+}
+
+// The rest of an address line after "Sent: SIP " or "Received: SIP " at i.
+std::optional<IosAddressLine> AddressLineAt(std::string_view l, size_t i, bool received) {
+  size_t p = i + (received ? 14 : 10);
+  const std::string_view transport = l.substr(std::min(p, l.size()), 3);
+  if (!EqualsNoCase(transport, "TCP") && !EqualsNoCase(transport, "UDP") &&
+      !EqualsNoCase(transport, "TLS"))
+    return std::nullopt;
+  p += 3;
+  constexpr std::string_view kFrom = " message from ";
+  if (!StartsWithNoCase(l.substr(p), kFrom))
+    return std::nullopt;
+  p += kFrom.size();
+  const size_t fromEnd = AddressEnd(l, p);
+  if (fromEnd == std::string_view::npos)
+    return std::nullopt;
+  IosAddressLine a{received, l.substr(p, fromEnd - p), {}};
+  p = fromEnd + 1;
+  while (p < l.size() && IsDigit(l[p]))
+    ++p;
+  constexpr std::string_view kTo = " to ";
+  if (!StartsWithNoCase(l.substr(p), kTo))
+    return std::nullopt;
+  p += kTo.size();
+  const size_t toEnd = AddressEnd(l, p);
+  if (toEnd == std::string_view::npos)
+    return std::nullopt;
+  a.to = l.substr(p, toEnd - p);
+  return a;
+}
+
 } // namespace
+
+std::optional<IosAddressLine> ReadIosAddressLine(std::string_view line) {
+  // Every match has ": SIP " right after its first word; the earlier start of
+  // the two words at each place comes first.
+  constexpr std::string_view kSip = ": SIP ";
+  for (size_t c = FindNoCase(line, kSip); c != std::string_view::npos;
+       c = FindNoCase(line, kSip, c + 1)) {
+    if (c >= 8 && EqualsNoCase(line.substr(c - 8, 8), "Received")) {
+      if (auto a = AddressLineAt(line, c - 8, true))
+        return a;
+    }
+    if (c >= 4 && EqualsNoCase(line.substr(c - 4, 4), "Sent")) {
+      if (auto a = AddressLineAt(line, c - 4, false))
+        return a;
+    }
+  }
+  return std::nullopt;
+}
 
 void TrimDebugBlockAddresses(SIPMessage& message) {
   const std::string_view node = Trim(message.GetNodeId());

@@ -1,8 +1,8 @@
 #include "parsers/ios/ios_trace_reader.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "core/regex.h"
 #include "core/text.h"
 #include "parsers/ios/cover_buffer.h"
 #include "parsers/ios/ios_sip_flavour.h"
@@ -18,23 +18,52 @@ constexpr std::string_view kNoCorrelationId = "xxxxxxxxxxxx";
 
 enum Kind { kNone = 0, kSip = 1, kQ931 = 2, kCover = 3 };
 
+// One needle found in either letter case, skipping on the byte under the
+// needle's last place (Horspool); built once for each entry marker.
+class NoCaseFinder {
+public:
+  explicit NoCaseFinder(std::string_view needle) : needle_(needle) {
+    const size_t m = needle_.size();
+    for (uint8_t& s : skip_)
+      s = static_cast<uint8_t>(m);
+    for (size_t j = 0; j + 1 < m; ++j)
+      skip_[static_cast<unsigned char>(ToLowerAscii(needle_[j]))] = static_cast<uint8_t>(m - 1 - j);
+    last_ = ToLowerAscii(needle_[m - 1]);
+  }
+
+  // The first place at or after `from`, npos when none.
+  size_t Find(std::string_view hay, size_t from = 0) const {
+    const size_t m = needle_.size();
+    for (size_t i = from; i + m <= hay.size();) {
+      const char c = ToLowerAscii(hay[i + m - 1]);
+      if (c == last_ && EqualsNoCase(hay.substr(i, m - 1), needle_.substr(0, m - 1)))
+        return i;
+      i += skip_[static_cast<unsigned char>(c)];
+    }
+    return std::string_view::npos;
+  }
+  bool In(std::string_view hay) const { return Find(hay) != std::string_view::npos; }
+
+private:
+  std::string_view needle_; // at most 255 bytes
+  uint8_t skip_[256];
+  char last_;
+};
+
 int EntryKind(std::string_view line) {
-  if (ContainsNoCase(line, "ccsipDisplayMsg"))
+  static const NoCaseFinder sip("ccsipDisplayMsg");
+  static const NoCaseFinder q931Tx(" Q931: TX -> ");
+  static const NoCaseFinder q931Rx(" Q931: RX <- ");
+  static const NoCaseFinder cover(kCoverBufferMarker);
+  if (sip.In(line))
     return kSip;
-  if (ContainsNoCase(line, " Q931: TX -> ") || ContainsNoCase(line, " Q931: RX <- "))
+  // Either Q.931 marker holds "931: " and the cover marker its run of dashes
+  // in every letter case: most lines fail on these at once.
+  if (line.find("931: ") != std::string_view::npos && (q931Tx.In(line) || q931Rx.In(line)))
     return kQ931;
-  if (ContainsNoCase(line, kCoverBufferMarker))
+  if (line.find(kCoverBufferMarker.substr(0, 19)) != std::string_view::npos && cover.In(line))
     return kCover;
   return kNone;
-}
-
-// The second field of the block's debug path, "//<id>/<correlation id>/SIP/Msg/ccsipDisplayMsg".
-std::string_view CorrelationId(std::string_view markerLine) {
-  static const Regex path(R"(\/\/([^\/]+)\/([^\/]+)\/SIP\/Msg\/ccsipDisplayMsg)");
-  Match m;
-  if (!path.Search(markerLine, m))
-    return kNoCorrelationId;
-  return m.Group(2);
 }
 
 // Skips a run of digits from i; gives the index after it (i when none).
@@ -50,19 +79,29 @@ size_t SkipBlanks(std::string_view s, size_t i) {
   return i;
 }
 
+bool IsMonthAt(std::string_view s, size_t i) {
+  static constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
+  if (i + 3 > s.size())
+    return false;
+  const char a = ToLowerAscii(s[i]);
+  // Most places fail on the first letter.
+  if (a != 'j' && a != 'f' && a != 'm' && a != 'a' && a != 's' && a != 'o' && a != 'n' && a != 'd')
+    return false;
+  const char b = ToLowerAscii(s[i + 1]), c = ToLowerAscii(s[i + 2]);
+  for (std::string_view m : kMonths) {
+    if (m[0] == a && m[1] == b && m[2] == c)
+      return true;
+  }
+  return false;
+}
+
 // A gateway time stamp at i: month, blanks, day, an optional year, the clock
 // with an optional fraction and an optional zone name, then its colon. Gives
 // the index of that colon, npos when there is no such stamp at i.
 size_t StampColonAt(std::string_view s, size_t i) {
-  static constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
   constexpr size_t npos = std::string_view::npos;
-  if (i + 3 > s.size())
-    return npos;
-  bool month = false;
-  for (std::string_view m : kMonths)
-    month = month || EqualsNoCase(s.substr(i, 3), m);
-  if (!month)
+  if (!IsMonthAt(s, i))
     return npos;
   size_t j = SkipBlanks(s, i + 3);
   if (j == i + 3 || SkipDigits(s, j) == j)
@@ -91,53 +130,96 @@ size_t StampColonAt(std::string_view s, size_t i) {
   return k < s.size() && s[k] == ':' ? k : npos;
 }
 
-// A line of the gateway's time-stamped debug output. Besides the lines that
-// carry a blank after the stamp's colon, copied logs give
-// "*Mar  1 00:01:02.345://-1/..." and "Mar  1 00:01:02.345:text", where the
-// blank was lost: these start an entry too.
-bool StartsStampedLine(std::string_view line) {
-  if (IsTimeStampedDebugLine(line))
-    return true;
-  // Most lines hold no clock: look for "d:dd:d" before trying months.
-  bool clock = false;
-  for (size_t c = line.find(':', 1); c != std::string_view::npos && !clock;
-       c = line.find(':', c + 1))
-    clock = c + 3 < line.size() && IsDigit(line[c - 1]) && IsDigit(line[c + 1]) &&
-            IsDigit(line[c + 2]) && line[c + 3] == ':';
-  if (!clock)
+} // namespace
+
+std::string_view IosDebugPathCorrelationId(std::string_view line) {
+  // "//X/Y" then the tail, X and Y without slashes: each place of the tail
+  // fixes X and Y, and the first place that fits starts the first match.
+  static const NoCaseFinder tail("/SIP/Msg/ccsipDisplayMsg");
+  constexpr size_t kTail = 24;
+  for (size_t from = 0; from + kTail <= line.size(); ++from) {
+    const size_t p = tail.Find(line, from);
+    if (p == std::string_view::npos)
+      break;
+    from = p;
+    const size_t q = line.rfind('/', p == 0 ? 0 : p - 1);
+    if (p == 0 || q == std::string_view::npos || q + 1 == p || q == 0)
+      continue;
+    const size_t r = line.rfind('/', q - 1);
+    if (r == std::string_view::npos || r + 1 == q || r == 0 || line[r - 1] != '/')
+      continue;
+    return line.substr(q + 1, p - q - 1);
+  }
+  return {};
+}
+
+bool StartsIosStampedLine(std::string_view line) {
+  // Both kinds of stamp hold a clock "d:dd:"; most lines hold none.
+  size_t clock = std::string_view::npos;
+  for (size_t c = line.find(':', 1); c != std::string_view::npos; c = line.find(':', c + 1)) {
+    if (c + 3 < line.size() && IsDigit(line[c - 1]) && IsDigit(line[c + 1]) &&
+        IsDigit(line[c + 2]) && line[c + 3] == ':') {
+      clock = c;
+      break;
+    }
+  }
+  if (clock == std::string_view::npos)
     return false;
+  // Besides the lines that carry a blank after the stamp's colon, copied logs
+  // give "*Mar  1 00:01:02.345://-1/..." and "Mar  1 00:01:02.345:text",
+  // where the blank was lost: these start an entry too.
   for (size_t i = 0; i + 3 <= line.size(); ++i) {
     if (StampColonAt(line, i) != std::string_view::npos)
       return true;
   }
-  return false;
+  // The time-stamped debug line has its ": " after a clock, so after the
+  // first one.
+  const size_t lastSeparator = line.rfind(": ");
+  return lastSeparator != std::string_view::npos && lastSeparator >= clock + 6 &&
+         IsTimeStampedDebugLine(line);
 }
+
+namespace {
 
 class IosReader {
 public:
   static constexpr bool kEndLogLine = true;
 
-  IosReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
+  IosReader(const ParseContext& ctx, const SourceFileRef& file)
+      : ctx_(ctx), file_(file), rows_(DebugRowAskedAlone(ctx.sipFlavours)), flavours_(rows_) {}
 
   int StartsEntry(std::string_view line) const { return EntryKind(line); }
 
   BodyEnd EndsBody(int kind, std::string_view line) const {
     if (kind != kCover)
-      return StartsStampedLine(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
+      return StartsIosStampedLine(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
     if (Contains(line, kCoverBufferEnd))
       return BodyEnd::kTake;
     // A block that lost its closing line ends where the next entry begins.
-    if (EntryKind(line) != kNone || StartsStampedLine(line))
+    if (EntryKind(line) != kNone || StartsIosStampedLine(line))
       return BodyEnd::kGiveBack;
     return BodyEnd::kNo;
   }
 
-  bool KeepsLine(int kind, std::string_view line) const { return kind == kCover || NotBlank(line); }
+  bool KeepsLine(int kind, std::string_view line) const {
+    // Lines blank after trimming are left out.
+    return kind == kCover ||
+           std::any_of(line.begin(), line.end(), [](char c) { return !IsSpace(c); });
+  }
+
+  static void AppendLine(int, std::string& body, std::string_view line) {
+    // Room for a whole block at the first joined line: a block is read into
+    // one text without growing it a line at a time.
+    if (body.capacity() < kBlockRoom)
+      body.reserve(std::max(kBlockRoom, body.size() + line.size() + 1));
+    body.push_back('\n');
+    body.append(line);
+  }
 
   void Entry(int kind, std::string&& body, int64_t lineNumber) {
     switch (kind) {
     case kSip:
-      SipBlock(body, lineNumber);
+      SipBlock(std::move(body), lineNumber);
       break;
     case kQ931:
       Q931Block(body, lineNumber);
@@ -159,10 +241,27 @@ public:
   }
 
 private:
-  void SipBlock(const std::string& body, int64_t lineNumber) {
+  static constexpr size_t kBlockRoom = 1000;
+
+  // The load's flavours, the debug block's row asked on its own: a block here
+  // holds that row's marker in its first line, so the row answers at once and
+  // the one pass for all rows' needles over the whole text is not needed. A
+  // row with needles matches exactly when its text holds one, so the table
+  // picks what the load's table picks.
+  static std::vector<SipTraceFlavour> DebugRowAskedAlone(const SipFlavourTable& flavours) {
+    std::vector<SipTraceFlavour> rows(flavours.Rows().begin(), flavours.Rows().end());
+    for (SipTraceFlavour& row : rows) {
+      if (row.matches == kIosDebugSipFlavour.matches)
+        row.needles = {};
+    }
+    return rows;
+  }
+
+  void SipBlock(std::string&& body, int64_t lineNumber) {
     const std::string_view firstLine = std::string_view(body).substr(0, body.find('\n'));
-    const std::string correlationId(CorrelationId(firstLine));
-    auto message = NewSipEntryMessage(ctx_, body, ctx_.sipFlavours);
+    const std::string_view found = IosDebugPathCorrelationId(firstLine);
+    const std::string correlationId(found.empty() ? kNoCorrelationId : found);
+    auto message = NewSipEntryMessage(ctx_, std::move(body), flavours_);
     TrimDebugBlockAddresses(*message);
     // A block without addresses leaves the gateway's address as it was.
     if (!message->GetNodeId().empty())
@@ -206,7 +305,9 @@ private:
 
   const ParseContext& ctx_;
   const SourceFileRef& file_;
-  std::string gateway_; // the node id of the file's SIP messages
+  const std::vector<SipTraceFlavour> rows_;
+  const SipFlavourTable flavours_; // over rows_
+  std::string gateway_;            // the node id of the file's SIP messages
   std::vector<std::shared_ptr<Q931Message>> held_;
 };
 

@@ -2,6 +2,8 @@
 // scan of IOS event-trace text files (kind 9, which no reader takes).
 #pragma once
 
+#include <string_view>
+
 #include "core/message.h"
 #include "core/message_kinds.h"
 
@@ -18,6 +20,15 @@ class arrayIterator;
 // switches are not read.
 void ParseIosTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
                        const messagesToRead& switches);
+
+// The correlation id of a debug block's first line: the second field of its
+// path "//<id>/<correlation id>/SIP/Msg/ccsipDisplayMsg" (letter case aside),
+// as the first such path gives it; empty when there is none.
+std::string_view IosDebugPathCorrelationId(std::string_view line);
+
+// Whether a line starts an entry of the gateway's time-stamped output, which
+// ends the SIP or Q.931 block before it.
+bool StartsIosStampedLine(std::string_view line);
 
 // Counts the lines of an IOS event-trace text file; keeps nothing.
 void ParseIosEventTrace(const ParseContext& ctx, arrayIterator& lines);
