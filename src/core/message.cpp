@@ -1,5 +1,6 @@
 #include "core/message.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/debug_log.h"
@@ -201,28 +202,149 @@ void Message::SetSdlTimestamp(std::string_view line, const TraceTimeContext& tim
 
 // --- setters that compose a date from found fields ---
 
-void Message::SetIosTimestamp(std::string_view text) {
-#define SORVANE_MONTHS "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)"
-  static const Regex p1(SORVANE_MONTHS R"( +(\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d))");
-  static const Regex p2(SORVANE_MONTHS R"( +(\d+) (\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d))");
-  static const Regex p3(SORVANE_MONTHS R"( +(\d+) (\d+) (\d\d):(\d\d):(\d\d))");
-  static const Regex p4(SORVANE_MONTHS R"( +(\d+) (\d\d):(\d\d):(\d\d))");
-#undef SORVANE_MONTHS
-  Match m;
-  FoundTime f;
-  std::string_view monthText;
-  if (p1.Search(text, m)) {
-    f = {false, {}, {}, m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6)};
-  } else if (p2.Search(text, m)) {
-    f = {true, m.Group(3), {}, m.Group(2), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
-  } else if (p3.Search(text, m)) {
-    f = {true, m.Group(3), {}, m.Group(2), m.Group(4), m.Group(5), m.Group(6), "0"};
-  } else if (p4.Search(text, m)) {
-    f = {false, {}, {}, m.Group(2), m.Group(3), m.Group(4), m.Group(5), "0"};
+namespace {
+
+bool IsAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Whether a month's three-letter name, in any letter case, starts at `i`.
+bool MonthNameAt(std::string_view t, size_t i) {
+  if (i + 3 > t.size())
+    return false;
+  // Bit 1: a month's first letter; bit 2: its last letter (either case).
+  static constexpr auto kLetters = [] {
+    std::array<uint8_t, 256> table{};
+    for (char c : std::string_view("jfmasond"))
+      table[uint8_t(c)] = table[uint8_t(c - 32)] = 1;
+    for (char c : std::string_view("nbrylgptvc"))
+      table[uint8_t(c)] |= 2, table[uint8_t(c - 32)] |= 2;
+    return table;
+  }();
+  if (!(kLetters[uint8_t(t[i])] & 1) || !(kLetters[uint8_t(t[i + 2])] & 2))
+    return false;
+  // The three letters folded to lower case in one word.
+  uint32_t w = 0;
+  for (int k = 0; k < 3; ++k) {
+    const auto c = static_cast<unsigned char>(t[i + k]);
+    w = (w << 8) | (c >= 'A' && c <= 'Z' ? c + 32u : c);
   }
-  if (m.Matched())
-    monthText = m.Group(1);
-  const int64_t secs = ComposeSeconds(f, Num(MonthToDigit(monthText)));
+  constexpr auto kWord = [](const char* m) {
+    return (uint32_t(uint8_t(m[0])) << 16) | (uint32_t(uint8_t(m[1])) << 8) | uint8_t(m[2]);
+  };
+  static constexpr uint32_t kMonths[] = {kWord("jan"), kWord("feb"), kWord("mar"), kWord("apr"),
+                                         kWord("may"), kWord("jun"), kWord("jul"), kWord("aug"),
+                                         kWord("sep"), kWord("oct"), kWord("nov"), kWord("dec")};
+  for (uint32_t m : kMonths)
+    if (w == m)
+      return true;
+  return false;
+}
+
+// The digits starting at `*i` (at least one); `*i` moves past them.
+bool DigitRun(std::string_view t, size_t* i, std::string_view* out) {
+  const size_t from = *i;
+  while (*i < t.size() && IsAsciiDigit(t[*i]))
+    ++*i;
+  *out = t.substr(from, *i - from);
+  return *i > from;
+}
+
+// Exactly `n` digits at `*i`; `*i` moves past them.
+bool Digits(std::string_view t, size_t* i, size_t n, std::string_view* out) {
+  if (*i + n > t.size())
+    return false;
+  for (size_t k = 0; k < n; ++k)
+    if (!IsAsciiDigit(t[*i + k]))
+      return false;
+  *out = t.substr(*i, n);
+  *i += n;
+  return true;
+}
+
+bool CharAt(std::string_view t, size_t* i, char c) {
+  if (*i >= t.size() || t[*i] != c)
+    return false;
+  ++*i;
+  return true;
+}
+
+// A stamp "Mon +D[ Y] hh:mm:ss[.mmm]" whose month starts at `i`, the
+// shape chosen by `withYear` and `withMsec`. Every digit run ends where a
+// blank or colon must follow, so reading each one whole decides the match.
+bool IosStampAt(std::string_view t, size_t i, bool withYear, bool withMsec, FoundTime* f) {
+  FoundTime r;
+  r.hasYear = withYear;
+  r.month = t.substr(i, 3);
+  size_t k = i + 3;
+  if (!CharAt(t, &k, ' '))
+    return false;
+  while (k < t.size() && t[k] == ' ')
+    ++k;
+  if (!DigitRun(t, &k, &r.day) || !CharAt(t, &k, ' '))
+    return false;
+  if (withYear && (!DigitRun(t, &k, &r.year) || !CharAt(t, &k, ' ')))
+    return false;
+  if (!Digits(t, &k, 2, &r.hour) || !CharAt(t, &k, ':') || !Digits(t, &k, 2, &r.minute) ||
+      !CharAt(t, &k, ':') || !Digits(t, &k, 2, &r.second))
+    return false;
+  if (withMsec) {
+    if (!CharAt(t, &k, '.') || !Digits(t, &k, 3, &r.msec))
+      return false;
+  } else {
+    r.msec = "0";
+  }
+  *f = r;
+  return true;
+}
+
+} // namespace
+
+void Message::SetIosTimestamp(std::string_view text) {
+  // The first of four shapes found anywhere in the text, in this order:
+  // "Mon D hh:mm:ss.mmm", "Mon D Y hh:mm:ss.mmm", "Mon D Y hh:mm:ss",
+  // "Mon D hh:mm:ss" (month in any letter case, one or more blanks after it).
+  // Month names are found left to right as the first shape asks for them
+  // (it mostly matches the first one) and kept for the later shapes.
+  size_t months[64];
+  size_t count = 0;
+  size_t scanned = 3; // the next blank to look at
+  auto nextMonth = [&](size_t from) -> size_t {
+    for (size_t j = std::max(from + 3, scanned); j < text.size(); ++j) {
+      if (text[j] == ' ' && MonthNameAt(text, j - 3)) {
+        scanned = j + 1;
+        if (count < std::size(months))
+          months[count++] = j - 3;
+        return j - 3;
+      }
+    }
+    scanned = text.size();
+    return std::string_view::npos;
+  };
+  static constexpr bool kShapes[4][2] = {
+      {false, true}, {true, true}, {true, false}, {false, false}};
+  FoundTime f;
+  bool found = false;
+  bool first = true;
+  for (const auto& shape : kShapes) {
+    if (first) {
+      for (size_t i = nextMonth(0); i != std::string_view::npos && !found; i = nextMonth(i + 1))
+        found = IosStampAt(text, i, shape[0], shape[1], &f);
+      first = false;
+    } else {
+      for (size_t n = 0; n < count && !found; ++n)
+        found = IosStampAt(text, months[n], shape[0], shape[1], &f);
+      // Names past those kept: walk the text again beyond the last one.
+      if (count == std::size(months)) {
+        for (size_t j = months[count - 1] + 4; j < text.size() && !found; ++j)
+          found = text[j] == ' ' && MonthNameAt(text, j - 3) &&
+                  IosStampAt(text, j - 3, shape[0], shape[1], &f);
+      }
+    }
+    if (found)
+      break;
+  }
+  const int64_t secs = ComposeSeconds(f, Num(MonthToDigit(found ? f.month : std::string_view{})));
   epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
   timeStampDerived = true;
   timeStampText.clear();

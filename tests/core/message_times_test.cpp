@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "core/debug_log.h"
 #include "core/message.h"
+#include "core/regex.h"
+#include "core/text.h"
 #include "core/time_model.h"
 #include "core/year_test_util.h"
 
@@ -154,6 +159,83 @@ TEST(MessageTimes, IosTextAndEvents) {
   EXPECT_EQ(e.GetTimestamp(), "09/09/2001 01:46:40.123");
   EXPECT_EQ(e.GetEpochTimestampGMT(), 1'000'000'000'123 + 2'082'844'800'000);
   EXPECT_FALSE(e.usingGlobalGmtOffset);
+}
+
+// The hand scan of an IOS stamp gives what the four stamp patterns give,
+// tried in order over the whole text, on texts built to sit near them.
+TEST(MessageTimes, IosStampScanMatchesItsPatterns) {
+#define MONTHS "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)"
+  const Regex patterns[] = {Regex(MONTHS R"( +(\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d))"),
+                            Regex(MONTHS R"( +(\d+) (\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d))"),
+                            Regex(MONTHS R"( +(\d+) (\d+) (\d\d):(\d\d):(\d\d))"),
+                            Regex(MONTHS R"( +(\d+) (\d\d):(\d\d):(\d\d))")};
+#undef MONTHS
+  auto expected = [&](std::string_view text) {
+    Match m;
+    FoundTime f;
+    std::string_view month;
+    if (patterns[0].Search(text, m))
+      f = {false, {}, {}, m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6)};
+    else if (patterns[1].Search(text, m))
+      f = {true, m.Group(3), {}, m.Group(2), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
+    else if (patterns[2].Search(text, m))
+      f = {true, m.Group(3), {}, m.Group(2), m.Group(4), m.Group(5), m.Group(6), "0"};
+    else if (patterns[3].Search(text, m))
+      f = {false, {}, {}, m.Group(2), m.Group(3), m.Group(4), m.Group(5), "0"};
+    if (m.Matched())
+      month = m.Group(1);
+    return ComposeSeconds(f, LeadingNumber(Message::MonthToDigit(month))) * 1000 +
+           LeadingNumber(f.msec);
+  };
+  const std::string fixed[] = {
+      "",
+      "Mar",
+      "Mar ",
+      "xMAR  12 2019 01:02:03.456 and Apr 2 03:04:05.678",
+      "Summary 3 01:02:03 then jun 4 2020 05:06:07",
+      "Date: Mon, 01 Mar 2021 00:01:02 GMT\nCSeq: 1 INVITE",
+      "Mar 1 123:02:03.456 Mar 1 12:02:03.4 Mar 1 12:02:03.45678",
+      "Feb 29 2020 23:59:59.999",
+  };
+  for (const auto& t : fixed) {
+    TimedMessage m;
+    m.SetIosTimestamp(t);
+    EXPECT_EQ(m.GetEpochTimestamp(), expected(t)) << t;
+  }
+  // Many months in one text (more than a first pass keeps), the stamp last.
+  std::string many;
+  for (int i = 0; i < 100; ++i)
+    many += "Jan x ";
+  many += "Dec 9 08:07:06";
+  TimedMessage big;
+  big.SetIosTimestamp(many);
+  EXPECT_EQ(big.GetEpochTimestamp(), expected(many));
+
+  const char alphabet[] = "0123456789 :.MaRrJjUuNnDdEeCcx\n";
+  std::mt19937 rng(7);
+  for (int n = 0; n < 20000; ++n) {
+    std::string t;
+    const int parts = static_cast<int>(rng() % 6);
+    for (int p = 0; p < parts; ++p) {
+      switch (rng() % 4) {
+      case 0:
+        t += "Mar 1 2016 10:20:30.456";
+        break;
+      case 1:
+        t += "dec  31 23:59:59";
+        break;
+      default:
+        for (int k = static_cast<int>(rng() % 8); k > 0; --k)
+          t += alphabet[rng() % (sizeof alphabet - 1)];
+      }
+      // Damage one byte now and then.
+      if (!t.empty() && rng() % 3 == 0)
+        t[rng() % t.size()] = alphabet[rng() % (sizeof alphabet - 1)];
+    }
+    TimedMessage m;
+    m.SetIosTimestamp(t);
+    ASSERT_EQ(m.GetEpochTimestamp(), expected(t)) << t;
+  }
 }
 
 TEST(MessageTimes, SynergyLite) {
