@@ -88,6 +88,19 @@ bool SdlTraceLine::HasFields(size_t n) const {
   return false;
 }
 
+std::optional<std::string_view> SdlTraceLine::FieldIfAny(size_t n) const {
+  const char* p = text_;
+  const char* const end = text_ + lineSize_;
+  for (size_t k = 0; k < n; ++k) {
+    const void* bar = p < end ? std::memchr(p, '|', static_cast<size_t>(end - p)) : nullptr;
+    if (!bar)
+      return std::nullopt;
+    p = static_cast<const char*>(bar) + 1;
+  }
+  const void* next = p < end ? std::memchr(p, '|', static_cast<size_t>(end - p)) : nullptr;
+  return std::string_view(p, next ? static_cast<const char*>(next) - p : end - p);
+}
+
 void SdlTraceLine::AppendText(std::string& out) const {
   ForEachTraceLine([&](std::string_view l) {
     out.append(l);
@@ -282,7 +295,7 @@ void SdlLineList::ClearList() {
   cursor_ = savedPosition_ = 0;
 }
 
-void SdlLineList::Settle() {
+void SdlLineList::Resettle() {
   if (!ordered_) {
     const size_t n = order_.empty() ? Count() : order_.size();
     if (!wide_) {
