@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/text.h"
 
@@ -301,15 +302,30 @@ void SdlLineList::Resettle() {
     if (!wide_) {
       // Number and arrival index in one key: a plain sort keeps equal
       // numbers in arrival order.
-      LargePageVector<uint64_t> keys(n);
+      // A trace is nearly in order: the keys that keep rising stay where
+      // they are, the few others are sorted on their own and merged in.
+      LargePageVector<uint64_t> keys;
+      keys.reserve(n);
+      std::vector<uint64_t> aside;
       for (size_t p = 0; p < n; ++p) {
         const size_t i = order_.empty() ? p : order_[p];
-        keys[p] = static_cast<uint64_t>(lines_[i].number) << 32 | i;
+        const uint64_t key = static_cast<uint64_t>(lines_[i].number) << 32 | i;
+        if (keys.empty() || key > keys.back())
+          keys.push_back(key);
+        else
+          aside.push_back(key);
       }
-      std::sort(keys.begin(), keys.end());
+      std::sort(aside.begin(), aside.end());
       order_.resize(n);
-      for (size_t p = 0; p < n; ++p)
-        order_[p] = static_cast<uint32_t>(keys[p]);
+      size_t at = 0;
+      auto a = aside.begin();
+      for (const uint64_t key : keys) {
+        for (; a != aside.end() && *a < key; ++a)
+          order_[at++] = static_cast<uint32_t>(*a);
+        order_[at++] = static_cast<uint32_t>(key);
+      }
+      for (; a != aside.end(); ++a)
+        order_[at++] = static_cast<uint32_t>(*a);
     } else {
       if (order_.empty()) {
         order_.resize(n);
@@ -367,9 +383,10 @@ size_t SdlLineList::SignalPosition(int64_t lineNum) {
 bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
   // The lines of a group ask one after the other: the group's field is read once.
   if (!correlationValid_ || correlationGroup_ != lineNum) {
-    LineRef signal = GetSdlSignal(lineNum);
-    correlationFound_ = signal && signal->HasFields(8);
-    correlation_ = correlationFound_ ? CorrelationData(signal->Field(7)) : CorrelationData();
+    const LineRef signal = GetSdlSignal(lineNum);
+    const std::optional<std::string_view> field = signal ? signal->FieldIfAny(7) : std::nullopt;
+    correlationFound_ = field.has_value();
+    correlation_ = field ? CorrelationData(*field) : CorrelationData();
     correlationGroup_ = lineNum;
     correlationValid_ = true;
   }
