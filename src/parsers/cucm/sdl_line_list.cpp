@@ -131,15 +131,18 @@ std::string SdlTraceLine::Text() const {
 }
 
 CorrelationData::CorrelationData(std::string_view field) {
-  if (CountFields(field, '^') != 3)
+  // Exactly two carets: three parts.
+  const size_t first = field.find('^');
+  const size_t second = first == npos ? npos : field.find('^', first + 1);
+  if (second == npos || field.find('^', second + 1) != npos)
     return;
-  auto part = [&](size_t i) {
-    std::string_view p = Trim(Field(field, '^', i));
+  auto part = [](std::string_view p) {
+    p = Trim(p);
     return p == "*" ? std::string() : std::string(p);
   };
-  correlationTag = part(0);
-  correlationIpAddr = part(1);
-  correlationDevice = part(2);
+  correlationTag = part(field.substr(0, first));
+  correlationIpAddr = part(field.substr(first + 1, second - first - 1));
+  correlationDevice = part(field.substr(second + 1));
 }
 
 void SdlLineList::Reserve(size_t lines) {

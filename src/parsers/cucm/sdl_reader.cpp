@@ -46,6 +46,17 @@ bool IsSdlLine(std::string_view line) {
 
 namespace {
 
+// EqualsNoCase for a lower-case `word` of letters alone: a byte equals a
+// letter without regard to case exactly when it does with bit 0x20 set.
+bool IsWordNoCase(std::string_view text, std::string_view word) {
+  if (text.size() != word.size())
+    return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if ((text[i] | 0x20) != word[i])
+      return false;
+  return true;
+}
+
 // The gateway address field of an MMan_Id line; the address follows it.
 constexpr std::string_view kIpAddrField = "IpAddr=";
 
@@ -197,9 +208,9 @@ void SdlReader::Walk() {
     try {
       if (const auto field = currentLine->FieldIfAny(2)) {
         const std::string_view kind = Trim(*field);
-        if (EqualsNoCase(kind, "AppInfo"))
+        if (IsWordNoCase(kind, "appinfo"))
           AppInfo();
-        else if (EqualsNoCase(kind, "SdlSig"))
+        else if (IsWordNoCase(kind, "sdlsig"))
           ProcessSdlSignal(ctx, *currentLine, lineList);
       }
     } catch (const std::exception& e) {
@@ -622,7 +633,7 @@ void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator, const S
 
 void ProcessSdlSignal(const ParseContext& ctx, const SdlTraceLine& line, SdlLineList& list) {
   const auto name = line.FieldIfAny(3);
-  if (!name || !EqualsNoCase(Trim(*name), "SIPSPISignal"))
+  if (!name || !IsWordNoCase(Trim(*name), "sipspisignal"))
     return;
   CorrelationData c;
   if (!list.GetCorrelationData(c) || c.correlationDevice.empty())
