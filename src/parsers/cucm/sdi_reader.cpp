@@ -1,11 +1,13 @@
 #include "parsers/cucm/sdi_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,7 +21,6 @@
 #include "core/text.h"
 #include "input/array_iterator.h"
 #include "parsers/cucm/cucm_line_tests.h"
-#include "parsers/cucm/marker_scan.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/parse_state.h"
 #include "parsers/text_reader_frame.h"
@@ -60,60 +61,155 @@ enum Marker : uint32_t {
   kInfo = 1u << 12,
   kMgcpHandler = 1u << 13,
   kSipMessage = 1u << 14,
-  kH245 = 1u << 15, // a text every H.245 row holds: the H.245 rows look closer
+  kH245 = 1u << 15, // "H245" in any case: the H.245 rows look closer
   kValueH323 = 1u << 16,
   kCdr = 1u << 17,
   kHeader = 1u << 18,
   kNodeIdTag = 1u << 19,
 };
 
-// The markers with their anchors, in a window of five bytes (the shortest
-// marker's length). "EBUG" and "INFO" count only beside "StationD: " and are
-// looked for there. The H.245 rows are looked at closer only where a text
-// stands that each of them holds: "H245" and the first letter of "Client" or
-// "Interface", in any case, or "H245A".
-const MarkerScan& LineMarkers() {
-  static const MarkerScan scan(5, {
-                                      {"IsdnMsgData", 3, kIsdnMsgData},
-                                      {"In  Message -- ", 9, kInMessage},
-                                      {"Out Message -- ", 9, kOutMessage},
-                                      {"MMan_Id", 1, kMManId},
-                                      {"MGCPBhHandler - Receiving ", 0, kBhReceiving},
-                                      {"MGCPBhHandler - Sending ", 0, kBhSending},
-                                      {kMgcpReceivedMarker, 0, kMgcpHandler},
-                                      {kMgcpSentMarker, 0, kMgcpHandler},
-                                      {kStationInitMarker, 7, kStationInit},
-                                      {kStationDMarker, 3, kStationD},
-                                      {kSipStationInitMarker, 10, kSipStationInit},
-                                      {kSipStationDMarker, 6, kSipStationD},
-                                      {kKeepAliveMarker, 14, kKeepAlive},
-                                      {"EnvProcessCdr::outputCdrData", 0, kCdr},
-                                      {"ing SIP UDP message", 3, kSipMessage},
-                                      {"ing SIP TCP message", 3, kSipMessage},
-                                      {"ing SIP message", 3, kSipMessage},
-                                      {"value H323", 3, kValueH323},
-                                      {" HDR|", 0, kHeader},
-                                      {"H245C", 0, kH245},
-                                      {"h245C", 0, kH245},
-                                      {"H245c", 0, kH245},
-                                      {"h245c", 0, kH245},
-                                      {"H245I", 0, kH245},
-                                      {"h245I", 0, kH245},
-                                      {"H245i", 0, kH245},
-                                      {"h245i", 0, kH245},
-                                      {"H245A", 0, kH245},
-                                      {kNidTag, 0, kNodeIdTag},
-                                  });
-  return scan;
+inline bool At(std::string_view s, size_t i, std::string_view needle) {
+  return s.size() - i >= needle.size() &&
+         std::memcmp(s.data() + i, needle.data(), needle.size()) == 0;
 }
 
+// The first two bytes of every marker, as a bit set over all byte pairs.
+struct PairSet {
+  std::array<uint64_t, 1024> bits{};
+  constexpr void Add(char a, char b) {
+    const unsigned key = static_cast<unsigned char>(a) << 8 | static_cast<unsigned char>(b);
+    bits[key >> 6] |= uint64_t{1} << (key & 63);
+  }
+  bool Has(unsigned char a, unsigned char b) const {
+    const unsigned key = static_cast<unsigned>(a) << 8 | b;
+    return (bits[key >> 6] >> (key & 63)) & 1;
+  }
+};
+
+constexpr PairSet MakeMarkerStarts() {
+  PairSet set;
+  for (std::string_view m : {"Is", "In", "IN", "Ou", "MM", "MG", "St", "SI", "EB", "En", "in", "va",
+                             "HD", "H2", "h2", "<N"})
+    set.Add(m[0], m[1]);
+  return set;
+}
+
+// A quick pair filter in front of the exact set: the first byte gives the
+// classes of the second bytes that may follow it, the second byte its class.
+// Branch-free over a few bytes at a time, it lets a scan skip the stretches
+// between markers without a table miss or a mispredicted branch per byte.
+struct PairFilter {
+  std::array<uint16_t, 256> follows{};
+  std::array<uint16_t, 256> classOf{};
+};
+
+constexpr PairFilter MakeMarkerFilter() {
+  PairFilter f;
+  int next = 0;
+  for (std::string_view m : {"Is", "In", "IN", "Ou", "MM", "MG", "St", "SI", "EB", "En", "in", "va",
+                             "HD", "H2", "h2", "<N"}) {
+    const auto second = static_cast<unsigned char>(m[1]);
+    if (f.classOf[second] == 0) {
+      if (next == 16)
+        throw std::logic_error("more than 16 second bytes"); // stops the compile
+      f.classOf[second] = static_cast<uint16_t>(1u << next++);
+    }
+    f.follows[static_cast<unsigned char>(m[0])] |= f.classOf[second];
+  }
+  return f;
+}
+
+// Whether any of the `kStride` byte pairs starting at `p` may open a marker
+// (p[kStride] must be readable).
+constexpr size_t kStride = 4;
+inline bool MayOpenMarker(const unsigned char* p) {
+  static constexpr PairFilter kFilter = MakeMarkerFilter();
+  unsigned any = 0;
+  for (size_t j = 0; j < kStride; ++j)
+    any |= kFilter.follows[p[j]] & kFilter.classOf[p[j + 1]];
+  return any != 0;
+}
+
+// Most lines of a trace carry none of the markers: one look-up per byte pair,
+// and a comparison only where a marker could begin.
 uint32_t ScanMarkers(std::string_view line) {
-  auto found = static_cast<uint32_t>(LineMarkers().Scan(line));
-  if (found & kStationD) {
-    if (Contains(line, "EBUG"))
-      found |= kEbug;
-    if (Contains(line, "INFO"))
-      found |= kInfo;
+  static constexpr PairSet kStarts = MakeMarkerStarts();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  uint32_t found = 0;
+  const size_t n = line.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    // Skip whole strides the filter clears.
+    if (i % kStride == 0) {
+      while (i + kStride < n && !MayOpenMarker(bytes + i))
+        i += kStride;
+    }
+    if (!kStarts.Has(bytes[i], bytes[i + 1]))
+      continue;
+    switch (bytes[i]) {
+    case 'I':
+      if (At(line, i, "IsdnMsgData"))
+        found |= kIsdnMsgData;
+      else if (At(line, i, "In  Message -- "))
+        found |= kInMessage;
+      else if (At(line, i, kKeepAliveMarker))
+        found |= kKeepAlive;
+      else if (At(line, i, "INFO"))
+        found |= kInfo;
+      break;
+    case 'O':
+      if (At(line, i, "Out Message -- "))
+        found |= kOutMessage;
+      break;
+    case 'M':
+      if (At(line, i, "MMan_Id"))
+        found |= kMManId;
+      else if (At(line, i, "MGCPBhHandler - Receiving "))
+        found |= kBhReceiving;
+      else if (At(line, i, "MGCPBhHandler - Sending "))
+        found |= kBhSending;
+      else if (At(line, i, kMgcpReceivedMarker) || At(line, i, kMgcpSentMarker))
+        found |= kMgcpHandler;
+      break;
+    case 'S':
+      if (At(line, i, kStationInitMarker))
+        found |= kStationInit;
+      else if (At(line, i, kStationDMarker))
+        found |= kStationD;
+      else if (At(line, i, kSipStationInitMarker))
+        found |= kSipStationInit;
+      else if (At(line, i, kSipStationDMarker))
+        found |= kSipStationD;
+      break;
+    case 'E':
+      if (At(line, i, "EBUG"))
+        found |= kEbug;
+      else if (At(line, i, "EnvProcessCdr::outputCdrData"))
+        found |= kCdr;
+      break;
+    case 'i':
+      if (At(line, i, "ing SIP ") && (At(line, i + 8, "UDP message") ||
+                                      At(line, i + 8, "TCP message") || At(line, i + 8, "message")))
+        found |= kSipMessage;
+      break;
+    case 'v':
+      if (At(line, i, "value H323"))
+        found |= kValueH323;
+      break;
+    case 'H':
+      if (i > 0 && line[i - 1] == ' ' && At(line, i, "HDR|"))
+        found |= kHeader;
+      [[fallthrough]];
+    case 'h':
+      if (At(line, i + 1, "245"))
+        found |= kH245;
+      break;
+    case '<':
+      if (At(line, i, kNidTag))
+        found |= kNodeIdTag;
+      break;
+    default:
+      break;
+    }
   }
   return found;
 }
