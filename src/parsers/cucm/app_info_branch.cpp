@@ -2,75 +2,88 @@
 
 #include <cstdint>
 
-#include "core/needle_set.h"
+#include "core/text.h"
 #include "parsers/cucm/cucm_line_tests.h"
+#include "parsers/cucm/marker_scan.h"
 
 namespace sorvane {
 
 namespace {
 
-// The marker texts with their bits in one needle set.
-struct AppInfoNeedles {
-  NeedleSet set;
-  uint64_t sipUdp = set.Add({"ing SIP UDP message"});
-  uint64_t sipTcp = set.Add({"ing SIP TCP message"});
-  uint64_t cdr = set.Add({"EnvProcessCdr::outputCdrData"});
-  uint64_t isdn = set.Add({"|IsdnMsgData"});
-  uint64_t keepAlive = set.Add({kKeepAliveMarker});
-  uint64_t stationInit = set.Add({kStationInitMarker});
-  uint64_t sipStationInit = set.Add({kSipStationInitMarker});
-  uint64_t stationD = set.Add({kStationDMarker});
-  uint64_t sipStationD = set.Add({kSipStationDMarker});
-  uint64_t debug = set.Add({"EBUG"});
-  uint64_t info = set.Add({"INFO"});
-  uint64_t mgcpReceived = set.Add({kMgcpReceivedMarker});
-  uint64_t mgcpSent = set.Add({kMgcpSentMarker});
-  uint64_t backhaul = set.Add({"MGCPBhHandler - "});
-  uint64_t h245Client = set.Add({"(H245Client session) "});
-  uint64_t h245Interface = set.Add({"H245Interface-"});
-  uint64_t waitTransport = set.Add({"waitTransportAddress"});
-  uint64_t h245Asn = set.Add({"H245ASN - TtPid"});
+enum Marker : uint64_t {
+  kSipMarker = 1u << 0,
+  kCdrMarker = 1u << 1,
+  kIsdn = 1u << 2,
+  kKeepAlive = 1u << 3,
+  kStationInit = 1u << 4,
+  kSipStationInit = 1u << 5,
+  kStationD = 1u << 6,
+  kSipStationD = 1u << 7,
+  kMgcpMarker = 1u << 8,
+  kBackhaulMarker = 1u << 9,
+  kH245Client = 1u << 10,
+  kH245Interface = 1u << 11,
+  kWaitTransport = 1u << 12,
+  kH245Asn = 1u << 13,
 };
 
-const AppInfoNeedles& Needles() {
-  static const AppInfoNeedles needles;
-  return needles;
+// The markers with their anchors, in a window of eight bytes. "EBUG" and
+// "INFO" count only beside "StationD: " and are looked for there.
+const MarkerScan& Markers() {
+  static const MarkerScan scan(8, {
+                                      {"ing SIP UDP message", 4, kSipMarker},
+                                      {"ing SIP TCP message", 4, kSipMarker},
+                                      {"EnvProcessCdr::outputCdrData", 8, kCdrMarker},
+                                      {"|IsdnMsgData", 1, kIsdn},
+                                      {kKeepAliveMarker, 14, kKeepAlive},
+                                      {kStationInitMarker, 4, kStationInit},
+                                      {kSipStationInitMarker, 7, kSipStationInit},
+                                      {kStationDMarker, 1, kStationD},
+                                      {kSipStationDMarker, 4, kSipStationD},
+                                      {kMgcpReceivedMarker, 1, kMgcpMarker},
+                                      {kMgcpSentMarker, 1, kMgcpMarker},
+                                      {"MGCPBhHandler - ", 0, kBackhaulMarker},
+                                      {"(H245Client session) ", 12, kH245Client},
+                                      {"H245Interface-", 6, kH245Interface},
+                                      {"waitTransportAddress", 2, kWaitTransport},
+                                      {"H245ASN - TtPid", 0, kH245Asn},
+                                  });
+  return scan;
 }
 
 } // namespace
 
 AppInfoBranch ClassifyAppInfo(std::string_view text, const messagesToRead& toRead) {
-  const AppInfoNeedles& n = Needles();
-  const uint64_t found = n.set.FindAll(text);
+  const uint64_t found = Markers().Scan(text);
   const auto has = [found](uint64_t bits) { return (found & bits) != 0; };
 
-  if (has(n.sipUdp | n.sipTcp) && toRead.SIP)
+  if (has(kSipMarker) && toRead.SIP)
     return AppInfoBranch::kSip;
-  if (has(n.cdr))
+  if (has(kCdrMarker))
     return AppInfoBranch::kCdr;
-  if (has(n.isdn) && toRead.q931)
+  if (has(kIsdn) && toRead.q931)
     return AppInfoBranch::kQ931;
   if (toRead.sccp) {
     // As FindSccpLineMarkers: the ruling-out markers count only next to
     // the marker they rule out.
     SccpLineMarkers m;
-    m.keepAlive = has(n.keepAlive);
-    m.stationInit = has(n.stationInit);
-    m.sipStationInit = m.stationInit && has(n.sipStationInit);
-    m.stationD = has(n.stationD);
-    m.sipStationD = m.stationD && has(n.sipStationD);
-    m.debug = m.stationD && has(n.debug);
-    m.info = m.stationD && has(n.info);
+    m.keepAlive = has(kKeepAlive);
+    m.stationInit = has(kStationInit);
+    m.sipStationInit = m.stationInit && has(kSipStationInit);
+    m.stationD = has(kStationD);
+    m.sipStationD = m.stationD && has(kSipStationD);
+    m.debug = m.stationD && Contains(text, "EBUG");
+    m.info = m.stationD && Contains(text, "INFO");
     if (IsSccpLine(m))
       return AppInfoBranch::kSccp;
   }
-  if (has(n.mgcpReceived | n.mgcpSent) && toRead.MGCP)
+  if (has(kMgcpMarker) && toRead.MGCP)
     return AppInfoBranch::kMgcp;
-  if (has(n.backhaul) && toRead.MGCPBH)
+  if (has(kBackhaulMarker) && toRead.MGCPBH)
     return AppInfoBranch::kBackhaul;
-  if (has(n.h245Client) || (has(n.h245Interface) && has(n.waitTransport)))
+  if (has(kH245Client) || (has(kH245Interface) && has(kWaitTransport)))
     return AppInfoBranch::kTransport;
-  if (has(n.h245Asn) && toRead.H245)
+  if (has(kH245Asn) && toRead.H245)
     return AppInfoBranch::kH245;
   return AppInfoBranch::kNone;
 }

@@ -1,5 +1,5 @@
 // Which message an SDL AppInfo text opens, decided from the marker texts it
-// holds. All markers are found in one pass over the text.
+// holds. The markers are found in one pass over the text.
 #pragma once
 
 #include <string_view>

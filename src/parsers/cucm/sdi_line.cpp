@@ -12,10 +12,12 @@ std::string_view FindProtocol(std::string_view text) {
 }
 
 bool FoundEndOfMessage(std::string_view line) {
-  if (line.find('|') != npos && line.find('^') != npos &&
-      (line.find(",100,") != npos || line.find(",200,") != npos))
+  // Each text looked for holds a '|' or a '^': most lines have neither.
+  const bool bar = line.find('|') != npos;
+  const bool caret = line.find('^') != npos;
+  if (bar && caret && (line.find(",100,") != npos || line.find(",200,") != npos))
     return true;
-  return line.find("^*^") != npos || line.find("|<CLID::") != npos;
+  return (caret && line.find("^*^") != npos) || (bar && line.find("|<CLID::") != npos);
 }
 
 bool StartsSdiEntry(std::string_view line, bool headerFile) {

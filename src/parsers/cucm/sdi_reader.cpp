@@ -640,11 +640,13 @@ void SdiReader::SipMessage() {
   const bool useQueue = fromQueue_;
   std::string_view line = current_.view();
   text_.Start(headerDate_, line);
-  while (HasNext(useQueue) && !FoundEndOfMessage(line)) {
+  bool ended = FoundEndOfMessage(line);
+  while (HasNext(useQueue) && !ended) {
     if (!NextInEntry(useQueue, line))
       break;
     current_.Set(line);
-    text_.AddLine(FoundEndOfMessage(line) ? BeforeFirstBar(line) : line);
+    ended = FoundEndOfMessage(line);
+    text_.AddLine(ended ? BeforeFirstBar(line) : line);
     if (!nodeIdKnown_) {
       const size_t tag = line.find(kNidTag);
       if (tag != npos)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/text.h"
 
@@ -88,6 +89,19 @@ bool SdlTraceLine::HasFields(size_t n) const {
   return false;
 }
 
+std::optional<std::string_view> SdlTraceLine::FieldIfAny(size_t n) const {
+  const char* p = text_;
+  const char* const end = text_ + lineSize_;
+  for (size_t k = 0; k < n; ++k) {
+    const void* bar = p < end ? std::memchr(p, '|', static_cast<size_t>(end - p)) : nullptr;
+    if (!bar)
+      return std::nullopt;
+    p = static_cast<const char*>(bar) + 1;
+  }
+  const void* next = p < end ? std::memchr(p, '|', static_cast<size_t>(end - p)) : nullptr;
+  return std::string_view(p, next ? static_cast<const char*>(next) - p : end - p);
+}
+
 void SdlTraceLine::AppendText(std::string& out) const {
   ForEachTraceLine([&](std::string_view l) {
     out.append(l);
@@ -117,15 +131,18 @@ std::string SdlTraceLine::Text() const {
 }
 
 CorrelationData::CorrelationData(std::string_view field) {
-  if (CountFields(field, '^') != 3)
+  // Exactly two carets: three parts.
+  const size_t first = field.find('^');
+  const size_t second = first == npos ? npos : field.find('^', first + 1);
+  if (second == npos || field.find('^', second + 1) != npos)
     return;
-  auto part = [&](size_t i) {
-    std::string_view p = Trim(Field(field, '^', i));
+  auto part = [](std::string_view p) {
+    p = Trim(p);
     return p == "*" ? std::string() : std::string(p);
   };
-  correlationTag = part(0);
-  correlationIpAddr = part(1);
-  correlationDevice = part(2);
+  correlationTag = part(field.substr(0, first));
+  correlationIpAddr = part(field.substr(first + 1, second - first - 1));
+  correlationDevice = part(field.substr(second + 1));
 }
 
 void SdlLineList::Reserve(size_t lines) {
@@ -282,21 +299,36 @@ void SdlLineList::ClearList() {
   cursor_ = savedPosition_ = 0;
 }
 
-void SdlLineList::Settle() {
+void SdlLineList::Resettle() {
   if (!ordered_) {
     const size_t n = order_.empty() ? Count() : order_.size();
     if (!wide_) {
       // Number and arrival index in one key: a plain sort keeps equal
       // numbers in arrival order.
-      LargePageVector<uint64_t> keys(n);
+      // A trace is nearly in order: the keys that keep rising stay where
+      // they are, the few others are sorted on their own and merged in.
+      LargePageVector<uint64_t> keys;
+      keys.reserve(n);
+      std::vector<uint64_t> aside;
       for (size_t p = 0; p < n; ++p) {
         const size_t i = order_.empty() ? p : order_[p];
-        keys[p] = static_cast<uint64_t>(lines_[i].number) << 32 | i;
+        const uint64_t key = static_cast<uint64_t>(lines_[i].number) << 32 | i;
+        if (keys.empty() || key > keys.back())
+          keys.push_back(key);
+        else
+          aside.push_back(key);
       }
-      std::sort(keys.begin(), keys.end());
+      std::sort(aside.begin(), aside.end());
       order_.resize(n);
-      for (size_t p = 0; p < n; ++p)
-        order_[p] = static_cast<uint32_t>(keys[p]);
+      size_t at = 0;
+      auto a = aside.begin();
+      for (const uint64_t key : keys) {
+        for (; a != aside.end() && *a < key; ++a)
+          order_[at++] = static_cast<uint32_t>(*a);
+        order_[at++] = static_cast<uint32_t>(key);
+      }
+      for (; a != aside.end(); ++a)
+        order_[at++] = static_cast<uint32_t>(*a);
     } else {
       if (order_.empty()) {
         order_.resize(n);
@@ -354,9 +386,10 @@ size_t SdlLineList::SignalPosition(int64_t lineNum) {
 bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
   // The lines of a group ask one after the other: the group's field is read once.
   if (!correlationValid_ || correlationGroup_ != lineNum) {
-    LineRef signal = GetSdlSignal(lineNum);
-    correlationFound_ = signal && signal->HasFields(8);
-    correlation_ = correlationFound_ ? CorrelationData(signal->Field(7)) : CorrelationData();
+    const LineRef signal = GetSdlSignal(lineNum);
+    const std::optional<std::string_view> field = signal ? signal->FieldIfAny(7) : std::nullopt;
+    correlationFound_ = field.has_value();
+    correlation_ = field ? CorrelationData(*field) : CorrelationData();
     correlationGroup_ = lineNum;
     correlationValid_ = true;
   }

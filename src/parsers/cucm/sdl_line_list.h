@@ -35,6 +35,9 @@ public:
   size_t FieldCount() const;
   // True when the numbered line has at least n fields (stops counting there).
   bool HasFields(size_t n) const;
+  // Field n when the numbered line has more than n fields: HasFields(n + 1)
+  // and Field(n) in one pass.
+  std::optional<std::string_view> FieldIfAny(size_t n) const;
   std::string_view Line() const { return std::string_view(text_, lineSize_); }
   // The numbered line and its unnumbered lines joined by '\n'.
   std::string_view Lines() const { return std::string_view(text_, size_); }
@@ -133,7 +136,12 @@ private:
     int64_t fileLine;
   };
 
-  void Settle();
+  // Sorts the lines and builds the group index where a change asks for it.
+  void Settle() {
+    if (!ordered_ || !indexValid_)
+      Resettle();
+  }
+  void Resettle();
   void ForgetLookups() {
     lastLookupValid_ = false;
     correlationValid_ = false;

@@ -46,6 +46,17 @@ bool IsSdlLine(std::string_view line) {
 
 namespace {
 
+// EqualsNoCase for a lower-case `word` of letters alone: a byte equals a
+// letter without regard to case exactly when it does with bit 0x20 set.
+bool IsWordNoCase(std::string_view text, std::string_view word) {
+  if (text.size() != word.size())
+    return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if ((text[i] | 0x20) != word[i])
+      return false;
+  return true;
+}
+
 // The gateway address field of an MMan_Id line; the address follows it.
 constexpr std::string_view kIpAddrField = "IpAddr=";
 
@@ -195,11 +206,11 @@ void SdlReader::Walk() {
     const size_t position = lineList.Position();
     const int64_t fileLine = currentLine->fileLineNum;
     try {
-      if (currentLine->HasFields(3)) {
-        const std::string_view kind = Trim(currentLine->Field(2));
-        if (EqualsNoCase(kind, "AppInfo"))
+      if (const auto field = currentLine->FieldIfAny(2)) {
+        const std::string_view kind = Trim(*field);
+        if (IsWordNoCase(kind, "appinfo"))
           AppInfo();
-        else if (EqualsNoCase(kind, "SdlSig"))
+        else if (IsWordNoCase(kind, "sdlsig"))
           ProcessSdlSignal(ctx, *currentLine, lineList);
       }
     } catch (const std::exception& e) {
@@ -225,18 +236,28 @@ void SdlReader::Walk() {
 }
 
 void SdlReader::AppInfo() {
+  correlation.reset();
+  // No marker spans a line end: the lines as the file holds them decide the
+  // branch, and most lines open none.
+  const std::string_view lines = currentLine->Lines();
+  if (lines.empty())
+    return;
+  const AppInfoBranch branch = ClassifyAppInfo(lines, toRead);
+  if (branch == AppInfoBranch::kNone)
+    return;
   appText.clear();
   // The platform's line end between physical lines, as the SDI reader joins
   // them: an empty physical line stays an empty line, and a one-line text
   // ends with its own last character.
   currentLine->AppendLines(appText, kLineEnd);
-  CorrelationData c;
-  correlation.reset();
-  if (lineList.GetCorrelationData(c))
-    correlation = std::move(c);
-  if (appText.empty())
-    return;
-  switch (ClassifyAppInfo(appText, toRead)) {
+  // Only the SIP, Q.931 and SCCP messages take the group's correlation.
+  if (branch == AppInfoBranch::kSip || branch == AppInfoBranch::kQ931 ||
+      branch == AppInfoBranch::kSccp) {
+    CorrelationData c;
+    if (lineList.GetCorrelationData(c))
+      correlation = std::move(c);
+  }
+  switch (branch) {
   case AppInfoBranch::kSip:
     return SipBranch();
   case AppInfoBranch::kCdr:
@@ -351,9 +372,9 @@ void SdlReader::BackhaulBranch() {
     for (SdlLineList::LineRef scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
          scan = lineList.GetNextTraceLine()) {
       const std::string t = scan->Text();
-      if (hexAddress.Search(t, m))
+      if (Contains(t, "IpPort=2427") && hexAddress.Search(t, m))
         g.hex.assign(m.Group(1));
-      if (dottedAddress.Search(t, m))
+      if (Contains(t, "TCP msg available from Device") && dottedAddress.Search(t, m))
         g.dotted.assign(m.Group(1));
     }
     lineList.ReturnToSavedPosition();
@@ -611,7 +632,8 @@ void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator, const S
 }
 
 void ProcessSdlSignal(const ParseContext& ctx, const SdlTraceLine& line, SdlLineList& list) {
-  if (!line.HasFields(4) || !EqualsNoCase(Trim(line.Field(3)), "SIPSPISignal"))
+  const auto name = line.FieldIfAny(3);
+  if (!name || !IsWordNoCase(Trim(*name), "sipspisignal"))
     return;
   CorrelationData c;
   if (!list.GetCorrelationData(c) || c.correlationDevice.empty())

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +74,55 @@ TEST(SdlLineList, KeepsLineNumberOrderAndArrivalOrderWithinGroups) {
   EXPECT_FALSE(list.GetPreviousTraceLine());
   EXPECT_FALSE(list.GetCurrentTraceLine());
   EXPECT_EQ(list.GetPreviousTraceLine()->lineNum, 7); // from before the first: the last line
+}
+
+// Traces that are nearly in order, or not at all: the walk is a stable sort
+// by number, also after lines were removed and more added.
+TEST(SdlLineList, WalkIsAStableSortByNumberForAnyArrivalOrder) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    SdlLineList list;
+    Lines t{list};
+    std::vector<std::pair<int64_t, int64_t>> expected; // number, file line
+    const int count = 1 + static_cast<int>(random() % 60);
+    const int shape = round % 3; // nearly in order, shuffled, a high number first
+    int64_t fileLine = 0;
+    auto add = [&](int64_t number) {
+      ++fileLine;
+      char text[16];
+      std::snprintf(text, sizeof text, "%08lld.000", static_cast<long long>(number));
+      t.Add(text, "|t|AppInfo |a", fileLine);
+      expected.emplace_back(number, fileLine);
+    };
+    for (int i = 0; i < count; ++i) {
+      int64_t number = i;
+      if (shape == 0 && random() % 8 == 0)
+        number = static_cast<int64_t>(random() % (i + 1));
+      else if (shape == 1)
+        number = static_cast<int64_t>(random() % 20);
+      else if (shape == 2 && i == 0)
+        number = 1000;
+      add(number);
+    }
+    if (round % 5 == 0) {
+      // Remove the second line in walk order, then add two more.
+      list.ResetSearchPosition();
+      list.GetNextTraceLine();
+      if (list.GetNextTraceLine()) {
+        const int64_t removed = list.GetCurrentTraceLine()->fileLineNum;
+        list.RemoveCurrentMessage();
+        std::erase_if(expected, [&](const auto& e) { return e.second == removed; });
+      }
+      add(static_cast<int64_t>(random() % 30));
+      add(static_cast<int64_t>(random() % 30));
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string want;
+    for (const auto& [number, line] : expected)
+      want += std::to_string(number) + ".0:" + std::to_string(line) + " ";
+    ASSERT_EQ(Order(list), want) << "round " << round;
+  }
 }
 
 TEST(SdlLineList, CursorWalkAndPositions) {
