@@ -414,6 +414,61 @@ TEST(TpsXmlReader, DeclaredEntitiesAreNotExpanded) {
   EXPECT_EQ(SipAt(app, 0).GetCallId(), "&ext;&in;");
 }
 
+// Documents of the plain shape are read without the XML parser; a comment
+// after the declaration sends the same document through the parser. Both
+// ways give the same messages, times, addresses and log rows.
+TEST(TpsXmlReader, PlainDocumentsGiveWhatTheXmlParserGives) {
+  const std::string invite = "INVITE sip:b@h SIP/2.0\nCall-ID: c1\nCSeq: 1 INVITE\n";
+  const struct {
+    const char* what;
+    std::string inner; // the root's children
+  } cases[] = {
+      {"pieces with entities and CR LF line ends",
+       "<message protocol=\"SIP\" source=\"10.1.1.1:5060\" destination=\"10.2.2.2:5061\" "
+       "timestamp=\"1683201600123\"><RX_msg><SIP>"
+       "<p Value=\"INVITE sip:b@h SIP/2.0\r\nFrom: &lt;sip:a@h&gt;;tag=&quot;x&apos;&amp;\r\n\"/>"
+       "<p Value='Call-ID: c1\rCSeq: 1 INVITE\n'/></SIP></RX_msg></message>"},
+      {"blanks around names, signs and ends",
+       "<message  protocol = 'SIP'\tsource=\"1.2.3.4:5\"\r\ntimestamp=\"7\" ><TX_msg ><SIP >"
+       "<p Value=\"" +
+           invite + "\" ></p ><p/></SIP\n></TX_msg\t></message >"},
+      {"first attribute of a name counts, missing ones read empty",
+       "<message protocol=\"SIP\" protocol=\"H323\" source=\"a:b:c\" source=\"1.1.1.1:1\">"
+       "<RX><SIP><p Value=\"" +
+           invite + "\" Value=\"X\"/><p Other=\"Y\"/></SIP></RX></message>"},
+      {"only the first child element and its first child count",
+       "<message protocol=\"sip\" timestamp=\"12:00\"><TX><SIP><p Value=\"" + invite +
+           "\"><deeper Value=\"Z\"/></p></SIP><SIP><p Value=\"W\"/></SIP></TX>"
+           "<RX><SIP><p Value=\"V\"/></SIP></RX></message>"
+           "<message protocol=\"SIP\"><RX><Other/><SIP><p Value=\"U\"/></SIP></RX></message>"
+           "<message protocol=\"SIP\"/><other protocol=\"SIP\"><RX><SIP/></RX></other>"
+           "<message protocol=\"SIP\"><RX/></message>"},
+  };
+  for (const auto& c : cases) {
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::string body = "<root a=\"1\">\n" + c.inner + "\n</root>\n";
+    ReaderRig plain, parsed;
+    RunLogReader(plain, ParseTpsProtocolLog, head + body, "tps.xml");
+    RunLogReader(parsed, ParseTpsProtocolLog, head + "<!-- via the parser -->\n" + body, "tps.xml");
+    EXPECT_TRUE(plain.state.fileFailure.empty()) << c.what;
+    EXPECT_TRUE(parsed.state.fileFailure.empty()) << c.what;
+    const int64_t count = plain.state.msgList->GetNumMessages();
+    ASSERT_EQ(count, parsed.state.msgList->GetNumMessages()) << c.what;
+    EXPECT_GT(count, 0) << c.what;
+    EXPECT_EQ(SipRows(plain), SipRows(parsed)) << c.what;
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+      const SIPMessage& a = SipAt(plain, i);
+      const SIPMessage& b = SipAt(parsed, i);
+      EXPECT_EQ(a.GetMsgText(), b.GetMsgText()) << c.what << " " << i;
+      EXPECT_EQ(a.GetEpochTimestamp(), b.GetEpochTimestamp()) << c.what << " " << i;
+      EXPECT_EQ(a.GetDirectionText(), b.GetDirectionText()) << c.what << " " << i;
+    }
+    EXPECT_EQ(CountRows(plain, "the message keeps time 0"),
+              CountRows(parsed, "the message keeps time 0"))
+        << c.what;
+  }
+}
+
 // --- Tropo ---
 
 TEST(TropoLogReader, SipLinesAreRecognisedAndNothingIsMade) {
