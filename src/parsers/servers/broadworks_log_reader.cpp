@@ -181,7 +181,9 @@ public:
       body.push_back('\n');
       entry_.blankPending = false;
     }
-    body.append(Trim(line));
+    // Message lines seldom have blanks at either end.
+    const bool trimmed = !line.empty() && !IsSpace(line.front()) && !IsSpace(line.back());
+    body.append(trimmed ? line : Trim(line));
   }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {

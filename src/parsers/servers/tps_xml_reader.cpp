@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -106,53 +108,85 @@ bool IsXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Name characters: 1 for those that may start a name, 2 for the others.
+constexpr std::array<uint8_t, 256> kNameChars = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')
+      t[c] = 1;
+    else if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+      t[c] = 2;
+  }
+  return t;
+}();
+
 bool IsNameStart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+  return kNameChars[static_cast<unsigned char>(c)] == 1;
 }
 
 bool IsNameChar(char c) {
-  return IsNameStart(c) || IsDigit(c) || c == '-' || c == '.';
+  return kNameChars[static_cast<unsigned char>(c)] != 0;
 }
 
-// An attribute value as the parser gives it: line ends made '\n', the five
-// predefined entities expanded. False for any other '&' or a '<'.
-bool DecodeValue(std::string_view raw, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c == '\r') {
-      out.push_back('\n');
-      if (i + 1 < raw.size() && raw[i + 1] == '\n')
-        ++i;
-    } else if (c == '&') {
-      static constexpr std::pair<std::string_view, char> kEntities[] = {
-          {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-      const std::string_view rest = raw.substr(i);
-      bool known = false;
-      for (const auto& [entity, ch] : kEntities) {
-        if (rest.substr(0, entity.size()) == entity) {
-          out.push_back(ch);
-          i += entity.size() - 1;
-          known = true;
-          break;
-        }
-      }
-      if (!known)
-        return false;
-    } else if (c == '<') {
-      return false;
-    } else {
-      out.push_back(c);
+constexpr std::pair<std::string_view, char> kEntities[] = {
+    {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+
+// The length of the predefined entity at the start of `rest` and its
+// character; 0 when there is none.
+size_t EntityAt(std::string_view rest, char& ch) {
+  for (const auto& [entity, c] : kEntities) {
+    if (rest.substr(0, entity.size()) == entity) {
+      ch = c;
+      return entity.size();
     }
   }
+  return 0;
+}
+
+// Whether an attribute value needs nothing but what AppendDecoded does: no
+// '<' and no '&' but of the five predefined entities.
+bool Decodable(std::string_view raw) {
+  if (raw.find('<') != npos)
+    return false;
+  char ch = 0;
+  for (size_t amp = raw.find('&'); amp != npos; amp = raw.find('&', amp + 1))
+    if (EntityAt(raw.substr(amp), ch) == 0)
+      return false;
   return true;
 }
 
-// A value that needs no decoding is used as it stands.
-std::string_view Decoded(std::string_view raw, std::string& scratch, bool& ok) {
-  if (raw.find_first_of("\r&<") == npos)
+// Appends a Decodable attribute value as the parser gives it: line ends made
+// '\n', the predefined entities expanded.
+void AppendDecoded(std::string_view raw, std::string& out) {
+  size_t i = 0;
+  size_t cr = raw.find('\r');
+  size_t amp = raw.find('&');
+  while (i < raw.size()) {
+    const size_t j = std::min({cr, amp, raw.size()});
+    out.append(raw.data() + i, j - i);
+    if (j == raw.size())
+      break;
+    if (j == cr) {
+      out.push_back('\n');
+      i = j + (j + 1 < raw.size() && raw[j + 1] == '\n' ? 2 : 1);
+      cr = raw.find('\r', i);
+    } else {
+      char ch = 0;
+      const size_t length = EntityAt(raw.substr(j), ch);
+      out.push_back(ch);
+      i = j + std::max<size_t>(length, 1);
+      amp = raw.find('&', i);
+    }
+  }
+}
+
+// A Decodable value as the parser gives it, in `scratch` when it needs
+// decoding.
+std::string_view Decoded(std::string_view raw, std::string& scratch) {
+  if (raw.find('\r') == npos && raw.find('&') == npos)
     return raw;
-  ok = ok && DecodeValue(raw, scratch);
+  scratch.clear();
+  AppendDecoded(raw, scratch);
   return scratch;
 }
 
@@ -376,40 +410,37 @@ private:
 // message; false (and nothing made) for any other.
 template <typename Make> bool ReadPlainTps(std::string_view text, Make&& make) {
   PlainTpsScanner scanner(text);
-  std::string protocol, source, destination, stamp, piece, body;
-  // Builds the parts of one element; false when a value needs what only the
-  // XML parser does.
-  auto parts = [&](const PlainMessage& m, bool& wanted, std::string_view(&values)[3]) {
-    bool ok = true;
-    wanted = EqualsNoCase(m.name, "message") &&
-             EqualsNoCase(Decoded(m.protocol, protocol, ok), "SIP") && m.hasSip &&
-             EqualsNoCase(m.sipName, "SIP");
-    if (!ok || !wanted)
-      return ok;
-    values[0] = Decoded(m.source, source, ok);
-    values[1] = Decoded(m.destination, destination, ok);
-    values[2] = Decoded(m.timestamp, stamp, ok);
-    body.clear();
-    for (const std::string_view raw : m.pieces)
-      if (!raw.empty())
-        body.append(Decoded(raw, piece, ok));
-    return ok;
+  std::string protocol, source, destination, stamp, body;
+  // Whether the element is a SIP message, its protocol decoded.
+  auto wanted = [&](const PlainMessage& m) {
+    return EqualsNoCase(m.name, "message") && m.hasSip && EqualsNoCase(m.sipName, "SIP") &&
+           EqualsNoCase(Decoded(m.protocol, protocol), "SIP");
   };
   // The whole text is checked first, so a document handed to the parser
   // has no message made yet.
   const bool plain = scanner.Run([&](const PlainMessage& m) {
-    bool wanted = false;
-    std::string_view values[3];
-    return parts(m, wanted, values);
+    if (!Decodable(m.protocol))
+      return false;
+    if (!wanted(m))
+      return true;
+    for (const std::string_view raw : {m.source, m.destination, m.timestamp})
+      if (!Decodable(raw))
+        return false;
+    for (const std::string_view raw : m.pieces)
+      if (!Decodable(raw))
+        return false;
+    return true;
   });
   if (!plain)
     return false;
   scanner.Run([&](const PlainMessage& m) {
-    bool wanted = false;
-    std::string_view values[3];
-    parts(m, wanted, values);
-    if (wanted)
-      make(m.directionName, values[0], values[1], values[2], body);
+    if (!wanted(m))
+      return true;
+    body.clear();
+    for (const std::string_view raw : m.pieces)
+      AppendDecoded(raw, body);
+    make(m.directionName, Decoded(m.source, source), Decoded(m.destination, destination),
+         Decoded(m.timestamp, stamp), body);
     return true;
   });
   return true;
