@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view kEntryMarker = " | Sip | ";
 constexpr std::string_view kHostMarker = "Hostname: ";
 constexpr std::string_view kUtcBar = " UTC | ";
+constexpr size_t kUsualBodySize = 1024;
 
 // The digits at `at` (at least one), at most 999,999 in value; `at` moves
 // past them. None when there is no digit.
@@ -172,9 +173,10 @@ public:
   void AppendLine(int, std::string& body, std::string_view line) {
     if (entry_.drop)
       return;
-    if (entry_.textLines++ == 0)
+    if (entry_.textLines++ == 0) {
       body.clear();
-    else
+      body.reserve(kUsualBodySize); // one allocation for most messages
+    } else
       body.push_back('\n');
     if (entry_.blankPending) {
       // The one empty line between the headers and the body.
