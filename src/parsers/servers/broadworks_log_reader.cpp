@@ -17,7 +17,6 @@ namespace {
 constexpr std::string_view kEntryMarker = " | Sip | ";
 constexpr std::string_view kHostMarker = "Hostname: ";
 constexpr std::string_view kUtcBar = " UTC | ";
-constexpr size_t kUsualBodySize = 1024;
 
 // The digits at `at` (at least one), at most 999,999 in value; `at` moves
 // past them. None when there is no digit.
@@ -170,30 +169,48 @@ public:
 
   bool KeepsLine(int, std::string_view) const { return true; }
 
+  // The message text is the file's own text while its lines follow one
+  // another there with nothing trimmed (the one empty line before the body
+  // included); only then is it copied into `body`.
   void AppendLine(int, std::string& body, std::string_view line) {
     if (entry_.drop)
       return;
-    if (entry_.textLines++ == 0) {
-      body.clear();
-      body.reserve(kUsualBodySize); // one allocation for most messages
-    } else
-      body.push_back('\n');
-    if (entry_.blankPending) {
-      // The one empty line between the headers and the body.
-      body.push_back('\n');
-      entry_.blankPending = false;
-    }
+    const bool first = entry_.textLines++ == 0;
+    // The one empty line between the headers and the body.
+    const size_t gap = first ? 0 : entry_.blankPending ? 2 : 1;
+    entry_.blankPending = false;
     // Message lines seldom have blanks at either end.
     const bool trimmed = !line.empty() && !IsSpace(line.front()) && !IsSpace(line.back());
+    // Lines of one store: what lies between them is the store's line ends.
+    const char* end = entry_.text.data() + entry_.text.size();
+    const bool follows = entry_.inFile && line.data() == end + gap && (gap < 1 || end[0] == '\n') &&
+                         (gap < 2 || end[1] == '\n');
+    if (trimmed && (first || follows)) {
+      entry_.text = first ? line
+                          : std::string_view(entry_.text.data(),
+                                             line.data() + line.size() - entry_.text.data());
+      entry_.inFile = true;
+      return;
+    }
+    if (first) {
+      body.clear();
+    } else if (entry_.inFile) {
+      body.assign(entry_.text);
+      entry_.inFile = false;
+    }
+    body.append(gap, '\n');
     body.append(trimmed ? line : Trim(line));
   }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
     if (entry_.direction.empty())
       return;
-    if (entry_.textLines == 0)
-      body.clear();
-    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, entry_.addrA,
+    std::string_view text;
+    if (entry_.inFile)
+      text = entry_.text;
+    else if (entry_.textLines > 0)
+      text = body;
+    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, entry_.addrA,
                                               entry_.portA, entry_.addrB, entry_.portB,
                                               EntryTime(entry_.line), entry_.direction);
     lastNodeId_ = message->GetNodeId();
@@ -216,7 +233,9 @@ private:
     std::string_view addrA, portA, addrB, portB;
     bool blankSeen = false;
     bool blankPending = false;
-    bool drop = false; // the line at hand is not message text
+    bool drop = false;   // the line at hand is not message text
+    bool inFile = false; // the text so far is `text`, a span of the file
+    std::string_view text;
   };
 
   const ParseContext& ctx_;

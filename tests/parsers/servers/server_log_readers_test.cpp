@@ -317,6 +317,40 @@ TEST(BroadworksLogReader, LearntHostNameLeavesATypedDescription) {
   EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.8.8.8"), "edge SBC");
 }
 
+// The message text is the trimmed lines with one empty line before the
+// body, whatever blanks and line ends the file has around them.
+TEST(BroadworksLogReader, MessageTextIsTheSameWhateverBlanksAndLineEndsSurroundIt) {
+  const std::string expected = "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1\nCSeq: 1 OPTIONS\n"
+                               "Content-Type: application/sdp\n\nv=0\nc=IN IP4 10.1.1.1";
+  const std::string head = "2023.05.04 12:00:00:123 UTC | Info | Sip | x\n\tudp 9 Bytes\n"
+                           "\tSIP Bytes OUT to 10.8.8.8:5060\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"plain", head + expected + "\n"},
+      {"blanks on the first line", head + "  OPTIONS sip:b@h SIP/2.0\t\nCall-ID: c1\n"
+                                          "CSeq: 1 OPTIONS\nContent-Type: application/sdp\n\n"
+                                          "v=0\nc=IN IP4 10.1.1.1\n"},
+      {"blanks before the empty line",
+       head + "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1 \nCSeq: 1 OPTIONS\n"
+              "Content-Type: application/sdp \n\nv=0\nc=IN IP4 10.1.1.1\n"},
+      {"blanks in the body", head + "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1\nCSeq: 1 OPTIONS\n"
+                                    "Content-Type: application/sdp\n\n\tv=0\nc=IN IP4 10.1.1.1 \n"},
+      {"CR LF line ends", "2023.05.04 12:00:00:123 UTC | Info | Sip | x\r\n\tudp 9 Bytes\r\n"
+                          "\tSIP Bytes OUT to 10.8.8.8:5060\r\nOPTIONS sip:b@h SIP/2.0\r\n"
+                          "Call-ID: c1\r\nCSeq: 1 OPTIONS\r\nContent-Type: application/sdp\r\n"
+                          "\r\nv=0\r\nc=IN IP4 10.1.1.1\r\n\r\n\r\n"},
+      {"next entry right after", head + expected + "\n" + head + expected},
+  };
+  for (const auto& c : cases) {
+    ReaderRig app;
+    RunLogReader(app, ParseBroadworkLog, c.text);
+    ASSERT_GE(app.state.msgList->GetNumMessages(), 1) << c.what;
+    EXPECT_EQ(SipAt(app, 0).GetMsgText(), expected) << c.what;
+  }
+}
+
 // Lines past the end of the file are not counted.
 TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExistByDecision) {
   ReaderRig app;
