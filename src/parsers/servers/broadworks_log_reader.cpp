@@ -1,9 +1,10 @@
 #include "parsers/servers/broadworks_log_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 
-#include "core/regex.h"
 #include "core/text.h"
 #include "core/time_model.h"
 #include "parsers/text_reader_frame.h"
@@ -15,17 +16,98 @@ namespace {
 
 constexpr std::string_view kEntryMarker = " | Sip | ";
 constexpr std::string_view kHostMarker = "Hostname: ";
+constexpr std::string_view kUtcBar = " UTC | ";
 
-// ms since 1970 of "yyyy.m.d h:m:s:ms UTC | " in the line; 0 when none.
+// The digits at `at` (at least one), at most 999,999 in value; `at` moves
+// past them. None when there is no digit.
+std::optional<int64_t> Digits(std::string_view line, size_t& at) {
+  const size_t start = at;
+  int64_t value = 0;
+  for (; at < line.size() && IsDigit(line[at]); ++at)
+    value = std::min<int64_t>(value * 10 + (line[at] - '0'), 999'999);
+  if (at == start)
+    return std::nullopt;
+  return value;
+}
+
+// The "yyyy.m.d h:m:s:ms UTC | " (any letter case) at `start`: its seven numbers, each at most
+// 999,999. Every run of digits here is followed by a fixed non-digit, so the
+// first way the text can be read is the only one.
+std::optional<std::array<int64_t, 7>> TimeAt(std::string_view line, size_t start) {
+  constexpr std::string_view kSeparators = ".. :::";
+  std::array<int64_t, 7> fields{};
+  if (line.size() - start < 5)
+    return std::nullopt;
+  for (size_t i = 0; i < 4; ++i) {
+    if (!IsDigit(line[start + i]))
+      return std::nullopt;
+    fields[0] = fields[0] * 10 + (line[start + i] - '0');
+  }
+  size_t at = start + 4;
+  for (size_t f = 1; f < 7; ++f) {
+    if (at >= line.size() || line[at] != kSeparators[f - 1])
+      return std::nullopt;
+    const std::optional<int64_t> value = Digits(line, ++at);
+    if (!value)
+      return std::nullopt;
+    fields[f] = *value;
+  }
+  if (!EqualsNoCase(line.substr(at, kUtcBar.size()), kUtcBar))
+    return std::nullopt;
+  return fields;
+}
+
+// ms since 1970 of the first "yyyy.m.d h:m:s:ms UTC | " in the line; 0 when
+// none.
 int64_t EntryTime(std::string_view line) {
-  static const Regex time(R"((\d\d\d\d)\.(\d+)\.(\d+) (\d+):(\d+):(\d+):(\d+) UTC \| )");
-  thread_local Match m;
-  if (!time.Search(line, m))
-    return 0;
-  auto field = [&](int g) { return std::min<int64_t>(LeadingNumber(m.Group(g)), 999'999); };
-  const int64_t seconds =
-      CivilToSeconds1904(field(1), field(2), field(3), field(4), field(5), field(6));
-  return std::max<int64_t>(0, (seconds - kSeconds1904To1970) * 1000 + field(7));
+  // The year's four digits stand just before a '.'.
+  for (size_t dot = line.find('.', 4); dot != npos; dot = line.find('.', dot + 1)) {
+    const std::optional<std::array<int64_t, 7>> f = TimeAt(line, dot - 4);
+    if (!f)
+      continue;
+    const int64_t seconds =
+        CivilToSeconds1904((*f)[0], (*f)[1], (*f)[2], (*f)[3], (*f)[4], (*f)[5]);
+    return std::max<int64_t>(0, (seconds - kSeconds1904To1970) * 1000 + (*f)[6]);
+  }
+  return 0;
+}
+
+// Whether the line holds the entry marker: found from its '|', which message
+// text hardly ever has.
+bool HasEntryMarker(std::string_view line) {
+  for (size_t bar = line.find('|', 1); bar != npos; bar = line.find('|', bar + 1))
+    if (line.substr(bar - 1, kEntryMarker.size()) == kEntryMarker)
+      return true;
+  return false;
+}
+
+struct FarEnd {
+  std::string_view address, port;
+};
+
+// The address and port after the first `lead` ("SIP Bytes OUT to ", any
+// letter case) that has "d.d.d.d:p" after it; the digit runs end at a fixed
+// non-digit or take all digits.
+std::optional<FarEnd> FarEndAfter(std::string_view line, std::string_view lead) {
+  for (size_t p = FindNoCase(line, lead); p != npos; p = FindNoCase(line, lead, p + 1)) {
+    const size_t start = p + lead.size();
+    size_t at = start;
+    bool ok = true;
+    for (int part = 0; part < 4 && ok; ++part) {
+      if (part > 0) {
+        ok = at < line.size() && line[at] == '.';
+        ++at;
+      }
+      ok = ok && Digits(line, at).has_value();
+    }
+    if (!ok || at >= line.size() || line[at] != ':')
+      continue;
+    const size_t colon = at++;
+    if (!Digits(line, at))
+      continue;
+    return FarEnd{line.substr(start, colon - start), line.substr(colon + 1, at - colon - 1)};
+  }
+  return std::nullopt;
 }
 
 class BroadworksLogReader {
@@ -41,7 +123,7 @@ public:
       hostName_.assign(Trim(line.substr(host + kHostMarker.size())));
       return 0;
     }
-    if (!Contains(line, kEntryMarker))
+    if (!HasEntryMarker(line))
       return 0;
     entry_ = EntryState{};
     entry_.line = line;
@@ -49,28 +131,25 @@ public:
   }
 
   BodyEnd EndsBody(int, std::string_view line) {
-    static const Regex out(R"(SIP Bytes OUT to (\d+\.\d+\.\d+\.\d+):(\d+))");
-    static const Regex in(R"(SIP Bytes IN from (\d+\.\d+\.\d+\.\d+):(\d+))");
     // An entry never reaches into the next one.
-    if (Contains(line, kEntryMarker))
+    if (HasEntryMarker(line))
       return BodyEnd::kGiveBack;
     ++entry_.bodyLines;
     entry_.drop = true;
     if (entry_.bodyLines == 1)
       return BodyEnd::kNo;
     if (entry_.bodyLines == 2) {
-      thread_local Match m;
       if (Contains(line, "SIP Bytes OUT")) {
         entry_.direction = "TX";
-        if (out.Search(line, m)) {
-          entry_.addrB.assign(m.Group(1));
-          entry_.portB.assign(m.Group(2));
+        if (const std::optional<FarEnd> far = FarEndAfter(line, "SIP Bytes OUT to ")) {
+          entry_.addrB = far->address;
+          entry_.portB = far->port;
         }
       } else if (Contains(line, "SIP Bytes IN")) {
         entry_.direction = "RX";
-        if (in.Search(line, m)) {
-          entry_.addrA.assign(m.Group(1));
-          entry_.portA.assign(m.Group(2));
+        if (const std::optional<FarEnd> far = FarEndAfter(line, "SIP Bytes IN from ")) {
+          entry_.addrA = far->address;
+          entry_.portA = far->port;
         }
       } else {
         return BodyEnd::kTake; // no message: the entry ends here
@@ -90,27 +169,48 @@ public:
 
   bool KeepsLine(int, std::string_view) const { return true; }
 
+  // The message text is the file's own text while its lines follow one
+  // another there with nothing trimmed (the one empty line before the body
+  // included); only then is it copied into `body`.
   void AppendLine(int, std::string& body, std::string_view line) {
     if (entry_.drop)
       return;
-    if (entry_.textLines++ == 0)
-      body.clear();
-    else
-      body.push_back('\n');
-    if (entry_.blankPending) {
-      // The one empty line between the headers and the body.
-      body.push_back('\n');
-      entry_.blankPending = false;
+    const bool first = entry_.textLines++ == 0;
+    // The one empty line between the headers and the body.
+    const size_t gap = first ? 0 : entry_.blankPending ? 2 : 1;
+    entry_.blankPending = false;
+    // Message lines seldom have blanks at either end.
+    const bool trimmed = !line.empty() && !IsSpace(line.front()) && !IsSpace(line.back());
+    // Lines of one store: what lies between them is the store's line ends.
+    const char* end = entry_.text.data() + entry_.text.size();
+    const bool follows = entry_.inFile && line.data() == end + gap && (gap < 1 || end[0] == '\n') &&
+                         (gap < 2 || end[1] == '\n');
+    if (trimmed && (first || follows)) {
+      entry_.text = first ? line
+                          : std::string_view(entry_.text.data(),
+                                             line.data() + line.size() - entry_.text.data());
+      entry_.inFile = true;
+      return;
     }
-    body.append(Trim(line));
+    if (first) {
+      body.clear();
+    } else if (entry_.inFile) {
+      body.assign(entry_.text);
+      entry_.inFile = false;
+    }
+    body.append(gap, '\n');
+    body.append(trimmed ? line : Trim(line));
   }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
     if (entry_.direction.empty())
       return;
-    if (entry_.textLines == 0)
-      body.clear();
-    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, entry_.addrA,
+    std::string_view text;
+    if (entry_.inFile)
+      text = entry_.text;
+    else if (entry_.textLines > 0)
+      text = body;
+    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, entry_.addrA,
                                               entry_.portA, entry_.addrB, entry_.portB,
                                               EntryTime(entry_.line), entry_.direction);
     lastNodeId_ = message->GetNodeId();
@@ -128,11 +228,14 @@ private:
     std::string_view line;
     int64_t bodyLines = 0;
     int64_t textLines = 0;
-    std::string direction;
-    std::string addrA, portA, addrB, portB;
+    // Views into the entry's lines, which the line store keeps.
+    std::string_view direction;
+    std::string_view addrA, portA, addrB, portB;
     bool blankSeen = false;
     bool blankPending = false;
-    bool drop = false; // the line at hand is not message text
+    bool drop = false;   // the line at hand is not message text
+    bool inFile = false; // the text so far is `text`, a span of the file
+    std::string_view text;
   };
 
   const ParseContext& ctx_;

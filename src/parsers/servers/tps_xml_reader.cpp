@@ -3,9 +3,13 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/intake_log.h"
 #include "core/regex.h"
@@ -26,16 +30,35 @@ pugi::xml_node FirstElement(pugi::xml_node node) {
 }
 
 struct HostPort {
-  std::string address, port;
+  std::string_view address, port;
 };
 
 // "address:port"; the whole value is the address when it has no such shape.
 HostPort SplitHostPort(std::string_view value) {
+  // The usual "d.d.d.d:p" whole: the pattern's digit runs take all the
+  // digits there, so its groups are the parts on either side of the ':'.
+  size_t at = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0 && (at >= value.size() || value[at++] != '.'))
+      break;
+    const size_t start = at;
+    while (at < value.size() && IsDigit(value[at]))
+      ++at;
+    if (at == start)
+      break;
+    if (part == 3 && at < value.size() && value[at] == ':') {
+      const size_t colon = at++;
+      while (at < value.size() && IsDigit(value[at]))
+        ++at;
+      if (at == value.size() && at > colon + 1)
+        return {value.substr(0, colon), value.substr(colon + 1)};
+    }
+  }
   static const Regex re(R"((\d*.\d*.\d*.\d*):(\d*))");
   thread_local Match m;
   if (!re.Search(value, m))
-    return {std::string(value), {}};
-  return {std::string(m.Group(1)), std::string(m.Group(2))};
+    return {value, {}};
+  return {m.Group(1), m.Group(2)};
 }
 
 // Milliseconds since 1970 of the "timestamp" attribute; none when it is not
@@ -72,6 +95,357 @@ bool ClosedBefore(std::string_view text, ptrdiff_t start, size_t end) {
   return false;
 }
 
+// --- The plain shape, read without the XML parser ---
+//
+// TPS logs are a declaration, one root and, under it, elements with quoted
+// attributes and blank text between them. Such a document is read straight
+// from the file's text: no copy of the file and no tree. Whatever else the
+// text holds (comments, CDATA, instructions, a DOCTYPE, text that is not
+// blank, character references, names outside ASCII, a NUL byte, a fault) is
+// left to the XML parser, so the messages are those the parser gives.
+
+bool IsXmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Name characters: 1 for those that may start a name, 2 for the others.
+constexpr std::array<uint8_t, 256> kNameChars = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')
+      t[c] = 1;
+    else if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+      t[c] = 2;
+  }
+  return t;
+}();
+
+bool IsNameStart(char c) {
+  return kNameChars[static_cast<unsigned char>(c)] == 1;
+}
+
+bool IsNameChar(char c) {
+  return kNameChars[static_cast<unsigned char>(c)] != 0;
+}
+
+constexpr std::pair<std::string_view, char> kEntities[] = {
+    {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+
+// The length of the predefined entity at the start of `rest` and its
+// character; 0 when there is none.
+size_t EntityAt(std::string_view rest, char& ch) {
+  for (const auto& [entity, c] : kEntities) {
+    if (rest.substr(0, entity.size()) == entity) {
+      ch = c;
+      return entity.size();
+    }
+  }
+  return 0;
+}
+
+// Whether an attribute value needs nothing but what AppendDecoded does: no
+// '<' and no '&' but of the five predefined entities.
+bool Decodable(std::string_view raw) {
+  if (raw.find('<') != npos)
+    return false;
+  char ch = 0;
+  for (size_t amp = raw.find('&'); amp != npos; amp = raw.find('&', amp + 1))
+    if (EntityAt(raw.substr(amp), ch) == 0)
+      return false;
+  return true;
+}
+
+// Appends a Decodable attribute value as the parser gives it: line ends made
+// '\n', the predefined entities expanded.
+void AppendDecoded(std::string_view raw, std::string& out) {
+  size_t i = 0;
+  size_t cr = raw.find('\r');
+  size_t amp = raw.find('&');
+  while (i < raw.size()) {
+    const size_t j = std::min({cr, amp, raw.size()});
+    out.append(raw.data() + i, j - i);
+    if (j == raw.size())
+      break;
+    if (j == cr) {
+      out.push_back('\n');
+      i = j + (j + 1 < raw.size() && raw[j + 1] == '\n' ? 2 : 1);
+      cr = raw.find('\r', i);
+    } else {
+      char ch = 0;
+      const size_t length = EntityAt(raw.substr(j), ch);
+      out.push_back(ch);
+      i = j + std::max<size_t>(length, 1);
+      amp = raw.find('&', i);
+    }
+  }
+}
+
+// A Decodable value as the parser gives it, in `scratch` when it needs
+// decoding.
+std::string_view Decoded(std::string_view raw, std::string& scratch) {
+  if (raw.find('\r') == npos && raw.find('&') == npos)
+    return raw;
+  scratch.clear();
+  AppendDecoded(raw, scratch);
+  return scratch;
+}
+
+// One child of the root as read: its name and the attributes the reader
+// uses (undecoded), the name of its first child element, whether that one
+// has a first child element and its name, and the "Value" attributes of
+// the children of that.
+struct PlainMessage {
+  std::string_view name, protocol, source, destination, timestamp;
+  std::string_view directionName, sipName;
+  bool hasSip = false;
+  std::vector<std::string_view> pieces;
+};
+
+class PlainTpsScanner {
+public:
+  explicit PlainTpsScanner(std::string_view text) : text_(text) {}
+
+  // Calls `onMessage(const PlainMessage&)` for each child of the root in
+  // order; stops when it gives false. False when the text is not of the
+  // plain shape or a call gave false.
+  template <typename OnMessage> bool Run(OnMessage&& onMessage) {
+    if (text_.empty() || text_[0] != '<' || text_.find('\0') != npos)
+      return false;
+    pos_ = 0;
+    if (text_.substr(0, 5) == "<?xml" && text_.size() > 5 && IsXmlSpace(text_[5])) {
+      const size_t end = text_.find("?>", 5);
+      if (end == npos)
+        return false;
+      pos_ = end + 2;
+    }
+    std::vector<std::string_view> open;
+    bool rootDone = false;
+    bool inFirstDirection = false, inSip = false;
+    while (true) {
+      SkipSpace();
+      if (pos_ >= text_.size())
+        return rootDone;
+      if (text_[pos_] != '<' || rootDone)
+        return false;
+      ++pos_;
+      if (pos_ < text_.size() && text_[pos_] == '/') {
+        // A closing tag: the name of the open element, blanks, '>'.
+        ++pos_;
+        const std::string_view name = Name();
+        if (open.empty() || name != open.back())
+          return false;
+        SkipSpace();
+        if (pos_ >= text_.size() || text_[pos_] != '>')
+          return false;
+        ++pos_;
+        if (!Close(open, inFirstDirection, inSip, onMessage))
+          return false;
+        rootDone = open.empty();
+        continue;
+      }
+      const std::string_view name = Name();
+      if (name.empty())
+        return false;
+      const size_t depth = open.size();
+      if (depth == 1) {
+        message_.name = name;
+        message_.protocol = message_.source = message_.destination = message_.timestamp = {};
+        message_.directionName = message_.sipName = {};
+        message_.hasSip = false;
+        message_.pieces.clear();
+        inFirstDirection = inSip = false;
+      } else if (depth == 2 && message_.directionName.empty()) {
+        message_.directionName = name;
+        inFirstDirection = true;
+      } else if (depth == 3 && inFirstDirection && !message_.hasSip) {
+        message_.hasSip = true;
+        message_.sipName = name;
+        inSip = true;
+      } else if (depth == 4 && inSip) {
+        message_.pieces.emplace_back();
+      }
+      bool selfClosing = false;
+      if (!Attributes(depth, inSip, selfClosing))
+        return false;
+      open.push_back(name);
+      if (selfClosing && !Close(open, inFirstDirection, inSip, onMessage))
+        return false;
+      rootDone = open.empty();
+    }
+  }
+
+private:
+  void SkipSpace() {
+    while (pos_ < text_.size() && IsXmlSpace(text_[pos_]))
+      ++pos_;
+  }
+
+  std::string_view Name() {
+    const size_t start = pos_;
+    if (pos_ >= text_.size() || !IsNameStart(text_[pos_]))
+      return {};
+    while (pos_ < text_.size() && IsNameChar(text_[pos_]))
+      ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
+
+  // The attributes of a start tag up to its '>' or "/>": each after a
+  // blank, "name = 'value'" or with double quotes. The ones the reader uses
+  // are kept, the first of each name.
+  bool Attributes(size_t depth, bool inSip, bool& selfClosing) {
+    bool valueSeen = false;
+    while (true) {
+      if (pos_ >= text_.size())
+        return false;
+      const char c = text_[pos_];
+      if (c == '>') {
+        ++pos_;
+        return true;
+      }
+      if (c == '/') {
+        if (pos_ + 1 >= text_.size() || text_[pos_ + 1] != '>')
+          return false;
+        pos_ += 2;
+        selfClosing = true;
+        return true;
+      }
+      if (!IsXmlSpace(c))
+        return false;
+      SkipSpace();
+      if (pos_ < text_.size() && (text_[pos_] == '>' || text_[pos_] == '/'))
+        continue;
+      const std::string_view name = Name();
+      if (name.empty())
+        return false;
+      SkipSpace();
+      if (pos_ >= text_.size() || text_[pos_] != '=')
+        return false;
+      ++pos_;
+      SkipSpace();
+      if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\''))
+        return false;
+      const size_t end = text_.find(text_[pos_], pos_ + 1);
+      if (end == npos)
+        return false;
+      const std::string_view value = text_.substr(pos_ + 1, end - pos_ - 1);
+      pos_ = end + 1;
+      if (depth == 1) {
+        Keep(name, "protocol", value, message_.protocol);
+        Keep(name, "source", value, message_.source);
+        Keep(name, "destination", value, message_.destination);
+        Keep(name, "timestamp", value, message_.timestamp);
+      } else if (depth == 4 && inSip && !valueSeen && name == "Value") {
+        message_.pieces.back() = value;
+        valueSeen = true;
+      }
+    }
+  }
+
+  // The first attribute of a name counts; a missing one reads as empty.
+  static void Keep(std::string_view name, std::string_view wanted, std::string_view value,
+                   std::string_view& slot) {
+    if (name == wanted && slot.data() == nullptr)
+      slot = value;
+  }
+
+  template <typename OnMessage>
+  bool Close(std::vector<std::string_view>& open, bool& inFirstDirection, bool& inSip,
+             OnMessage& onMessage) {
+    open.pop_back();
+    const size_t depth = open.size();
+    if (depth == 3)
+      inSip = false;
+    else if (depth == 2)
+      inFirstDirection = false;
+    else if (depth == 1)
+      return onMessage(static_cast<const PlainMessage&>(message_));
+    return true;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  PlainMessage message_;
+};
+
+} // namespace
+
+namespace {
+
+// Makes and keeps the message of one SIP "message" element.
+class TpsMessageMaker {
+public:
+  TpsMessageMaker(const ParseContext& ctx, const SourceFileRef& file)
+      : ctx_(ctx), file_(file), name_(file ? file->name : std::string()) {}
+
+  const std::string& FileName() const { return name_; }
+
+  void Make(std::string_view directionName, std::string_view sourceValue,
+            std::string_view destinationValue, std::string_view stamp, std::string_view body) {
+    const std::string_view direction = directionName.substr(0, 2);
+    const HostPort source = SplitHostPort(sourceValue);
+    const HostPort destination = SplitHostPort(destinationValue);
+    const std::optional<int64_t> msec = ReadTimestamp(stamp);
+    if (!msec)
+      LogIntake(ctx_.debugLog, " " + name_ + ": TPS message time stamp \"" + std::string(stamp) +
+                                   "\" is not a number; the message keeps time 0");
+    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, source.address,
+                                              source.port, destination.address, destination.port,
+                                              msec.value_or(0), direction);
+    if (!message->GetNodeId().empty())
+      nodeId_ = message->GetNodeId();
+    else
+      message->SetNodeId(nodeId_);
+    KeepSipCall(ctx_, message, file_, 0);
+  }
+
+private:
+  const ParseContext& ctx_;
+  const SourceFileRef& file_;
+  const std::string name_;
+  std::string nodeId_;
+};
+
+// Reads a document of the plain shape straight from its text, calling
+// `make(directionName, source, destination, timestamp, body)` for each SIP
+// message; false (and nothing made) for any other.
+template <typename Make> bool ReadPlainTps(std::string_view text, Make&& make) {
+  PlainTpsScanner scanner(text);
+  std::string protocol, source, destination, stamp, body;
+  // Whether the element is a SIP message, its protocol decoded.
+  auto wanted = [&](const PlainMessage& m) {
+    return EqualsNoCase(m.name, "message") && m.hasSip && EqualsNoCase(m.sipName, "SIP") &&
+           EqualsNoCase(Decoded(m.protocol, protocol), "SIP");
+  };
+  // The whole text is checked first, so a document handed to the parser
+  // has no message made yet.
+  const bool plain = scanner.Run([&](const PlainMessage& m) {
+    if (!Decodable(m.protocol))
+      return false;
+    if (!wanted(m))
+      return true;
+    for (const std::string_view raw : {m.source, m.destination, m.timestamp})
+      if (!Decodable(raw))
+        return false;
+    for (const std::string_view raw : m.pieces)
+      if (!Decodable(raw))
+        return false;
+    return true;
+  });
+  if (!plain)
+    return false;
+  scanner.Run([&](const PlainMessage& m) {
+    if (!wanted(m))
+      return true;
+    body.clear();
+    for (const std::string_view raw : m.pieces)
+      AppendDecoded(raw, body);
+    make(m.directionName, Decoded(m.source, source), Decoded(m.destination, destination),
+         Decoded(m.timestamp, stamp), body);
+    return true;
+  });
+  return true;
+}
+
 } // namespace
 
 void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
@@ -80,6 +454,9 @@ void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const So
   if (!store)
     return;
   const std::string_view text = store->Text();
+  TpsMessageMaker maker(ctx, file);
+  if (ReadPlainTps(text, [&](auto... parts) { maker.Make(parts...); }))
+    return;
   // The parser works in a buffer of its own, in place; attribute values keep
   // their line breaks (the SIP text is in them).
   std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
@@ -89,7 +466,7 @@ void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const So
   const unsigned flags = pugi::parse_default & ~pugi::parse_wconv_attribute;
   const pugi::xml_parse_result result =
       doc.load_buffer_inplace(buffer.get(), text.size(), flags, pugi::encoding_utf8);
-  const std::string name = file ? file->name : std::string();
+  const std::string& name = maker.FileName();
   // A document cut short or damaged is reported, and the messages read whole
   // before the fault are kept.
   size_t readUpTo = text.size();
@@ -100,7 +477,6 @@ void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const So
     // Data that simply stops is reported at its last byte, which was read.
     readUpTo = at + 1 >= text.size() ? text.size() : at;
   }
-  std::string nodeId;
   for (pugi::xml_node element = doc.document_element().first_child(); element;
        element = element.next_sibling()) {
     if (element.type() != pugi::node_element || !EqualsNoCase(element.name(), "message") ||
@@ -112,25 +488,12 @@ void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const So
     const pugi::xml_node sip = FirstElement(directionNode);
     if (!sip || !EqualsNoCase(sip.name(), "SIP"))
       continue;
-    const std::string_view direction = std::string_view(directionNode.name()).substr(0, 2);
-    const HostPort source = SplitHostPort(element.attribute("source").value());
-    const HostPort destination = SplitHostPort(element.attribute("destination").value());
     std::string body;
     for (pugi::xml_node piece = sip.first_child(); piece; piece = piece.next_sibling())
       body.append(piece.attribute("Value").value());
-    const std::string_view stamp = element.attribute("timestamp").value();
-    const std::optional<int64_t> msec = ReadTimestamp(stamp);
-    if (!msec)
-      LogIntake(ctx.debugLog, " " + name + ": TPS message time stamp \"" + std::string(stamp) +
-                                  "\" is not a number; the message keeps time 0");
-    auto message = ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, body, source.address,
-                                             source.port, destination.address, destination.port,
-                                             msec.value_or(0), direction);
-    if (!message->GetNodeId().empty())
-      nodeId = message->GetNodeId();
-    else
-      message->SetNodeId(nodeId);
-    KeepSipCall(ctx, message, file, 0);
+    maker.Make(directionNode.name(), element.attribute("source").value(),
+               element.attribute("destination").value(), element.attribute("timestamp").value(),
+               body);
   }
 }
 

@@ -317,6 +317,40 @@ TEST(BroadworksLogReader, LearntHostNameLeavesATypedDescription) {
   EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.8.8.8"), "edge SBC");
 }
 
+// The message text is the trimmed lines with one empty line before the
+// body, whatever blanks and line ends the file has around them.
+TEST(BroadworksLogReader, MessageTextIsTheSameWhateverBlanksAndLineEndsSurroundIt) {
+  const std::string expected = "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1\nCSeq: 1 OPTIONS\n"
+                               "Content-Type: application/sdp\n\nv=0\nc=IN IP4 10.1.1.1";
+  const std::string head = "2023.05.04 12:00:00:123 UTC | Info | Sip | x\n\tudp 9 Bytes\n"
+                           "\tSIP Bytes OUT to 10.8.8.8:5060\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"plain", head + expected + "\n"},
+      {"blanks on the first line", head + "  OPTIONS sip:b@h SIP/2.0\t\nCall-ID: c1\n"
+                                          "CSeq: 1 OPTIONS\nContent-Type: application/sdp\n\n"
+                                          "v=0\nc=IN IP4 10.1.1.1\n"},
+      {"blanks before the empty line",
+       head + "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1 \nCSeq: 1 OPTIONS\n"
+              "Content-Type: application/sdp \n\nv=0\nc=IN IP4 10.1.1.1\n"},
+      {"blanks in the body", head + "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1\nCSeq: 1 OPTIONS\n"
+                                    "Content-Type: application/sdp\n\n\tv=0\nc=IN IP4 10.1.1.1 \n"},
+      {"CR LF line ends", "2023.05.04 12:00:00:123 UTC | Info | Sip | x\r\n\tudp 9 Bytes\r\n"
+                          "\tSIP Bytes OUT to 10.8.8.8:5060\r\nOPTIONS sip:b@h SIP/2.0\r\n"
+                          "Call-ID: c1\r\nCSeq: 1 OPTIONS\r\nContent-Type: application/sdp\r\n"
+                          "\r\nv=0\r\nc=IN IP4 10.1.1.1\r\n\r\n\r\n"},
+      {"next entry right after", head + expected + "\n" + head + expected},
+  };
+  for (const auto& c : cases) {
+    ReaderRig app;
+    RunLogReader(app, ParseBroadworkLog, c.text);
+    ASSERT_GE(app.state.msgList->GetNumMessages(), 1) << c.what;
+    EXPECT_EQ(SipAt(app, 0).GetMsgText(), expected) << c.what;
+  }
+}
+
 // Lines past the end of the file are not counted.
 TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExistByDecision) {
   ReaderRig app;
@@ -412,6 +446,61 @@ TEST(TpsXmlReader, DeclaredEntitiesAreNotExpanded) {
                "</SIP></RX></message></call_protocol_messages>\n");
   ASSERT_EQ(SipRows(app).size(), 1u);
   EXPECT_EQ(SipAt(app, 0).GetCallId(), "&ext;&in;");
+}
+
+// Documents of the plain shape are read without the XML parser; a comment
+// after the declaration sends the same document through the parser. Both
+// ways give the same messages, times, addresses and log rows.
+TEST(TpsXmlReader, PlainDocumentsGiveWhatTheXmlParserGives) {
+  const std::string invite = "INVITE sip:b@h SIP/2.0\nCall-ID: c1\nCSeq: 1 INVITE\n";
+  const struct {
+    const char* what;
+    std::string inner; // the root's children
+  } cases[] = {
+      {"pieces with entities and CR LF line ends",
+       "<message protocol=\"SIP\" source=\"10.1.1.1:5060\" destination=\"10.2.2.2:5061\" "
+       "timestamp=\"1683201600123\"><RX_msg><SIP>"
+       "<p Value=\"INVITE sip:b@h SIP/2.0\r\nFrom: &lt;sip:a@h&gt;;tag=&quot;x&apos;&amp;\r\n\"/>"
+       "<p Value='Call-ID: c1\rCSeq: 1 INVITE\n'/></SIP></RX_msg></message>"},
+      {"blanks around names, signs and ends",
+       "<message  protocol = 'SIP'\tsource=\"1.2.3.4:5\"\r\ntimestamp=\"7\" ><TX_msg ><SIP >"
+       "<p Value=\"" +
+           invite + "\" ></p ><p/></SIP\n></TX_msg\t></message >"},
+      {"first attribute of a name counts, missing ones read empty",
+       "<message protocol=\"SIP\" protocol=\"H323\" source=\"a:b:c\" source=\"1.1.1.1:1\">"
+       "<RX><SIP><p Value=\"" +
+           invite + "\" Value=\"X\"/><p Other=\"Y\"/></SIP></RX></message>"},
+      {"only the first child element and its first child count",
+       "<message protocol=\"sip\" timestamp=\"12:00\"><TX><SIP><p Value=\"" + invite +
+           "\"><deeper Value=\"Z\"/></p></SIP><SIP><p Value=\"W\"/></SIP></TX>"
+           "<RX><SIP><p Value=\"V\"/></SIP></RX></message>"
+           "<message protocol=\"SIP\"><RX><Other/><SIP><p Value=\"U\"/></SIP></RX></message>"
+           "<message protocol=\"SIP\"/><other protocol=\"SIP\"><RX><SIP/></RX></other>"
+           "<message protocol=\"SIP\"><RX/></message>"},
+  };
+  for (const auto& c : cases) {
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::string body = "<root a=\"1\">\n" + c.inner + "\n</root>\n";
+    ReaderRig plain, parsed;
+    RunLogReader(plain, ParseTpsProtocolLog, head + body, "tps.xml");
+    RunLogReader(parsed, ParseTpsProtocolLog, head + "<!-- via the parser -->\n" + body, "tps.xml");
+    EXPECT_TRUE(plain.state.fileFailure.empty()) << c.what;
+    EXPECT_TRUE(parsed.state.fileFailure.empty()) << c.what;
+    const int64_t count = plain.state.msgList->GetNumMessages();
+    ASSERT_EQ(count, parsed.state.msgList->GetNumMessages()) << c.what;
+    EXPECT_GT(count, 0) << c.what;
+    EXPECT_EQ(SipRows(plain), SipRows(parsed)) << c.what;
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+      const SIPMessage& a = SipAt(plain, i);
+      const SIPMessage& b = SipAt(parsed, i);
+      EXPECT_EQ(a.GetMsgText(), b.GetMsgText()) << c.what << " " << i;
+      EXPECT_EQ(a.GetEpochTimestamp(), b.GetEpochTimestamp()) << c.what << " " << i;
+      EXPECT_EQ(a.GetDirectionText(), b.GetDirectionText()) << c.what << " " << i;
+    }
+    EXPECT_EQ(CountRows(plain, "the message keeps time 0"),
+              CountRows(parsed, "the message keeps time 0"))
+        << c.what;
+  }
 }
 
 // --- Tropo ---
