@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "core/debug_log.h"
 #include "core/regex.h"
@@ -136,13 +137,25 @@ struct ClockFields {
 };
 
 // "HH:MM:SS.mmm" by position; other lengths leave zeros.
+// The number in `len` characters at the 1-based `start`: read straight when
+// they are all digits, else as the leading number of that part.
+int64_t FieldNum(std::string_view t, size_t start, size_t len) {
+  int64_t v = 0;
+  for (size_t k = start - 1; k < start - 1 + len; ++k) {
+    if (!IsDigit(t[k]))
+      return Num(Mid(t, static_cast<int64_t>(start), static_cast<int64_t>(len)));
+    v = v * 10 + (t[k] - '0');
+  }
+  return v;
+}
+
 ClockFields ReadClock(std::string_view t) {
   ClockFields f;
   if (t.size() == 12) {
-    f.hour = Num(Mid(t, 1, 2));
-    f.minute = Num(Mid(t, 4, 2));
-    f.second = Num(Mid(t, 7, 2));
-    f.msec = Num(Mid(t, 10, 3));
+    f.hour = FieldNum(t, 1, 2);
+    f.minute = FieldNum(t, 4, 2);
+    f.second = FieldNum(t, 7, 2);
+    f.msec = FieldNum(t, 10, 3);
   }
   return f;
 }
@@ -151,9 +164,9 @@ ClockFields ReadClock(std::string_view t) {
 void ReadDate(std::string_view d, int64_t& year, int64_t& month, int64_t& day) {
   year = month = day = 0;
   if (d.size() == 10) {
-    month = Num(Mid(d, 1, 2));
-    day = Num(Mid(d, 4, 2));
-    year = Num(Mid(d, 7, 4));
+    month = FieldNum(d, 1, 2);
+    day = FieldNum(d, 4, 2);
+    year = FieldNum(d, 7, 4);
   }
 }
 
@@ -194,8 +207,17 @@ void Message::SetSdlTimestamp(std::string_view line, const TraceTimeContext& tim
   epochMsecTimestamp = local;
   usingGlobalGmtOffset = time.useDefaultOffset;
   epochMsecTimestampGmt = local - time.gmtOffset * 1000;
+  char shortText[64];
+  const size_t size = date.size() + 1 + timePart.size();
+  if (size <= sizeof shortText) {
+    std::memcpy(shortText, date.data(), date.size());
+    shortText[date.size()] = ' ';
+    std::memcpy(shortText + date.size() + 1, timePart.data(), timePart.size());
+    SetTimeStampText(std::string_view(shortText, size));
+    return;
+  }
   std::string text;
-  text.reserve(date.size() + 1 + timePart.size());
+  text.reserve(size);
   text.append(date).append(" ").append(timePart);
   SetTimeStampText(text);
 }

@@ -67,6 +67,8 @@ TEST(MessageTimes, UnifiedCmSdiLines) {
       {"10/05/2010  14:30:15.123 CCM|x", "10/05/2010  14:30:15.123", Ms(2010, 10, 5, 0, 0, 0, 0)},
       // No "|": empty head, all-zero fields.
       {"10/05/2010 14:30:15.123 CCM", "", Ms(0, 0, 0, 0, 0, 0, 0)},
+      // A field that is not all digits gives its leading number.
+      {"12/3x/20x6 1x:02:0y.45z CCM|x", "12/3x/20x6 1x:02:0y.45z", Ms(20, 12, 3, 1, 2, 0, 45)},
   };
   for (const auto& c : cases) {
     TimedMessage m;
