@@ -75,6 +75,16 @@ bool HasSentencePhrase(std::string_view line) {
   return false;
 }
 
+// A kept line joined to the body. The first one makes room for a whole
+// message, so the body grows once instead of at each doubling.
+void AppendBodyLine(std::string& body, std::string_view line) {
+  constexpr size_t kMessageRoom = 1024;
+  if (body.capacity() < kMessageRoom)
+    body.reserve(kMessageRoom);
+  body.push_back('\n');
+  body.append(line);
+}
+
 enum Kind { kNone = 0, kColumn = 1, kSentence = 2 };
 
 class CuspTraceReader {
@@ -99,6 +109,9 @@ public:
     return ends ? BodyEnd::kGiveBack : BodyEnd::kNo;
   }
   bool KeepsLine(int, std::string_view line) const { return NotBlank(line); }
+  void AppendLine(int, std::string& body, std::string_view line) const {
+    AppendBodyLine(body, line);
+  }
 
   void Entry(int kind, std::string&& body, int64_t lineNumber) {
     // The column reader hands over its own flavour: a split entry may have

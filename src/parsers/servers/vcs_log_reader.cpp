@@ -87,6 +87,10 @@ public:
   void AppendLine(int kind, std::string& body, std::string_view line) const {
     if (entry_.drop)
       return;
+    // Room for a whole message at the first line, so the body grows once.
+    constexpr size_t kMessageRoom = 1024;
+    if (body.capacity() < kMessageRoom)
+      body.reserve(kMessageRoom);
     body.push_back('\n');
     if (kind == kH323) {
       body.append(line);

@@ -53,8 +53,7 @@ size_t FindAttribute(std::string_view text, std::string_view name, size_t from) 
 // year, npos when none.
 size_t FindUtcTime(std::string_view text) {
   constexpr std::string_view kName = "UTCTime";
-  for (size_t p = FindAttribute(text, kName, 0); p != npos;
-       p = FindAttribute(text, kName, p + 1)) {
+  for (size_t p = FindAttribute(text, kName, 0); p != npos; p = FindAttribute(text, kName, p + 1)) {
     if (HasShapeAt(text, p + kName.size() + 2, "dddd-dd-dd dd:dd:dd,ddd\""))
       return p + kName.size() + 2;
   }
@@ -188,8 +187,7 @@ bool FindFarEnd(std::string_view text, FarEnd& out) {
 // `Local-ip="d.d.d.d"`; empty when none.
 std::string_view FindLocalIp(std::string_view text) {
   constexpr std::string_view kName = "Local-ip";
-  for (size_t p = FindAttribute(text, kName, 0); p != npos;
-       p = FindAttribute(text, kName, p + 1)) {
+  for (size_t p = FindAttribute(text, kName, 0); p != npos; p = FindAttribute(text, kName, p + 1)) {
     const size_t start = p + kName.size() + 2;
     size_t i = start;
     int dots = 0;
