@@ -70,8 +70,9 @@ void CheckAgainstPatterns(const std::string& firstLine) {
   } else {
     EXPECT_EQ(m.GetPortNumber(), "");
   }
-  if (e.localIp)
+  if (e.localIp) {
     EXPECT_EQ(m.GetNodeId(), e.nodeIp);
+  }
 }
 
 } // namespace
