@@ -118,30 +118,14 @@ TEST(VcsSipFlavour, EntryLineReadAsItsPatternsReadIt) {
 // Lines put together from pieces of the attributes, so that near misses of
 // every part meet the reading.
 TEST(VcsSipFlavour, PieceworkLinesReadAsTheirPatternsReadThem) {
-  const std::vector<std::string> pieces = {"UTCTime=\"",
-                                           "2024-01-02 ",
-                                           "04:30:00,123\"",
-                                           "2024-01-02T10:00:00",
-                                           ".5",
-                                           "+05:30",
-                                           "-01:00",
-                                           "Src-ip=\"",
-                                           "Dst-ip=\"",
-                                           "10.1.2.3",
-                                           "\"",
-                                           " ",
-                                           "Src-port=\"",
-                                           "Dst-port=\"",
-                                           "5060",
-                                           "Local-ip=\"",
-                                           ".",
-                                           "x",
-                                           "-",
-                                           "=",
-                                           "T",
-                                           "\n",
-                                           "9",
-                                           "  "};
+  const std::vector<std::string> pieces = {
+      "UTCTime=\"", "2024-01-02 ", "04:30:00,123\"", "2024-01-02T10:00:00", ".5", "+05:30",
+      "-01:00", "Src-ip=\"", "Dst-ip=\"", "10.1.2.3", "\"", " ", "Src-port=\"", "Dst-port=\"",
+      "5060", "Local-ip=\"", ".", "x", "-", "=", "T", "\n", "9", "  ",
+      // Whole attributes, so that the near misses meet right ones.
+      "UTCTime=\"2024-01-02 04:30:00,123\" ", "2024-01-02T10:00:00.5+05:30 ",
+      "2024-01-02t10:00:00-01:00", "Src-ip=\"10.1.2.3\" ", "Dst-ip=\"10.1.2.3\" ",
+      "Src-port=\"5060\"", "Dst-port=\"\"", "Local-ip=\"10.5.5.5\" "};
   std::mt19937 random(39);
   for (int n = 0; n < 3000; ++n) {
     std::string line = "Module=\"network.sip\" ";
