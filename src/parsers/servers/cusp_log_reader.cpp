@@ -110,7 +110,9 @@ struct PacketCursor {
   bool ok = true;
 
   void Word(std::string_view word) {
-    ok = ok && line.size() - at >= word.size() && EqualsNoCase(line.substr(at, word.size()), word);
+    // The case as written is tried first: it is the usual one.
+    ok = ok && line.size() - at >= word.size() &&
+         (line.substr(at, word.size()) == word || EqualsNoCase(line.substr(at, word.size()), word));
     if (ok)
       at += word.size();
   }

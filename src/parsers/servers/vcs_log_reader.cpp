@@ -35,6 +35,13 @@ int EntryKind(std::string_view line) {
   return kind;
 }
 
+// Whether the line is a bar with nothing but blanks around it. The last
+// byte that is not a blank decides most lines.
+bool IsBarAlone(std::string_view line) {
+  const std::string_view right = TrimRight(line);
+  return !right.empty() && right.back() == '|' && TrimLeft(right).size() == 1;
+}
+
 bool IsEntryLine(std::string_view line) {
   return EntryKind(line) != kNone;
 }
@@ -78,7 +85,7 @@ public:
     }
     // Only a bar alone closes the message: a "|" inside a header or an
     // SDP line is text.
-    entry_.drop = Trim(line) == "|";
+    entry_.drop = IsBarAlone(line);
     return entry_.drop ? BodyEnd::kTake : BodyEnd::kNo;
   }
 
