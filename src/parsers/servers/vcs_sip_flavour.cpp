@@ -61,7 +61,8 @@ size_t FindUtcTime(std::string_view text) {
 }
 
 // The first local time with its offset, "yyyy-mm-ddThh:mm:ss[.f]+hh:mm":
-// the offset in minutes east. False when there is none.
+// the offset's hours and minutes, both negative west of Greenwich. False
+// when there is none.
 bool FindLocalOffset(std::string_view text, int64_t& hours, int64_t& minutes) {
   // Each dash that may be the one after the year, in order of the start.
   for (size_t dash = text.find('-', 4); dash != npos; dash = text.find('-', dash + 1)) {
