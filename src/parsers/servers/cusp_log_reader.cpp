@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/regex.h"
 #include "core/text.h"
 #include "core/time_model.h"
 #include "parsers/text_reader_frame.h"
@@ -21,7 +20,7 @@ bool StartsLogRecord(std::string_view line) {
   static constexpr std::string_view kLevels[] = {"TRACE", "DEBUG", "INFO",
                                                  "WARN",  "ERROR", "FATAL"};
   size_t i = 0;
-  if (StartsWith(line, "[")) {
+  if (!line.empty() && line[0] == '[') {
     const size_t close = line.find(']');
     if (close == std::string_view::npos)
       return false;
@@ -30,8 +29,11 @@ bool StartsLogRecord(std::string_view line) {
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
     ++i;
   const std::string_view rest = line.substr(i);
+  // Most lines of a message start with no level's first letter.
+  if (rest.empty() || std::string_view("TDIWEF").find(rest[0]) == std::string_view::npos)
+    return false;
   for (std::string_view level : kLevels) {
-    if (!StartsWith(rest, level))
+    if (!rest.starts_with(level))
       continue;
     size_t j = level.size();
     const size_t blanks = j;
@@ -44,20 +46,33 @@ bool StartsLogRecord(std::string_view line) {
   return false;
 }
 
+// A kept line joined to the body. The first one makes room for a whole
+// message, so the body grows once instead of at each doubling.
+void AppendBodyLine(std::string& body, std::string_view line) {
+  constexpr size_t kMessageRoom = 1024;
+  if (body.capacity() < kMessageRoom)
+    body.reserve(kMessageRoom);
+  body.push_back('\n');
+  body.append(line);
+}
+
 class CuspLogReader {
 public:
   static constexpr bool kEndLogLine = true;
 
   CuspLogReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
 
-  int StartsEntry(std::string_view line) const { return Contains(line, kWire) ? 1 : 0; }
+  int StartsEntry(std::string_view line) const { return line.find(kWire) != npos ? 1 : 0; }
   // A message ends at the next log record, whether or not it is a packet
   // line: the server writes other records between its packets.
   BodyEnd EndsBody(int, std::string_view line) const {
-    return Contains(line, kWire) || StartsLogRecord(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
+    return line.find(kWire) != npos || StartsLogRecord(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
   }
   // The empty line before the SDP belongs to the message.
   bool KeepsLine(int, std::string_view) const { return true; }
+  void AppendLine(int, std::string& body, std::string_view line) const {
+    AppendBodyLine(body, line);
+  }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
     const size_t end = std::min(body.find('\n'), body.size());
@@ -84,37 +99,144 @@ private:
 
 } // namespace
 
-CuspPacketLine ReadCuspPacketLine(std::string_view line) {
-  static const Regex sending(
-      R"(DEBUG (\d\d\d\d)\.(\d+)\.(\d+) (\d+):(\d+):(\d+):(\d+) DsSipLlApi.Wire - Sending (UDP|TCP) packet on (\d+\.\d+\.\d+\.\d+):(\d+) *, *destination (\d+\.\d+\.\d+\.\d+):(\d+))");
-  static const Regex received(
-      R"(DEBUG (\d\d\d\d)\.(\d+)\.(\d+) (\d+):(\d+):(\d+):(\d+) DsSipLlApi.Wire - Received (UDP|TCP) packet on (\d+\.\d+\.\d+\.\d+):(\d+) *, *source (\d+\.\d+\.\d+\.\d+):(\d+))");
-  CuspPacketLine p;
-  const Regex* pattern = nullptr;
-  if (Contains(line, "Sending")) {
-    p.direction = "TX";
-    pattern = &sending;
-  } else if (Contains(line, "Received")) {
-    p.direction = "RX";
-    pattern = &received;
-  } else {
-    return p;
+namespace {
+
+// A cursor over a packet line that takes the parts of its pattern one by
+// one; letters match in either case, as in the pattern the line is defined
+// by. Each part has one way to match, so the first try decides.
+struct PacketCursor {
+  std::string_view line;
+  size_t at = 0;
+  bool ok = true;
+
+  void Word(std::string_view word) {
+    // The case as written is tried first: it is the usual one.
+    ok = ok && line.size() - at >= word.size() &&
+         (line.substr(at, word.size()) == word || EqualsNoCase(line.substr(at, word.size()), word));
+    if (ok)
+      at += word.size();
   }
-  thread_local Match m;
-  if (!pattern->Search(line, m))
+  // One byte of any kind but a line end.
+  void AnyByte() {
+    ok = ok && at < line.size() && line[at] != '\n';
+    if (ok)
+      ++at;
+  }
+  void Byte(char c) {
+    ok = ok && at < line.size() && line[at] == c;
+    if (ok)
+      ++at;
+  }
+  void Blanks() {
+    while (ok && at < line.size() && line[at] == ' ')
+      ++at;
+  }
+  // One or more digits, or exactly `count` when given.
+  std::string_view Digits(size_t count = 0) {
+    const size_t start = at;
+    while (ok && at < line.size() && IsDigit(line[at]) && (count == 0 || at - start < count))
+      ++at;
+    ok = ok && at > start && (count == 0 || at - start == count);
+    return line.substr(start, at - start);
+  }
+  // d+.d+.d+.d+
+  std::string_view Address() {
+    const size_t start = at;
+    Digits();
+    for (int i = 0; i < 3; ++i) {
+      Byte('.');
+      Digits();
+    }
+    return line.substr(start, at - start);
+  }
+};
+
+struct PacketParts {
+  std::string_view date[7]; // year, month, day, hour, minute, second, msec
+  std::string_view ownIp, ownPort, farIp, farPort;
+};
+
+// "DEBUG yyyy.m.d h:m:s:ms DsSipLlApi.Wire - Sending UDP packet on A:p ,
+// destination B:q" (or "Received ... source") from `at`.
+bool ReadPacketPartsAt(std::string_view line, size_t at, bool sent, PacketParts& p) {
+  PacketCursor c{line, at};
+  c.Word("DEBUG ");
+  p.date[0] = c.Digits(4);
+  c.Byte('.');
+  p.date[1] = c.Digits();
+  c.Byte('.');
+  p.date[2] = c.Digits();
+  c.Byte(' ');
+  for (int i = 3; i < 7; ++i) {
+    if (i > 3)
+      c.Byte(':');
+    p.date[i] = c.Digits();
+  }
+  c.Word(" DsSipLlApi");
+  c.AnyByte();
+  c.Word(sent ? "Wire - Sending " : "Wire - Received ");
+  if (c.ok && c.line.size() - c.at >= 3 && EqualsNoCase(c.line.substr(c.at, 3), "TCP"))
+    c.Word("TCP");
+  else
+    c.Word("UDP");
+  c.Word(" packet on ");
+  p.ownIp = c.Address();
+  c.Byte(':');
+  p.ownPort = c.Digits();
+  c.Blanks();
+  c.Byte(',');
+  c.Blanks();
+  c.Word(sent ? "destination " : "source ");
+  p.farIp = c.Address();
+  c.Byte(':');
+  p.farPort = c.Digits();
+  return c.ok;
+}
+
+// A field of digits as a number, held to 999,999 (a run of digits too long
+// for a date).
+int64_t BoundedNumber(std::string_view digits) {
+  int64_t v = 0;
+  for (char c : digits) {
+    v = v * 10 + (c - '0');
+    if (v > 999'999)
+      return 999'999;
+  }
+  return v;
+}
+
+// The first place of the line where the packet pattern matches.
+bool ReadPacketParts(std::string_view line, bool sent, PacketParts& p) {
+  for (size_t at = FindNoCase(line, "DEBUG "); at != npos; at = FindNoCase(line, "DEBUG ", at + 1))
+    if (ReadPacketPartsAt(line, at, sent, p))
+      return true;
+  return false;
+}
+
+} // namespace
+
+CuspPacketLine ReadCuspPacketLine(std::string_view line) {
+  CuspPacketLine p;
+  if (Contains(line, "Sending"))
+    p.direction = "TX";
+  else if (Contains(line, "Received"))
+    p.direction = "RX";
+  else
     return p;
-  // Group 9 and 10: the server's own side; 11 and 12: the far end.
   const bool sent = p.direction == "TX";
-  (sent ? p.sourceIp : p.destinationIp).assign(m.Group(9));
-  (sent ? p.sourcePort : p.destinationPort).assign(m.Group(10));
-  (sent ? p.destinationIp : p.sourceIp).assign(m.Group(11));
-  (sent ? p.destinationPort : p.sourcePort).assign(m.Group(12));
-  // Fields of any length roll over in the calendar; a run of digits too long
-  // for a date is held to a bound first.
-  auto field = [&](int g) { return std::min<int64_t>(LeadingNumber(m.Group(g)), 999'999); };
+  PacketParts parts;
+  if (!ReadPacketParts(line, sent, parts))
+    return p;
+  // The own side and the far end.
+  (sent ? p.sourceIp : p.destinationIp).assign(parts.ownIp);
+  (sent ? p.sourcePort : p.destinationPort).assign(parts.ownPort);
+  (sent ? p.destinationIp : p.sourceIp).assign(parts.farIp);
+  (sent ? p.destinationPort : p.sourcePort).assign(parts.farPort);
+  // Fields of any length roll over in the calendar.
+  auto field = [&](int i) { return BoundedNumber(parts.date[i]); };
   const int64_t seconds =
-      CivilToSeconds1904(field(1), field(2), field(3), field(4), field(5), field(6));
-  p.epochMsec = std::max<int64_t>(0, (seconds - kSeconds1904To1970) * 1000 + field(7));
+      CivilToSeconds1904(field(0), field(1), field(2), field(3), field(4), field(5));
+  p.epochMsec = std::max<int64_t>(0, (seconds - kSeconds1904To1970) * 1000 + field(6));
   return p;
 }
 

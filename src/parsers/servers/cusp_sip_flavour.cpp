@@ -206,9 +206,63 @@ void SetCuspLogTimestamp(Message& message, std::string_view entry) {
   message.SetWallClockTime(secs * 1000 + LeadingNumber(f.msec));
 }
 
+namespace {
+
+// "yyyy-mm-dd hh:mm:ss?mmm" at `at`, the '?' any byte but a line end.
+bool IsTraceDateAt(std::string_view text, size_t at) {
+  static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd?ddd";
+  if (at > text.size() || text.size() - at < kShape.size())
+    return false;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    const char c = text[at + i];
+    const char want = kShape[i];
+    if (want == 'd' ? !IsDigit(c) : want == '?' ? c == '\n' : c != want)
+      return false;
+  }
+  return true;
+}
+
+// Whether "TX" or "RX" (either letter case) stands within [from, to).
+bool HasDirectionWordIn(std::string_view text, size_t from, size_t to) {
+  for (size_t i = from; i + 1 < to; ++i) {
+    const char x = text[i + 1];
+    if (x != 'X' && x != 'x')
+      continue;
+    const char c = ToUpperAscii(text[i]);
+    if (c == 'T' || c == 'R')
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+// The first date of the text with "TX" or "RX" after it on its line; its
+// second colon comes 13 bytes after its start.
 void SetCuspTimestamp(Message& message, std::string_view text) {
-  static const Regex re(R"((\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d).*(TX|RX))");
-  message.SetWallClockTime(FoundDateTimeMsec(re, text));
+  constexpr size_t kColon = 13;
+  auto number = [&](size_t at, size_t count) {
+    int64_t v = 0;
+    for (size_t i = 0; i < count; ++i)
+      v = v * 10 + (text[at + i] - '0');
+    return v;
+  };
+  for (size_t c = text.find(':', kColon); c != npos; c = text.find(':', c + 1)) {
+    const size_t at = c - kColon;
+    if (!IsTraceDateAt(text, at))
+      continue;
+    const size_t lineEnd = std::min(text.find('\n', at), text.size());
+    if (HasDirectionWordIn(text, at + 23, lineEnd)) {
+      const int64_t seconds =
+          CivilToSeconds1904(number(at, 4), number(at + 5, 2), number(at + 8, 2),
+                             number(at + 11, 2), number(at + 14, 2), number(at + 17, 2));
+      message.SetWallClockTime(seconds * 1000 + number(at + 20, 3));
+      return;
+    }
+    // No later date of this line has a direction after it either.
+    c = lineEnd;
+  }
+  message.SetWallClockTime(CivilToSeconds1904(0, 0, 0, 0, 0, 0) * 1000);
 }
 
 } // namespace sorvane

@@ -1,6 +1,7 @@
 #include "parsers/servers/cusp_trace_reader.h"
 
 #include <array>
+#include <optional>
 
 #include "core/text.h"
 #include "parsers/servers/cusp_sip_flavour.h"
@@ -65,6 +66,27 @@ size_t FindColumnMarker(std::string_view line, size_t from) {
   return npos;
 }
 
+// Where a column line is cut: its first date, the end of its direction word
+// and the start of what follows the word and its blanks.
+struct ColumnCut {
+  size_t date, wordEnd, rest;
+};
+
+std::optional<ColumnCut> CutColumnLine(std::string_view line) {
+  const size_t date = FindColumnDate(line);
+  if (date == npos)
+    return std::nullopt;
+  size_t word = FindColumnMarker(line, date + kDateLength);
+  if (word == npos)
+    word = FindDirectionWord(line, date + kDateLength);
+  if (word == npos)
+    return std::nullopt;
+  size_t rest = word + 2;
+  while (rest < line.size() && line[rest] == ' ')
+    ++rest;
+  return ColumnCut{date, word + 2, rest};
+}
+
 constexpr std::string_view kSentencePhrases[] = {"Request received at", "Response sent at",
                                                  "Response received at", "Request sent at"};
 
@@ -73,6 +95,16 @@ bool HasSentencePhrase(std::string_view line) {
     if (Contains(line, p))
       return true;
   return false;
+}
+
+// A kept line joined to the body. The first one makes room for a whole
+// message, so the body grows once instead of at each doubling.
+void AppendBodyLine(std::string& body, std::string_view line) {
+  constexpr size_t kMessageRoom = 1024;
+  if (body.capacity() < kMessageRoom)
+    body.reserve(kMessageRoom);
+  body.push_back('\n');
+  body.append(line);
 }
 
 enum Kind { kNone = 0, kColumn = 1, kSentence = 2 };
@@ -99,6 +131,9 @@ public:
     return ends ? BodyEnd::kGiveBack : BodyEnd::kNo;
   }
   bool KeepsLine(int, std::string_view line) const { return NotBlank(line); }
+  void AppendLine(int, std::string& body, std::string_view line) const {
+    AppendBodyLine(body, line);
+  }
 
   void Entry(int kind, std::string&& body, int64_t lineNumber) {
     // The column reader hands over its own flavour: a split entry may have
@@ -107,14 +142,8 @@ public:
     static const std::array kSentenceRows = {kCuspLogSipFlavour};
     static const SipFlavourTable columnTable(kColumnRows);
     static const SipFlavourTable sentenceTable(kSentenceRows);
-    if (kind == kColumn && splitEntry_) {
-      const size_t end = std::min(body.find('\n'), body.size());
-      std::string text = SplitCuspColumnLine(std::string_view(body).substr(0, end));
-      if (!text.empty()) {
-        text.append(body, end);
-        body = std::move(text);
-      }
-    }
+    if (kind == kColumn && splitEntry_)
+      SplitFirstLine(body);
     KeepSipCall(
         ctx_,
         NewSipEntryMessage(ctx_, std::move(body), kind == kColumn ? columnTable : sentenceTable),
@@ -123,6 +152,18 @@ public:
   void AtEnd() {}
 
 private:
+  // The body's first line cut as SplitCuspColumnLine cuts it, in place.
+  static void SplitFirstLine(std::string& body) {
+    const size_t end = std::min(body.find('\n'), body.size());
+    const std::optional<ColumnCut> cut = CutColumnLine(std::string_view(body).substr(0, end));
+    if (!cut)
+      return;
+    // The blanks after the word become the line end; what stands before the
+    // date goes.
+    body.replace(cut->wordEnd, cut->rest - cut->wordEnd, 1, '\n');
+    body.erase(0, cut->date);
+  }
+
   const ParseContext& ctx_;
   const SourceFileRef& file_;
   bool splitEntry_ = false;
@@ -140,22 +181,14 @@ bool IsCuspColumnLine(std::string_view line) {
 }
 
 std::string SplitCuspColumnLine(std::string_view line) {
-  const size_t date = FindColumnDate(line);
-  if (date == npos)
+  const std::optional<ColumnCut> cut = CutColumnLine(line);
+  if (!cut)
     return {};
-  size_t word = FindColumnMarker(line, date + kDateLength);
-  if (word == npos)
-    word = FindDirectionWord(line, date + kDateLength);
-  if (word == npos)
-    return {};
-  size_t rest = word + 2;
-  while (rest < line.size() && line[rest] == ' ')
-    ++rest;
   std::string text;
   text.reserve(line.size() + 1);
-  text.append(line.substr(date, word + 2 - date));
+  text.append(line.substr(cut->date, cut->wordEnd - cut->date));
   text.push_back('\n');
-  text.append(line.substr(rest));
+  text.append(line.substr(cut->rest));
   return text;
 }
 

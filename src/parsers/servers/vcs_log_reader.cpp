@@ -18,8 +18,32 @@ constexpr std::string_view kH323Marker = R"(Module="network.h323" Level="DEBUG":
 
 enum Kind { kNone = 0, kSip = 1, kH323 = 2 };
 
+// The kind of entry the line starts: kSip when it holds the SIP marker, else
+// kH323 when it holds the H.323 one. Both markers share their start, which
+// is sought once.
+int EntryKind(std::string_view line) {
+  constexpr std::string_view kCommon = R"(Module="network.)";
+  static_assert(kSipMarker.starts_with(kCommon) && kH323Marker.starts_with(kCommon));
+  int kind = kNone;
+  for (size_t p = line.find(kCommon); p != npos; p = line.find(kCommon, p + 1)) {
+    const std::string_view rest = line.substr(p);
+    if (rest.starts_with(kSipMarker))
+      return kSip;
+    if (rest.starts_with(kH323Marker))
+      kind = kH323;
+  }
+  return kind;
+}
+
+// Whether the line is a bar with nothing but blanks around it. The last
+// byte that is not a blank decides most lines.
+bool IsBarAlone(std::string_view line) {
+  const std::string_view right = TrimRight(line);
+  return !right.empty() && right.back() == '|' && TrimLeft(right).size() == 1;
+}
+
 bool IsEntryLine(std::string_view line) {
-  return Contains(line, kSipMarker) || Contains(line, kH323Marker);
+  return EntryKind(line) != kNone;
 }
 
 class VcsLogReader {
@@ -29,9 +53,7 @@ public:
   VcsLogReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
 
   int StartsEntry(std::string_view line) {
-    const int kind = Contains(line, kSipMarker)    ? kSip
-                     : Contains(line, kH323Marker) ? kH323
-                                                   : kNone;
+    const int kind = EntryKind(line);
     if (kind != kNone)
       entry_ = EntryState{};
     return kind;
@@ -63,7 +85,7 @@ public:
     }
     // Only a bar alone closes the message: a "|" inside a header or an
     // SDP line is text.
-    entry_.drop = Trim(line) == "|";
+    entry_.drop = IsBarAlone(line);
     return entry_.drop ? BodyEnd::kTake : BodyEnd::kNo;
   }
 
@@ -72,6 +94,10 @@ public:
   void AppendLine(int kind, std::string& body, std::string_view line) const {
     if (entry_.drop)
       return;
+    // Room for a whole message at the first line, so the body grows once.
+    constexpr size_t kMessageRoom = 1024;
+    if (body.capacity() < kMessageRoom)
+      body.reserve(kMessageRoom);
     body.push_back('\n');
     if (kind == kH323) {
       body.append(line);
@@ -87,7 +113,7 @@ public:
       return;
     TrimFirstLine(body);
     if (kind == kSip) {
-      static const std::array kRows = {kVcsSipFlavour};
+      static const std::array kRows = {kVcsEntrySipFlavour};
       static const SipFlavourTable table(kRows);
       KeepSipCall(ctx_, NewSipEntryMessage(ctx_, std::move(body), table), file_, lineNumber);
       return;

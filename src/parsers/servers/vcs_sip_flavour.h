@@ -7,5 +7,7 @@
 namespace sorvane {
 
 extern const SipTraceFlavour kVcsSipFlavour;
+// An entry as the VCS reader cut it: the reader has seen the marker.
+extern const SipTraceFlavour kVcsEntrySipFlavour;
 
 } // namespace sorvane

@@ -1,0 +1,162 @@
+// The CUSP readers read their packet lines and trace times by hand; the
+// patterns those lines are defined by are the reference here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/message.h"
+#include "core/regex.h"
+#include "core/text.h"
+#include "core/time_model.h"
+#include "parsers/servers/cusp_log_reader.h"
+#include "parsers/servers/cusp_sip_flavour.h"
+
+using namespace sorvane;
+
+namespace {
+
+CuspPacketLine PacketByPattern(std::string_view line) {
+  static const Regex sending(
+      R"(DEBUG (\d\d\d\d)\.(\d+)\.(\d+) (\d+):(\d+):(\d+):(\d+) DsSipLlApi.Wire - Sending (UDP|TCP) packet on (\d+\.\d+\.\d+\.\d+):(\d+) *, *destination (\d+\.\d+\.\d+\.\d+):(\d+))");
+  static const Regex received(
+      R"(DEBUG (\d\d\d\d)\.(\d+)\.(\d+) (\d+):(\d+):(\d+):(\d+) DsSipLlApi.Wire - Received (UDP|TCP) packet on (\d+\.\d+\.\d+\.\d+):(\d+) *, *source (\d+\.\d+\.\d+\.\d+):(\d+))");
+  CuspPacketLine p;
+  if (Contains(line, "Sending"))
+    p.direction = "TX";
+  else if (Contains(line, "Received"))
+    p.direction = "RX";
+  else
+    return p;
+  const bool sent = p.direction == "TX";
+  Match m;
+  if (!(sent ? sending : received).Search(line, m))
+    return p;
+  (sent ? p.sourceIp : p.destinationIp).assign(m.Group(9));
+  (sent ? p.sourcePort : p.destinationPort).assign(m.Group(10));
+  (sent ? p.destinationIp : p.sourceIp).assign(m.Group(11));
+  (sent ? p.destinationPort : p.sourcePort).assign(m.Group(12));
+  auto field = [&](int g) { return std::min<int64_t>(LeadingNumber(m.Group(g)), 999'999); };
+  const int64_t seconds =
+      CivilToSeconds1904(field(1), field(2), field(3), field(4), field(5), field(6));
+  p.epochMsec = std::max<int64_t>(0, (seconds - kSeconds1904To1970) * 1000 + field(7));
+  return p;
+}
+
+void CheckPacketLine(const std::string& line) {
+  SCOPED_TRACE(line);
+  const CuspPacketLine want = PacketByPattern(line);
+  const CuspPacketLine got = ReadCuspPacketLine(line);
+  EXPECT_EQ(got.direction, want.direction);
+  EXPECT_EQ(got.sourceIp, want.sourceIp);
+  EXPECT_EQ(got.sourcePort, want.sourcePort);
+  EXPECT_EQ(got.destinationIp, want.destinationIp);
+  EXPECT_EQ(got.destinationPort, want.destinationPort);
+  EXPECT_EQ(got.epochMsec, want.epochMsec);
+}
+
+void CheckTraceTime(const std::string& text) {
+  SCOPED_TRACE(text);
+  static const Regex pattern(R"((\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d).(\d\d\d).*(TX|RX))");
+  Message m;
+  SetCuspTimestamp(m, text);
+  EXPECT_EQ(m.GetEpochTimestamp(), FoundDateTimeMsec(pattern, text));
+  EXPECT_EQ(m.GetEpochTimestampGMT(), m.GetEpochTimestamp());
+}
+
+// Random joins of pieces, so that near misses of every part are met.
+std::vector<std::string> Piecework(const std::vector<std::string>& pieces, const std::string& lead,
+                                   int count) {
+  std::mt19937 random(39);
+  std::vector<std::string> lines;
+  for (int n = 0; n < count; ++n) {
+    std::string line = lead;
+    const int parts = 1 + static_cast<int>(random() % 16);
+    for (int i = 0; i < parts; ++i)
+      line += pieces[random() % pieces.size()];
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+} // namespace
+
+TEST(CuspLineReading, PacketLinesReadAsTheirPatternsReadThem) {
+  const std::vector<std::string> lines = {
+      "[T-1] DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on "
+      "10.30.0.1:5060, source 10.30.1.29:5060",
+      "DEBUG 2021.3.1 9:0:0:7 DsSipLlApi.Wire - Sending tcp packet on 10.30.0.1:5061 ,  "
+      "destination 10.30.2.30:5062 trailing",
+      // Letters in either case; any byte for the dot of the class name.
+      "debug 2021.03.01 10:00:00:016 dssipllapi-wire - sending UDP PACKET ON 1.2.3.4:5, "
+      "DESTINATION 5.6.7.8:9 Sending",
+      // A first DEBUG that fails before one that matches.
+      "DEBUG 21.03.01 DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on "
+      "1.2.3.4:5, destination 5.6.7.8:9",
+      // Near misses: five year digits, a missing part, the other verb's side word.
+      "DEBUG 20211.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "source 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received SCTP packet on 1.2.3.4:5, "
+      "source 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3:5, "
+      "source 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:5, "
+      "source 5.6.7.8:",
+      // Long digit runs, cut short lines.
+      "DEBUG 0001.99999999999999999999.1 1:1:1:99999999999999999999 DsSipLlApi.Wire - "
+      "Received UDP packet on 1.1.1.1:1, source 2.2.2.2:2",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:5, ",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi",
+      "DEBUG ",
+      "Received",
+      "",
+  };
+  for (const std::string& line : lines)
+    CheckPacketLine(line);
+  const std::vector<std::string> pieces = {
+      "DEBUG ",       "2021",       ".",         "03",        " ",        ":",
+      "016",          "DsSipLlApi", "x",         "Wire - ",   "Sending ", "UDP",
+      "TCP",          " packet",    " on ",      "1.2.3.4",   ",",        "  ",
+      "destination ", "source ",    "Received ", "999999999", "\n"};
+  for (const std::string& line : Piecework(pieces, "", 4000))
+    CheckPacketLine(line);
+  for (const std::string& line :
+       Piecework(pieces, "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - ", 4000))
+    CheckPacketLine(line);
+}
+
+TEST(CuspLineReading, TraceTimesReadAsTheirPatternReadsThem) {
+  const std::vector<std::string> texts = {
+      "2021-03-01 10:00:00.016\tRX\tINVITE sip:1@2 SIP/2.0\nVia: x",
+      "2016-03-07 10:20:30.456789 foo tx INVITE",
+      // The direction only on a later line; a later date that has one.
+      "2016-03-07 10:20:30.456 INVITE\nVia: TX\n",
+      "2016-03-07 10:20:30.456 x\n2017-04-08 11:21:31,789 Rx y",
+      // Any byte but a line end before the milliseconds.
+      "2016-03-07 10:20:30\n456 TX",
+      "2016-03-07 10:20:30x456 TX",
+      // Near misses and a date cut short.
+      "2016-3-07 10:20:30.456 TX",
+      "2016-03-07T10:20:30.456 TX",
+      "2016-03-07 10:20:30.45 TX",
+      "x 2016-03-07 10:20:30.456",
+      "2016-03-07 10:20:30.456TX",
+      "2016-03-07 10:20",
+      ":::::::::::::::::::::",
+      "",
+  };
+  for (const std::string& text : texts)
+    CheckTraceTime(text);
+  const std::vector<std::string> pieces = {"2016", "-",   "03", " ",  "10", ":",
+                                           ".",    "456", "TX", "rx", "\n", "x"};
+  for (const std::string& text : Piecework(pieces, "", 4000))
+    CheckTraceTime(text);
+  for (const std::string& text : Piecework(pieces, "2016-03-07 10:20:30.456", 2000))
+    CheckTraceTime(text);
+}
