@@ -402,31 +402,82 @@ void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
   timeStampText.clear();
 }
 
+namespace {
+
+// Whether `text` at `at` has the shape `shape`: 'd' a digit, any other byte
+// itself ('T' either letter case).
+bool HasShapeAt(std::string_view text, size_t at, std::string_view shape) {
+  if (at > text.size() || text.size() - at < shape.size())
+    return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const char c = text[at + i];
+    const char want = shape[i];
+    if (want == 'd' ? !IsDigit(c) : want == 'T' ? ToUpperAscii(c) != 'T' : c != want)
+      return false;
+  }
+  return true;
+}
+
+int64_t DigitsAt(std::string_view text, size_t at, size_t count) {
+  int64_t v = 0;
+  for (size_t i = 0; i < count; ++i)
+    v = v * 10 + (text[at + i] - '0');
+  return v;
+}
+
+// Where the first `UTCTime="yyyy-mm-dd hh:mm:ss,mmm"` of the text has its
+// year, npos when none.
+size_t FindUtcTime(std::string_view text) {
+  constexpr std::string_view kName = "UTCTime";
+  for (size_t p = FindAttributeNoCase(text, kName, 0); p != npos;
+       p = FindAttributeNoCase(text, kName, p + 1)) {
+    if (HasShapeAt(text, p + kName.size() + 2, "dddd-dd-dd dd:dd:dd,ddd\""))
+      return p + kName.size() + 2;
+  }
+  return npos;
+}
+
+// The first local time with its offset, "yyyy-mm-ddThh:mm:ss[.f]+hh:mm":
+// the offset's hours and minutes, both negative west of Greenwich. False
+// when there is none.
+bool FindLocalOffset(std::string_view text, int64_t& hours, int64_t& minutes) {
+  // Each dash that may be the one after the year, in order of the start.
+  for (size_t dash = text.find('-', 4); dash != npos; dash = text.find('-', dash + 1)) {
+    const size_t start = dash - 4;
+    if (!HasShapeAt(text, start, "dddd-dd-ddTdd:dd:dd"))
+      continue;
+    size_t i = start + 19;
+    if (i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1])) {
+      ++i;
+      while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    }
+    if (i >= text.size() || (text[i] != '+' && text[i] != '-') || !HasShapeAt(text, i + 1, "dd:dd"))
+      continue;
+    const int64_t sign = text[i] == '-' ? -1 : 1;
+    hours = sign * DigitsAt(text, i + 1, 2);
+    minutes = sign * DigitsAt(text, i + 4, 2);
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
 void Message::SetVcsTimestamp(std::string_view text) {
-  static const Regex utc(R"re(UTCTime="(\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d)")re");
-  // The local time may carry a fraction of a second before its offset.
-  static const Regex offset(
-      R"((\d\d\d\d)-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(?:\.\d+)?(\+|\-)(\d\d):(\d\d))");
-  Match m;
+  // UTC from the first `UTCTime="yyyy-mm-dd hh:mm:ss,mmm"`, local from the
+  // offset of the first "yyyy-mm-ddThh:mm:ss[.f]+hh:mm" (none: UTC).
   int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
   int64_t offHours = 0, offMinutes = 0;
-  if (utc.Search(text, m)) {
-    year = Num(m.Group(1));
-    month = Num(m.Group(2));
-    day = Num(m.Group(3));
-    hour = Num(m.Group(4));
-    minute = Num(m.Group(5));
-    second = Num(m.Group(6));
-    ms = Num(m.Group(7));
-    Match o;
-    if (offset.Search(text, o)) {
-      offHours = Num(o.Group(8));
-      offMinutes = Num(o.Group(9));
-      if (o.Group(7) == "-") {
-        offHours = -offHours;
-        offMinutes = -offMinutes;
-      }
-    }
+  if (const size_t t = FindUtcTime(text); t != npos) {
+    year = DigitsAt(text, t, 4);
+    month = DigitsAt(text, t + 5, 2);
+    day = DigitsAt(text, t + 8, 2);
+    hour = DigitsAt(text, t + 11, 2);
+    minute = DigitsAt(text, t + 14, 2);
+    second = DigitsAt(text, t + 17, 2);
+    ms = DigitsAt(text, t + 20, 3);
+    FindLocalOffset(text, offHours, offMinutes);
   }
   epochMsecTimestampGmt = CivilToSeconds1904(year, month, day, hour, minute, second) * 1000 + ms;
   epochMsecTimestamp =

@@ -287,4 +287,15 @@ size_t Searcher::FindIn(std::string_view hay, size_t from) const {
   return noCase_ ? FindNoCase(hay, folded_, from) : Find(hay, needle_, from);
 }
 
+size_t FindAttributeNoCase(std::string_view text, std::string_view name, size_t from) {
+  // The quotes are sought, as they are fewer than the names' first letters.
+  const size_t skip = name.size() + 1;
+  for (size_t q = from > text.size() ? std::string_view::npos : text.find('"', from + skip);
+       q != std::string_view::npos; q = text.find('"', q + 1)) {
+    if (text[q - 1] == '=' && EqualsNoCase(text.substr(q - skip, name.size()), name))
+      return q - skip;
+  }
+  return std::string_view::npos;
+}
+
 } // namespace sorvane

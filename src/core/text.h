@@ -54,6 +54,11 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
       return false;
   return true;
 }
+
+// The first `name="` (the name in either letter case) that starts at or
+// after `from`: the place of its name, npos when none.
+size_t FindAttributeNoCase(std::string_view text, std::string_view name, size_t from);
+
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(std::string_view s, std::string_view suffix);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);

@@ -240,6 +240,67 @@ TEST(MessageTimes, IosStampScanMatchesItsPatterns) {
   }
 }
 
+// The hand reading of an Expressway entry's times gives what the two time
+// patterns give, on lines put together from near misses of their parts.
+TEST(MessageTimes, VcsTimesReadAsTheirPatternsReadThem) {
+  const Regex utc(R"re(UTCTime="(\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d)")re");
+  const Regex offset(
+      R"((\d\d\d\d)-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(?:\.\d+)?(\+|\-)(\d\d):(\d\d))");
+  auto expected = [&](std::string_view text, int64_t* gmt) {
+    Match m;
+    int64_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0, oh = 0, om = 0;
+    if (utc.Search(text, m)) {
+      y = LeadingNumber(m.Group(1)), mo = LeadingNumber(m.Group(2));
+      d = LeadingNumber(m.Group(3)), h = LeadingNumber(m.Group(4));
+      mi = LeadingNumber(m.Group(5)), sec = LeadingNumber(m.Group(6));
+      ms = LeadingNumber(m.Group(7));
+      Match o;
+      if (offset.Search(text, o)) {
+        const int64_t sign = o.Group(7) == "-" ? -1 : 1;
+        oh = sign * LeadingNumber(o.Group(8));
+        om = sign * LeadingNumber(o.Group(9));
+      }
+    }
+    *gmt = CivilToSeconds1904(y, mo, d, h, mi, sec) * 1000 + ms;
+    return CivilToSeconds1904(y, mo, d, h + oh, mi + om, sec) * 1000 + ms;
+  };
+  const std::string pieces[] = {"UTCTime=\"",
+                                "utctime=\"",
+                                "2024-01-02 ",
+                                "04:30:00,123\"",
+                                "2024-01-02T10:00:00",
+                                ".5",
+                                "+05:30",
+                                "-01:00",
+                                "t",
+                                "T",
+                                "\"",
+                                " ",
+                                ".",
+                                "x",
+                                "-",
+                                "=",
+                                "\n",
+                                "9",
+                                ":",
+                                ",",
+                                "UTCTime=\"2024-01-02 04:30:00,123\" ",
+                                "2024-01-02T10:00:00.5+05:30 ",
+                                "2024-12-31t19:00:00-05:00"};
+  std::mt19937 random(39);
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    for (int i = static_cast<int>(random() % 12); i >= 0; --i)
+      line += pieces[random() % std::size(pieces)];
+    TimedMessage m;
+    m.SetVcsTimestamp(line);
+    int64_t gmt = 0;
+    ASSERT_EQ(m.GetEpochTimestamp(), expected(line, &gmt)) << line;
+    ASSERT_EQ(m.GetEpochTimestampGMT(), gmt) << line;
+    ASSERT_FALSE(m.usingGlobalGmtOffset);
+  }
+}
+
 TEST(MessageTimes, SynergyLite) {
   DebugLog log;
   TimedMessage m;
