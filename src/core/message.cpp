@@ -258,27 +258,72 @@ void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
   timeStampText.clear();
 }
 
+namespace {
+
+// Whether `text` from `at` reads `shape`, where '9' stands for any digit,
+// a letter for that letter in any case and any other byte for itself.
+bool ShapeAt(std::string_view text, size_t at, std::string_view shape) {
+  if (at > text.size() || text.size() - at < shape.size())
+    return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const char c = text[at + i];
+    const bool ok = shape[i] == '9' ? IsDigit(c) : ToLowerAscii(c) == ToLowerAscii(shape[i]);
+    if (!ok)
+      return false;
+  }
+  return true;
+}
+
+// The first UTCTime="YYYY-MM-DD hh:mm:ss,mmm" (name in any case): the
+// position of its digits, npos when none.
+size_t FindVcsUtcTime(std::string_view text) {
+  constexpr std::string_view kName = "UTCTime=\"";
+  for (size_t p = FindNoCase(text, kName); p != npos; p = FindNoCase(text, kName, p + 1)) {
+    if (ShapeAt(text, p + kName.size(), "9999-99-99 99:99:99,999\""))
+      return p + kName.size();
+  }
+  return npos;
+}
+
+// The first YYYY-MM-DDThh:mm:ss[.fraction](+|-)hh:mm (T in any case): the
+// position of its offset's sign, npos when none. The colon after the hour
+// anchors each try.
+size_t FindVcsOffsetSign(std::string_view text) {
+  constexpr size_t kColon = 13; // "YYYY-MM-DDThh" before it
+  for (size_t c = text.find(':', kColon); c != npos; c = text.find(':', c + 1)) {
+    const size_t start = c - kColon;
+    if (!ShapeAt(text, start, "9999-99-99T99:99:99"))
+      continue;
+    size_t p = start + 19;
+    if (p + 1 < text.size() && text[p] == '.' && IsDigit(text[p + 1])) {
+      ++p;
+      while (p < text.size() && IsDigit(text[p]))
+        ++p;
+    }
+    if (p < text.size() && (text[p] == '+' || text[p] == '-') && ShapeAt(text, p + 1, "99:99"))
+      return p;
+  }
+  return npos;
+}
+
+} // namespace
+
 void Message::SetVcsTimestamp(std::string_view text) {
-  static const Regex utc(R"re(UTCTime="(\d\d\d\d)-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d),(\d\d\d)")re");
-  // The local time may carry a fraction of a second before its offset.
-  static const Regex offset(
-      R"((\d\d\d\d)-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(?:\.\d+)?(\+|\-)(\d\d):(\d\d))");
-  Match m;
   int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
   int64_t offHours = 0, offMinutes = 0;
-  if (utc.Search(text, m)) {
-    year = Num(m.Group(1));
-    month = Num(m.Group(2));
-    day = Num(m.Group(3));
-    hour = Num(m.Group(4));
-    minute = Num(m.Group(5));
-    second = Num(m.Group(6));
-    ms = Num(m.Group(7));
-    Match o;
-    if (offset.Search(text, o)) {
-      offHours = Num(o.Group(8));
-      offMinutes = Num(o.Group(9));
-      if (o.Group(7) == "-") {
+  if (const size_t t = FindVcsUtcTime(text); t != npos) {
+    year = Num(text.substr(t, 4));
+    month = Num(text.substr(t + 5, 2));
+    day = Num(text.substr(t + 8, 2));
+    hour = Num(text.substr(t + 11, 2));
+    minute = Num(text.substr(t + 14, 2));
+    second = Num(text.substr(t + 17, 2));
+    ms = Num(text.substr(t + 20, 3));
+    // The local time may carry a fraction of a second before its offset.
+    if (const size_t sign = FindVcsOffsetSign(text); sign != npos) {
+      offHours = Num(text.substr(sign + 1, 2));
+      offMinutes = Num(text.substr(sign + 4, 2));
+      if (text[sign] == '-') {
         offHours = -offHours;
         offMinutes = -offMinutes;
       }
