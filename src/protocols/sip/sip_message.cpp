@@ -259,8 +259,8 @@ std::string_view FindViaHost(std::string_view line) {
 }
 
 // Host part of a start line or a From, To or Via line, in the line; empty
-// when none.
-std::string_view HeaderHost(std::string_view line) {
+// when none. `lineUri`, when given, is FindSipUri of the whole line.
+std::string_view HeaderHost(std::string_view line, const SipUri* lineUri = nullptr) {
   std::string_view kept = line;
   const size_t comma = line.find(',');
   if (comma != npos) {
@@ -270,7 +270,8 @@ std::string_view HeaderHost(std::string_view line) {
       kept = first;
   }
   std::string_view candidate;
-  if (const SipUri uri = FindSipUri(kept); uri.found)
+  if (const SipUri uri = lineUri && kept.size() == line.size() ? *lineUri : FindSipUri(kept);
+      uri.found)
     candidate = uri.at ? uri.host : uri.user;
   else
     candidate = FindViaHost(kept);
@@ -533,8 +534,9 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
           (StartsWithNoCase(line, "To:") ||
            (StartsWithNoCase(line, preSplit ? "t: " : "t:") && !ContainsNoCase(line, "t: //")))) {
         toDone = true;
-        toHost = HeaderHost(line);
-        toHeaderUser = UriUser(line);
+        const SipUri uri = FindSipUri(line);
+        toHost = HeaderHost(line, &uri);
+        toHeaderUser = uri.found && uri.at ? uri.user : std::string_view();
         const size_t p = FindNoCase(line, "tag=");
         if (p != npos)
           toTag.assign(TagValue(line.substr(p + 4)));
