@@ -306,23 +306,31 @@ size_t FindVcsOffsetSign(std::string_view text) {
   return npos;
 }
 
+// The value of `n` digits at `at`, which ShapeAt has checked.
+int64_t DigitsAt(std::string_view text, size_t at, size_t n) {
+  int64_t v = 0;
+  for (size_t i = at; i < at + n; ++i)
+    v = v * 10 + (text[i] - '0');
+  return v;
+}
+
 } // namespace
 
 void Message::SetVcsTimestamp(std::string_view text) {
   int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
   int64_t offHours = 0, offMinutes = 0;
   if (const size_t t = FindVcsUtcTime(text); t != npos) {
-    year = Num(text.substr(t, 4));
-    month = Num(text.substr(t + 5, 2));
-    day = Num(text.substr(t + 8, 2));
-    hour = Num(text.substr(t + 11, 2));
-    minute = Num(text.substr(t + 14, 2));
-    second = Num(text.substr(t + 17, 2));
-    ms = Num(text.substr(t + 20, 3));
+    year = DigitsAt(text, t, 4);
+    month = DigitsAt(text, t + 5, 2);
+    day = DigitsAt(text, t + 8, 2);
+    hour = DigitsAt(text, t + 11, 2);
+    minute = DigitsAt(text, t + 14, 2);
+    second = DigitsAt(text, t + 17, 2);
+    ms = DigitsAt(text, t + 20, 3);
     // The local time may carry a fraction of a second before its offset.
     if (const size_t sign = FindVcsOffsetSign(text); sign != npos) {
-      offHours = Num(text.substr(sign + 1, 2));
-      offMinutes = Num(text.substr(sign + 4, 2));
+      offHours = DigitsAt(text, sign + 1, 2);
+      offMinutes = DigitsAt(text, sign + 4, 2);
       if (text[sign] == '-') {
         offHours = -offHours;
         offMinutes = -offMinutes;
