@@ -313,6 +313,11 @@ std::string_view UriUser(std::string_view line) {
   return uri.found && uri.at ? uri.user : std::string_view();
 }
 
+// StartsWithNoCase, inline: the header scan asks it of most lines.
+inline bool HasPrefixNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+}
+
 bool IsIn(std::string_view direction) {
   return EqualsNoCase(direction, "In");
 }
@@ -521,7 +526,7 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
     switch (line.empty() ? '\0' : ToLowerAscii(line[0])) {
     case 'f':
       if (!fromDone &&
-          (StartsWithNoCase(line, "From:") || StartsWithNoCase(line, preSplit ? "f: " : "f:"))) {
+          (HasPrefixNoCase(line, "From:") || HasPrefixNoCase(line, preSplit ? "f: " : "f:"))) {
         fromDone = true;
         fromHeaderUser = UriUser(line);
         const size_t p = line.find("tag=");
@@ -531,8 +536,8 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       break;
     case 't':
       if (!toDone &&
-          (StartsWithNoCase(line, "To:") ||
-           (StartsWithNoCase(line, preSplit ? "t: " : "t:") && !ContainsNoCase(line, "t: //")))) {
+          (HasPrefixNoCase(line, "To:") ||
+           (HasPrefixNoCase(line, preSplit ? "t: " : "t:") && !ContainsNoCase(line, "t: //")))) {
         toDone = true;
         const SipUri uri = FindSipUri(line);
         toHost = HeaderHost(line, &uri);
@@ -544,7 +549,7 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       break;
     case 'v':
       if (!viaDone &&
-          (StartsWithNoCase(line, "Via:") || StartsWithNoCase(line, preSplit ? "v: " : "v:"))) {
+          (HasPrefixNoCase(line, "Via:") || HasPrefixNoCase(line, preSplit ? "v: " : "v:"))) {
         viaDone = true;
         viaHeaderIp = HeaderHost(line);
       }
@@ -552,9 +557,9 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
     case 'c':
       if (!callIdDone) {
         int64_t from = 0;
-        if (StartsWithNoCase(line, "Call-ID: "))
+        if (HasPrefixNoCase(line, "Call-ID: "))
           from = 10;
-        else if (StartsWithNoCase(line, "Call-ID:"))
+        else if (HasPrefixNoCase(line, "Call-ID:"))
           from = 9;
         if (from > 0) {
           callIdDone = true;
@@ -563,9 +568,9 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       }
       if (!contentTypeDone && !contentTypeFound) {
         int64_t from = 0;
-        if (StartsWithNoCase(line, "Content-Type: "))
+        if (HasPrefixNoCase(line, "Content-Type: "))
           from = 15;
-        else if (preSplit && StartsWithNoCase(line, "Content-Type:"))
+        else if (preSplit && HasPrefixNoCase(line, "Content-Type:"))
           from = 14;
         if (from > 0) {
           contentTypeFound = true;
@@ -579,9 +584,9 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
     case 'i':
       if (!callIdDone) {
         int64_t from = 0;
-        if (StartsWithNoCase(line, "i: "))
+        if (HasPrefixNoCase(line, "i: "))
           from = 4;
-        else if (!preSplit && StartsWithNoCase(line, "i:"))
+        else if (!preSplit && HasPrefixNoCase(line, "i:"))
           from = 3;
         if (from > 0) {
           callIdDone = true;
@@ -591,7 +596,7 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       break;
     case 's':
       if (!sessionDone &&
-          StartsWithNoCase(line, preSplit ? std::string_view("Session-ID:") : "Session-ID: ")) {
+          HasPrefixNoCase(line, preSplit ? std::string_view("Session-ID:") : "Session-ID: ")) {
         sessionDone = true;
         std::string_view local, remote;
         if (FindSessionIds(line, local, remote)) {
