@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -152,6 +153,32 @@ InternScope::~InternScope() {
   currentPool = previous_;
 }
 
+namespace {
+
+// Eight bytes at a time, mixed at the end so that both the top bits (the
+// share) and the low bits (the slots) vary.
+size_t TextHash(std::string_view text) {
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ text.size();
+  const char* p = text.data();
+  size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0x9fb21c651e98df25ull;
+  }
+  if (n) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0x9fb21c651e98df25ull;
+  }
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ull;
+  h ^= h >> 32;
+  return static_cast<size_t>(h);
+}
+
+} // namespace
+
 const std::string& InternText(std::string_view text) {
   if (text.empty())
     return InternedText().str();
@@ -161,7 +188,7 @@ const std::string& InternText(std::string_view text) {
     cache.slots.fill(nullptr);
     cache.serial = pool.Serial();
   }
-  const size_t hash = std::hash<std::string_view>{}(text);
+  const size_t hash = TextHash(text);
   const std::string*& slot = cache.slots[hash & (kCacheSlots - 1)];
   if (!slot || *slot != text)
     slot = &pool.Intern(text, hash);

@@ -76,6 +76,7 @@ uint64_t NeedleSet::Add(Needle needle) {
   const Entry e{needle.text, AnchorOf(needle), needle.ignoreCase, uint64_t{1} << entries_.size()};
   const auto entry = static_cast<uint16_t>(entries_.size());
   entries_.push_back(e);
+  all_ |= e.bit;
 
   // Every case form of the pair for a needle compared without case.
   const auto a = static_cast<unsigned char>(e.text[e.anchor]);
@@ -120,8 +121,11 @@ uint64_t NeedleSet::FindAll(std::string_view text) const {
         continue;
       for (const uint16_t k : byFirst_[bytes[i]]) {
         const Entry& e = entries_[k];
-        if ((found & e.bit) == 0 && MatchesAt(e, text, i))
+        if ((found & e.bit) == 0 && MatchesAt(e, text, i)) {
           found |= e.bit;
+          if (found == all_)
+            return found;
+        }
       }
     }
   }

@@ -42,6 +42,7 @@ private:
   void AddPair(unsigned char first, unsigned char second, uint16_t entry);
 
   std::vector<Entry> entries_;
+  uint64_t all_ = 0; // every needle's bit: a pass stops once all are found
   // The pair filter: the first byte gives the classes of the second bytes
   // that may follow it. Classes may be shared: the filter lets through more
   // pairs than it must, never fewer.

@@ -80,6 +80,10 @@ void StringList::Reserve(size_t count) {
 
 template <typename Text> void StringList::Put(Text&& text) {
   const std::string_view view(text);
+  Recent& recent = recent_[(reinterpret_cast<uintptr_t>(view.data()) >> 3) & (kRecent - 1)];
+  if (recent.data == view.data() && recent.position != 0 && recent.position <= values_.size() &&
+      values_[recent.position - 1] == view)
+    return; // present, with this very value
   // At most half the slots in use: probes stay short.
   if ((values_.size() + 1) * 2 > slots_.size())
     Rehash(slots_.empty() ? 16 : slots_.size() * 2);
@@ -89,11 +93,13 @@ template <typename Text> void StringList::Put(Text&& text) {
     std::string& value = values_[slot.position - 1];
     if (value != view)
       value = std::forward<Text>(text);
+    recent = {view.data(), slot.position};
     return;
   }
   values_.emplace_back(std::forward<Text>(text));
   slot.hash = static_cast<uint32_t>(hash >> 32);
   slot.position = static_cast<uint32_t>(values_.size());
+  recent = {view.data(), slot.position};
 }
 
 void StringList::Add(std::string_view text) {

@@ -2,6 +2,7 @@
 // The application keeps eight of them as the filter pick lists.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ public:
   // The texts, leaving the list empty.
   std::vector<std::string> TakeValues() {
     slots_.clear();
+    recent_ = {};
     return std::exchange(values_, {});
   }
 
@@ -44,8 +46,18 @@ private:
   void Rehash(size_t slots);
   template <typename Text> void Put(Text&& text);
 
+  // The texts added last, by where their bytes stood: the same interned
+  // text added again is found without hashing. An entry only counts when
+  // its value still reads the same.
+  struct Recent {
+    const char* data = nullptr;
+    size_t position = 0; // 1-based
+  };
+  static constexpr size_t kRecent = 32;
+
   std::vector<std::string> values_;
   std::vector<Slot> slots_;
+  std::array<Recent, kRecent> recent_{};
 };
 
 } // namespace sorvane

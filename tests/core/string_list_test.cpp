@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace sorvane {
 namespace {
@@ -81,6 +82,24 @@ TEST(StringList, KeepsFirstAddedOrderAndTheLastSpelling) {
   EXPECT_EQ(source.Count(), 0u);
   EXPECT_FALSE(source.Contains("value-3"));
   EXPECT_TRUE(taken.Contains("VALUE-999"));
+}
+
+// A text added again from the same bytes is found without hashing; the
+// list still follows what those bytes read now.
+TEST(StringList, TheSameBytesAddedAgainReadAsTheyAreNow) {
+  StringList list;
+  std::string buffer = "Alpha";
+  list.Add(buffer);
+  list.Add("ALPHA"); // another spelling replaces the value
+  list.Add(buffer);  // and the first one comes back
+  EXPECT_EQ(list.Values(), std::vector<std::string>{"Alpha"});
+  buffer[0] = 'B'; // same place, another text
+  list.Add(buffer);
+  EXPECT_EQ(list.Values(), (std::vector<std::string>{"Alpha", "Blpha"}));
+  list.TakeValues();
+  list.Add(buffer);
+  EXPECT_EQ(list.Values(), std::vector<std::string>{"Blpha"});
+  EXPECT_FALSE(list.Contains("Alpha"));
 }
 
 } // namespace

@@ -33,9 +33,19 @@ public:
   void Assign(std::string_view key, std::string_view callId);
   // The Call-IDs linked to `key`; an empty list for an absent key.
   const UniqueTextList& Get(std::string_view key) const;
-  void Clear() { theMap.clear(); }
+  void Clear() {
+    theMap.clear();
+    lastValid_ = false;
+  }
 
   Map theMap;
+
+private:
+  // The pair linked last: the messages of a dialog link it again and again.
+  // It counts only while the map holds something (a map moved from is empty).
+  std::string lastKey_;
+  std::string lastCallId_;
+  bool lastValid_ = false;
 };
 
 } // namespace sorvane

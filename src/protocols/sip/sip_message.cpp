@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/debug_log.h"
@@ -21,26 +22,8 @@ namespace {
 constexpr std::string_view kRemoteCcType = "application/x-cisco-remotecc-request+xml";
 constexpr std::string_view kZeroSessionId = "00000000000000000000000000000000";
 
-// Appends `text` with doubled carriage returns collapsed, then CR LF, CR
-// and LF turned into LF. The runs between carriage returns go over whole.
-void AppendNormalised(std::string& out, std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
-    if (!cr) {
-      out.append(p, static_cast<size_t>(end - p));
-      return;
-    }
-    out.append(p, static_cast<size_t>(cr - p));
-    p = cr + ((cr + 1 < end && cr[1] == '\r') ? 2 : 1); // a doubled CR counts once
-    if (p < end && *p == '\n')
-      ++p;
-    out.push_back('\n');
-  }
-}
-
-// The same in place: the text only shrinks.
+// Line ends normalised in place as Normalised (below) does: the text only
+// shrinks.
 void NormaliseLineEnds(std::string& text) {
   const size_t first = text.find('\r');
   if (first == npos)
@@ -66,11 +49,27 @@ void NormaliseLineEnds(std::string& text) {
   text.resize(static_cast<size_t>(out - base));
 }
 
-// A copy of `text` with its line ends normalised, made in one pass.
+// A copy of `text` with doubled carriage returns collapsed, then CR LF, CR
+// and LF turned into LF, made in one pass; the runs between carriage returns
+// go over whole. The copy is never longer than the text.
 std::string Normalised(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  AppendNormalised(out, text);
+  std::string out(text.size(), '\0');
+  char* to = out.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    const char* const stop = cr ? cr : end;
+    std::memcpy(to, p, static_cast<size_t>(stop - p));
+    to += stop - p;
+    if (!cr)
+      break;
+    p = cr + ((cr + 1 < end && cr[1] == '\r') ? 2 : 1); // a doubled CR counts once
+    if (p < end && *p == '\n')
+      ++p;
+    *to++ = '\n';
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 
@@ -135,8 +134,58 @@ template <typename F> void ForEachLine(std::string_view text, F&& f) {
 
 // The text after "tag=" up to the end of the parameter.
 std::string_view TagValue(std::string_view rest) {
-  const size_t e = rest.find_first_of(";> \t");
-  return e == npos ? rest : rest.substr(0, e);
+  size_t e = 0;
+  while (e < rest.size() && rest[e] != ';' && rest[e] != '>' && rest[e] != ' ' && rest[e] != '\t')
+    ++e;
+  return rest.substr(0, e);
+}
+
+// What the pattern ([a-f0-9]{32});remote=([a-f0-9]{32}) (letters in any
+// case) finds first in a line: the hex runs before and after ";remote=".
+bool FindSessionIds(std::string_view line, std::string_view& local, std::string_view& remote) {
+  constexpr std::string_view kRemote = ";remote=";
+  constexpr size_t kId = 32;
+  const auto hexRun = [&](size_t from) {
+    for (size_t i = from; i < from + kId; ++i)
+      if (!IsHexDigit(line[i]))
+        return false;
+    return true;
+  };
+  for (size_t p = FindNoCase(line, kRemote); p != npos; p = FindNoCase(line, kRemote, p + 1)) {
+    const size_t after = p + kRemote.size();
+    if (p < kId || line.size() - after < kId)
+      continue;
+    if (hexRun(p - kId) && hexRun(after)) {
+      local = line.substr(p - kId, kId);
+      remote = line.substr(after, kId);
+      return true;
+    }
+  }
+  return false;
+}
+
+// LeadingNumber of a GUID part: blanks skipped, a sign, digits up to the
+// largest int64_t.
+int64_t GuidPartNumber(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsSpace(s[i]))
+    ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    neg = s[i] == '-';
+    ++i;
+  }
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  int64_t v = 0;
+  for (; i < s.size() && IsDigit(s[i]); ++i) {
+    const int d = s[i] - '0';
+    if (v > (kMax - d) / 10) {
+      v = kMax;
+      break;
+    }
+    v = v * 10 + d;
+  }
+  return neg ? -v : v;
 }
 
 // What the pattern <?sip:([^@<> :;]*)(@?)([^@<> :;]*)>? (letters in any
@@ -207,6 +256,66 @@ std::string_view FindViaHost(std::string_view line) {
       return line.substr(p + 12, e - p - 12);
   }
   return {};
+}
+
+// Host part of a start line or a From, To or Via line, in the line; empty
+// when none. `lineUri`, when given, is FindSipUri of the whole line.
+std::string_view HeaderHost(std::string_view line, const SipUri* lineUri = nullptr) {
+  std::string_view kept = line;
+  const size_t comma = line.find(',');
+  if (comma != npos) {
+    const std::string_view first = line.substr(0, comma);
+    const size_t quotes = static_cast<size_t>(std::count(first.begin(), first.end(), '"'));
+    if (quotes != 1)
+      kept = first;
+  }
+  std::string_view candidate;
+  if (const SipUri uri = lineUri && kept.size() == line.size() ? *lineUri : FindSipUri(kept);
+      uri.found)
+    candidate = uri.at ? uri.host : uri.user;
+  else
+    candidate = FindViaHost(kept);
+  if (!candidate.empty())
+    return candidate;
+
+  // Plain searches: the text after "@", after the blank that follows
+  // "SIP/2.0", or after "<sip:".
+  size_t p = kept.find('@'); // 0-based; the host starts after it
+  if (p == npos) {
+    const size_t v = kept.find("SIP/2.0");
+    if (v != npos) {
+      p = kept.find(' ', v);
+    } else {
+      p = kept.find("<sip:");
+      if (p != npos)
+        p += 4;
+    }
+  }
+  // Nothing to anchor the host on: no address.
+  if (p == npos)
+    return {};
+  const size_t s = p + 1;
+  size_t e = kept.find(' ', s);
+  if (e == npos)
+    e = std::min(kept.find('>', s), kept.find(';', s));
+  if (e == npos)
+    return {};
+  std::string_view host = kept.substr(s, e - s);
+  const size_t colon = host.find(':');
+  if (colon != npos)
+    host = host.substr(0, colon);
+  return host;
+}
+
+// User part of the line's SIP URI, in the line; empty when none.
+std::string_view UriUser(std::string_view line) {
+  const SipUri uri = FindSipUri(line);
+  return uri.found && uri.at ? uri.user : std::string_view();
+}
+
+// StartsWithNoCase, inline: the header scan asks it of most lines.
+inline bool HasPrefixNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
 bool IsIn(std::string_view direction) {
@@ -373,9 +482,13 @@ bool SIPMessage::HashLinesRecur(const SipFlavourInput& s) {
       asTheyAre = trimmed = false;
       return;
     }
-    asTheyAre = asTheyAre && line == s.lines[i];
-    trimmed = trimmed && Trim(line) == s.lines[i];
-    ++i;
+    const std::string_view want = s.lines[i++];
+    // The same view is the same text; a line with no blank at either end
+    // is its own trim.
+    const bool same = (line.data() == want.data() && line.size() == want.size()) || line == want;
+    asTheyAre = asTheyAre && same;
+    if (trimmed && !(same && (line.empty() || (!IsSpace(line.front()) && !IsSpace(line.back())))))
+      trimmed = Trim(line) == want;
   });
   if (i != s.lineCount || !(asTheyAre || trimmed))
     return false;
@@ -395,19 +508,14 @@ std::string SIPMessage::ComputeMsgHash() const {
 void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool preSplit,
                              std::string& toHost) {
   static const Regex callIdElement(R"(<callid>(.*)</callid>)");
-  static const Regex sessionIds(R"(([a-f0-9]{32});remote=([a-f0-9]{32}))");
-  static const Searcher ciscoGuid("Cisco-Guid: ");
-  static const Searcher ciscoGuidNoBlank("Cisco-Guid:");
-  static const Searcher cseq("CSeq:", true);
   static const Searcher callIdTag("<callid>", true);
+  constexpr std::string_view kGuidName = "Cisco-Guid";
 
   bool fromDone = false, toDone = false, viaDone = false, callIdDone = false;
   bool contentTypeFound = false, contentTypeDone = false, guidDone = false, cseqDone = false;
   bool sessionDone = false;
   bool guidFound = false;
   bool contentTypeLine = false; // this line gave the Content-Type
-
-  Match m;
 
   // Every header is read from the first line that qualifies for it; header
   // names are matched at the line start, in long and compact form, so the
@@ -418,9 +526,9 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
     switch (line.empty() ? '\0' : ToLowerAscii(line[0])) {
     case 'f':
       if (!fromDone &&
-          (StartsWithNoCase(line, "From:") || StartsWithNoCase(line, preSplit ? "f: " : "f:"))) {
+          (HasPrefixNoCase(line, "From:") || HasPrefixNoCase(line, preSplit ? "f: " : "f:"))) {
         fromDone = true;
-        fromHeaderUser = ExtractUriUserPart(line);
+        fromHeaderUser = UriUser(line);
         const size_t p = line.find("tag=");
         if (p != npos)
           deviceTag.assign(TagValue(line.substr(p + 4)));
@@ -428,11 +536,12 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       break;
     case 't':
       if (!toDone &&
-          (StartsWithNoCase(line, "To:") ||
-           (StartsWithNoCase(line, preSplit ? "t: " : "t:") && !ContainsNoCase(line, "t: //")))) {
+          (HasPrefixNoCase(line, "To:") ||
+           (HasPrefixNoCase(line, preSplit ? "t: " : "t:") && !ContainsNoCase(line, "t: //")))) {
         toDone = true;
-        toHost = ExtractHeaderIpAddress(line);
-        toHeaderUser = ExtractUriUserPart(line);
+        const SipUri uri = FindSipUri(line);
+        toHost = HeaderHost(line, &uri);
+        toHeaderUser = uri.found && uri.at ? uri.user : std::string_view();
         const size_t p = FindNoCase(line, "tag=");
         if (p != npos)
           toTag.assign(TagValue(line.substr(p + 4)));
@@ -440,17 +549,17 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       break;
     case 'v':
       if (!viaDone &&
-          (StartsWithNoCase(line, "Via:") || StartsWithNoCase(line, preSplit ? "v: " : "v:"))) {
+          (HasPrefixNoCase(line, "Via:") || HasPrefixNoCase(line, preSplit ? "v: " : "v:"))) {
         viaDone = true;
-        viaHeaderIp = ExtractHeaderIpAddress(line);
+        viaHeaderIp = HeaderHost(line);
       }
       break;
     case 'c':
       if (!callIdDone) {
         int64_t from = 0;
-        if (StartsWithNoCase(line, "Call-ID: "))
+        if (HasPrefixNoCase(line, "Call-ID: "))
           from = 10;
-        else if (StartsWithNoCase(line, "Call-ID:"))
+        else if (HasPrefixNoCase(line, "Call-ID:"))
           from = 9;
         if (from > 0) {
           callIdDone = true;
@@ -459,9 +568,9 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       }
       if (!contentTypeDone && !contentTypeFound) {
         int64_t from = 0;
-        if (StartsWithNoCase(line, "Content-Type: "))
+        if (HasPrefixNoCase(line, "Content-Type: "))
           from = 15;
-        else if (preSplit && StartsWithNoCase(line, "Content-Type:"))
+        else if (preSplit && HasPrefixNoCase(line, "Content-Type:"))
           from = 14;
         if (from > 0) {
           contentTypeFound = true;
@@ -475,9 +584,9 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
     case 'i':
       if (!callIdDone) {
         int64_t from = 0;
-        if (StartsWithNoCase(line, "i: "))
+        if (HasPrefixNoCase(line, "i: "))
           from = 4;
-        else if (!preSplit && StartsWithNoCase(line, "i:"))
+        else if (!preSplit && HasPrefixNoCase(line, "i:"))
           from = 3;
         if (from > 0) {
           callIdDone = true;
@@ -487,11 +596,12 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       break;
     case 's':
       if (!sessionDone &&
-          StartsWithNoCase(line, preSplit ? std::string_view("Session-ID:") : "Session-ID: ")) {
+          HasPrefixNoCase(line, preSplit ? std::string_view("Session-ID:") : "Session-ID: ")) {
         sessionDone = true;
-        if (sessionIds.Search(line, m)) {
-          SessionIdLocal.assign(m.Group(1));
-          SessionIdRemote.assign(m.Group(2));
+        std::string_view local, remote;
+        if (FindSessionIds(line, local, remote)) {
+          SessionIdLocal.assign(local);
+          SessionIdRemote.assign(remote);
         }
       }
       break;
@@ -500,22 +610,39 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
     }
     // Read from anywhere in a line: the remote-call-control Call-ID on the
     // lines after its Content-Type, the Cisco-Guid and the CSeq.
-    if (!contentTypeDone && contentTypeFound && !contentTypeLine && callIdTag.In(line) &&
-        callIdElement.Search(line, m)) {
-      RemoteCcCallId.assign(m.Group(1));
-      contentTypeDone = true;
+    if (!contentTypeDone && contentTypeFound && !contentTypeLine && callIdTag.In(line)) {
+      if (Match m; callIdElement.Search(line, m)) {
+        RemoteCcCallId.assign(m.Group(1));
+        contentTypeDone = true;
+      }
     }
     contentTypeLine = false;
+    // "CSeq:" (any case) and "Cisco-Guid:" each end at a colon: the line's
+    // colons are tried, not every byte.
+    bool cseqIn = false, guidIn = false, guidNoBlankIn = false;
+    if (!cseqDone || !guidDone) {
+      for (size_t c = line.find(':'); c != npos; c = line.find(':', c + 1)) {
+        if (!cseqDone && c >= 4 && EqualsNoCase(line.substr(c - 4, 4), "cseq"))
+          cseqIn = true;
+        if (!guidDone && c >= kGuidName.size() &&
+            line.compare(c - kGuidName.size(), kGuidName.size(), kGuidName) == 0) {
+          if (c + 1 < line.size() && line[c + 1] == ' ')
+            guidIn = true;
+          else
+            guidNoBlankIn = true;
+        }
+      }
+    }
     if (!guidDone) {
-      if (ciscoGuid.In(line)) {
+      if (guidIn) {
         CiscoGuid.assign(Mid(line, 13));
         guidDone = guidFound = true;
-      } else if (preSplit && ciscoGuidNoBlank.In(line)) {
+      } else if (preSplit && guidNoBlankIn) {
         CiscoGuid.assign(Mid(line, 12));
         guidDone = guidFound = true;
       }
     }
-    if (!cseqDone && cseq.In(line)) {
+    if (!cseqDone && cseqIn) {
       cseqDone = true;
       // Two words with one blank between them.
       const std::string_view value = Trim(Field(line, ':', 1));
@@ -534,12 +661,18 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
   ciscoGuidFound_ = guidFound;
   if (guidFound) {
     const std::string_view guid = std::string_view(CiscoGuid).substr(0, CiscoGuid.str().find('@'));
-    if (CountFields(guid, '-') == 4) {
+    // Four numbers between three dashes.
+    size_t dashes[4] = {};
+    size_t dashCount = 0;
+    for (size_t d = guid.find('-'); d != npos && dashCount < 4; d = guid.find('-', d + 1))
+      dashes[dashCount++] = d;
+    if (dashCount == 3) {
+      dashes[3] = guid.size();
       // Each number in upper-case hex, zero-padded to eight digits at least.
       char id[4 * 16];
       size_t length = 0;
-      for (size_t k = 0; k < 4; ++k) {
-        uint64_t v = static_cast<uint64_t>(LeadingNumber(Field(guid, '-', k)));
+      for (size_t k = 0, from = 0; k < 4; from = dashes[k++] + 1) {
+        uint64_t v = static_cast<uint64_t>(GuidPartNumber(guid.substr(from, dashes[k] - from)));
         char hex[16];
         size_t n = 0;
         do {
@@ -669,54 +802,11 @@ std::string SIPMessage::GetCSeqNumAndMethod() const {
 // --- text utilities ---
 
 std::string SIPMessage::ExtractHeaderIpAddress(std::string_view line) {
-  std::string_view kept = line;
-  const size_t comma = line.find(',');
-  if (comma != npos) {
-    const std::string_view first = line.substr(0, comma);
-    const size_t quotes = static_cast<size_t>(std::count(first.begin(), first.end(), '"'));
-    if (quotes != 1)
-      kept = first;
-  }
-  std::string_view candidate;
-  if (const SipUri uri = FindSipUri(kept); uri.found)
-    candidate = uri.at ? uri.host : uri.user;
-  else
-    candidate = FindViaHost(kept);
-  if (!candidate.empty())
-    return std::string(candidate);
-
-  // Plain searches: the text after "@", after the blank that follows
-  // "SIP/2.0", or after "<sip:".
-  size_t p = kept.find('@'); // 0-based; the host starts after it
-  if (p == npos) {
-    const size_t v = kept.find("SIP/2.0");
-    if (v != npos) {
-      p = kept.find(' ', v);
-    } else {
-      p = kept.find("<sip:");
-      if (p != npos)
-        p += 4;
-    }
-  }
-  // Nothing to anchor the host on: no address.
-  if (p == npos)
-    return {};
-  const size_t s = p + 1;
-  size_t e = kept.find(' ', s);
-  if (e == npos)
-    e = std::min(kept.find('>', s), kept.find(';', s));
-  if (e == npos)
-    return {};
-  std::string_view host = kept.substr(s, e - s);
-  const size_t colon = host.find(':');
-  if (colon != npos)
-    host = host.substr(0, colon);
-  return std::string(host);
+  return std::string(HeaderHost(line));
 }
 
 std::string SIPMessage::ExtractUriUserPart(std::string_view line) {
-  const SipUri uri = FindSipUri(line);
-  return uri.found && uri.at ? std::string(uri.user) : std::string();
+  return std::string(UriUser(line));
 }
 
 std::vector<std::string_view> SIPMessage::ArrayTrim(const std::vector<std::string_view>& lines) {

@@ -20,6 +20,7 @@ void SipSessionMapData::Clear() {
   SessionIdToCallIdMap.Clear();
   CallIdToSessionIdMap.Clear();
   CallIdToCallIdMap.Clear();
+  lastValid_ = false;
 }
 
 void SipSessionMapData::AddSessionData(std::string_view callIdA, std::string_view callIdB) {
@@ -31,6 +32,9 @@ void SipSessionMapData::AddSessionData(std::string_view callIdA, std::string_vie
 
 void SipSessionMapData::AddSessionData(std::string_view sessionIdLocal,
                                        std::string_view sessionIdRemote, std::string_view callId) {
+  if (lastValid_ && SessionIdToCallIdMap.Count() != 0 && sessionIdLocal == lastLocal_ &&
+      sessionIdRemote == lastRemote_ && callId == lastCallId_)
+    return; // recorded already
   const bool localUsable = IsUsableSessionId(sessionIdLocal);
   const bool remoteUsable = IsUsableSessionId(sessionIdRemote);
   // A message without a Call-ID still makes its identifiers known, but the
@@ -50,6 +54,10 @@ void SipSessionMapData::AddSessionData(std::string_view sessionIdLocal,
     SessionIdToSessionIDMap.Obtain(sessionIdLocal).RelatedSessionIDs.Add(sessionIdRemote);
     SessionIdToSessionIDMap.Obtain(sessionIdRemote).RelatedSessionIDs.Add(sessionIdLocal);
   }
+  lastLocal_.assign(sessionIdLocal);
+  lastRemote_.assign(sessionIdRemote);
+  lastCallId_.assign(callId);
+  lastValid_ = true;
 }
 
 void SipSessionMapData::FindSessionRelationships(SessionData& sessionData,

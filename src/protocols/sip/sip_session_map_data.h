@@ -121,6 +121,15 @@ public:
   // Result maps, replaced by each correlation.
   SessionDataMap SessionIdSessionDataMap;
   SessionDataMap CallIdSessionDataMap;
+
+private:
+  // The Session-ID header recorded last: the messages of a dialog repeat
+  // it. It counts only while the links hold something (maps moved from are
+  // empty).
+  std::string lastLocal_;
+  std::string lastRemote_;
+  std::string lastCallId_;
+  bool lastValid_ = false;
 };
 
 } // namespace sorvane

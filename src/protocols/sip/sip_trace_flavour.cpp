@@ -5,6 +5,24 @@
 
 namespace sorvane {
 
+namespace {
+
+// The storage of the last line list, kept for the next message.
+thread_local std::vector<std::string_view> spareLines;
+constexpr size_t kSpareLinesKept = 4096; // a huge message's list is let go
+
+} // namespace
+
+SipFlavourInput::SipFlavourInput(DebugLog& debugLog) : log(debugLog) {
+  lines.swap(spareLines);
+}
+
+SipFlavourInput::~SipFlavourInput() {
+  lines.clear();
+  if (lines.capacity() <= kSpareLinesKept && lines.capacity() > spareLines.capacity())
+    lines.swap(spareLines);
+}
+
 void SipFlavourInput::Split() {
   // Room for the lines of a usual message up front: one allocation mostly.
   const std::string_view all = text;

@@ -26,7 +26,10 @@ struct PcapHeaderData;
 // The text being unwrapped, what the reader passed with it, and what the
 // flavour found for the header scan and address completion that follow.
 struct SipFlavourInput {
-  explicit SipFlavourInput(DebugLog& debugLog) : log(debugLog) {}
+  // The line list's storage is the thread's, taken back and forth: one
+  // allocation for many messages.
+  explicit SipFlavourInput(DebugLog& debugLog);
+  ~SipFlavourInput();
   SipFlavourInput(const SipFlavourInput&) = delete;
   SipFlavourInput& operator=(const SipFlavourInput&) = delete;
 

@@ -25,6 +25,14 @@ TEST(CallIdListMap, LinksEachCallIdOnceInFirstOrderAndCase) {
 
   map.Clear();
   EXPECT_TRUE(map.GetCallIdGivenAnalysisId("k1").Empty());
+  // The pair linked last, linked again after a clear or into a map moved
+  // from, is linked anew.
+  map.AssignCallIdToAnalysisId("absent", "c");
+  EXPECT_EQ(map.GetCallIdGivenAnalysisId("absent").Items(), Texts{"c"});
+  SipAnalysisIdToCallIdMap moved = std::move(map);
+  map.AssignCallIdToAnalysisId("absent", "c");
+  EXPECT_EQ(map.GetCallIdGivenAnalysisId("absent").Items(), Texts{"c"});
+  EXPECT_EQ(moved.GetCallIdGivenAnalysisId("absent").Items(), Texts{"c"});
 }
 
 TEST(CallIdListMap, LongListsStayUniqueAndOrdered) {

@@ -82,6 +82,13 @@ TEST(SipSessionStore, UnusableIdentifiersAndEmptyCallIds) {
 
   store.CorrelateSessionData();
   EXPECT_EQ(store.FindSessionDataForCallId(""), nullptr);
+
+  // The header recorded last, recorded again after a clear, is linked anew.
+  store.AddSessionData(kU1, kU2, "c1");
+  store.Clear();
+  store.AddSessionData(kU1, kU2, "c1");
+  EXPECT_EQ(store.SessionIdToCallIdMap.Find(kU2)->RelatedCallIds.Items(), Texts{"c1"});
+  EXPECT_EQ(store.SessionIdToSessionIDMap.Find(kU1)->RelatedSessionIDs.Items(), Texts{kU2});
 }
 
 TEST(SipSessionCorrelation, GroupsFollowLinkedIdentifiers) {
