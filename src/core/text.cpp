@@ -191,27 +191,6 @@ size_t CountFields(std::string_view s, char sep) {
   return static_cast<size_t>(std::count(s.begin(), s.end(), sep)) + 1;
 }
 
-int64_t LeadingNumber(std::string_view s) {
-  s = TrimLeft(s);
-  size_t i = 0;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
-    neg = s[i] == '-';
-    ++i;
-  }
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  int64_t v = 0;
-  for (; i < s.size() && IsDigit(s[i]); ++i) {
-    int d = s[i] - '0';
-    if (v > (kMax - d) / 10) {
-      v = kMax;
-      break;
-    }
-    v = v * 10 + d;
-  }
-  return neg ? -v : v;
-}
-
 double LeadingDouble(std::string_view s) {
   s = TrimLeft(s);
   size_t i = 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,7 +108,27 @@ size_t CountFields(std::string_view s, char sep);
 // Leading decimal number of a text after leading blanks: optional sign,
 // digits, truncated toward zero; a text that does not begin with a number
 // reads as 0. Saturates instead of overflowing.
-int64_t LeadingNumber(std::string_view s);
+inline int64_t LeadingNumber(std::string_view s) {
+  s = TrimLeft(s);
+  size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    neg = s[i] == '-';
+    ++i;
+  }
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  int64_t v = 0;
+  for (; i < s.size() && IsDigit(s[i]); ++i) {
+    int d = s[i] - '0';
+    if (v > (kMax - d) / 10) {
+      v = kMax;
+      break;
+    }
+    v = v * 10 + d;
+  }
+  return neg ? -v : v;
+}
+
 // Leading number with its fraction, as a double (0 for no number).
 double LeadingDouble(std::string_view s);
 // Hex digits read from the start until the first non-hex character (0 for none).

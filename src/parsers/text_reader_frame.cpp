@@ -107,4 +107,12 @@ bool KeepSipCall(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& mes
   return true;
 }
 
+void AppendBodyLine(std::string& body, std::string_view line) {
+  constexpr size_t kMessageRoom = 1024;
+  if (body.capacity() < kMessageRoom)
+    body.reserve(kMessageRoom);
+  body.push_back('\n');
+  body.append(line);
+}
+
 } // namespace sorvane

@@ -133,4 +133,8 @@ void RecordCiscoGuidCall(const ParseContext& ctx, const SIPMessage& message);
 bool KeepSipCall(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
                  const SourceFileRef& file, int64_t lineNumber);
 
+// A kept line joined to a message body after a line end. The first one
+// makes room for a whole message, so the body grows once.
+void AppendBodyLine(std::string& body, std::string_view line);
+
 } // namespace sorvane

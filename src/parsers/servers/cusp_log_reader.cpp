@@ -46,16 +46,6 @@ bool StartsLogRecord(std::string_view line) {
   return false;
 }
 
-// A kept line joined to the body. The first one makes room for a whole
-// message, so the body grows once instead of at each doubling.
-void AppendBodyLine(std::string& body, std::string_view line) {
-  constexpr size_t kMessageRoom = 1024;
-  if (body.capacity() < kMessageRoom)
-    body.reserve(kMessageRoom);
-  body.push_back('\n');
-  body.append(line);
-}
-
 class CuspLogReader {
 public:
   static constexpr bool kEndLogLine = true;

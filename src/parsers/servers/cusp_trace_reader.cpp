@@ -97,16 +97,6 @@ bool HasSentencePhrase(std::string_view line) {
   return false;
 }
 
-// A kept line joined to the body. The first one makes room for a whole
-// message, so the body grows once instead of at each doubling.
-void AppendBodyLine(std::string& body, std::string_view line) {
-  constexpr size_t kMessageRoom = 1024;
-  if (body.capacity() < kMessageRoom)
-    body.reserve(kMessageRoom);
-  body.push_back('\n');
-  body.append(line);
-}
-
 enum Kind { kNone = 0, kColumn = 1, kSentence = 2 };
 
 class CuspTraceReader {

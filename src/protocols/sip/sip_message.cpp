@@ -164,30 +164,6 @@ bool FindSessionIds(std::string_view line, std::string_view& local, std::string_
   return false;
 }
 
-// LeadingNumber of a GUID part: blanks skipped, a sign, digits up to the
-// largest int64_t.
-int64_t GuidPartNumber(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && IsSpace(s[i]))
-    ++i;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
-    neg = s[i] == '-';
-    ++i;
-  }
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  int64_t v = 0;
-  for (; i < s.size() && IsDigit(s[i]); ++i) {
-    const int d = s[i] - '0';
-    if (v > (kMax - d) / 10) {
-      v = kMax;
-      break;
-    }
-    v = v * 10 + d;
-  }
-  return neg ? -v : v;
-}
-
 // What the pattern <?sip:([^@<> :;]*)(@?)([^@<> :;]*)>? (letters in any
 // case) finds first in a line. Every part after "sip:" may be empty, so the
 // first "sip:" always matches, and each run is taken whole.
@@ -672,7 +648,7 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       char id[4 * 16];
       size_t length = 0;
       for (size_t k = 0, from = 0; k < 4; from = dashes[k++] + 1) {
-        uint64_t v = static_cast<uint64_t>(GuidPartNumber(guid.substr(from, dashes[k] - from)));
+        uint64_t v = static_cast<uint64_t>(LeadingNumber(guid.substr(from, dashes[k] - from)));
         char hex[16];
         size_t n = 0;
         do {
