@@ -27,7 +27,11 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
   for (; row < rows.size(); ++row)
     log.Append(rows[row]);
 
-  ForEachSip(*part.msgList, [&](const SIPMessage& m) { m.RegisterIdentifiers(sip); });
+  // Session links in message order; the per-key Call-ID lists merged whole
+  // give what registering the messages again would.
+  ForEachSip(*part.msgList, [&](const SIPMessage& m) { m.RegisterSessionIdentifiers(sip); });
+  sip.sipCiscoGuidToCallId.MergeFrom(std::move(part.sip.sipCiscoGuidToCallId));
+  sip.sipAnalysisIdToCallId.MergeFrom(std::move(part.sip.sipAnalysisIdToCallId));
   for (MessageList* from : {part.msgList.get(), part.h225msgList.get()}) {
     MessageList& into = from == part.msgList.get() ? *msgList : *h225msgList;
     into.Reserve(static_cast<size_t>(from->GetNumMessages()));

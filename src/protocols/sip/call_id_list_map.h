@@ -31,6 +31,10 @@ public:
 
   // Links `callId` to `key`; a Call-ID already in the key's list is ignored.
   void Assign(std::string_view key, std::string_view callId);
+  // Adds the links of `later` as linking them one after the other in their
+  // order would: per key, its Call-IDs in the order first linked. `later` is
+  // left empty.
+  void MergeFrom(CallIdListMap&& later);
   // The Call-IDs linked to `key`; an empty list for an absent key.
   const UniqueTextList& Get(std::string_view key) const;
   void Clear() {

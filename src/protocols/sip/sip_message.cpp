@@ -687,6 +687,18 @@ bool SIPMessage::RegisterIdentifiers(SipStores& stores) const {
   return true;
 }
 
+bool SIPMessage::RegisterSessionIdentifiers(SipStores& stores) const {
+  if (!HasIdentifiersToRegister())
+    return false;
+  ++stores.registeringMessages;
+  if (remoteCcSession_)
+    stores.sipSessionData.AddSessionData(std::string_view(CallID),
+                                         std::string_view(RemoteCcCallId));
+  if (!SessionIdLocal.empty())
+    stores.sipSessionData.AddSessionData(SessionIdLocal, SessionIdRemote, CallID);
+  return true;
+}
+
 void SIPMessage::CompleteAddresses(const SipFlavourInput& s, std::string_view toHost) {
   auto ruleB = [&] {
     if (IsIn(direction))

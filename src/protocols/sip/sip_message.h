@@ -76,6 +76,10 @@ public:
   // session ids in the load's stores, as the constructor does. Gives whether
   // the message has anything to register.
   bool RegisterIdentifiers(SipStores& stores) const;
+  // The same for the session store alone, the message counted as
+  // registering; a load merging a worker's stores moves the Cisco-GUID and
+  // analysis-id maps whole (see CallIdListMap::MergeFrom).
+  bool RegisterSessionIdentifiers(SipStores& stores) const;
   bool HasIdentifiersToRegister() const;
 
   // Puts the SDP body in place of the first redaction marker of the text.
