@@ -671,19 +671,14 @@ bool SIPMessage::HasIdentifiersToRegister() const {
 }
 
 bool SIPMessage::RegisterIdentifiers(SipStores& stores) const {
-  if (!HasIdentifiersToRegister())
+  // The stores are apart from each other: the session links first.
+  if (!RegisterSessionIdentifiers(stores))
     return false;
-  ++stores.registeringMessages;
-  if (remoteCcSession_)
-    stores.sipSessionData.AddSessionData(std::string_view(CallID),
-                                         std::string_view(RemoteCcCallId));
   if (ciscoGuidFound_) {
     stores.sipCiscoGuidToCallId.AssignCallIdToCiscoGuid(CiscoGuid, CallID);
     if (!AnalysisCallId.empty())
       stores.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(AnalysisCallId, CallID);
   }
-  if (!SessionIdLocal.empty())
-    stores.sipSessionData.AddSessionData(SessionIdLocal, SessionIdRemote, CallID);
   return true;
 }
 
