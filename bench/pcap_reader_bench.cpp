@@ -67,7 +67,7 @@ void BM_PcapRepeatedStartLines(benchmark::State& state) {
   std::string payload;
   while (payload.size() + line.size() <= static_cast<size_t>(state.range(0)) << 10)
     payload += line;
-  tracegen_pcap::FrameSpec tcp;
+  tracegen_pcap::FrameFields tcp;
   tcp.tcp = true;
   tcp.zeroTotalLength = true;
   tracegen_pcap::PcapBuilder capture(true);

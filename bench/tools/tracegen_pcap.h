@@ -36,7 +36,7 @@ inline void PutWord(std::string& b, uint32_t v, bool littleEndian) {
 }
 
 // The shape of one Ethernet frame carrying IPv4.
-struct FrameSpec {
+struct FrameFields {
   bool tcp = false;
   bool vlan = false;
   Ip4 src{10, 0, 0, 1};
@@ -64,7 +64,7 @@ inline std::string EthernetHeader(bool vlan, unsigned etherType) {
   return b;
 }
 
-inline std::string EthernetFrame(const FrameSpec& f, std::string_view payload) {
+inline std::string EthernetFrame(const FrameFields& f, std::string_view payload) {
   std::string b = EthernetHeader(f.vlan, 0x0800);
   std::string transport;
   if (!f.noTransport) {
@@ -120,11 +120,11 @@ inline std::string Ipv6UdpFrame(std::string_view payload) {
 
 // An ICMP port-unreachable that quotes the start of a SIP packet over UDP.
 inline std::string IcmpQuotingSip(std::string_view sip) {
-  FrameSpec quoted;
+  FrameFields quoted;
   const std::string inner = EthernetFrame(quoted, sip).substr(14);
   std::string icmp("\x03\x03\x00\x00\x00\x00\x00\x00", 8);
   icmp.append(inner.substr(0, 28 + 64 < inner.size() ? 28 + 64 : inner.size()));
-  FrameSpec f;
+  FrameFields f;
   f.protocol = 1;
   f.noTransport = true;
   f.src = {10, 0, 0, 2};
@@ -177,14 +177,14 @@ public:
   void Call() {
     ++call_;
     const uint64_t r = rng_();
-    FrameSpec a;
+    FrameFields a;
     a.tcp = r % 3 == 0;
     a.vlan = r % 5 == 0;
     a.src = {10, static_cast<uint8_t>(r >> 8), static_cast<uint8_t>(r >> 16), 10};
     a.dst = {10, static_cast<uint8_t>(r >> 24), static_cast<uint8_t>(r >> 32), 20};
     a.srcPort = a.tcp ? 40000 + static_cast<unsigned>(r >> 40) % 20000 : 5060;
     a.tcpOptionWords = a.tcp ? 3 : 0;
-    FrameSpec b = a;
+    FrameFields b = a;
     std::swap(b.src, b.dst);
     std::swap(b.srcPort, b.dstPort);
     const std::string caller = "4085" + std::to_string(100000 + r % 900000);
@@ -284,33 +284,33 @@ private:
     capture_.Record(sec_, static_cast<uint32_t>(usec_), frame);
   }
 
-  void Send(const FrameSpec& f, const std::string& payload, int messages = 1) {
+  void Send(const FrameFields& f, const std::string& payload, int messages = 1) {
     Frame(EthernetFrame(f, payload));
     sip_ += static_cast<uint64_t>(messages);
   }
 
   // A UDP datagram in two IP fragments: the second has no UDP header.
-  void Fragmented(const FrameSpec& f, const std::string& payload) {
+  void Fragmented(const FrameFields& f, const std::string& payload) {
     const size_t cut = (payload.size() / 2) & ~size_t{7};
-    FrameSpec first = f;
+    FrameFields first = f;
     first.moreFragments = true;
     std::string head = EthernetFrame(f, payload).substr(14 + (f.vlan ? 4 : 0) + 20);
     Frame(EthernetFrame(Raw(first), head.substr(0, 8 + cut)));
-    FrameSpec second = Raw(f);
+    FrameFields second = Raw(f);
     second.fragmentOffset = static_cast<unsigned>((8 + cut) / 8);
     Frame(EthernetFrame(second, head.substr(8 + cut)));
     ++sip_;
   }
 
-  static FrameSpec Raw(FrameSpec f) {
+  static FrameFields Raw(FrameFields f) {
     f.protocol = 17;
     f.noTransport = true;
     return f;
   }
 
-  void Rtp(const FrameSpec& a, const FrameSpec& b, int count) {
+  void Rtp(const FrameFields& a, const FrameFields& b, int count) {
     for (int i = 0; i < count; ++i) {
-      FrameSpec f = i % 2 ? b : a;
+      FrameFields f = i % 2 ? b : a;
       f.tcp = false;
       f.srcPort = 24580;
       f.dstPort = 24582;

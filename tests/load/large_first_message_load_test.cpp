@@ -56,7 +56,7 @@ std::string Capture(bool littleEndian, bool pad) {
                        "CSeq: 1 INVITE\r\n";
   const std::string body = pad ? std::string(kPad, 'b') : "v=0\r\n";
   invite += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  tracegen_pcap::FrameSpec tcp;
+  tracegen_pcap::FrameFields tcp;
   tcp.tcp = true;
   tcp.zeroTotalLength = true;
   tracegen_pcap::PcapBuilder capture(littleEndian);

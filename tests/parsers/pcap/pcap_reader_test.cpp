@@ -16,7 +16,7 @@
 
 using namespace sorvane;
 using tracegen_pcap::EthernetFrame;
-using tracegen_pcap::FrameSpec;
+using tracegen_pcap::FrameFields;
 using tracegen_pcap::PcapBuilder;
 
 namespace {
@@ -82,16 +82,16 @@ const std::string kInviteText = [] {
 }();
 
 TEST(PcapReader, FramesOfEveryShapeGiveTheSipMessageTheyCarry) {
-  FrameSpec udp;
-  FrameSpec vlan;
+  FrameFields udp;
+  FrameFields vlan;
   vlan.vlan = true;
-  FrameSpec tcp;
+  FrameFields tcp;
   tcp.tcp = true;
   tcp.srcPort = 41000;
   tcp.tcpOptionWords = 3; // data offset 8: 32 header bytes
-  FrameSpec ipOptions;
+  FrameFields ipOptions;
   ipOptions.ipOptionWords = 2;
-  FrameSpec noSource;
+  FrameFields noSource;
   noSource.src = {0, 0, 0, 0};
   struct Case {
     const char* what;
@@ -168,11 +168,11 @@ TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FrameSpec spec;
-    spec.src = c.src;
-    spec.srcPort = c.srcPort;
+    FrameFields frame;
+    frame.src = c.src;
+    frame.srcPort = c.srcPort;
     Loaded l;
-    l.Read(Capture({EthernetFrame(spec, c.payload)}));
+    l.Read(Capture({EthernetFrame(frame, c.payload)}));
     ASSERT_EQ(l.Count(), 1u);
     const SIPMessage& read = l.At(0);
 
@@ -204,7 +204,7 @@ TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
 }
 
 TEST(PcapReader, BothByteOrdersGiveTheSameMessagesAndRetransmissionsAreKept) {
-  FrameSpec back;
+  FrameFields back;
   back.tcp = true;
   std::swap(back.src, back.dst);
   const std::vector<std::string> frames = {EthernetFrame({}, kInvite), EthernetFrame({}, kInvite),
@@ -267,11 +267,11 @@ TEST(PcapReader, OnlyIpv4UdpAndTcpFramesGiveMessagesAndSkipsAreCountedInOneRow) 
   std::string version6 = EthernetFrame({}, kInvite);
   version6[14] = 0x65;
   std::string arp = tracegen_pcap::ArpFrame() + kInvite;
-  FrameSpec later;
+  FrameFields later;
   later.fragmentOffset = 64;
   later.protocol = 17;
   later.noTransport = true;
-  FrameSpec sctp;
+  FrameFields sctp;
   sctp.protocol = 132;
   struct Case {
     const char* what;
@@ -315,12 +315,12 @@ TEST(PcapReader, LinkTypeOtherThanEthernetAndHeaderOnlyFilesGiveNothing) {
 // The reserved bits under the data offset shifted the payload start, and the
 // payload ran on into Ethernet padding and a captured FCS.
 TEST(PcapReader, TcpPayloadStartsAtTheDataOffsetAndEndsAtTheIpTotalLength) {
-  FrameSpec reserved;
+  FrameFields reserved;
   reserved.tcp = true;
   reserved.tcpReserved = 0x0F;
-  FrameSpec padded;
+  FrameFields padded;
   padded.trailer = std::string(6, '\0') + "\xDE\xAD\xBE\xEF";
-  FrameSpec offload = padded;
+  FrameFields offload = padded;
   offload.zeroTotalLength = true;
   offload.trailer.clear();
   std::string tooSmall = EthernetFrame({}, kInvite);
@@ -351,7 +351,7 @@ TEST(PcapReader, TcpPayloadStartsAtTheDataOffsetAndEndsAtTheIpTotalLength) {
 // A segment holding two SIP messages was one message holding both; the tail
 // of a message begun in an earlier segment made a message of its own.
 TEST(PcapReader, TcpSegmentGivesOneMessagePerSipMessageAndNoneForAContinuation) {
-  FrameSpec tcp;
+  FrameFields tcp;
   tcp.tcp = true;
   const std::string noLength = "BYE sip:2000@10.0.0.2 SIP/2.0\r\nCall-ID: cap-1\r\n\r\n";
   struct Case {
@@ -384,7 +384,7 @@ TEST(PcapReader, TcpSegmentGivesOneMessagePerSipMessageAndNoneForAContinuation) 
 // line that follows it; a blank line or a length before a start line is not
 // its own.
 TEST(PcapReader, RepeatedStartLinesInOneSegmentEachEndAsBefore) {
-  FrameSpec tcp;
+  FrameFields tcp;
   tcp.tcp = true;
   struct Case {
     const char* what;
@@ -495,17 +495,17 @@ TEST(PcapReader, FileReadThroughASmallWindowGivesWhatMemoryGives) {
 TEST(PcapReader, RandomAndTruncatedCapturesReadSafely) {
   std::mt19937_64 rng(20261217);
   const std::string sip = "SIP/2.0 200 OK\r\nCall-ID: f\r\nContent-Length: 0\r\n\r\n";
-  FrameSpec tcp;
+  FrameFields tcp;
   tcp.tcp = true;
-  FrameSpec vlan;
+  FrameFields vlan;
   vlan.vlan = true;
   // Most frames hold "SIP/2.0" only in their padding: decoded in full, they
   // give no message (the round is about the frames, not the SIP text).
-  FrameSpec padded;
+  FrameFields padded;
   padded.trailer = "SIP/2.0";
-  FrameSpec paddedTcp = padded;
+  FrameFields paddedTcp = padded;
   paddedTcp.tcp = true;
-  FrameSpec paddedVlan = padded;
+  FrameFields paddedVlan = padded;
   paddedVlan.vlan = true;
   const std::vector<std::string> frames = {
       EthernetFrame({}, sip),         EthernetFrame(tcp, sip + sip),
