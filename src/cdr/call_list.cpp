@@ -116,15 +116,25 @@ int64_t CallList::GetIndexForCurrentCall() const {
 }
 
 void CallList::SortByTimestamp() {
-  // Sort the keys with their positions, then move the calls once.
-  std::vector<std::pair<int64_t, size_t>> keys(calls_.size());
+  SortByTimestamp({});
+}
+
+std::vector<TimeKey> CallList::TimeOrder() const {
+  std::vector<TimeKey> keys(calls_.size());
   for (size_t i = 0; i < calls_.size(); ++i)
-    keys[i] = {calls_[i].call->dateTimeOriginationMsec, i};
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+    keys[i] = {calls_[i].call->dateTimeOriginationMsec, static_cast<uint32_t>(i)};
+  SortTimeKeys(keys);
+  return keys;
+}
+
+void CallList::SortByTimestamp(std::vector<TimeRun> runs) {
+  // Sort the keys with their positions, then move the calls once.
+  const std::vector<TimeKey> keys = MergeTimeRuns(calls_.size(), std::move(runs), [&](size_t i) {
+    return calls_[i].call->dateTimeOriginationMsec;
+  });
   std::vector<Node> sorted(calls_.size());
   for (size_t i = 0; i < keys.size(); ++i) {
-    sorted[i].call = std::move(calls_[keys[i].second].call);
+    sorted[i].call = std::move(calls_[keys[i].position].call);
     sorted[i].index = static_cast<int64_t>(i) + 1;
   }
   calls_ = std::move(sorted);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cdr/cdr_data_struct.h"
+#include "core/time_order.h"
 
 namespace sorvane {
 
@@ -55,6 +56,11 @@ public:
   // Stable sort by origination milliseconds; numbers and indexes become the
   // new positions.
   void SortByTimestamp();
+  // The same sort, given the time orders of spans of the list taken before
+  // (see MergeTimeRuns).
+  void SortByTimestamp(std::vector<TimeRun> runs);
+  // The calls' stable order by origination time, as SortByTimestamp places them.
+  std::vector<TimeKey> TimeOrder() const;
 
 private:
   struct Node {

@@ -1,6 +1,7 @@
 #include "core/message_list.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/pick_lists.h"
 
@@ -10,6 +11,10 @@ namespace {
 
 int64_t CompareTimes(int64_t a, int64_t b) {
   return a == b ? 0 : (b < a ? 1 : -1);
+}
+
+int64_t TimeOf(const Message& m, bool byGmt) {
+  return byGmt ? m.GetEpochTimestampGMT() : m.GetEpochTimestamp();
 }
 
 } // namespace
@@ -255,21 +260,29 @@ void MessageList::RemoveCurrentMessage() {
 }
 
 void MessageList::SortByTimestamp(bool byGmt) {
-  // Sort compact (time, position) keys instead of chasing every message.
-  struct Key {
-    int64_t time;
-    uint32_t position;
-  };
+  SortByTimestamp(byGmt, {});
+}
+
+std::vector<TimeKey> MessageList::TimeOrder(bool byGmt) const {
   const auto n = static_cast<size_t>(GetNumMessages());
-  std::vector<Key> keys;
+  std::vector<TimeKey> keys;
   keys.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Message& m = *At(i);
-    keys.push_back(
-        {byGmt ? m.GetEpochTimestampGMT() : m.GetEpochTimestamp(), static_cast<uint32_t>(i)});
-  }
-  SortLibrary::StableSort(keys,
-                          [](const Key& a, const Key& b) { return CompareTimes(a.time, b.time); });
+  for (size_t i = 0; i < n; ++i)
+    keys.push_back({TimeOf(*At(i), byGmt), static_cast<uint32_t>(i)});
+  SortTimeKeys(keys);
+  return keys;
+}
+
+void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
+  // Sort compact (time, position) keys instead of chasing every message.
+  const auto n = static_cast<size_t>(GetNumMessages());
+  const std::vector<TimeKey> keys =
+      MergeTimeRuns(n, std::move(runs), [&](size_t i) { return TimeOf(*At(i), byGmt); });
+#ifndef NDEBUG
+  for (size_t i = 1; i < n; ++i)
+    assert(TimeOf(*At(keys[i - 1].position), byGmt) <= TimeOf(*At(keys[i].position), byGmt) &&
+           "a span's time order was taken before its times changed");
+#endif
   // Entries another list shares stay as they are there.
   const bool own = !picks_ && nodes_ && nodes_.use_count() == 1;
   auto sorted = std::make_shared<Nodes>();

@@ -15,6 +15,7 @@
 #include "core/message.h"
 #include "core/page_buffer.h"
 #include "core/sort_library.h"
+#include "core/time_order.h"
 
 namespace sorvane {
 
@@ -68,6 +69,11 @@ public:
   void ResetSearchPosition() { cursor_ = 0; }
   // Stable sort by GMT time (the preference SortWithTimezone) or local time.
   void SortByTimestamp(bool byGmt);
+  // The same sort, given the time orders of spans of the list taken before
+  // (see MergeTimeRuns): only the entries between them are sorted.
+  void SortByTimestamp(bool byGmt, std::vector<TimeRun> runs);
+  // The entries' stable time order, as SortByTimestamp would place them.
+  std::vector<TimeKey> TimeOrder(bool byGmt) const;
 
   // Direct read access for views and filter passes (0-based, below GetNumMessages()).
   const MessagePtr& At(size_t i) const { return NodeAt(i).message; }

@@ -60,7 +60,11 @@ std::vector<JobFailure> RunParallel(size_t count, size_t threads,
 }
 
 ParallelWork::ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job)
-    : job_(std::move(job)), count_(count), done_(count, 0), failures_(count) {
+    : ParallelWork(count, threads, std::move(job), count) {}
+
+ParallelWork::ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job,
+                           size_t admitted)
+    : job_(std::move(job)), count_(count), done_(count, 0), failures_(count), admitted_(admitted) {
   const size_t n = Threads(count, threads);
   threads_.reserve(n);
   for (size_t t = 0; t < n; ++t)
@@ -68,12 +72,32 @@ ParallelWork::ParallelWork(size_t count, size_t threads, std::function<void(size
 }
 
 ParallelWork::~ParallelWork() {
-  stop_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  admittedChanged_.notify_all();
   threads_.clear(); // joins
+}
+
+void ParallelWork::Admit(size_t end) {
+  {
+    std::lock_guard lock(mutex_);
+    if (end <= admitted_)
+      return;
+    admitted_ = end;
+  }
+  admittedChanged_.notify_all();
 }
 
 void ParallelWork::Work() {
   for (size_t i; !stop_.load() && (i = next_.fetch_add(1)) < count_;) {
+    {
+      std::unique_lock lock(mutex_);
+      admittedChanged_.wait(lock, [&] { return stop_.load() || i < admitted_; });
+      if (stop_.load())
+        return;
+    }
     std::optional<std::string> reason;
     try {
       job_(i);

@@ -35,9 +35,13 @@ std::vector<JobFailure> RunParallel(size_t count, size_t threads,
 // The same jobs run by worker threads only, while the owner waits for each
 // result in its turn (and may do other work between waits). Destroying it
 // stops the jobs not yet begun and joins the workers.
+// The owner may hold the workers back: a job begins only once it is
+// admitted (all are, unless `admitted` says fewer), so that the results
+// waiting for the owner stay bounded.
 class ParallelWork {
 public:
   ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job);
+  ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job, size_t admitted);
   ~ParallelWork();
   ParallelWork(const ParallelWork&) = delete;
   ParallelWork& operator=(const ParallelWork&) = delete;
@@ -46,6 +50,8 @@ public:
   bool WaitFor(size_t i, std::chrono::milliseconds wait);
   // Why job i threw, once it has finished; none when it returned.
   std::optional<std::string> Failure(size_t i) const;
+  // Lets the jobs below `end` begin (a smaller `end` than before changes nothing).
+  void Admit(size_t end);
 
 private:
   void Work();
@@ -56,6 +62,8 @@ private:
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::condition_variable finished_;
+  std::condition_variable admittedChanged_;
+  size_t admitted_ = 0;
   std::vector<char> done_;
   std::vector<std::optional<std::string>> failures_;
   std::vector<std::jthread> threads_; // last: joined before the rest goes

@@ -123,11 +123,20 @@ struct WorkerFile {
   IpAddrDescriptionMap aliases;
   CallingEnvironment environment;
   ParseState state;
+  // The time orders of the state's lists, taken on the worker for the sort
+  // at the end of the load.
+  std::vector<TimeKey> messageOrder;
+  std::vector<TimeKey> h225Order;
+  std::vector<TimeKey> callOrder;
 };
 
-// CSF client logs and Webex App logs, read after every other file.
-bool IsHeldBack(const LoadPlan& plan, int64_t kind) {
-  return plan.deferClientLogs && (kind == kTraceCsf || kind == kTraceWebexApp);
+// Files whose reader consults the calling environment (CSF client logs,
+// Webex App logs) are read after every other file, when the environment is whole.
+bool IsHeldBack(const TraceReaderTable& readers, const LoadPlan& plan, int64_t kind) {
+  if (!plan.deferClientLogs)
+    return false;
+  const std::optional<TraceReaderEntry> entry = readers.Find(kind);
+  return entry && entry->consultsEnvironment;
 }
 
 // On a worker: detects the file's kind and, when the kind's reader allows it,
@@ -172,6 +181,51 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
     w.readerError = e.what();
   }
   w.readRows = rows.Take();
+  if (!w.readerFailed) {
+    w.messageOrder = w.state.msgList->TimeOrder(lc.sortWithTimezone);
+    w.h225Order = w.state.h225msgList->TimeOrder(lc.sortWithTimezone);
+    w.callOrder = w.state.parseCallList->TimeOrder();
+  }
+}
+
+// Consecutive files a worker reads in one task: small files go together
+// up to a few megabytes; a larger file is a batch of its own.
+struct FileBatch {
+  size_t first = 0;
+  size_t end = 0;
+  uint64_t bytes = 0;
+};
+
+constexpr uint64_t kBatchBytes = uint64_t{4} << 20;
+constexpr size_t kBatchFiles = 256;
+
+std::vector<FileBatch> BatchFiles(const std::vector<std::filesystem::path>& paths) {
+  std::vector<FileBatch> batches;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(paths[i], ec);
+    const uint64_t bytes = ec ? 0 : static_cast<uint64_t>(size);
+    if (batches.empty() || batches.back().bytes + bytes > kBatchBytes ||
+        batches.back().end - batches.back().first >= kBatchFiles)
+      batches.push_back({i, i, 0});
+    batches.back().end = i + 1;
+    batches.back().bytes += bytes;
+  }
+  return batches;
+}
+
+// How far the workers may read ahead of the merging: the batch merged next
+// and the ones after it, while all of them stay within these bounds.
+struct ReadAhead {
+  uint64_t bytes;
+  size_t files;
+  size_t batches;
+};
+
+ReadAhead ReadAheadLimits() {
+  return {.bytes = uint64_t{256} << 20,
+          .files = 4 * kBatchFiles * WorkerCap(),
+          .batches = 2 * size_t{WorkerCap()}};
 }
 
 // The parse state a clearing load replaces, kept until the load has a result.
@@ -255,7 +309,7 @@ private:
                               int64_t firstPassFiles);
   void AnnounceDeferred(const std::vector<std::filesystem::path>& deferred, size_t j,
                         int64_t firstPassFiles);
-  bool IsDeferred(int64_t kind) const { return IsHeldBack(plan_, kind); }
+  bool IsDeferred(int64_t kind) const { return IsHeldBack(lc_.readers, plan_, kind); }
   // Reads `files` on workers and adds each file to the load at its turn, as
   // reading them here one after another would. `deferred` is the first
   // pass's list of held-back files; none in the second pass.
@@ -290,6 +344,11 @@ private:
   // One per held-back file of a parallel first pass: what a worker read of
   // it then, or none.
   std::vector<std::unique_ptr<WorkerFile>> heldBackReads_;
+  // The time orders of the spans that files read on workers added to the
+  // lists: the sort at the end merges them.
+  std::vector<TimeRun> messageRuns_;
+  std::vector<TimeRun> h225Runs_;
+  std::vector<TimeRun> callRuns_;
 };
 
 void Load::Prepare() {
@@ -418,10 +477,12 @@ void Load::ReadDeferredInParallel(const std::vector<std::filesystem::path>& defe
   heldBackReads_.clear();
 }
 
-// Workers take the files in order, one at a time; this thread shows the
-// progress, lets the windows' events run while it waits, and merges each file
-// once the files before it are merged. Files that no worker reads are read
-// here at their turn.
+// Workers take the files in order, in batches of consecutive files (several
+// small files a task); this thread shows the progress, lets the windows'
+// events run while it waits, and merges each file once the files before it
+// are merged. Files that no worker reads are read here at their turn. The
+// batches read ahead of the merging are bounded in files and bytes, so that
+// what waits to be merged stays small.
 void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
                          const std::function<void(size_t)>& announce,
                          std::vector<std::filesystem::path>* deferred,
@@ -431,10 +492,11 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   // read with another is read again here (see MergeRead).
   const CallingEnvironment environment = lc_.parse.callingEnvironment;
   const bool firstPass = deferred != nullptr;
+  const std::vector<FileBatch> batches = BatchFiles(paths);
+  const ReadAhead ahead = ReadAheadLimits();
 
   std::vector<std::unique_ptr<WorkerFile>> files(n);
-  // Declared after the files it fills: stopped and joined before they go.
-  ParallelWork work(n, WorkerCap(), [&](size_t i) {
+  auto readFile = [&](size_t i) {
     if (early && (*early)[i]) {
       std::unique_ptr<WorkerFile>& read = (*early)[i];
       if (!read->consultsEnvironment || read->environment == environment) {
@@ -446,41 +508,78 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
     auto w = std::make_unique<WorkerFile>();
     ReadOnWorker(lc_, plan_, environment, paths[i], *w);
     files[i] = std::move(w);
-  });
-
-  // A merged file's worker state (its text buffer, line index and lists) is
-  // freed off this thread, one file after the other; freeing ends before the
-  // load does.
-  std::jthread reaper;
-
-  for (size_t i = 0; i < n; ++i) {
-    const std::filesystem::path& file = paths[i];
-    announce(i);
-    while (!work.WaitFor(i, std::chrono::milliseconds(10)))
-      pump_.Check();
-    std::unique_ptr<WorkerFile> w = std::move(files[i]);
-    if (const std::optional<std::string> reason = work.Failure(i)) {
-      // Read here instead, in order.
-      LogIntake(lc_.parse.debugLog, " Reading " + PathToUtf8(file.filename()) +
-                                        " on a worker failed: " + *reason + "; read in order");
-      w.reset();
+  };
+  // Declared after the files it fills: stopped and joined before they go.
+  ParallelWork work(
+      batches.size(), WorkerCap(),
+      [&](size_t b) {
+        for (size_t i = batches[b].first; i < batches[b].end; ++i)
+          readFile(i);
+      },
+      0);
+  // Lets the workers read ahead of batch `b`, the one merged next.
+  auto admit = [&](size_t b) {
+    uint64_t bytes = 0;
+    size_t count = 0;
+    size_t end = b;
+    for (; end < batches.size(); ++end) {
+      bytes += batches[end].bytes;
+      count += batches[end].end - batches[end].first;
+      if (end > b && (bytes > ahead.bytes || count > ahead.files || end - b >= ahead.batches))
+        break;
     }
-    if (!w) {
-      DetectedFile detected = Detect(file);
-      if (firstPass && detected.kind == kTraceUnreadable)
-        continue;
-      if (firstPass && IsDeferred(detected.kind)) {
-        deferred->push_back(file);
-        heldBackReads_.emplace_back();
+    work.Admit(end);
+  };
+
+  // A merged batch's worker states (text buffers, line indexes, lists) are
+  // freed off this thread, one batch after the other; freeing ends before
+  // the load does.
+  std::jthread reaper;
+  std::vector<std::unique_ptr<WorkerFile>> merged;
+
+  for (size_t b = 0; b < batches.size(); ++b) {
+    admit(b);
+    bool waited = false;
+    std::optional<std::string> batchFailure;
+    for (size_t i = batches[b].first; i < batches[b].end; ++i) {
+      const std::filesystem::path& file = paths[i];
+      announce(i);
+      if (!waited) {
+        while (!work.WaitFor(b, std::chrono::milliseconds(10)))
+          pump_.Check();
+        waited = true;
+        batchFailure = work.Failure(b);
+      }
+      std::unique_ptr<WorkerFile> w = std::move(files[i]);
+      if (batchFailure) {
+        // Read here instead, in order.
+        LogIntake(lc_.parse.debugLog, " Reading " + PathToUtf8(file.filename()) +
+                                          " on a worker failed: " + *batchFailure +
+                                          "; read in order");
+        w.reset();
+      }
+      if (!w) {
+        DetectedFile detected = Detect(file);
+        if (firstPass && detected.kind == kTraceUnreadable)
+          continue;
+        if (firstPass && IsDeferred(detected.kind)) {
+          deferred->push_back(file);
+          heldBackReads_.emplace_back();
+          continue;
+        }
+        if (Parse(file, detected) == kTraceCallingEnvironment && firstPass)
+          callingEnvironmentSeen_ = true;
         continue;
       }
-      if (Parse(file, detected) == kTraceCallingEnvironment && firstPass)
-        callingEnvironmentSeen_ = true;
-      continue;
+      MergeFile(file, w, deferred);
+      if (w)
+        merged.push_back(std::move(w));
     }
-    MergeFile(file, w, deferred);
-    if (w)
-      reaper = std::jthread([w = std::move(w)]() mutable { w.reset(); }); // joins the one before
+    if (!merged.empty()) {
+      reaper =
+          std::jthread([m = std::move(merged)]() mutable { m.clear(); }); // joins the one before
+      merged = {};
+    }
   }
 }
 
@@ -547,7 +646,13 @@ bool Load::MergeRead(WorkerFile& w) {
   if (registering != part.sip.registeringMessages)
     return false;
 
+  const size_t messagesBefore = static_cast<size_t>(to.msgList->GetNumMessages());
+  const size_t h225Before = static_cast<size_t>(to.h225msgList->GetNumMessages());
+  const size_t callsBefore = static_cast<size_t>(to.parseCallList->GetNumCalls());
   to.MergeFrom(part, w.readRows, lc_.parse.debugLog);
+  messageRuns_.push_back({messagesBefore, std::move(w.messageOrder)});
+  h225Runs_.push_back({h225Before, std::move(w.h225Order)});
+  callRuns_.push_back({callsBefore, std::move(w.callOrder)});
   // The worker's lists fed its own pick lists in the reader's order.
   AddPickLists(lc_.parse.pickLists, std::move(w.pickLists));
   for (const IpAddrDescriptionMap::Learnt& l : w.aliases.LearntRecorded())
@@ -562,16 +667,24 @@ void Load::ClosingPasses(int64_t barValue) {
   progress.SetProgressValue(barValue);
   pump_.Yield();
   const ParseContext& ctx = lc_.parse;
+  ParseState& state = state_;
+  const MessageList* h225Before = state.h225msgList.get();
+  const CallList* callsBefore = state.parseCallList.get();
   for (const PostLoadStep& step : PostLoadSteps()) {
     if (step.run)
       step.run(ctx);
   }
-  ParseState& state = state_;
   state.sip.sipSessionData.CorrelateSessionData();
+  // The time orders the workers took hold while the steps kept the lists
+  // (they may replace one, or add at its end).
+  if (state.h225msgList.get() != h225Before)
+    h225Runs_.clear();
+  if (state.parseCallList.get() != callsBefore)
+    callRuns_.clear();
   const bool byGmt = lc_.sortWithTimezone;
-  state.msgList->SortByTimestamp(byGmt);
-  state.h225msgList->SortByTimestamp(byGmt);
-  state.parseCallList->SortByTimestamp();
+  state.msgList->SortByTimestamp(byGmt, std::move(messageRuns_));
+  state.h225msgList->SortByTimestamp(byGmt, std::move(h225Runs_));
+  state.parseCallList->SortByTimestamp(std::move(callRuns_));
   progress.SetTextLine1("Finished");
   progress.SetTextLine2("");
 }

@@ -3,7 +3,6 @@
 #include <cassert>
 
 #include "parsers/cisco_guid_call.h"
-#include "protocols/sip/sip_message.h"
 
 namespace sorvane {
 
@@ -27,9 +26,10 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
   for (; row < rows.size(); ++row)
     log.Append(rows[row]);
 
-  // Session links in message order; the per-key Call-ID lists merged whole
-  // give what registering the messages again would.
-  ForEachSip(*part.msgList, [&](const SIPMessage& m) { m.RegisterSessionIdentifiers(sip); });
+  // The links and per-key Call-ID lists merged whole give what registering
+  // the messages again in order would.
+  sip.sipSessionData.MergeFrom(std::move(part.sip.sipSessionData));
+  sip.registeringMessages += part.sip.registeringMessages;
   sip.sipCiscoGuidToCallId.MergeFrom(std::move(part.sip.sipCiscoGuidToCallId));
   sip.sipAnalysisIdToCallId.MergeFrom(std::move(part.sip.sipAnalysisIdToCallId));
   for (MessageList* from : {part.msgList.get(), part.h225msgList.get()}) {

@@ -122,5 +122,47 @@ TEST(ParallelWorkTest, ParallelWorkLeftEarlyStopsAndJoins) {
   EXPECT_EQ(started.load(), after);
 }
 
+// Jobs begin only once admitted; the owner admits more as it takes results,
+// and leaving with jobs never admitted does not wait for them.
+TEST(ParallelWorkTest, JobsWaitUntilAdmitted) {
+  for (const size_t threads : {size_t{1}, size_t{3}, size_t{8}}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    constexpr size_t kCount = 24;
+    std::vector<std::atomic<int>> runs(kCount);
+    std::atomic<size_t> mostAhead{0};
+    std::atomic<size_t> admitted{2};
+    {
+      ParallelWork work(
+          kCount, threads,
+          [&](size_t i) {
+            ++runs[i];
+            if (i >= admitted.load())
+              mostAhead = i;
+          },
+          admitted.load());
+      for (size_t i = 0; i < kCount; ++i) {
+        while (!work.WaitFor(i, std::chrono::milliseconds(10))) {
+        }
+        if (i + 3 > admitted.load()) {
+          admitted = std::min(kCount, i + 3);
+          work.Admit(admitted.load());
+        }
+      }
+    }
+    EXPECT_EQ(mostAhead.load(), 0u);
+    for (size_t i = 0; i < kCount; ++i)
+      EXPECT_EQ(runs[i].load(), 1) << i;
+
+    std::atomic<int> started{0};
+    {
+      ParallelWork work(
+          kCount, threads, [&](size_t) { ++started; }, 1);
+      while (!work.WaitFor(0, std::chrono::milliseconds(10))) {
+      }
+    }
+    EXPECT_EQ(started.load(), 1);
+  }
+}
+
 } // namespace
 } // namespace sorvane

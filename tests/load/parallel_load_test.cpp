@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -407,6 +408,56 @@ TEST_F(MixedKindsLoadTest, AppendingLoadCompletesTheShownLoadsCallRecords) {
   const std::vector<std::filesystem::path> first{files[3], files[6]};
   const std::vector<std::filesystem::path> rest{files[9], files[7], files[6], files[3]};
   ExpectSame(Load(rest, false, first), Load(rest, true, first));
+}
+
+// One small SDI file: MGCP commands and SIP requests at times drawn from a
+// few, so that messages of many files tie; the Session-ID and Cisco-Guid
+// headers link calls across files.
+std::string SmallSdi(std::mt19937& random, int file) {
+  std::string text;
+  const int messages = static_cast<int>(random() % 4);
+  for (int m = 0; m < messages; ++m) {
+    const std::string time =
+        "03/14/2011 10:21:3" + std::to_string(random() % 3) + ".12" + std::to_string(random() % 2);
+    const std::string node = "<CLID::StandAloneCluster><NID::CM-" + std::to_string(file % 5) + ">";
+    if (random() % 2) {
+      text += time + " CCM|MGCPHandler send msg to: 10.3.3.3\nCRCX " +
+              std::to_string(1000 + file * 4 + m) + " aaln/1@gw.example.com MGCP 0.1\n|" + node +
+              "\n";
+      continue;
+    }
+    const std::string call = "c" + std::to_string(random() % 40) + "@10.4.4.4";
+    text += time +
+            " CCM|SIPTcp - wait_SdlReadRsp: Incoming SIP TCP message from 10.4.4.4 on port 5060 "
+            "index 7 with 400 bytes:\n[12,NET]\nINVITE sip:2000@10.1.1.10:5060 SIP/2.0\n"
+            "Via: SIP/2.0/TCP 10.4.4.4:5060;branch=z9hG4bK1\nFrom: <sip:1000@10.4.4.4>;tag=111\n"
+            "To: <sip:2000@10.1.1.10>\nCall-ID: " +
+            call + "\nCSeq: 101 INVITE\nCisco-Guid: 1234567890-1234567890-1234567890-123456789" +
+            std::to_string(random() % 2) + "\nSession-ID: " + std::string(31, 'a') +
+            std::to_string(random() % 9) + ";remote=" + std::string(31, 'b') +
+            std::to_string(random() % 9) + "\nContent-Length: 0\n|" + node + "<LVL::Detailed>\n";
+  }
+  return text;
+}
+
+// Many small files, more than one worker task takes, with the mixed kinds'
+// files among them: the same result as reading them one after another,
+// messages of equal times in file order.
+TEST_F(MixedKindsLoadTest, ManySmallFilesGiveTheResultOfReadingInOrder) {
+  std::mt19937 random(3);
+  const auto mixed = MixedFiles();
+  std::vector<std::filesystem::path> files;
+  for (int i = 0; i < 700; ++i) {
+    if (i % 30 == 0 && static_cast<size_t>(i / 30) < mixed.size())
+      files.push_back(mixed[static_cast<size_t>(i / 30)]);
+    files.push_back(dir.Write("small" + std::to_string(i) + ".txt", SmallSdi(random, i)));
+  }
+  const Outcome inOrder = Load(files, false);
+  const Outcome parallel = Load(files, true);
+  ExpectSame(inOrder, parallel);
+  EXPECT_GT(std::count(parallel.logRows.begin(), parallel.logRows.end(),
+                       " Pre-parse: File is CUCM 8.x SDI trace"),
+            500);
 }
 
 void ThrowingReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,

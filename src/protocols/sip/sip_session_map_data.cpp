@@ -60,6 +60,19 @@ void SipSessionMapData::AddSessionData(std::string_view sessionIdLocal,
   lastValid_ = true;
 }
 
+void SipSessionMapData::MergeFrom(SipSessionMapData&& later) {
+  SessionIdToSessionIDMap.MergeFrom(std::move(later.SessionIdToSessionIDMap),
+                                    &SessionIdToSessionIDNode::RelatedSessionIDs);
+  SessionIdToCallIdMap.MergeFrom(std::move(later.SessionIdToCallIdMap),
+                                 &SessionIdToCallIDNode::RelatedCallIds);
+  CallIdToSessionIdMap.MergeFrom(std::move(later.CallIdToSessionIdMap),
+                                 &CallIdToSessionIdNode::RelatedSessionIds);
+  CallIdToCallIdMap.MergeFrom(std::move(later.CallIdToCallIdMap),
+                              &CallIdToCallIdNode::RelatedCallIds);
+  later.lastValid_ = false;
+  lastValid_ = false;
+}
+
 void SipSessionMapData::FindSessionRelationships(SessionData& sessionData,
                                                  std::string_view sessionId) const {
   // An explicit stack in place of recursion: a long chain of linked

@@ -42,6 +42,20 @@ public:
     return node;
   }
   const std::deque<Node>& Nodes() const { return nodes_; }
+  // Adds the nodes of `later` as obtaining each of its keys in its order and
+  // adding the texts of its list (`Node::*list`) in their order would.
+  template <class List> void MergeFrom(OrderedTextMap&& later, List Node::*list) {
+    if (nodes_.empty()) {
+      *this = std::move(later);
+    } else {
+      for (Node& node : later.nodes_) {
+        List& into = Obtain(node.Key()).*list;
+        for (const std::string& text : node.*list)
+          into.Add(text);
+      }
+    }
+    later.Clear();
+  }
   size_t Count() const { return nodes_.size(); }
   void Clear() {
     index_.clear();
@@ -101,6 +115,9 @@ public:
   // and the two identifiers with each other when both are usable.
   void AddSessionData(std::string_view sessionIdLocal, std::string_view sessionIdRemote,
                       std::string_view callId);
+  // Adds the links of `later`, as recording its messages' identifiers here
+  // in its order would; `later` is left empty.
+  void MergeFrom(SipSessionMapData&& later);
   // Rebuilds the session groups from the current links.
   void CorrelateSessionData();
   // Adds `sessionId` and every identifier reachable from it, depth first in

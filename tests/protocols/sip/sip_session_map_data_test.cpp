@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,4 +200,83 @@ TEST(SipSessionStore, SwappedStoreKeepsItsLinks) {
   b.AddSessionData(Id(7), Id(60), "x");
   b.CorrelateSessionData();
   EXPECT_EQ(SessionIdsOf(b, "x").size(), 52u);
+}
+
+namespace {
+
+// One recording: a Session-ID header (local, remote, Call-ID) or, with an
+// empty remote and a Call-ID pair, a remote-call-control link.
+struct Recording {
+  std::string local, remote, callId;
+  bool callPair = false;
+};
+
+void Record(SipSessionMapData& store, const Recording& r) {
+  if (r.callPair)
+    store.AddSessionData(std::string_view(r.local), std::string_view(r.callId));
+  else
+    store.AddSessionData(r.local, r.remote, r.callId);
+}
+
+// The four link maps as text: keys in their order, each with its list.
+std::string Links(const SipSessionMapData& store) {
+  std::string out;
+  auto dump = [&](const auto& map, auto key, auto list) {
+    for (const auto& node : map.Nodes()) {
+      out += node.*key + ":";
+      for (const std::string& t : node.*list)
+        out += t + ",";
+      out += ";";
+    }
+    out += "\n";
+  };
+  dump(store.SessionIdToSessionIDMap, &SessionIdToSessionIDNode::UUID,
+       &SessionIdToSessionIDNode::RelatedSessionIDs);
+  dump(store.SessionIdToCallIdMap, &SessionIdToCallIDNode::UUID,
+       &SessionIdToCallIDNode::RelatedCallIds);
+  dump(store.CallIdToSessionIdMap, &CallIdToSessionIdNode::CallId,
+       &CallIdToSessionIdNode::RelatedSessionIds);
+  dump(store.CallIdToCallIdMap, &CallIdToCallIdNode::CallId, &CallIdToCallIdNode::RelatedCallIds);
+  return out;
+}
+
+} // namespace
+
+// Recordings split into consecutive parts, each recorded into a store of its
+// own and merged in order, give the links of recording them all into one
+// store: keys in the order first met, lists in the order first added,
+// letter case ignored.
+TEST(SipSessionStore, MergingPartsEqualsRecordingInOrder) {
+  std::mt19937 random(5);
+  const std::vector<std::string> ids = {Id(1), Id(2), Id(3), Id(4), kZero, "", Id(5)};
+  const std::vector<std::string> callIds = {"a@x", "A@X", "b@x", "c@x", ""};
+  std::vector<Recording> all;
+  for (int i = 0; i < 400; ++i) {
+    Recording r{ids[random() % ids.size()], ids[random() % ids.size()],
+                callIds[random() % callIds.size()], random() % 5 == 0};
+    if (r.callPair)
+      r.local = callIds[random() % callIds.size()];
+    all.push_back(r);
+    if (random() % 4 == 0)
+      all.push_back(r); // a dialog repeats its header
+  }
+  for (const size_t parts : {size_t{1}, size_t{2}, size_t{7}, size_t{50}}) {
+    SCOPED_TRACE(testing::Message() << parts << " parts");
+    SipSessionMapData inOrder;
+    for (const Recording& r : all)
+      Record(inOrder, r);
+    SipSessionMapData merged;
+    for (size_t p = 0; p < parts; ++p) {
+      SipSessionMapData part;
+      for (size_t i = all.size() * p / parts; i < all.size() * (p + 1) / parts; ++i)
+        Record(part, all[i]);
+      merged.MergeFrom(std::move(part));
+      EXPECT_EQ(Links(part), "\n\n\n\n");
+    }
+    EXPECT_EQ(Links(merged), Links(inOrder));
+    // Recording goes on alike after a merge.
+    Record(merged, all.front());
+    Record(inOrder, all.front());
+    EXPECT_EQ(Links(merged), Links(inOrder));
+  }
 }

@@ -1,0 +1,36 @@
+// The stable time order of a list's entries as (time, position) keys, and
+// the merge of orders taken of consecutive spans of one list: sorting each
+// span and merging the spans, ties to the earlier span, gives the order a
+// stable sort of the whole list gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace sorvane {
+
+struct TimeKey {
+  int64_t time;
+  uint32_t position;
+};
+
+// The keys in stable time order (equal times keep their positions' order).
+void SortTimeKeys(std::vector<TimeKey>& keys);
+
+// The time order of the entries [first, first + keys.size()) of a list,
+// positions counted from `first`.
+struct TimeRun {
+  size_t first = 0;
+  std::vector<TimeKey> keys;
+};
+
+// The stable time order of a list of `count` entries: `runs` (spans in
+// rising order, none overlapping or past the end) are merged as they are;
+// the entries between them are sorted here, `timeAt(i)` giving the time of
+// entry i. Positions in the result count from the list's start.
+std::vector<TimeKey> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
+                                   const std::function<int64_t(size_t)>& timeAt);
+
+} // namespace sorvane
