@@ -1,6 +1,7 @@
 #include "load/load_driver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -84,7 +85,18 @@ void RunReader(const TraceReaderTable& readers, const ParseContext& ctx, const S
   arrayIterator none;
   arrayIterator& input = (entry->readsLines && lines) ? *lines : none;
   if (entry->reader) {
+#ifndef NDEBUG
+    const std::vector<const CarriedKind*> before = state.carried.Kinds();
+#endif
     entry->reader(ctx, input, file, switches);
+#ifndef NDEBUG
+    // A reader's carried state is named in its row, which is how a load on
+    // workers knows to keep it.
+    for (const CarriedKind* kind : state.carried.Kinds())
+      assert((std::find(before.begin(), before.end(), kind) != before.end() ||
+              (entry->carries && &entry->carries() == kind)) &&
+             "a reader carries state its table row does not name");
+#endif
     return;
   }
   // No reader for this kind yet: its lines are read and counted.
@@ -631,12 +643,9 @@ bool Load::MergeRead(WorkerFile& w) {
   if (w.consultsEnvironment && w.environment != lc_.parse.callingEnvironment)
     return false;
 
-  // The Q.931 call state the file starts from when read in order; the worker
-  // started from an empty one.
-  const ParseState::Q931Start start = to.Q931StartFor(part);
-  if ((part.currentDirection.ReadBeforeWritten() && start.direction) ||
-      (part.currentGwIP.ReadBeforeWritten() && !start.gwIp.empty()) ||
-      (part.currentProtocol.ReadBeforeWritten() && !start.protocol.empty()))
+  // What the readers carried from the file before, which the worker read
+  // without.
+  if (!to.carried.ReadsAlike(part.carried))
     return false;
   // A message built and then dropped may have registered SIP identifiers
   // that its file's list no longer shows.

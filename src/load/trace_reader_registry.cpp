@@ -6,6 +6,7 @@
 #include "parsers/calling_environment.h"
 #include "parsers/clients/csf_log_reader.h"
 #include "parsers/cucm/h225_matcher.h"
+#include "parsers/cucm/q931_call_state.h"
 #include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
 #include "parsers/ios/camelot_reader.h"
@@ -36,17 +37,20 @@ constexpr TraceReaderEntry kTraceReaders[] = {
      .trace = "Unified CM SDI trace, releases before 8",
      .readsLines = true,
      .reader = ParseSdiTraceFile,
-     .onWorkers = true},
+     .onWorkers = true,
+     .carries = CarriedKindOf<Q931CallState>},
     {.kind = kTraceSdi8,
      .trace = "Unified CM 8 SDI trace",
      .readsLines = true,
      .reader = ParseSdiTraceFile,
-     .onWorkers = true},
+     .onWorkers = true,
+     .carries = CarriedKindOf<Q931CallState>},
     {.kind = kTraceSdl,
      .trace = "Unified CM 9 or later SDL trace",
      .readsLines = true,
      .reader = ParseSdlTraceFile,
-     .onWorkers = true},
+     .onWorkers = true,
+     .carries = CarriedKindOf<Q931CallState>},
     {.kind = kTraceIosText,
      .trace = "IOS gateway debug log",
      .readsLines = true,

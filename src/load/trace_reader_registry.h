@@ -2,7 +2,8 @@
 // that run after all files of a load.
 //
 // A reader registers itself by putting its function into its kind's row of
-// kTraceReaders in trace_reader_registry.cpp (and including its header there).
+// kTraceReaders in trace_reader_registry.cpp (and including its header there),
+// with the type of what it carries from one file to the next, if anything.
 // The application keeps one TraceReaderTable; tests put stand-in readers into
 // their own.
 #pragma once
@@ -16,6 +17,7 @@
 #include "core/message.h"
 #include "core/message_kinds.h"
 #include "input/array_iterator.h"
+#include "parsers/carried_state.h"
 
 namespace sorvane {
 
@@ -38,6 +40,9 @@ struct TraceReaderEntry {
   // The reader unmasks its lines with the calling environment, which the
   // load's calling-environment files fill.
   bool consultsEnvironment = false;
+  // What the reader carries from one file to the next (its own state type,
+  // see carried_state.h); none when it carries nothing.
+  const CarriedKind& (*carries)() = nullptr;
 };
 
 class TraceReaderTable {

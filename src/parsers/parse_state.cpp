@@ -6,15 +6,7 @@
 
 namespace sorvane {
 
-ParseState::Q931Start ParseState::Q931StartFor(const ParseState& part) const {
-  if (part.q931FileBegun && !Q931StateCarriesOn(part.q931StateNode, q931StateNode))
-    return {};
-  return {currentDirection.Peek(), currentGwIP.Peek(), currentProtocol.Peek(), currentIsdnData};
-}
-
 void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& rows, DebugLog& log) {
-  const Q931Start start = Q931StartFor(part);
-
   // The rows in order, the MGCP pairing between them where the reader paired.
   size_t row = 0;
   for (const PendingTransactionList::DeferredPairing& d :
@@ -67,16 +59,8 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
   // The load reports the file's failure itself; the messages keep the
   // worker's arena alive.
 
-  // The Q.931 state the file leaves: what it wrote, else what it started from.
-  currentDirection =
-      part.currentDirection.Written() ? part.currentDirection.Peek() : start.direction;
-  currentGwIP = part.currentGwIP.Written() ? part.currentGwIP.Peek() : start.gwIp;
-  currentProtocol = part.currentProtocol.Written() ? part.currentProtocol.Peek() : start.protocol;
-  currentIsdnData = part.currentIsdnData.empty() ? start.isdnData : part.currentIsdnData;
-  if (part.q931FileBegun) {
-    q931StateNode = part.q931StateNode;
-    q931FileBegun = true;
-  }
+  // What the readers carry on to the next file.
+  carried.CarryOn(part.carried);
 }
 
 } // namespace sorvane

@@ -22,6 +22,7 @@
 #include "core/message_list.h"
 #include "core/pick_lists.h"
 #include "core/text.h"
+#include "parsers/carried_state.h"
 #include "parsers/ios_maps.h"
 #include "protocols/q931/h323_maps.h"
 #include "protocols/q931/qsig_decoder.h"
@@ -31,55 +32,6 @@
 namespace sorvane {
 
 class SipFlavourTable;
-
-// A field of the Q.931 call state that knows whether the file being read
-// used the value the file before left (read before written since the file
-// began). A parallel load parses a file from a fresh state and re-reads it
-// in order only when that value was used and differs.
-template <typename T> class CarriedValue {
-public:
-  CarriedValue() = default;
-  CarriedValue(const CarriedValue&) = default;
-  CarriedValue& operator=(const CarriedValue&) = default;
-  template <typename U, typename = std::enable_if_t<!std::is_same_v<std::decay_t<U>, CarriedValue>>>
-  CarriedValue& operator=(U&& v) {
-    value_ = std::forward<U>(v);
-    written_ = true;
-    return *this;
-  }
-  template <typename U> CarriedValue& assign(U&& v) {
-    value_ = std::forward<U>(v);
-    written_ = true;
-    return *this;
-  }
-  void clear() { *this = T(); }
-  operator const T&() const { return get(); }
-  template <typename V = T, typename = std::enable_if_t<std::is_same_v<V, std::string>>>
-  operator std::string_view() const {
-    return get();
-  }
-  const T& get() const {
-    if (!written_)
-      readBeforeWritten_ = true;
-    return value_;
-  }
-  bool empty() const { return get().empty(); }
-
-  // The value as it is, unread.
-  const T& Peek() const { return value_; }
-  // A file begins: nothing read, nothing written yet; the value stays.
-  void BeginFile() {
-    written_ = false;
-    readBeforeWritten_ = false;
-  }
-  bool Written() const { return written_; }
-  bool ReadBeforeWritten() const { return readBeforeWritten_; }
-
-private:
-  T value_{};
-  bool written_ = false;
-  mutable bool readBeforeWritten_ = false;
-};
 
 // Masked-value tokens of the calling-environment files and their values.
 using CallingEnvironment = std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual>;
@@ -108,17 +60,9 @@ struct ParseState {
   IosTempCdrData tempIosCdrData;
   IosCallsListed iosCallsListed;
 
-  // Working fields of the Unified CM readers: the Q.931 call state of the
-  // lines read last, and the node whose file left it.
-  CarriedValue<bool> currentDirection;
-  CarriedValue<std::string> currentGwIP;
-  // The readers write it before they read it (the Q.931 line's own text).
-  std::string currentIsdnData;
-  CarriedValue<std::string> currentProtocol;
-  std::string q931StateNode;
-
-  // Set once a Unified CM file has begun its Q.931 state here.
-  bool q931FileBegun = false;
+  // What the readers carry from one file to the next, each reader's own
+  // (see carried_state.h).
+  CarriedStates carried;
 
   // Where the load's messages and records are made; a state's own, made on
   // first use, so that each worker's state fills its own.
@@ -156,44 +100,11 @@ struct ParseState {
     return made;
   }
 
-  // Whether a file of `fileNode` goes on from the Q.931 state that a file of
-  // `stateNode` left: rolled files of one node do; a file of another node,
-  // or of no known node, starts afresh.
-  static bool Q931StateCarriesOn(std::string_view fileNode, std::string_view stateNode) {
-    return !fileNode.empty() && EqualsNoCase(fileNode, stateNode);
-  }
-
-  // The Q.931 call state a file read into the empty state `part` starts
-  // from when read here instead: this state's, when it carries on.
-  struct Q931Start {
-    bool direction = false;
-    std::string gwIp;
-    std::string protocol;
-    std::string isdnData;
-  };
-  Q931Start Q931StartFor(const ParseState& part) const;
-
   // Adds `part`, the state one file was read into from empty, as reading the
   // file here would have. `rows`, the debug-log rows of that reading, go to
   // `log` in order, with the MGCP pairings the reader deferred between them.
   // Every store a reader on a worker fills is merged here.
   void MergeFrom(ParseState& part, const std::vector<std::string>& rows, DebugLog& log);
-
-  // Before a Unified CM file: its Q.931 lines go on from the state the file
-  // before left when both files come from the same node.
-  void BeginQ931StateFor(std::string_view fileNode) {
-    if (!Q931StateCarriesOn(fileNode, q931StateNode)) {
-      currentDirection = false;
-      currentGwIP.clear();
-      currentIsdnData.clear();
-      currentProtocol.clear();
-    }
-    q931StateNode.assign(fileNode);
-    q931FileBegun = true;
-    currentDirection.BeginFile();
-    currentGwIP.BeginFile();
-    currentProtocol.BeginFile();
-  }
 
 private:
   std::shared_ptr<InternPool> texts_;

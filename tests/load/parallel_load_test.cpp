@@ -19,6 +19,7 @@
 #include "intake_test_util.h"
 #include "load/load_driver.h"
 #include "load/load_host.h"
+#include "parsers/cucm/q931_call_state.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
 #include "views/main/message_list_export.h"
@@ -213,8 +214,10 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
   o.lines = s.linesProcessed;
   o.calls = s.parseCallList->GetNumCalls();
   o.pending = s.pendingMGCPTransactions->Count();
-  o.q931State = std::string(s.currentDirection.Peek() ? "in," : "out,") + s.currentGwIP.Peek() +
-                "," + s.currentProtocol.Peek() + "," + s.currentIsdnData + "," + s.q931StateNode;
+  if (const Q931CallState* q = s.carried.Find<Q931CallState>())
+    o.q931State = std::string(q->currentDirection.Peek() ? "in," : "out,") + q->currentGwIP.Peek() +
+                  "," + q->currentProtocol.Peek() + "," + q->currentIsdnData + "," +
+                  q->q931StateNode;
   return o;
 }
 

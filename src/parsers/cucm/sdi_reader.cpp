@@ -21,6 +21,7 @@
 #include "core/text.h"
 #include "input/array_iterator.h"
 #include "parsers/cucm/cucm_line_tests.h"
+#include "parsers/cucm/q931_call_state.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/parse_state.h"
 #include "parsers/text_reader_frame.h"
@@ -308,7 +309,8 @@ class SdiReader {
 public:
   SdiReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
             const messagesToRead& switches)
-      : ctx_(ctx), state_(ctx.state), lines_(lines), file_(file), switches_(switches),
+      : ctx_(ctx), state_(ctx.state), q931_(ctx.state.carried.Get<Q931CallState>()), lines_(lines),
+        file_(file), switches_(switches),
         time_(TraceTimeContext::Sdi(ctx.defaultUtcOffsetSeconds)) {}
 
   void Run();
@@ -341,6 +343,7 @@ private:
 
   const ParseContext& ctx_;
   ParseState& state_;
+  Q931CallState& q931_;
   arrayIterator& lines_;
   const SourceFileRef& file_;
   const messagesToRead& switches_;
@@ -455,7 +458,7 @@ void SdiReader::Run() {
   const std::string_view text = lines_.Lines() ? lines_.Lines()->Text() : std::string_view();
   const size_t header = FindHeaderMark(text);
   headerFile_ = header != npos;
-  state_.BeginQ931StateFor(FileNode(text, header));
+  q931_.BeginFileFor(FileNode(text, header));
 
   while (!lines_.eof() || !queue_.empty()) {
     if (!queue_.empty()) {
@@ -504,13 +507,13 @@ void SdiReader::Dispatch() {
   if ((m & kIsdnMsgData) && switches_.q931)
     return Q931Line(line);
   if (m & kInMessage) {
-    state_.currentDirection = true;
-    state_.currentProtocol.assign(FindProtocol(line));
+    q931_.currentDirection = true;
+    q931_.currentProtocol.assign(FindProtocol(line));
     return;
   }
   if (m & kOutMessage) {
-    state_.currentDirection = false;
-    state_.currentProtocol.assign(FindProtocol(line));
+    q931_.currentDirection = false;
+    q931_.currentProtocol.assign(FindProtocol(line));
     return;
   }
   if (m & kMManId)
@@ -568,7 +571,7 @@ void SdiReader::ReadHeader(std::string_view line) {
 // --- Q.931 and MGCP backhaul ---
 
 void SdiReader::Q931Line(std::string_view line) {
-  std::string& data = state_.currentIsdnData;
+  std::string& data = q931_.currentIsdnData;
   data.clear();
   data.reserve(headerDate_.size() + 1 + line.size());
   if (!headerDate_.empty())
@@ -581,8 +584,8 @@ void SdiReader::Q931Line(std::string_view line) {
       data.resize(p2);
   }
   auto msg =
-      state_.New<Q931Message>(data, state_.currentDirection, state_.currentProtocol,
-                              intelToDecimal(state_.currentGwIP), time_, ctx_.qsig, &ctx_.debugLog);
+      state_.New<Q931Message>(data, q931_.currentDirection, q931_.currentProtocol,
+                              intelToDecimal(q931_.currentGwIP), time_, ctx_.qsig, &ctx_.debugLog);
   Register(msg, currentNumber_);
   state_.messageTypesFound->containsQ931Message = true;
 }
@@ -594,7 +597,7 @@ void SdiReader::GatewayAddress(std::string_view line) {
     return;
   }
   const std::string_view rest = line.substr(p + kIpAddrField.size());
-  state_.currentGwIP.assign(Trim(rest.substr(0, rest.find(' '))));
+  q931_.currentGwIP.assign(Trim(rest.substr(0, rest.find(' '))));
 }
 
 void SdiReader::BackhaulMessage() {

@@ -20,6 +20,7 @@
 #include "input/line_store.h"
 #include "parsers/cucm/app_info_branch.h"
 #include "parsers/cucm/cucm_line_tests.h"
+#include "parsers/cucm/q931_call_state.h"
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/cucm/sdl_line_list.h"
 #include "parsers/parse_state.h"
@@ -86,10 +87,11 @@ struct BackhaulGroup {
 // The per-file state the branches share.
 struct SdlReader {
   SdlReader(const ParseContext& c, const SourceFileRef& f, const messagesToRead& t)
-      : ctx(c), state(c.state), file(f), toRead(t) {}
+      : ctx(c), state(c.state), q931(c.state.carried.Get<Q931CallState>()), file(f), toRead(t) {}
 
   const ParseContext& ctx;
   ParseState& state;
+  Q931CallState& q931;
   const SourceFileRef& file;
   const messagesToRead& toRead;
 
@@ -463,23 +465,23 @@ void SdlReader::ScanQ931Group(int64_t group) {
   while (scan && scan->lineNum == group) {
     const std::string t = scan->Text();
     if (Contains(t, "In  Message -- ")) {
-      state.currentDirection = true;
-      state.currentProtocol = FindProtocol(t);
+      q931.currentDirection = true;
+      q931.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
-      g.direction = {true, state.currentProtocol, messageLineNumber};
+      g.direction = {true, q931.currentProtocol, messageLineNumber};
     } else if (Contains(t, "Out Message -- ")) {
-      state.currentDirection = false;
-      state.currentProtocol = FindProtocol(t);
+      q931.currentDirection = false;
+      q931.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
-      g.direction = {false, state.currentProtocol, messageLineNumber};
+      g.direction = {false, q931.currentProtocol, messageLineNumber};
     } else if (Contains(t, "MMan_Id")) {
       const size_t ip = t.find(kIpAddrField);
       if (ip == npos)
         ++malformed; // a bad cut; the address is still taken from the line's start
       const size_t s = ip == npos ? 0 : ip + kIpAddrField.size();
       const size_t e = t.find(' ', s);
-      state.currentGwIP.assign(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
-      g.gwIp = state.currentGwIP;
+      q931.currentGwIP.assign(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
+      g.gwIp = q931.currentGwIP;
     } else if (Contains(t, "value H323") && Contains(t, "::=")) {
       const size_t s = t.find("value H323") + 6;
       const size_t e = t.find(' ', s);
@@ -540,31 +542,31 @@ void SdlReader::CarryOpenQ931Group() {
     }
   }
   if (direction) {
-    state.currentDirection = direction->first;
-    state.currentProtocol = direction->second;
+    q931.currentDirection = direction->first;
+    q931.currentProtocol = direction->second;
   }
   if (gwIp)
-    state.currentGwIP = *gwIp;
+    q931.currentGwIP = *gwIp;
 }
 
 void SdlReader::Q931Branch() {
-  state.currentIsdnData = appText;
+  q931.currentIsdnData = appText;
   const int64_t group = currentLine->lineNum;
   if (!q931Group || q931Group->lineNum != group) {
     ScanQ931Group(group);
   } else if (const auto& d = q931Group->direction) {
     // Another frame line of the group scanned last: the scan's values again.
-    state.currentDirection = d->inbound;
-    state.currentProtocol = d->protocol;
+    q931.currentDirection = d->inbound;
+    q931.currentProtocol = d->protocol;
     messageLineNumber = d->fileLineNum;
   }
   if (q931Group->gwIp)
-    state.currentGwIP = *q931Group->gwIp;
+    q931.currentGwIP = *q931Group->gwIp;
   const std::vector<std::shared_ptr<H225ASNMessage>>& dumps = q931Group->dumps;
-  auto m = state.New<Q931Message>(state.currentIsdnData, state.currentDirection,
-                                  state.currentProtocol, intelToDecimal(state.currentGwIP),
-                                  TimeContext(), ctx.qsig, &ctx.debugLog);
-  if (state.currentDirection) {
+  auto m = state.New<Q931Message>(q931.currentIsdnData, q931.currentDirection, q931.currentProtocol,
+                                  intelToDecimal(q931.currentGwIP), TimeContext(), ctx.qsig,
+                                  &ctx.debugLog);
+  if (q931.currentDirection) {
     for (const auto& d : dumps)
       m->AddUuieData(d->GetMsgText());
   } else {
@@ -621,7 +623,7 @@ void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator, const S
   if (r.dateString.empty() && file && !file->path.empty())
     r.dateString = FileModificationDate(PathFromUtf8(file->path));
   // The node is the header's host address; a file without one starts afresh.
-  state.BeginQ931StateFor(r.hostIpAddress);
+  r.q931.BeginFileFor(r.hostIpAddress);
   LogIntake(ctx.debugLog, " Pre-Processing SDL Trace Lines");
   while (!iterator.eof()) {
     takeLine(iterator.ReadLine());

@@ -12,6 +12,7 @@
 
 #include "input/array_iterator.h"
 #include "parsers/cucm/h225_matcher.h"
+#include "parsers/cucm/q931_call_state.h"
 #include "parsers/reader_rig.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
@@ -123,7 +124,8 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   EXPECT_EQ(h225Setup->GetProtocol(), "H225");
   EXPECT_EQ(MessageAt<Q931Message>(app, 8)->GetMessageTypeText(), "INFORMATION");
   // The text of the last Q.931 line, cut before its second "|".
-  EXPECT_EQ(app.state.currentIsdnData, "03/14/2011 10:21:34.003 CCM|IsdnMsgData1= 08 02 00 05 7B");
+  EXPECT_EQ(app.state.carried.Get<Q931CallState>().currentIsdnData,
+            "03/14/2011 10:21:34.003 CCM|IsdnMsgData1= 08 02 00 05 7B");
 
   EXPECT_EQ(rows[3].direction, "");
   EXPECT_EQ(MessageAt<MGCPBackhaulMessage>(app, 3)->GetDirection(), "Out");
