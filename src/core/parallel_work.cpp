@@ -64,7 +64,7 @@ ParallelWork::ParallelWork(size_t count, size_t threads, std::function<void(size
 
 ParallelWork::ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job,
                            size_t admitted)
-    : job_(std::move(job)), count_(count), done_(count, 0), failures_(count), admitted_(admitted) {
+    : job_(std::move(job)), count_(count), admitted_(admitted), done_(count, 0), failures_(count) {
   const size_t n = Threads(count, threads);
   threads_.reserve(n);
   for (size_t t = 0; t < n; ++t)

@@ -92,9 +92,9 @@ void RunReader(const TraceReaderTable& readers, const ParseContext& ctx, const S
 #ifndef NDEBUG
     // A reader's carried state is named in its row, which is how a load on
     // workers knows to keep it.
-    for (const CarriedKind* kind : state.carried.Kinds())
-      assert((std::find(before.begin(), before.end(), kind) != before.end() ||
-              (entry->carries && &entry->carries() == kind)) &&
+    for (const CarriedKind* carried : state.carried.Kinds())
+      assert((std::find(before.begin(), before.end(), carried) != before.end() ||
+              (entry->carries && &entry->carries() == carried)) &&
              "a reader carries state its table row does not name");
 #endif
     return;
@@ -508,6 +508,8 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   const ReadAhead ahead = ReadAheadLimits();
 
   std::vector<std::unique_ptr<WorkerFile>> files(n);
+  // Why reading a file on a worker failed past its reader's guard.
+  std::vector<std::optional<std::string>> failures(n);
   auto readFile = [&](size_t i) {
     if (early && (*early)[i]) {
       std::unique_ptr<WorkerFile>& read = (*early)[i];
@@ -525,8 +527,15 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   ParallelWork work(
       batches.size(), WorkerCap(),
       [&](size_t b) {
-        for (size_t i = batches[b].first; i < batches[b].end; ++i)
-          readFile(i);
+        for (size_t i = batches[b].first; i < batches[b].end; ++i) {
+          try {
+            readFile(i);
+          } catch (const std::exception& e) {
+            failures[i] = e.what();
+          } catch (...) {
+            failures[i] = "unknown exception";
+          }
+        }
       },
       0);
   // Lets the workers read ahead of batch `b`, the one merged next.
@@ -552,7 +561,6 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   for (size_t b = 0; b < batches.size(); ++b) {
     admit(b);
     bool waited = false;
-    std::optional<std::string> batchFailure;
     for (size_t i = batches[b].first; i < batches[b].end; ++i) {
       const std::filesystem::path& file = paths[i];
       announce(i);
@@ -560,13 +568,12 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
         while (!work.WaitFor(b, std::chrono::milliseconds(10)))
           pump_.Check();
         waited = true;
-        batchFailure = work.Failure(b);
       }
       std::unique_ptr<WorkerFile> w = std::move(files[i]);
-      if (batchFailure) {
+      if (failures[i]) {
         // Read here instead, in order.
         LogIntake(lc_.parse.debugLog, " Reading " + PathToUtf8(file.filename()) +
-                                          " on a worker failed: " + *batchFailure +
+                                          " on a worker failed: " + *failures[i] +
                                           "; read in order");
         w.reset();
       }
@@ -590,7 +597,7 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
     if (!merged.empty()) {
       reaper =
           std::jthread([m = std::move(merged)]() mutable { m.clear(); }); // joins the one before
-      merged = {};
+      merged.clear();
     }
   }
 }

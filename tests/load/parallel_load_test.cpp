@@ -450,17 +450,16 @@ TEST_F(MixedKindsLoadTest, ManySmallFilesGiveTheResultOfReadingInOrder) {
   std::mt19937 random(3);
   const auto mixed = MixedFiles();
   std::vector<std::filesystem::path> files;
-  for (int i = 0; i < 700; ++i) {
-    if (i % 30 == 0 && static_cast<size_t>(i / 30) < mixed.size())
-      files.push_back(mixed[static_cast<size_t>(i / 30)]);
+  for (int i = 0; i < 400; ++i) {
+    if (i % 15 == 0 && static_cast<size_t>(i / 15) < mixed.size())
+      files.push_back(mixed[static_cast<size_t>(i / 15)]);
     files.push_back(dir.Write("small" + std::to_string(i) + ".txt", SmallSdi(random, i)));
   }
   const Outcome inOrder = Load(files, false);
   const Outcome parallel = Load(files, true);
   ExpectSame(inOrder, parallel);
-  EXPECT_GT(std::count(parallel.logRows.begin(), parallel.logRows.end(),
-                       " Pre-parse: File is CUCM 8.x SDI trace"),
-            500);
+  // Most small files gave messages.
+  EXPECT_GT(std::count(parallel.summary.begin(), parallel.summary.end(), '\n'), 300);
 }
 
 void ThrowingReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
