@@ -2,6 +2,7 @@
 // format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,35 @@ TEST(BroadworksLogReader, AddressLineIsFoundWithinTheEntrysFirstLines) {
       EXPECT_EQ(SipAt(app, 0).GetMsgText(), "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1") << c.what;
       EXPECT_EQ(SipAt(app, 0).GetDirectionText(), "Out") << c.what;
     }
+  }
+}
+
+// Cut at any byte, the log gives no more messages than whole and counts every
+// line; long runs of stamps, bars and digits are read in one pass.
+TEST(BroadworksLogReader, CutOrHostileLogsAreReadSafely) {
+  const std::string whole = ReadFixture("servers/broadworks_as.log");
+  for (size_t n = 0; n <= whole.size(); n += 23) {
+    ReaderRig app;
+    const std::string cut = whole.substr(0, n);
+    RunLogReader(app, ParseBroadworkLog, cut, "bw.log");
+    EXPECT_LE(SipRows(app).size(), 10u) << n;
+    EXPECT_EQ(app.state.linesProcessed,
+              cut.empty() ? 0 : std::count(cut.begin(), cut.end(), '\n') + 1)
+        << n;
+  }
+  std::string stamps;
+  for (int i = 0; i < 20000; ++i)
+    stamps += "2023.01.26 16:51:41:106 ";
+  const std::string hostile[] = {
+      stamps + "CET | Info | Sip | x\n\tSIP Bytes IN from 1.2.3.4:5\nOPTIONS sip:a@b SIP/2.0\n",
+      std::string(300000, '|') + " | Sip | \n",
+      " | Sip" + std::string(300000, 'a') + "\n" + std::string(300000, '9') + "." +
+          std::string(300000, '9') + "\n",
+  };
+  for (const std::string& text : hostile) {
+    ReaderRig app;
+    RunLogReader(app, ParseBroadworkLog, text, "bw.log");
+    EXPECT_LE(SipRows(app).size(), 1u);
   }
 }
 
