@@ -92,6 +92,7 @@ load_seed 18 webex_app "$data/webex/webex_app.log"
 printf 'UserName={!u1!}=alice\nDeviceName={!d1!}=SEP001122334455\n' >"$tmp/callenv.dat"
 load_seed 19 calling_environment "$tmp/callenv.dat"
 load_seed 20 broadworks "$data/servers/broadworks.log"
+load_seed 20 broadworks_as "$data/servers/broadworks_as.log"
 
 # detect_fuzz: a text of each kind (first byte: the name, 0 a trace name).
 mkdir -p "$out/detect_fuzz"

@@ -223,7 +223,10 @@ private:
         .append(peer)
         .append(":5060;branch=z9hG4bK" + std::to_string(rng_() % 100000000) + "\n");
     buf_.append("From: <sip:1000@" + peer + ">;tag=" + std::to_string(call_ * 7 + 1) + "\n");
-    buf_.append("To: <sip:2000@10.10.1.10>;tag=" + std::to_string(call_ * 7 + 2) + "\n");
+    buf_.append("To: <sip:2000@10.10.1.10>");
+    if (tracegen::HasToTag(startLine, method))
+      buf_.append(";tag=" + std::to_string(call_ * 7 + 2));
+    buf_.push_back('\n');
     buf_.append("Call-ID: " + callId + "\n");
     buf_.append("CSeq: 101 ").append(method).push_back('\n');
     buf_.append(
@@ -848,7 +851,8 @@ private:
     const bool jabberToken = format_ == Format::kJabber && call_ % 4 == 0;
     Body("From: \"" + std::string(jabberToken ? "{!display!}" : "Caller") + "\" <sip:" + from +
          "@10.10.1.20>;tag=" + std::to_string(call_ * 31));
-    Body("To: <sip:" + to + "@10.10.1.20>" + (startLine.rfind("SIP/2.0", 0) == 0 ? ";tag=t1" : ""));
+    Body("To: <sip:" + to + "@10.10.1.20>" +
+         (tracegen::HasToTag(startLine, method) ? ";tag=t1" : ""));
     Body("Call-ID: " + callId);
     Body("CSeq: " + std::to_string(cseq) + " " + std::string(method));
     Body(std::string("Cisco-Guid: ") + guid);

@@ -20,6 +20,14 @@
 
 namespace tracegen {
 
+// Whether a SIP message of a generated dialog carries the called side's tag:
+// every one but the first INVITE and its 100 Trying, as in real dialogs.
+inline bool HasToTag(std::string_view startLine, std::string_view method) {
+  if (method != "INVITE")
+    return true;
+  return startLine.starts_with("SIP/2.0") && !startLine.starts_with("SIP/2.0 100 ");
+}
+
 // 10.30.a.b packed with its first part in the lowest byte, as CDRs write it.
 inline std::string PackedIp(unsigned a, unsigned b, unsigned c, unsigned d) {
   const uint32_t v = a | (b << 8) | (c << 16) | (d << 24);
@@ -61,7 +69,10 @@ private:
     out_.append("Via: SIP/2.0/TCP " + peer + ":5060;branch=z9hG4bK" + std::to_string(seq_) + "\n");
     out_.append("From: <sip:1" + Digits(k) + "@" + peer + ">;tag=" + std::to_string(k * 7 + 1) +
                 "\n");
-    out_.append("To: <sip:2" + Digits(k) + "@10.10.1.10>;tag=" + std::to_string(k * 7 + 2) + "\n");
+    out_.append("To: <sip:2" + Digits(k) + "@10.10.1.10>");
+    if (HasToTag(startLine, method))
+      out_.append(";tag=" + std::to_string(k * 7 + 2));
+    out_.push_back('\n');
     out_.append("Call-ID: " + callId + "\n");
     out_.append("CSeq: 101 ").append(method).push_back('\n');
     out_.append("Content-Length: 0\n\n");

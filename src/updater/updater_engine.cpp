@@ -2,6 +2,14 @@
 
 #include <fstream>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <netdb.h>
+#include <sys/socket.h>
+#endif
+
 #include "core/text.h"
 
 namespace sorvane {
@@ -167,11 +175,35 @@ void UpdaterEngine::WriteFailureLog(const std::string& trace) {
   out << text; // a log that cannot be written is no reason to stop
 }
 
+bool UpdaterEngine::NameResolves(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+    return false;
+  const bool any = found != nullptr;
+  freeaddrinfo(found);
+  return any;
+}
+
+bool UpdaterEngine::HasInternetConnection() const {
+  return resolver_ ? resolver_(domainName_) : NameResolves(domainName_);
+}
+
 void UpdaterEngine::SearchUpdate(bool manual) {
   if (manual)
     SetLastUpdateVersion("");
   if (!Enabled()) {
     Report(manual, std::string(kFailedToFindUpdate), "Updater: no update feed is configured");
+    return;
+  }
+  // Without a name service that knows the host no transfer starts, so the
+  // log of an earlier failed transfer stays.
+  if (!HasInternetConnection()) {
+    Report(manual, std::string(kNoInternetConnection),
+           std::string("Updater: ") + (manual ? "" : "automatic ") + "update check: the name " +
+               domainName_ + " does not resolve");
     return;
   }
   // Each transfer carries its own manual flag to its report.

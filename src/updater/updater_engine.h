@@ -75,6 +75,9 @@ public:
   void SetLogFolder(std::filesystem::path folder) { logFolder_ = std::move(folder); }
   // Where installers are downloaded to (the temporary folder unless set).
   void SetDownloadFolder(std::filesystem::path folder) { downloadFolder_ = std::move(folder); }
+  // Whether a host name resolves to an address; the name service unless set.
+  using HostResolver = std::function<bool(const std::string& host)>;
+  void SetResolver(HostResolver resolver) { resolver_ = std::move(resolver); }
   // A CA bundle trusted instead of the system's store.
   void SetCaFile(std::string file) { caFile_ = std::move(file); }
   void SetProxy(std::string proxy) { proxy_ = std::move(proxy); }
@@ -99,6 +102,11 @@ public:
   const std::string& Platform() const { return platform_; }
 
   // --- searches ---
+  // Whether the feed's host name resolves (nothing is connected): a search
+  // without it starts no transfer.
+  bool HasInternetConnection() const;
+  // The system's name service: whether `host` resolves to an address.
+  static bool NameResolves(const std::string& host);
   // The menu's check: outcomes and failures are reported to the user.
   void CheckForUpdates() { SearchUpdate(true); }
   // A silent search reports only an offer; failures become debug-log rows.
@@ -157,6 +165,7 @@ private:
   std::filesystem::path downloadFolder_;
   std::string caFile_;
   std::string proxy_;
+  HostResolver resolver_;
   Limits limits_;
   std::string runningVersion_ = "0";
   std::string platform_;

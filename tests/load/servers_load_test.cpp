@@ -28,9 +28,15 @@ TEST(ServersLoad, EachLogIsDetectedAndReadByItsKind) {
     int64_t messages;
   };
   const Case cases[] = {
-      {"cusp_trace.log", false, 3}, {"cusp_sentences.log", false, 2}, {"cusp_log.log", false, 3},
-      {"vcs.log", false, 5},        {"broadworks.log", false, 3},     {"tps.xml", false, 3},
-      {"tps.xml", true, 3},         {"tropo.log", false, 0},
+      {"cusp_trace.log", false, 3},
+      {"cusp_sentences.log", false, 2},
+      {"cusp_log.log", false, 3},
+      {"vcs.log", false, 5},
+      {"broadworks.log", false, 3},
+      {"tps.xml", false, 3},
+      {"tps.xml", true, 3},
+      {"tropo.log", false, 0},
+      {"broadworks_as.log", false, 10},
   };
   TempDir dir;
   for (const Case& c : cases) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "updater/https_test_server.h"
 #include "updater/updater_test_util.h"
@@ -201,13 +203,45 @@ TEST_F(UpdaterEngineTest, RedirectsAreFollowedOverHttpsUpToThree) {
   EXPECT_EQ(host.messages.size(), 1u);
 }
 
-TEST_F(UpdaterEngineTest, UnresolvableHostMeansNoInternetConnection) {
-  engine.Init("https://sorvane-update-host.invalid/updates/appcast.xml", "Sorvane");
-  Search(true);
+// A host whose name does not resolve: the menu's check says so, the silent
+// one only logs; neither starts a transfer, so an earlier failure's log stays.
+TEST_F(UpdaterEngineTest, UnresolvableHostMeansNoInternetConnectionAndNoTransfer) {
+  server.Set("/feed", {200, Feed("5.0")});
+  std::vector<std::string> looked;
+  bool resolves = false;
+  engine.SetResolver([&](const std::string& name) {
+    looked.push_back(name);
+    return resolves;
+  });
+  std::ofstream(folder_ / "Updater.log") << "earlier failure";
+  Start("/feed");
+  engine.SearchUpdate(true);
+  EXPECT_EQ(engine.TransfersRunning(), 0u);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], UpdaterEngine::kNoInternetConnection);
-  Search(false);
+  engine.SearchUpdate(false);
   EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_TRUE(LogHas("automatic update check: the name 127.0.0.1 does not resolve"));
+  // The search at start (second launch) as well.
+  engine.Init(server.Url("/feed"), "Sorvane");
+  EXPECT_EQ(engine.TransfersRunning(), 0u);
+  EXPECT_EQ(host.startTicking, 0);
+  EXPECT_EQ(server.Requests("/feed"), 0);
+  EXPECT_EQ(looked, (std::vector<std::string>{"127.0.0.1", "127.0.0.1", "127.0.0.1"}));
+  std::ifstream kept(folder_ / "Updater.log");
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "earlier failure");
+  // Once the name resolves, the search runs.
+  resolves = true;
+  Search(true);
+  EXPECT_EQ(server.Requests("/feed"), 1);
+  EXPECT_EQ(host.offers.size(), 1u);
+}
+
+TEST(UpdaterEngineNames, NameServiceResolvesAnAddressAndNoEmptyName) {
+  EXPECT_TRUE(UpdaterEngine::NameResolves("127.0.0.1"));
+  EXPECT_FALSE(UpdaterEngine::NameResolves(""));
 }
 
 TEST_F(UpdaterEngineTest, EachCheckReportsWithItsOwnManualFlag) {

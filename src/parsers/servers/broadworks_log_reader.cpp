@@ -14,9 +14,60 @@ namespace sorvane {
 
 namespace {
 
-constexpr std::string_view kEntryMarker = " | Sip | ";
+constexpr std::string_view kEntryLead = " | Sip";
 constexpr std::string_view kHostMarker = "Hostname: ";
-constexpr std::string_view kUtcBar = " UTC | ";
+// Lines after the entry line within which its address line stands.
+constexpr int64_t kAddressWindow = 4;
+
+// The offsets (minutes east of UTC) of the zone names that follow a stamp.
+struct ZoneRow {
+  std::string_view name;
+  int64_t minutes;
+};
+// clang-format off
+constexpr ZoneRow kZones[] = {
+    {.name = "UTC", .minutes = 0},
+    {.name = "GMT", .minutes = 0},
+    {.name = "WET", .minutes = 0},
+    {.name = "WEST", .minutes = 60},
+    {.name = "BST", .minutes = 60},
+    {.name = "CET", .minutes = 60},
+    {.name = "CEST", .minutes = 120},
+    {.name = "MET", .minutes = 60},
+    {.name = "MEST", .minutes = 120},
+    {.name = "EET", .minutes = 120},
+    {.name = "EEST", .minutes = 180},
+    {.name = "MSK", .minutes = 180},
+    {.name = "SGT", .minutes = 480},
+    {.name = "HKT", .minutes = 480},
+    {.name = "AWST", .minutes = 480},
+    {.name = "JST", .minutes = 540},
+    {.name = "KST", .minutes = 540},
+    {.name = "ACST", .minutes = 570},
+    {.name = "ACDT", .minutes = 630},
+    {.name = "AEST", .minutes = 600},
+    {.name = "AEDT", .minutes = 660},
+    {.name = "NZST", .minutes = 720},
+    {.name = "NZDT", .minutes = 780},
+    {.name = "BRT", .minutes = -180},
+    {.name = "ART", .minutes = -180},
+    {.name = "NST", .minutes = -210},
+    {.name = "NDT", .minutes = -150},
+    {.name = "AST", .minutes = -240},
+    {.name = "ADT", .minutes = -180},
+    {.name = "EST", .minutes = -300},
+    {.name = "EDT", .minutes = -240},
+    {.name = "CST", .minutes = -360},
+    {.name = "CDT", .minutes = -300},
+    {.name = "MST", .minutes = -420},
+    {.name = "MDT", .minutes = -360},
+    {.name = "PST", .minutes = -480},
+    {.name = "PDT", .minutes = -420},
+    {.name = "AKST", .minutes = -540},
+    {.name = "AKDT", .minutes = -480},
+    {.name = "HST", .minutes = -600},
+};
+// clang-format on
 
 // The digits at `at` (at least one), at most 999,999 in value; `at` moves
 // past them. None when there is no digit.
@@ -30,10 +81,10 @@ std::optional<int64_t> Digits(std::string_view line, size_t& at) {
   return value;
 }
 
-// The "yyyy.m.d h:m:s:ms UTC | " (any letter case) at `start`: its seven numbers, each at most
-// 999,999. Every run of digits here is followed by a fixed non-digit, so the
-// first way the text can be read is the only one.
-std::optional<std::array<int64_t, 7>> TimeAt(std::string_view line, size_t start) {
+// The "yyyy.m.d h:m:s:ms" at `start`: its seven numbers, each at most
+// 999,999; `end` is set past it. Every run of digits here is followed by a
+// fixed non-digit, so the first way the text can be read is the only one.
+std::optional<std::array<int64_t, 7>> StampAt(std::string_view line, size_t start, size_t& end) {
   constexpr std::string_view kSeparators = ".. :::";
   std::array<int64_t, 7> fields{};
   if (line.size() - start < 5)
@@ -52,33 +103,81 @@ std::optional<std::array<int64_t, 7>> TimeAt(std::string_view line, size_t start
       return std::nullopt;
     fields[f] = *value;
   }
-  if (!EqualsNoCase(line.substr(at, kUtcBar.size()), kUtcBar))
-    return std::nullopt;
+  end = at;
   return fields;
 }
 
-// ms since 1970 of the first "yyyy.m.d h:m:s:ms UTC | " in the line; 0 when
-// none.
-int64_t EntryTime(std::string_view line) {
-  // The year's four digits stand just before a '.'.
-  for (size_t dot = line.find('.', 4); dot != npos; dot = line.find('.', dot + 1)) {
-    const std::optional<std::array<int64_t, 7>> f = TimeAt(line, dot - 4);
-    if (!f)
-      continue;
-    const int64_t seconds =
-        CivilToSeconds1904((*f)[0], (*f)[1], (*f)[2], (*f)[3], (*f)[4], (*f)[5]);
-    return std::max<int64_t>(0, (seconds - kSeconds1904To1970) * 1000 + (*f)[6]);
-  }
-  return 0;
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Whether the line holds the entry marker: found from its '|', which message
+// The entry line's time as the log states it.
+struct EntryStamp {
+  enum class Kind { kNone, kNoZone, kKnownZone, kUnknownZone };
+  Kind kind = Kind::kNone;
+  int64_t utcMsec = 0;   // ms since 1970, UTC (a zone read, or UTC for an unknown one)
+  std::string_view zone; // the name after the stamp
+};
+
+// The first "yyyy.m.d h:m:s:ms" of the line and the zone name (letters
+// after one blank) that follows it.
+EntryStamp ReadEntryStamp(std::string_view line) {
+  EntryStamp stamp;
+  // The year's four digits stand just before a '.'.
+  for (size_t dot = line.find('.', 4); dot != npos; dot = line.find('.', dot + 1)) {
+    size_t end = 0;
+    const std::optional<std::array<int64_t, 7>> f = StampAt(line, dot - 4, end);
+    if (!f)
+      continue;
+    size_t zoneEnd = end + 1;
+    while (zoneEnd < line.size() && IsAsciiLetter(line[zoneEnd]))
+      ++zoneEnd;
+    if (end >= line.size() || line[end] != ' ' || zoneEnd == end + 1) {
+      stamp.kind = EntryStamp::Kind::kNoZone;
+      return stamp;
+    }
+    stamp.zone = line.substr(end + 1, zoneEnd - end - 1);
+    int64_t minutes = 0;
+    stamp.kind = EntryStamp::Kind::kUnknownZone;
+    for (const ZoneRow& row : kZones) {
+      if (EqualsNoCase(row.name, stamp.zone)) {
+        minutes = row.minutes;
+        stamp.kind = EntryStamp::Kind::kKnownZone;
+        break;
+      }
+    }
+    const int64_t seconds =
+        CivilToSeconds1904((*f)[0], (*f)[1], (*f)[2], (*f)[3], (*f)[4], (*f)[5]);
+    stamp.utcMsec =
+        std::max<int64_t>(0, (seconds - kSeconds1904To1970 - minutes * 60) * 1000 + (*f)[6]);
+    return stamp;
+  }
+  return stamp;
+}
+
+// Whether the line holds an entry marker: " | Sip", any further letters of
+// the category ("SipMedia") and " | ". Found from its '|', which message
 // text hardly ever has.
 bool HasEntryMarker(std::string_view line) {
-  for (size_t bar = line.find('|', 1); bar != npos; bar = line.find('|', bar + 1))
-    if (line.substr(bar - 1, kEntryMarker.size()) == kEntryMarker)
+  for (size_t bar = line.find('|', 1); bar != npos; bar = line.find('|', bar + 1)) {
+    if (line.substr(bar - 1, kEntryLead.size()) != kEntryLead)
+      continue;
+    size_t at = bar - 1 + kEntryLead.size();
+    while (at < line.size() && IsAsciiLetter(line[at]))
+      ++at;
+    if (line.substr(at, 3) == " | ")
       return true;
+  }
   return false;
+}
+
+// Whether the line is a log entry line of any category: it starts with a
+// stamp and has " | " after it.
+bool IsStampedEntryLine(std::string_view line) {
+  if (line.size() < 5 || !IsDigit(line[0]) || line[4] != '.')
+    return false;
+  size_t end = 0;
+  return StampAt(line, 0, end) && line.find(" | ", end) != npos;
 }
 
 struct FarEnd {
@@ -131,30 +230,18 @@ public:
   }
 
   BodyEnd EndsBody(int, std::string_view line) {
-    // An entry never reaches into the next one.
-    if (HasEntryMarker(line))
+    // An entry never reaches into the next one, of whatever category.
+    if (IsStampedEntryLine(line) || HasEntryMarker(line))
       return BodyEnd::kGiveBack;
     ++entry_.bodyLines;
     entry_.drop = true;
-    if (entry_.bodyLines == 1)
-      return BodyEnd::kNo;
-    if (entry_.bodyLines == 2) {
-      if (Contains(line, "SIP Bytes OUT")) {
-        entry_.direction = "TX";
-        if (const std::optional<FarEnd> far = FarEndAfter(line, "SIP Bytes OUT to ")) {
-          entry_.addrB = far->address;
-          entry_.portB = far->port;
-        }
-      } else if (Contains(line, "SIP Bytes IN")) {
-        entry_.direction = "RX";
-        if (const std::optional<FarEnd> far = FarEndAfter(line, "SIP Bytes IN from ")) {
-          entry_.addrA = far->address;
-          entry_.portA = far->port;
-        }
-      } else {
-        return BodyEnd::kTake; // no message: the entry ends here
-      }
-      return BodyEnd::kNo;
+    if (entry_.direction.empty()) {
+      // The lines before the address line (a correlation id, an empty
+      // line, a byte count) are no message text.
+      if (ReadAddressLine(line))
+        return BodyEnd::kNo;
+      // No address line near the entry line: no message.
+      return entry_.bodyLines < kAddressWindow ? BodyEnd::kNo : BodyEnd::kTake;
     }
     if (line.empty()) {
       if (entry_.blankSeen)
@@ -205,14 +292,15 @@ public:
   void Entry(int, std::string&& body, int64_t lineNumber) {
     if (entry_.direction.empty())
       return;
+    const int64_t time = EntryTime(entry_.line);
     std::string_view text;
     if (entry_.inFile)
       text = entry_.text;
     else if (entry_.textLines > 0)
       text = body;
-    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, entry_.addrA,
-                                              entry_.portA, entry_.addrB, entry_.portB,
-                                              EntryTime(entry_.line), entry_.direction);
+    auto message =
+        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, entry_.addrA, entry_.portA,
+                                   entry_.addrB, entry_.portB, time, entry_.direction);
     lastNodeId_ = message->GetNodeId();
     KeepSipCall(ctx_, message, file_, lineNumber);
   }
@@ -224,6 +312,51 @@ public:
   }
 
 private:
+  // Takes the direction and far end of an address line; false for any other
+  // line.
+  bool ReadAddressLine(std::string_view line) {
+    if (Contains(line, "SIP Bytes OUT")) {
+      entry_.direction = "TX";
+      if (const std::optional<FarEnd> far = FarEndAfter(line, "SIP Bytes OUT to ")) {
+        entry_.addrB = far->address;
+        entry_.portB = far->port;
+      }
+      return true;
+    }
+    if (Contains(line, "SIP Bytes IN")) {
+      entry_.direction = "RX";
+      if (const std::optional<FarEnd> far = FarEndAfter(line, "SIP Bytes IN from ")) {
+        entry_.addrA = far->address;
+        entry_.portA = far->port;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // The entry's time in ms since 1970, UTC: the stamp read in the zone named
+  // after it, an unknown zone as UTC; an entry line without a stamp or zone
+  // takes the time of the entry before.
+  int64_t EntryTime(std::string_view line) {
+    const EntryStamp stamp = ReadEntryStamp(line);
+    switch (stamp.kind) {
+    case EntryStamp::Kind::kNone:
+    case EntryStamp::Kind::kNoZone:
+      return lastTime_;
+    case EntryStamp::Kind::kUnknownZone:
+      if (!unknownZoneLogged_) {
+        unknownZoneLogged_ = true;
+        LogIntake(ctx_.debugLog, " BroadWorks log: time zone \"" + std::string(stamp.zone) +
+                                     "\" is unknown; its times are read as UTC");
+      }
+      break;
+    case EntryStamp::Kind::kKnownZone:
+      break;
+    }
+    lastTime_ = stamp.utcMsec;
+    return lastTime_;
+  }
+
   struct EntryState {
     std::string_view line;
     int64_t bodyLines = 0;
@@ -243,6 +376,8 @@ private:
   EntryState entry_;
   std::string hostName_;
   std::string lastNodeId_;
+  int64_t lastTime_ = 0; // of the last entry that gave a message
+  bool unknownZoneLogged_ = false;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
-// The reader of BroadWorks / WxCAS logs (trace kind 24): " | Sip | " entries
-// whose second line names the far end ("SIP Bytes OUT to A:p", "SIP Bytes
-// IN from A:p"), followed by the SIP message.
+// The reader of BroadWorks / WxCAS logs (trace kind 24): " | Sip | " and
+// " | SipMedia | " (any " | Sip…" category) entries, stamped in the server's
+// zone, whose address line a few lines on names the far end ("SIP Bytes OUT
+// to A:p", "SIP Bytes IN from A:p"), followed by the SIP message.
 #pragma once
 
 #include "core/message.h"
@@ -11,10 +12,12 @@ namespace sorvane {
 struct ParseContext;
 class arrayIterator;
 
-// One SIP message per entry: the message lines up to the entry's second
-// empty line, the next entry line or the end of the file, the empty line
-// before the body kept once. Messages with a name go to the load with one
-// call record per Cisco GUID. The host name of the log's "Hostname: " line
+// One SIP message per entry: the message lines after the address line up to
+// the entry's second empty line, the next entry line or the end of the file,
+// the empty line before the body kept once. Times are UTC: a stamp is read in
+// the zone named after it (an unknown name as UTC, with one debug-log row); an
+// entry without a stamp or zone name takes the time of the entry before. Messages with a name go to
+// the load with one call record per Cisco GUID. The host name of the log's "Hostname: " line
 // becomes the learnt description of the last message's node address. The
 // switches are not read.
 void ParseBroadworkLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,

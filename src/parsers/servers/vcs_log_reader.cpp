@@ -60,6 +60,65 @@ public:
   }
 
   BodyEnd EndsBody(int kind, std::string_view line) {
+    const BodyEnd end = EndsBodyAt(kind, line);
+    if (end != BodyEnd::kGiveBack)
+      ++entry_.linesTaken;
+    return end;
+  }
+
+  bool KeepsLine(int, std::string_view) const { return true; }
+
+  void AppendLine(int kind, std::string& body, std::string_view line) const {
+    if (entry_.drop)
+      return;
+    // Room for a whole message at the first line, so the body grows once.
+    constexpr size_t kMessageRoom = 1024;
+    if (body.capacity() < kMessageRoom)
+      body.reserve(kMessageRoom);
+    body.push_back('\n');
+    if (kind == kH323) {
+      body.append(line);
+      return;
+    }
+    if (entry_.opening)
+      line = line.substr(line.find('|') + 1);
+    body.append(Trim(line));
+  }
+
+  // A message's line is the last line its entry took: the closing line, or
+  // the line before the next entry or the end of the file.
+  void Entry(int kind, std::string&& body, int64_t entryLine) {
+    if (!entry_.tagFound)
+      return;
+    const int64_t lineNumber = entryLine + entry_.linesTaken;
+    TrimFirstLine(body);
+    if (kind == kSip) {
+      static const std::array kRows = {kVcsEntrySipFlavour};
+      static const SipFlavourTable table(kRows);
+      KeepSipCall(ctx_, NewSipEntryMessage(ctx_, std::move(body), table), file_, lineNumber);
+      return;
+    }
+    const bool h245 = ContainsNoCase(entry_.tagLine, "H.245");
+    MessagePtr message;
+    if (h245)
+      message = ctx_.state.New<H245Message>(std::string_view(body));
+    else
+      message = ctx_.state.New<H225Message>(std::string_view(body));
+    if (file_) {
+      message->SetSource(file_); // shared by the file's messages
+    }
+    message->SetLineNumber(lineNumber);
+    ctx_.state.msgList->AddMessage(message);
+    if (h245)
+      ctx_.state.messageTypesFound->containsH245Message = true;
+    else
+      ctx_.state.messageTypesFound->containsQ931Message = true;
+  }
+
+  void AtEnd() {}
+
+private:
+  BodyEnd EndsBodyAt(int kind, std::string_view line) {
     entry_.drop = false;
     entry_.opening = false;
     if (!entry_.tagFound) {
@@ -89,56 +148,8 @@ public:
     return entry_.drop ? BodyEnd::kTake : BodyEnd::kNo;
   }
 
-  bool KeepsLine(int, std::string_view) const { return true; }
-
-  void AppendLine(int kind, std::string& body, std::string_view line) const {
-    if (entry_.drop)
-      return;
-    // Room for a whole message at the first line, so the body grows once.
-    constexpr size_t kMessageRoom = 1024;
-    if (body.capacity() < kMessageRoom)
-      body.reserve(kMessageRoom);
-    body.push_back('\n');
-    if (kind == kH323) {
-      body.append(line);
-      return;
-    }
-    if (entry_.opening)
-      line = line.substr(line.find('|') + 1);
-    body.append(Trim(line));
-  }
-
-  void Entry(int kind, std::string&& body, int64_t lineNumber) {
-    if (!entry_.tagFound)
-      return;
-    TrimFirstLine(body);
-    if (kind == kSip) {
-      static const std::array kRows = {kVcsEntrySipFlavour};
-      static const SipFlavourTable table(kRows);
-      KeepSipCall(ctx_, NewSipEntryMessage(ctx_, std::move(body), table), file_, lineNumber);
-      return;
-    }
-    const bool h245 = ContainsNoCase(entry_.tagLine, "H.245");
-    MessagePtr message;
-    if (h245)
-      message = ctx_.state.New<H245Message>(std::string_view(body));
-    else
-      message = ctx_.state.New<H225Message>(std::string_view(body));
-    if (file_) {
-      message->SetSource(file_); // shared by the file's messages
-    }
-    message->SetLineNumber(lineNumber);
-    ctx_.state.msgList->AddMessage(message);
-    if (h245)
-      ctx_.state.messageTypesFound->containsH245Message = true;
-    else
-      ctx_.state.messageTypesFound->containsQ931Message = true;
-  }
-
-  void AtEnd() {}
-
-private:
   struct EntryState {
+    int64_t linesTaken = 0; // body lines the entry consumed
     bool tagFound = false;
     std::string_view tagLine;
     bool opened = false;  // the first bar line was met

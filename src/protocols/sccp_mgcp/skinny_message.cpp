@@ -10,6 +10,8 @@
 #include "core/text.h"
 #include "protocols/sccp_mgcp/app_info_field.h"
 #include "protocols/sccp_mgcp/device_tags.h"
+#include "protocols/sccp_mgcp/tcp_handle_device_name_map.h"
+#include "protocols/sccp_mgcp/tcp_handle_ip_addr_map.h"
 
 namespace sorvane {
 
@@ -391,7 +393,17 @@ std::string SkinnyMessage::Decode(bool withFileName) {
               (withFileName ? GetFileName().size() + 24 : 0));
   out.append(EqualsNoCase(direction, "In") ? "Inbound SCCP message from "
                                            : "Outbound SCCP message to ");
-  out.append(GetDeviceName()).append(" (").append(GetIPAddress()).append(") at ");
+  // A connection never learnt reads as its maps' defaults; a keepalive shows
+  // its own values.
+  const bool keepalive = IsKeepalive();
+  const std::string& device = GetDeviceName();
+  const std::string& ip = GetIPAddress();
+  out.append(device.empty() && !keepalive ? TCPHandleDeviceNameMap::kUnknownDeviceName
+                                          : std::string_view(device));
+  out.append(" (");
+  out.append(ip.empty() && !keepalive ? TCPHandleIPAddrMap::kAddressNotFound
+                                      : std::string_view(ip));
+  out.append(") at ");
   out.append(timestamp);
   out.append(kLineEnd).append(kLineEnd).append(body).append(kLineEnd);
   if (withFileName) {

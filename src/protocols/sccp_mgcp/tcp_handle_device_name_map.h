@@ -10,6 +10,9 @@ namespace sorvane {
 
 class TCPHandleDeviceNameMap {
 public:
+  // The name of a connection whose device name was never learnt.
+  static constexpr std::string_view kUnknownDeviceName = "Unknown Device Name";
+
   // Stores the value under the node and handle, replacing an earlier one.
   void AssignDeviceNameToTCPHandle(std::string_view nodeId, std::string_view tcpHandle,
                                    std::string_view deviceName) {
@@ -25,7 +28,7 @@ public:
   std::string GetDeviceNameGivenTCPHandle(std::string_view nodeId,
                                           std::string_view tcpHandle) const {
     const std::string* v = map_.Find(nodeId, tcpHandle);
-    return v ? *v : "Unknown Device Name";
+    return v ? *v : std::string(kUnknownDeviceName);
   }
 
 private:

@@ -11,6 +11,9 @@ namespace sorvane {
 
 class TCPHandleIPAddrMap {
 public:
+  // The address of a connection whose address was never learnt.
+  static constexpr std::string_view kAddressNotFound = "not found";
+
   // Stores the value under the node and handle, replacing an earlier one.
   void AssignIPAddrToTCPHandle(std::string_view nodeId, std::string_view tcpHandle,
                                std::string_view ipAddr) {
@@ -25,7 +28,7 @@ public:
   // The stored value, or "not found" when none is stored.
   std::string GetIPAddrGivenTCPHandle(std::string_view nodeId, std::string_view tcpHandle) const {
     const std::string* v = map_.Find(nodeId, tcpHandle);
-    return v ? *v : "not found";
+    return v ? *v : std::string(kAddressNotFound);
   }
 
 private:

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <system_error>
-#include <unordered_map>
 
 #include "core/file_io.h"
 #include "core/message_list.h"
 #include "core/parallel_work.h"
 #include "core/text.h"
-#include "core/time_model.h"
 #include "input/folder_walk.h"
 #include "input/line_store.h"
 
@@ -16,40 +14,14 @@ namespace sorvane {
 
 namespace {
 
-// Field 4 (origination, Unix seconds) of a CDR line, quotes off.
-std::string_view OriginationField(std::string_view line) {
-  size_t pos = 0;
-  for (int i = 0; i < 4; ++i) {
-    pos = line.find(',', pos);
-    if (pos == std::string_view::npos)
-      return {};
-    ++pos;
-  }
-  return CdrDataStruct::StripQuotes(line.substr(pos, line.find(',', pos) - pos));
-}
-
 // Column 0 is "1", quoted or not.
 bool IsCallRecord(std::string_view line) {
   return line.substr(0, 2) == "1," || line == "1" || line.substr(0, 4) == "\"1\"," ||
          line == "\"1\"";
 }
 
-class MachineOffsets {
-public:
-  int64_t At(int64_t unixSeconds) {
-    const int64_t hour = unixSeconds / 3600;
-    auto [it, added] = byHour_.try_emplace(hour, 0);
-    if (added)
-      it->second = MachineUtcOffsetAt(hour * 3600);
-    return it->second;
-  }
-
-private:
-  std::unordered_map<int64_t, int64_t> byHour_;
-};
-
-void ImportFile(const std::filesystem::path& file, CallList& calls, std::optional<int64_t> offset,
-                const CdrTimeFormatter* times, MachineOffsets& machine, CdrImportResult& result) {
+void ImportFile(const std::filesystem::path& file, CallList& calls, int64_t offset,
+                const CdrTimeFormatter* times, CdrImportResult& result) {
   const std::string name = PathToUtf8(file.filename());
   LineStore::ReadResult read = LineStore::ReadFile(file);
   if (!read.opened || !read.store) {
@@ -78,23 +50,13 @@ void ImportFile(const std::filesystem::path& file, CallList& calls, std::optiona
     slices[t].from = lines * t / threads;
     slices[t].to = lines * (t + 1) / threads;
   }
-  // The machine's offsets are looked up before the threads start.
-  std::vector<int64_t> offsets;
-  if (!offset) {
-    offsets.reserve(lines);
-    for (size_t i = 0; i < lines; ++i) {
-      const std::string_view line = store.Line(i);
-      offsets.push_back(IsCallRecord(line) ? machine.At(LeadingNumber(Trim(OriginationField(line))))
-                                           : 0);
-    }
-  }
   auto parse = [&](Slice& slice) {
     for (size_t i = slice.from; i < slice.to; ++i) {
       const std::string_view line = store.Line(i);
       if (!IsCallRecord(line))
         continue;
       auto record = std::make_shared<CdrDataStruct>(nullptr, times);
-      record->gmtOffsetSecs = offset ? *offset : offsets[i];
+      record->gmtOffsetSecs = offset;
       record->ProcessRawCdrData(line);
       if (record->cdrRecordType == "1")
         slice.records.push_back(std::move(record));
@@ -145,15 +107,6 @@ std::optional<int64_t> CdrImportUtcOffset(const CallList* calls, const MessageLi
   return StatedTraceUtcOffset(messages);
 }
 
-int64_t MachineUtcOffsetAt(int64_t unixSeconds) {
-  const std::optional<CivilTime> local = LocalCivilOfUnixSeconds(unixSeconds);
-  if (!local)
-    return 0;
-  const int64_t localSeconds1904 = CivilToSeconds1904(local->year, local->month, local->day,
-                                                      local->hour, local->minute, local->second);
-  return localSeconds1904 - (unixSeconds + kSeconds1904To1970);
-}
-
 CdrImportResult ImportRawCdrFiles(const std::vector<std::filesystem::path>& items, CallList& calls,
                                   std::optional<int64_t> offset, const CdrTimeFormatter* times,
                                   const std::function<void()>& pulse) {
@@ -168,9 +121,9 @@ CdrImportResult ImportRawCdrFiles(const std::vector<std::filesystem::path>& item
     }
   }
   CdrImportResult result;
-  MachineOffsets machine;
+  // Without a trace the times stay as the file states them: UTC.
   for (const std::filesystem::path& file : files) {
-    ImportFile(file, calls, offset, times, machine, result);
+    ImportFile(file, calls, offset.value_or(0), times, result);
     if (pulse)
       pulse();
   }

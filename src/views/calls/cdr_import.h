@@ -1,7 +1,7 @@
 // Import of Unified CM CDR files (comma-separated, plain or gzip) into a
 // call list: every call record (record type "1") of every file becomes a
-// call, its UTC times shifted once into the load's trace time. Bytes above
-// 127 stay as they are (CDR files are UTF-8).
+// call, its UTC times shifted once into the load's trace time (kept as UTC
+// without a trace). Bytes above 127 stay as they are (CDR files are UTF-8).
 #pragma once
 
 #include <cstdint>
@@ -24,10 +24,8 @@ std::optional<int64_t> StatedTraceUtcOffset(const MessageList* messages);
 // line with a readable time and disconnect time; none without one.
 std::optional<int64_t> TraceCdrUtcOffset(const CallList* calls);
 // The offset that imported CDRs move by: the load's trace CDRs' first, then
-// the one its traces state; none leaves it to the machine's zone.
+// the one its traces state; none leaves the times in UTC.
 std::optional<int64_t> CdrImportUtcOffset(const CallList* calls, const MessageList* messages);
-// The offset of this machine's zone at a Unix second.
-int64_t MachineUtcOffsetAt(int64_t unixSeconds);
 
 struct CdrImportResult {
   int64_t callsAdded = 0;
@@ -36,8 +34,9 @@ struct CdrImportResult {
 };
 
 // Folders stand for every file below them. Records are appended to `calls`
-// (not sorted). `offset`: the trace time's UTC offset; none: the machine's
-// zone at each call's origination. `times` writes the display texts of call
+// (not sorted). `offset`: the trace time's UTC offset; none: no trace
+// clock, the times stay UTC as the file states them, whatever the machine's
+// zone. `times` writes the display texts of call
 // times (none: the fixed form). `pulse` runs between files.
 CdrImportResult ImportRawCdrFiles(const std::vector<std::filesystem::path>& items, CallList& calls,
                                   std::optional<int64_t> offset,

@@ -67,7 +67,12 @@ std::string MessageListExport::BuildDetails(const MessageList& shown, int64_t ro
     MessagePtr msg = shown.GetMessageN(i + 1);
     if (!msg)
       continue;
-    out.append(msg->Decode(false));
+    const std::string decode = msg->Decode(false);
+    out.append(decode);
+    // Each decode ends with an empty line, also one whose last line has no
+    // line end (a SIP decode's time line).
+    if (!decode.empty() && decode.back() != '\n')
+      out.append(lineEnd);
     out.append(lineEnd);
   }
   return out;

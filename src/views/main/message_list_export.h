@@ -48,7 +48,8 @@ public:
   // and followed by three blanks; every line ends with `lineEnd`.
   static std::string BuildSummary(const RowSource& rows, std::string_view lineEnd = "\n");
   // The decode (without the source-file line) of the first `rowCount`
-  // messages of the shown list, each followed by `lineEnd`.
+  // messages of the shown list, each ended by an empty line (`lineEnd`).
+  // The text stays UTF-8, as the decodes are.
   static std::string BuildDetails(const MessageList& shown, int64_t rowCount,
                                   std::string_view lineEnd = "\n");
 

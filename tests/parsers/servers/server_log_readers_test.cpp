@@ -2,6 +2,7 @@
 // format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -219,11 +220,11 @@ TEST(VcsLogReader, PastedLogKeepsItsEntriesAndLocalTimesByDecision) {
   ReaderRig app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs_pasted.log"), "vcs.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
-                              {1, "INVITE", "In", "10.0.0.2", "10.0.0.1"},
-                              {17, "100 Trying", "Out", "10.0.0.2", "10.0.0.1"},
-                              {27, "INVITE", "Out", "10.0.0.3", "10.0.0.1"},
-                              {37, "180 Ringing", "In", "10.0.0.3", "10.0.0.1"},
-                              {47, "180 Ringing", "Out", "10.0.0.2", "10.0.0.1"},
+                              {16, "INVITE", "In", "10.0.0.2", "10.0.0.1"},
+                              {26, "100 Trying", "Out", "10.0.0.2", "10.0.0.1"},
+                              {36, "INVITE", "Out", "10.0.0.3", "10.0.0.1"},
+                              {46, "180 Ringing", "In", "10.0.0.3", "10.0.0.1"},
+                              {56, "180 Ringing", "Out", "10.0.0.2", "10.0.0.1"},
                           }));
   const SIPMessage& invite = SipAt(app, 0);
   EXPECT_EQ(invite.GetTimestamp(), "05/03/2019 10:16:23.373");
@@ -235,11 +236,11 @@ TEST(VcsLogReader, SipAndH323EntriesGiveTheirMessages) {
   ReaderRig app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
-                              {1, "INVITE", "In", "10.0.0.2", "10.0.0.1"},
-                              {15, "SETUP", "In", "10.0.0.3", "vcs01"},
-                              {23, "terminalCapabilitySet", "Out", "10.0.0.3", "vcs01"},
-                              {30, "200 OK", "Out", "10.0.0.2", "10.0.0.1"},
-                              {39, "registrationRequest", "In", "10.0.0.3", "vcs01"},
+                              {14, "INVITE", "In", "10.0.0.2", "10.0.0.1"},
+                              {22, "SETUP", "In", "10.0.0.3", "vcs01"},
+                              {27, "terminalCapabilitySet", "Out", "10.0.0.3", "vcs01"},
+                              {38, "200 OK", "Out", "10.0.0.2", "10.0.0.1"},
+                              {43, "registrationRequest", "In", "10.0.0.3", "vcs01"},
                           }));
   EXPECT_EQ(app.state.linesProcessed, 43);
   const MessageList& list = *app.state.msgList;
@@ -276,7 +277,7 @@ TEST(VcsLogReader, H245EntryIsATimedH245Message) {
 }
 
 // An entry with no closing line ends where the next entry begins; the
-// message's line is its entry line.
+// message's line is the last line the entry took.
 TEST(VcsLogReader, BodiesStopAtTheNextEntryLine) {
   ReaderRig app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
@@ -302,10 +303,10 @@ TEST(BroadworksLogReader, EntriesGiveMessagesAndTheHostNameDescribesTheNode) {
   EXPECT_NE(invite.GetMsgText().find(
                 "application/sdp\n\nv=0\no=- 1 1 IN IP4 10.8.8.8\nc=IN IP4 10.8.8.8"),
             std::string::npos);
-  // The entry after the Ringing has no " UTC | " and starts where the
-  // Ringing's text stops.
+  // The entry after the Ringing has a stamp without a zone and starts where
+  // the Ringing's text stops: it takes the Ringing's time.
   EXPECT_EQ(SipAt(app, 1).GetMsgText().find("Call Half"), std::string::npos);
-  EXPECT_EQ(SipAt(app, 2).GetEpochTimestamp(), kMsec1904To1970);
+  EXPECT_EQ(SipAt(app, 2).GetTimestamp(), "05/04/2023 12:00:01.000");
   EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.8.8.8"), "wxcas-node-1.example.com");
   EXPECT_EQ(CallOf(app, "9999-8888-7777-6666").callingPartyNumber, "1000");
 }
@@ -315,6 +316,138 @@ TEST(BroadworksLogReader, LearntHostNameLeavesATypedDescription) {
   app.deviceAliasList.SetDescriptionForIp("10.8.8.8", "edge SBC");
   RunLogReader(app, ParseBroadworkLog, ReadFixture("servers/broadworks.log"), "bw.log");
   EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.8.8.8"), "edge SBC");
+}
+
+// An application server's log: entries stamped in the server's zone, a
+// correlation id and an empty line before the address line, media server
+// legs as " | SipMedia | " entries, other categories' entries in between.
+TEST(BroadworksLogReader, ServerZoneEntriesWithLinesBeforeTheAddressGiveEveryMessage) {
+  ReaderRig app;
+  RunLogReader(app, ParseBroadworkLog, ReadFixture("servers/broadworks_as.log"), "bw.log");
+  EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
+                              {5, "INVITE", "In", "10.61.205.219", "10.61.205.10"},
+                              {27, "100 Trying", "Out", "10.61.205.219", "10.61.205.10"},
+                              {39, "INVITE", "Out", "10.61.205.40", "10.61.205.10"},
+                              {60, "200 OK", "In", "10.61.205.40", "10.61.205.10"},
+                              {82, "ACK", "Out", "10.61.205.40", "10.61.205.10"},
+                              {97, "180 Ringing", "Out", "10.61.205.219", "10.61.205.10"},
+                              {109, "200 OK", "Out", "10.61.205.219", "10.61.205.10"},
+                              {131, "ACK", "In", "10.61.205.219", "10.61.205.10"},
+                              {143, "BYE", "In", "10.61.205.219", "10.61.205.10"},
+                              {155, "200 OK", "Out", "10.61.205.219", "10.61.205.10"},
+                          }));
+  EXPECT_EQ(app.state.linesProcessed, 167);
+  // 16:51:41.106 CET.
+  EXPECT_EQ(SipAt(app, 0).GetTimestamp(), "01/26/2023 15:51:41.106");
+  EXPECT_EQ(SipAt(app, 9).GetTimestamp(), "01/26/2023 15:52:10.020");
+  const std::string_view invite = SipAt(app, 0).GetMsgText();
+  EXPECT_TRUE(invite.starts_with("INVITE sip:+4930654321@10.61.205.10:5060 SIP/2.0\n"));
+  EXPECT_NE(invite.find("Content-Length: 180\n\nv=0\n"), std::string::npos);
+  // The entry of another category after the ACK is no part of it.
+  EXPECT_EQ(SipAt(app, 4).GetMsgText().find("Media connected"), std::string::npos);
+  EXPECT_EQ(SipAt(app, 4).GetMsgText().find("CorrelationId"), std::string::npos);
+  EXPECT_EQ(CountRows(app, "its times are read as UTC"), 0);
+}
+
+// A stamp is read in the zone named after it; without a zone name or a stamp
+// the entry keeps the time of the entry before; an unknown name is read as
+// UTC with one debug-log row.
+TEST(BroadworksLogReader, StampIsReadInItsZone) {
+  const std::string rest = " | Info | Sip | x\n\tSIP Bytes IN from 10.8.8.8:5060\n"
+                           "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1\n\n\n";
+  const std::string before = "2023.05.04 09:00:00:000 UTC" + rest;
+  const struct {
+    const char* line;
+    const char* expected; // UTC
+  } cases[] = {
+      {"2023.05.04 12:00:00:123 UTC", "05/04/2023 12:00:00.123"},
+      {"2023.05.04 12:00:00:123 gmt", "05/04/2023 12:00:00.123"},
+      {"2023.01.26 16:51:41:106 CET", "01/26/2023 15:51:41.106"},
+      {"2023.05.04 12:00:00:123 CEST", "05/04/2023 10:00:00.123"},
+      {"2023.05.04 12:00:00:123 EEST", "05/04/2023 09:00:00.123"},
+      {"2023.05.04 12:00:00:123 WET", "05/04/2023 12:00:00.123"},
+      {"2023.01.04 12:00:00:123 EST", "01/04/2023 17:00:00.123"},
+      {"2023.05.04 12:00:00:123 EDT", "05/04/2023 16:00:00.123"},
+      {"2023.05.04 12:00:00:123 CDT", "05/04/2023 17:00:00.123"},
+      {"2023.05.04 12:00:00:123 MST", "05/04/2023 19:00:00.123"},
+      {"2023.05.04 23:30:00:000 PDT", "05/05/2023 06:30:00.000"},
+      {"2023.01.01 00:30:00:000 CET", "12/31/2022 23:30:00.000"},
+      {"2023.05.04 12:00:00:123", "05/04/2023 09:00:00.000"},
+      {"no stamp", "05/04/2023 09:00:00.000"},
+  };
+  for (const auto& c : cases) {
+    ReaderRig app;
+    RunLogReader(app, ParseBroadworkLog, before + c.line + rest);
+    ASSERT_EQ(SipRows(app).size(), 2u) << c.line;
+    EXPECT_EQ(SipAt(app, 1).GetTimestamp(), c.expected) << c.line;
+    EXPECT_EQ(CountRows(app, "its times are read as UTC"), 0) << c.line;
+  }
+  ReaderRig app;
+  RunLogReader(app, ParseBroadworkLog,
+               "2023.05.04 12:00:00:123 XYZT" + rest + "2023.05.04 12:00:01:000 QQQ" + rest);
+  ASSERT_EQ(SipRows(app).size(), 2u);
+  EXPECT_EQ(SipAt(app, 0).GetTimestamp(), "05/04/2023 12:00:00.123");
+  EXPECT_EQ(SipAt(app, 1).GetTimestamp(), "05/04/2023 12:00:01.000");
+  EXPECT_EQ(
+      CountRows(app, "BroadWorks log: time zone \"XYZT\" is unknown; its times are read as UTC"),
+      1);
+  EXPECT_EQ(CountRows(app, "its times are read as UTC"), 1);
+}
+
+// The address line is the first "SIP Bytes" line within four lines of the
+// entry line; an entry without one gives no message.
+TEST(BroadworksLogReader, AddressLineIsFoundWithinTheEntrysFirstLines) {
+  const std::string message = "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1\n\n\n";
+  const std::string entry = "2023.05.04 12:00:00:123 UTC | Info | SipMedia | x\n";
+  const std::string address = "\tudp 9 SIP Bytes OUT to 10.8.8.8:5060\n";
+  const struct {
+    const char* what;
+    std::string before; // lines between the entry line and the address line
+    size_t messages;
+  } cases[] = {
+      {"right after", "", 1},
+      {"correlation id and empty line", "\tCorrelationId=1\n\n", 1},
+      {"three lines", "a\n\nb\n", 1},
+      {"four lines", "a\n\nb\nc\n", 0},
+  };
+  for (const auto& c : cases) {
+    ReaderRig app;
+    RunLogReader(app, ParseBroadworkLog, entry + c.before + address + message);
+    ASSERT_EQ(SipRows(app).size(), c.messages) << c.what;
+    if (c.messages > 0) {
+      EXPECT_EQ(SipAt(app, 0).GetMsgText(), "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1") << c.what;
+      EXPECT_EQ(SipAt(app, 0).GetDirectionText(), "Out") << c.what;
+    }
+  }
+}
+
+// Cut at any byte, the log gives no more messages than whole and counts every
+// line; long runs of stamps, bars and digits are read in one pass.
+TEST(BroadworksLogReader, CutOrHostileLogsAreReadSafely) {
+  const std::string whole = ReadFixture("servers/broadworks_as.log");
+  for (size_t n = 0; n <= whole.size(); n += 23) {
+    ReaderRig app;
+    const std::string cut = whole.substr(0, n);
+    RunLogReader(app, ParseBroadworkLog, cut, "bw.log");
+    EXPECT_LE(SipRows(app).size(), 10u) << n;
+    EXPECT_EQ(app.state.linesProcessed,
+              cut.empty() ? 0 : std::count(cut.begin(), cut.end(), '\n') + 1)
+        << n;
+  }
+  std::string stamps;
+  for (int i = 0; i < 20000; ++i)
+    stamps += "2023.01.26 16:51:41:106 ";
+  const std::string hostile[] = {
+      stamps + "CET | Info | Sip | x\n\tSIP Bytes IN from 1.2.3.4:5\nOPTIONS sip:a@b SIP/2.0\n",
+      std::string(300000, '|') + " | Sip | \n",
+      " | Sip" + std::string(300000, 'a') + "\n" + std::string(300000, '9') + "." +
+          std::string(300000, '9') + "\n",
+  };
+  for (const std::string& text : hostile) {
+    ReaderRig app;
+    RunLogReader(app, ParseBroadworkLog, text, "bw.log");
+    EXPECT_LE(SipRows(app).size(), 1u);
+  }
 }
 
 // The message text is the trimmed lines with one empty line before the

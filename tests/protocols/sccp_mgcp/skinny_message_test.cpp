@@ -304,13 +304,41 @@ TEST(SkinnyMessage, DecodeReadsTheAppInfoFieldWithOneBlankOrTwo) {
 
   SkinnyMessage out = Sdi("03/14/2011 10:21:33.123 CCM|StationD: (1) X|y");
   out.SetFileName("sdi001.txt");
-  EXPECT_EQ(out.Decode(true), Lines({"Outbound SCCP message to  () at 03/14/2011 10:21:33.123", "",
-                                     "03/14/2011 10:21:33.123 CCM|StationD: (1) X", ""}) +
-                                  "Source Filename: sdi001.txt");
+  EXPECT_EQ(out.Decode(true),
+            Lines({"Outbound SCCP message to Unknown Device Name (not found) at 03/14/2011 "
+                   "10:21:33.123",
+                   "", "03/14/2011 10:21:33.123 CCM|StationD: (1) X", ""}) +
+                "Source Filename: sdi001.txt");
   // No message field: no direction, so it decodes as outbound.
   SkinnyMessage none = Sdi("StationInit: b", "10.0.0.1", "SEP1");
-  EXPECT_EQ(none.Decode(false), Lines({"Outbound SCCP message to  () at " + none.GetTimestamp(), "",
-                                       "StationInit: b"}));
+  EXPECT_EQ(
+      none.Decode(false),
+      Lines({"Outbound SCCP message to Unknown Device Name (not found) at " + none.GetTimestamp(),
+             "", "StationInit: b"}));
+}
+
+// A connection whose device name or address was never learnt names the
+// defaults of its maps; a keepalive shows its own values.
+TEST(SkinnyMessage, DecodeNamesAConnectionNeverLearntByTheDefaults) {
+  const struct {
+    const char* name;
+    std::string_view ip, device;
+    const char* header;
+  } cases[] = {
+      {"OffHook", "", "", "Inbound SCCP message from Unknown Device Name (not found) at "},
+      {"OffHook", "10.0.0.1", "", "Inbound SCCP message from Unknown Device Name (10.0.0.1) at "},
+      {"OffHook", "", "SEP1", "Inbound SCCP message from SEP1 (not found) at "},
+      {"OffHook", "10.0.0.1", "SEP1", "Inbound SCCP message from SEP1 (10.0.0.1) at "},
+      {"Keepalive", "", "", "Inbound SCCP message from  () at "},
+  };
+  for (const auto& c : cases) {
+    SkinnyMessage m = Sdi("03/14/2011 10:21:33.123 CCM|StationInit: (1) X|y");
+    m.SetMessageName(c.name);
+    m.SetIpAddress(c.ip);
+    m.SetDeviceName(c.device);
+    EXPECT_EQ(m.Decode(false).substr(0, m.Decode(false).find(" at ") + 4), c.header)
+        << c.name << " " << c.ip << " " << c.device;
+  }
 }
 
 TEST(SkinnyMessage, FeedsTheTcpHandlePickListAlsoWhenEmpty) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -162,17 +164,30 @@ TEST_F(CdrImportTest, CutGzipImportsEveryCompleteRecord) {
   }
 }
 
-// File CDRs are UTC; they are moved once into the trace's clock.
-TEST_F(CdrImportTest, TimesShiftIntoTheTraceClock) {
+// File CDRs are UTC; they are moved once into the trace's clock. Without a
+// trace they keep the times the file states, in any zone of the machine.
+TEST_F(CdrImportTest, TimesShiftIntoTheTraceClockAndStayUtcWithoutOne) {
   const fs::path file = Write("one.csv", Record(0));
   const int64_t utcMsec = (1797501600 + kSeconds1904To1970) * 1000;
-  CallList stated;
-  ImportRawCdrFiles({file}, stated, -5 * 3600);
-  EXPECT_EQ(stated.At(0)->dateTimeOriginationMsec, utcMsec - 5 * 3600 * 1000);
-  CallList machine;
-  ImportRawCdrFiles({file}, machine, std::nullopt);
-  EXPECT_EQ(machine.At(0)->dateTimeOriginationMsec,
-            utcMsec + MachineUtcOffsetAt(1797501600) * 1000);
+  const char* saved = std::getenv("TZ");
+  const std::string restore = saved ? saved : "";
+  for (const char* zone : {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+    SCOPED_TRACE(zone);
+    setenv("TZ", zone, 1);
+    tzset();
+    CallList stated;
+    ImportRawCdrFiles({file}, stated, -5 * 3600);
+    EXPECT_EQ(stated.At(0)->dateTimeOriginationMsec, utcMsec - 5 * 3600 * 1000);
+    CallList noTrace;
+    ImportRawCdrFiles({file}, noTrace, std::nullopt);
+    EXPECT_EQ(noTrace.At(0)->dateTimeOriginationMsec, utcMsec);
+    EXPECT_EQ(noTrace.At(0)->gmtOffsetSecs, 0);
+  }
+  if (saved)
+    setenv("TZ", restore.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 // Large files are parsed in slices; the calls still come in file order.
@@ -191,8 +206,8 @@ TEST_F(CdrImportTest, LargeFilesKeepTheirOrderByDecision) {
 }
 
 // Imported CDRs move by the offset the load's own trace CDRs found, then by
-// the one its traces state; only without either does the machine's zone
-// decide. A file CDR keeps no offset of its own.
+// the one its traces state; without either they stay UTC. A file CDR keeps no
+// offset of its own.
 TEST_F(CdrImportTest, ImportOffsetComesFromTheTraceCdrsFirstByDecision) {
   const std::string prefix = "12/17/2026 10:00:20.050 |AppInfo  |EnvProcessCdr::outputCdrData: "
                              "CDR data (1)-";
@@ -226,7 +241,7 @@ TEST_F(CdrImportTest, ImportOffsetComesFromTheTraceCdrsFirstByDecision) {
       {"trace CDR over stated", {fromFile, noDisconnect, twoHoursEast}, &stating, 2 * 3600},
       {"trace CDR, traces silent", {twoHoursEast}, &silent, 2 * 3600},
       {"no trace CDR: stated", {fromFile, noDisconnect}, &stating, -5 * 3600},
-      {"nothing: machine zone", {fromFile}, &silent, std::nullopt},
+      {"nothing: UTC", {fromFile}, &silent, std::nullopt},
       {"no load", {}, nullptr, std::nullopt},
   };
   for (const auto& r : rows) {

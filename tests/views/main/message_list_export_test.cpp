@@ -107,6 +107,38 @@ TEST(MessageListExportTest, DetailsMatchGoldenFileWithoutSourceLine) {
   EXPECT_FALSE(second->askedWithFileName);
 }
 
+// Each decode ends with an empty line, whether or not its last line has a
+// line end; text beyond ASCII stays UTF-8, byte for byte.
+TEST(MessageListExportTest, EachDecodeEndsWithAnEmptyLineAndStaysUtf8) {
+  const struct {
+    const char* what;
+    std::vector<std::string> decodes;
+    std::string_view lineEnd;
+    std::string expected;
+  } cases[] = {
+      {"ends with a line end", {"A\nB\n", "C\n"}, "\n", "A\nB\n\nC\n\n"},
+      {"SIP time line without a line end",
+       {"INVITE sip:a@b SIP/2.0\nTimestamp: 1\nUTC Timestamp:1", "SETUP\n"},
+       "\n",
+       "INVITE sip:a@b SIP/2.0\nTimestamp: 1\nUTC Timestamp:1\n\nSETUP\n\n"},
+      {"CR LF", {"A", "B\n"}, "\r\n", "A\r\n\r\nB\n\r\n"},
+      {"non-ASCII decode",
+       {"From: \"Jürgen Straße – 東京\" <sip:1@a>"},
+       "\n",
+       "From: \"Jürgen Straße – 東京\" <sip:1@a>\n\n"},
+      {"empty decode", {""}, "\n", "\n"},
+  };
+  for (const auto& c : cases) {
+    MessageList shown;
+    for (const std::string& d : c.decodes)
+      shown.AddMessage(std::make_shared<DecodedMessage>(d));
+    EXPECT_EQ(
+        MessageListExport::BuildDetails(shown, static_cast<int64_t>(c.decodes.size()), c.lineEnd),
+        c.expected)
+        << c.what;
+  }
+}
+
 TEST(MessageListExportTest, FileNameHasNoLeadingZeros) {
   CivilTime t;
   t.year = 2026, t.month = 3, t.day = 5, t.hour = 9, t.minute = 7, t.second = 2;
