@@ -67,8 +67,12 @@ void BM_TahoeTrace(benchmark::State& state) {
 // 400 KB), every other name known.
 void BM_UnmaskLongLine(benchmark::State& state) {
   CallingEnvironment environment;
+#pragma GCC diagnostic push
+// GCC 12 at -O2 takes "literal" + std::string for an overlapping copy (a false positive).
+#pragma GCC diagnostic ignored "-Wrestrict"
   for (int i = 0; i < 100; i += 2)
     environment.emplace("k" + std::to_string(i), "value-" + std::to_string(i));
+#pragma GCC diagnostic pop
   std::string line;
   for (int i = 0; line.size() < static_cast<size_t>(state.range(0)) << 10; ++i)
     line += "{!k" + std::to_string(i % 100) + "!} ";

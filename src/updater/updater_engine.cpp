@@ -281,7 +281,11 @@ std::string UpdaterEngine::ProxyText(std::string_view host, int port) {
     return {};
   std::string text(host);
   if (port > 0)
+#pragma GCC diagnostic push
+// GCC 12 at -O2 takes "literal" + std::string for an overlapping copy (a false positive).
+#pragma GCC diagnostic ignored "-Wrestrict"
     text += ":" + std::to_string(port);
+#pragma GCC diagnostic pop
   return text;
 }
 

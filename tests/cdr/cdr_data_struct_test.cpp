@@ -550,7 +550,7 @@ TEST(CdrDataStruct, OtherReadersFillTheirOwnProperties) {
   EXPECT_EQ(r.dateTimeOriginationMsec, Msec1904(1700000000) + 250);
 }
 
-TEST(CdrDataStruct, ColumnsAreViewsIntoTheRecordsOwnTextByDecision) {
+TEST(CdrDataStruct, ColumnsAreViewsIntoTheRecordsOwnText) {
   std::string line = SdiLine("11/14/2023 23:13:25.120", Join(CallColumns()));
   CdrPtr r = CdrDataStruct::FromTraceLine(line, TraceTimeContext::Sdi(), "8.0");
   ASSERT_TRUE(r);

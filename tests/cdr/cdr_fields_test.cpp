@@ -57,7 +57,7 @@ TEST(CdrFields, SpotColumnsAndKeysThatAreNotInTheTable) {
 // Every record reads one static table that never changes, so "two records
 // never share a field table" cannot be observed and is not kept: a record
 // made either way answers the same.
-TEST(CdrFields, EveryRecordReadsTheOneSharedFieldTableByDecision) {
+TEST(CdrFields, EveryRecordReadsTheOneSharedFieldTable) {
   CdrDataStruct empty;
   CdrDataStruct fromLine("", TraceTimeContext::Sdi(), "9.0");
   EXPECT_EQ(empty.GetCdrField("kCdr_pkid"), 50);

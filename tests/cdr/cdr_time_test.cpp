@@ -106,7 +106,7 @@ TEST(CdrTime, TraceRecordsGiveTheSameTimesInEveryZone) {
   });
 }
 
-TEST(CdrTime, WindowsPlugInTheirOwnFormByDecision) {
+TEST(CdrTime, WindowsPlugInTheirOwnForm) {
   UpperCaseFormatter mine;
   EXPECT_EQ(CdrDataStruct::ConvertUtcDateTimeToString("1700000000", mine), "day 14 of 11");
   EXPECT_EQ(CdrDataStruct::Convert1904UtcDateTimeToString("3782844800", mine), "day 14 of 11");

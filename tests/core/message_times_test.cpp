@@ -340,7 +340,7 @@ TEST(MessageTimes, VcsCarriesItsOwnOffset) {
 
 // Expressway lines write the local time with its milliseconds before the
 // offset; the offset is read all the same, with or without a fraction.
-TEST(MessageTimes, VcsOffsetAfterAFractionOfASecondByDecision) {
+TEST(MessageTimes, VcsOffsetAfterAFractionOfASecond) {
   struct Case {
     const char* local;
     int64_t offsetMs;

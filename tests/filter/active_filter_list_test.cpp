@@ -13,7 +13,7 @@ FilterDataPtr LineWithIp(const std::string& ip) {
   return d;
 }
 
-TEST(ActiveFilterList, EmptyListCountsMinusOneAndExportsAnEmptyArrayByDecision) {
+TEST(ActiveFilterList, EmptyListCountsMinusOneAndExportsAnEmptyArray) {
   activeFilterList list;
   EXPECT_EQ(list.Count(), -1);
   EXPECT_EQ(list.Get(0), nullptr);

@@ -157,6 +157,16 @@ TEST(FilterLineTest, CallIdMatchesThroughTheSessionStoreAndTheAnalysisId) {
   EXPECT_FALSE(FilterLinePasses(*sip, line, nullptr));
   line.SipCallId = "third@host";
   EXPECT_FALSE(FilterLinePasses(*sip, line, &sessions));
+
+  // A message with a Cisco-Guid also answers to its analysis id.
+  SIPMessage guided(app.state.sip, app.debugLog,
+                    "INVITE sip:b@x SIP/2.0\nCall-ID: first@host\nCisco-Guid: 1-2-3-4\n"
+                    "CSeq: 1 INVITE\n\n",
+                    "10.4.4.4", "5060", "10.5.5.5", "5060", 0, "RX");
+  ASSERT_EQ(guided.GetAnalysisCallId(), "00000001000000020000000300000004");
+  line.SipCallId = "00000001000000020000000300000004";
+  EXPECT_TRUE(FilterLinePasses(guided, line, nullptr));
+  EXPECT_FALSE(FilterLinePasses(*sip, line, nullptr));
 }
 
 // A reference picked from the list carries the flag bit ("0x8001"); the
@@ -224,6 +234,12 @@ TEST(FilterPassTest, GateHidesKindsKeepalivesAndExcludedSipMethods) {
       {"sub/notify",
        [](MessageKindGate& g) { g.excludeSipSubNotify = true; },
        {1, 2, 3, 4, 5, 6, 7}},
+      {"sub/notify alone",
+       [](MessageKindGate& g) {
+         g.excludeKeepalives = g.excludeSipRegister = g.excludeSipOptions = false;
+         g.excludeSipSubNotify = true;
+       },
+       {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}},
       {"no Q.931", [](MessageKindGate& g) { g.q931 = false; }, {3, 4, 5, 6, 7, 15, 16, 17}},
       {"no SCCP", [](MessageKindGate& g) { g.sccp = false; }, {1, 2, 4, 5, 6, 7, 15, 16, 17}},
       {"no backhaul",
@@ -349,7 +365,7 @@ namespace {
 
 // Worker threads decode only SIP messages; the rest is decided on the
 // calling thread, and the result is the same as one thread's.
-TEST(FilterPassTest, ThreadedBatchesGiveTheSameListAsOneThreadByDecision) {
+TEST(FilterPassTest, ThreadedBatchesGiveTheSameListAsOneThread) {
   PassFixture f;
   FilterData textLine;
   textLine.UseFilterText = true;

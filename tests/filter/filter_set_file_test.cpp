@@ -129,7 +129,7 @@ TEST_F(FilterSetFile, AnyVersionLoads) {
 
 // A file that cannot give every line gives none: the current lines stay and
 // the error names the file and the reason.
-TEST_F(FilterSetFile, LoadIsAllOrNothingByDecision) {
+TEST_F(FilterSetFile, LoadIsAllOrNothing) {
   nlohmann::ordered_json good = TwoLines().Get(0)->Export();
   nlohmann::ordered_json bad = good;
   bad.erase("NodeId");
@@ -162,7 +162,7 @@ TEST_F(FilterSetFile, LoadIsAllOrNothingByDecision) {
 
 // Only a regular file up to the cap is read: a device or a pipe would never
 // end, and a folder holds no text.
-TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCapByDecision) {
+TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCap) {
   const std::string array = "{\"filterDataArray\":" + TwoLines().Export().dump() + "}";
   std::string padded = array;
   padded.resize(kMaxFilterSetBytes, ' ');
@@ -199,7 +199,7 @@ TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCapByDecision) 
 
 // A number field takes only a whole JSON number in the 64-bit range; any
 // other number refuses the whole file.
-TEST_F(FilterSetFile, NumberFieldsTakeOnlyWholeNumbersInRangeByDecision) {
+TEST_F(FilterSetFile, NumberFieldsTakeOnlyWholeNumbersInRange) {
   struct Case {
     const char* number;
     bool loads;

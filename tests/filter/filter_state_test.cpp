@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/debug_log.h"
+#include "filter/filter_data.h"
 #include "protocols/sip/sip_session_map_data.h"
 
 namespace sorvane {
@@ -129,8 +131,13 @@ TEST(FilterState, SipSessionAppendsOneLinePerCallIdAndLogsAnUnknownCallId) {
   DebugLog log;
   ASSERT_TRUE(s.FilterBySipSession("a@h", &sessions, &log));
   ASSERT_EQ(s.activeFilters().Count(), 2);
-  EXPECT_EQ(s.activeFilters().Get(1)->SipCallId, "a@h");
-  EXPECT_EQ(s.activeFilters().Get(2)->SipCallId, "b@h");
+  // Each line tests its Call-ID and nothing else.
+  for (const auto& [index, callId] : {std::pair{1, "a@h"}, std::pair{2, "b@h"}}) {
+    FilterData expected;
+    expected.FilterBySipCallId = true;
+    expected.SipCallId = callId;
+    EXPECT_EQ(*s.activeFilters().Get(index), expected) << callId;
+  }
   EXPECT_EQ(s.activeFilterIndex(), 0);
   Recorder r(s);
   EXPECT_FALSE(s.FilterBySipSession("zz@h", &sessions, &log));

@@ -149,7 +149,7 @@ TEST(LineStore, CutGzipKeepsAllTextInflatedBeforeTheCut) {
 
 // A compressed file whose text passes the limit is refused whole, with the
 // limit in the reason; at the limit it is read. Plain files have no limit.
-TEST(LineStore, InflateLimitRefusesCompressedTextPastItByDecision) {
+TEST(LineStore, InflateLimitRefusesCompressedTextPastIt) {
   const std::string text(3u << 20, '\0');
   const fs::path packed = TempFile("zeros.gz", text, true);
   const fs::path plain = TempFile("zeros", text);

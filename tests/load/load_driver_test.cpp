@@ -340,7 +340,7 @@ TEST(CallingEnvironmentLoad, JabberLogIsUnmaskedWithTheFileOfItsLoadInAnyOrder) 
 
 // A calling-environment file that fails to parse says why; a load of it
 // alone is still no trace without messages.
-TEST(CallingEnvironmentLoad, FileThatFailsToParseIsReportedAloneByDecision) {
+TEST(CallingEnvironmentLoad, FileThatFailsToParseIsReportedAlone) {
   TempDir dir;
   App app;
   FakeHost host;

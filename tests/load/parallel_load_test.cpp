@@ -536,7 +536,7 @@ TEST_F(ParallelLoadTest, WorkerFailureIsLoggedAndTheFileReadInOrder) {
 // lines read, its frame line in the next file of the node): the group's
 // lines carry into that file, whether the files are read in order or on
 // workers.
-TEST_F(ParallelLoadTest, Q931GroupOpenAtAFilesEndCarriesIntoTheNextFileByDecision) {
+TEST_F(ParallelLoadTest, Q931GroupOpenAtAFilesEndCarriesIntoTheNextFile) {
   const std::vector<std::filesystem::path> files{
       dir.Write("cm1-a.txt", Fixture("sdl/cut/rolled_split_group_1.txt")),
       dir.Write("cm1-b.txt", Fixture("sdl/cut/rolled_split_group_2.txt"))};

@@ -123,7 +123,7 @@ TEST(TraceKindDetection, EveryMarkerGivesItsKind) {
 
 // Text copied from a page or a mail keeps one blank of a run: the VCS SIP
 // line is still known by its marker with one blank after the colon.
-TEST(TraceKindDetection, VcsSipLineWithAnyRunOfBlanksAfterTheColonByDecision) {
+TEST(TraceKindDetection, VcsSipLineWithAnyRunOfBlanksAfterTheColon) {
   TempDir dir;
   for (std::string_view blanks : {" ", "  ", "   "}) {
     const std::string line = "2019-05-03T10:16:23.373-04:00 vcs tvcs: Module=\"network.sip\" "
@@ -139,7 +139,7 @@ TEST(TraceKindDetection, VcsSipLineWithAnyRunOfBlanksAfterTheColonByDecision) {
 // A Synergy Lite console log need not hold an address line: its start lines
 // decide, but only where no line of the file holds another marker, since MPP
 // and Jabber logs can hold such lines before their own marker.
-TEST(TraceKindDetection, SynergyLiteStartLinesDecideOnlyWithoutAnyOtherMarkerByDecision) {
+TEST(TraceKindDetection, SynergyLiteStartLinesDecideOnlyWithoutAnyOtherMarker) {
   const std::string sent = "4511 NOT Mar 05 14:22:10.512345 JAVA-sipio-sent---> INVITE sip:1@h "
                            "SIP/2.0^M\n";
   const std::string recv = "4520 NOT Mar 05 14:22:10.600000 JAVA-sipio-recv<--- SIP/2.0 100 "
@@ -311,7 +311,7 @@ TEST(TraceKindDetection, UnreadableAndCorruptFilesAreReported) {
 
 // Running out of memory while the text is read is told like a read error;
 // it does not end the program.
-TEST(TraceKindDetection, AFailureWhileReadingIsReportedNotThrownByDecision) {
+TEST(TraceKindDetection, AFailureWhileReadingIsReportedNotThrown) {
   TempDir dir;
   App app;
   const auto file = dir.Write("big.txt", "Request sent at 1\n");

@@ -73,7 +73,7 @@ TEST(TextReaderFrame, EntriesBodiesLineNumbersAndCounts) {
   }
 }
 
-TEST(TextReaderFrame, TimeStampedDebugLineAgreesWithThePatternByDecision) {
+TEST(TextReaderFrame, TimeStampedDebugLineAgreesWithThePattern) {
   const Regex pattern(
       "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +(\\d+).* (\\d\\d):(\\d\\d):(\\d\\d).*: ");
   const char* fixed[] = {

@@ -47,6 +47,13 @@ protected:
   }
 };
 
+// Resizes a shown window and waits until it has the new size; its resize
+// handler has placed the canvases and set the scroll bars by then.
+bool ResizedTo(QWidget* w, int width, int height) {
+  w->resize(width, height);
+  return QTest::qWaitFor([&] { return w->size() == QSize(width, height); });
+}
+
 } // namespace
 
 class CallFlowWindowTest : public QObject {
@@ -92,8 +99,7 @@ private slots:
     QCOMPARE(w->ColumnCheckbox(2)->geometry().center().x() + 1, 225);
 
     // A small body: 10 rows of 25 pixels need scrolling.
-    w->resize(400, 200);
-    QTest::qWait(20);
+    QVERIFY(ResizedTo(w, 400, 200));
     const int body = w->Canvas1()->height();
     QCOMPARE(w->vertScroll()->maximum(), (250 + 25 - body) / 25);
     // 300 pixels of diagram in a narrower body: the last 50-pixel step is reachable.
@@ -162,7 +168,7 @@ private slots:
 
   // A wide diagram: boxes stand over the lines in view only, as few as fit,
   // not one per column; a column's tick survives its box scrolling away and back.
-  void placesBoxesInViewAndKeepsTicksWhileScrollingByDecision() {
+  void placesBoxesInViewAndKeepsTicksWhileScrolling() {
     App app;
     CallFlowWindow* w = CallFlowWindow::DefaultInstance(app);
     w->SetMessageDialog([this](const QString& t) { messages.push_back(t); });
@@ -224,9 +230,8 @@ private slots:
     QVERIFY(checkPlaced());
 
     // A wider window shows more boxes; the bar's maximum follows.
-    w->resize(1600, 700);
-    QTest::qWait(10);
-    QTRY_COMPARE(w->HeaderCanvas()->width(), w->centralWidget()->width() - 890 + 781);
+    QVERIFY(ResizedTo(w, 1600, 700));
+    QCOMPARE(w->HeaderCanvas()->width(), w->centralWidget()->width() - 890 + 781);
     QVERIFY(w->HeaderCanvas()->width() > 1400);
     const int wide = w->HeaderCanvas()->width();
     int shown = 0;
@@ -249,15 +254,13 @@ private slots:
     w->MessageDetailsCanvas_MouseMove(50, 10);
     w->MessageDetailsCanvas_MouseDown(50, 10);
     w->MessageDetailsCanvas_MouseDrag(40, 5);
-    QTest::qWait(30);
     QCOMPARE(pane->pos(), start + QPoint(-10, -5));
-    QVERIFY(counter.paints > 0);
+    QTRY_VERIFY(counter.paints > 0);
     // Down and to the right; pane coordinates count from the moved origin.
     counter.paints = 0;
     w->MessageDetailsCanvas_MouseDrag(60, 20);
-    QTest::qWait(30);
     QCOMPARE(pane->pos(), start + QPoint(0, 5));
-    QVERIFY(counter.paints > 0);
+    QTRY_VERIFY(counter.paints > 0);
     w->MessageDetailsCanvas_MouseUp();
     // The bottom edge resizes pane and text together.
     const int height = pane->height();
@@ -347,7 +350,7 @@ private slots:
     QVERIFY(messages.last().startsWith("Error reading sip_reinvite_call.txt Error: "));
   }
 
-  void generateDiagramFollowsTheShownListByDecision() {
+  void generateDiagramFollowsTheShownList() {
     App app;
     SorvaneWindow main(app);
     main.SetMessageDialog([this](const QString& t) { messages.push_back(t); });
@@ -365,8 +368,7 @@ private slots:
     QVERIFY(w);
     QCOMPARE(w->msc()->RowCount(), size_t{13});
     QCOMPARE(w->ColumnCheckboxCount(), 4);
-    w->resize(400, 200);
-    QTest::qWait(10);
+    QVERIFY(ResizedTo(w, 400, 200));
     w->vertScroll()->setValue(4);
     w->Canvas1_MouseDown(10, 80); // row 7
     QCOMPARE(w->selectedMessage(), int64_t{7});

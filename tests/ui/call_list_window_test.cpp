@@ -357,7 +357,7 @@ private slots:
   // A CDR imported from a file shows the same time as the same CDR in the
   // trace and finds the same messages, whatever the machine's zone: it moves
   // by the offset the load's trace CDRs found.
-  void importedCdrTakesTheTraceCdrsClockInAnyZoneByDecision() {
+  void importedCdrTakesTheTraceCdrsClockInAnyZone() {
     for (const char* zone : {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "IST-5:30"}) {
       for (int hours : {0, 2}) {
         const ZoneScope scope(zone);

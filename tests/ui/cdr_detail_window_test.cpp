@@ -527,7 +527,7 @@ private slots:
     QCOMPARE(field->text(), QString("SEP0011223344AA"));
   }
 
-  void captionsTooLongForTheFontAreCutAndShownInFullAsTooltipByDecision() {
+  void captionsTooLongForTheFontAreCutAndShownInFullAsTooltip() {
     const QFont normal = QApplication::font();
     QFont big = normal;
     big.setPointSizeF(normal.pointSizeF() * 1.6);

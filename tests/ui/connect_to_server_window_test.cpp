@@ -216,10 +216,8 @@ private slots:
   }
 
   // The label keeps its 290 px unless the desktop's font needs more.
-  void textsAreNotCutOnAnyDesktopFontByDecision_data() {
-    sorvane::test_support::AddDesktopFontRows();
-  }
-  void textsAreNotCutOnAnyDesktopFontByDecision() {
+  void textsAreNotCutOnAnyDesktopFont_data() { sorvane::test_support::AddDesktopFontRows(); }
+  void textsAreNotCutOnAnyDesktopFont() {
     QFETCH(QFont, font);
     sorvane::test_support::ApplicationFont applied(font);
     ConnectToServerWindow window;
@@ -236,7 +234,7 @@ private slots:
   // The window is application-modal and may have no close box to click
   // (no window manager): Escape, Ctrl+W and File > Close close it, and a
   // running fetch stops with it, without a report.
-  void keyboardClosesTheModalWindowAndStopsItsFetchByDecision_data() {
+  void keyboardClosesTheModalWindowAndStopsItsFetch_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("fetching");
@@ -249,7 +247,7 @@ private slots:
     QTest::newRow("Ctrl+W while fetching")
         << int(Qt::Key_W) << int(Qt::ControlModifier) << true << true;
   }
-  void keyboardClosesTheModalWindowAndStopsItsFetchByDecision() {
+  void keyboardClosesTheModalWindowAndStopsItsFetch() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(bool, fetching);

@@ -38,7 +38,7 @@ private slots:
     delete CallFlowWindow::ExistingInstance();
   }
 
-  void aliasesButtonIsShownAndEnabledAndAnEditRepaintsTheOpenHeaderByDecision() {
+  void aliasesButtonIsShownAndEnabledAndAnEditRepaintsTheOpenHeader() {
     App app;
     app.parallelLoads = false;
     app.ParseFiles({std::filesystem::path(SORVANE_TEST_DATA) / "callflow" / "h323_pri_call.txt"},

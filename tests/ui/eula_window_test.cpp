@@ -75,7 +75,7 @@ private slots:
   }
 
   // A save that fails is told, and the agreement holds for the session.
-  void acceptReportsAFailedSaveByDecision() {
+  void acceptReportsAFailedSave() {
     QTemporaryDir dir;
     sorvane::Preferences prefs;
     QVERIFY(!prefs.Load(ToStdString(dir.path())));

@@ -143,8 +143,8 @@ private slots:
   // default font nor on a wider or larger one ("Direction" lost its "n"): a
   // text widens its control up to the next one on its row, and past that
   // room takes a smaller size.
-  void textsAreNotCutOnAnyDesktopFontByDecision_data() { test_support::AddDesktopFontRows(); }
-  void textsAreNotCutOnAnyDesktopFontByDecision() {
+  void textsAreNotCutOnAnyDesktopFont_data() { test_support::AddDesktopFontRows(); }
+  void textsAreNotCutOnAnyDesktopFont() {
     QFETCH(QFont, font);
     test_support::ApplicationFont applied(font);
     SorvaneWindow w(app);
@@ -273,7 +273,7 @@ private slots:
     QCOMPARE(w.ListModel()->rowCount(), 3);
   }
 
-  void refillingThePickListsKeepsWhatTheBoxesShowByDecision() {
+  void refillingThePickListsKeepsWhatTheBoxesShow() {
     SorvaneWindow w(app);
     FilterDataViewWindow& f = FilterWindow(w);
     auto line = std::make_shared<FilterData>();

@@ -27,7 +27,7 @@ class FilterDebugWindowTest : public QObject {
   }
 
 private slots:
-  void newRecordShowsFourUntickedBoxesEmptyFieldsAndADisabledPopupByDecision() {
+  void newRecordShowsFourUntickedBoxesEmptyFieldsAndADisabledPopup() {
     sorvane::App app;
     sorvane::SorvaneWindow main(app);
     FilterDebugWindow w(
@@ -71,7 +71,7 @@ private slots:
     QVERIFY(!main.Filters().globalFilterData().FilterByProtocol);
   }
 
-  void debugLogButtonTogglesTheWindowThatNoMenuReachesByDecision() {
+  void debugLogButtonTogglesTheWindowThatNoMenuReaches() {
     sorvane::App app;
     sorvane::DebugLogWindow log(app.debugLog);
     QVERIFY(!log.FilterDebugButton()->isEnabled());

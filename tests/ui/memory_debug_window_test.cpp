@@ -34,7 +34,7 @@ private slots:
     QVERIFY(second->TextArea1()->toPlainText().isEmpty());
   }
 
-  void eachRunAppendsACompleteReportWithPlainLineBreaksByDecision() {
+  void eachRunAppendsACompleteReportWithPlainLineBreaks() {
     MemoryDebugWindow w;
     FilterData a, b, c;
     w.TextArea1()->setPlainText("note\n");

@@ -71,10 +71,8 @@ private slots:
   // ("Search subfolde") on the default font nor on a wider or larger one:
   // a text widens its box up to the next control, and past that room takes
   // a smaller size.
-  void textsAreNotCutOnAnyDesktopFontByDecision_data() {
-    sorvane::test_support::AddDesktopFontRows();
-  }
-  void textsAreNotCutOnAnyDesktopFontByDecision() {
+  void textsAreNotCutOnAnyDesktopFont_data() { sorvane::test_support::AddDesktopFontRows(); }
+  void textsAreNotCutOnAnyDesktopFont() {
     QFETCH(QFont, font);
     sorvane::test_support::ApplicationFont applied(font);
     MessagesToReadWindow w;

@@ -79,7 +79,7 @@ private slots:
 
   // The hour pop-up offers -12 to +14 (zones at +13 and +14 exist); the rows
   // of -12..+12 keep their places, so stored values open as before.
-  void hourPopupRunsFromMinus12ToPlus14ByDecision() {
+  void hourPopupRunsFromMinus12ToPlus14() {
     QStringList rows;
     for (int hours = -12; hours <= 14; ++hours)
       rows << (hours == 0 ? QString("00")
@@ -118,10 +118,8 @@ private slots:
 
   // The controls keep their places; no text is cut on the default font nor
   // on a wider or larger one.
-  void textsAreNotCutOnAnyDesktopFontByDecision_data() {
-    sorvane::test_support::AddDesktopFontRows();
-  }
-  void textsAreNotCutOnAnyDesktopFontByDecision() {
+  void textsAreNotCutOnAnyDesktopFont_data() { sorvane::test_support::AddDesktopFontRows(); }
+  void textsAreNotCutOnAnyDesktopFont() {
     QFETCH(QFont, font);
     sorvane::test_support::ApplicationFont applied(font);
     sorvane::App app;
@@ -134,7 +132,7 @@ private slots:
   }
 
   // OK tells why the choice could not be saved and still closes.
-  void okReportsAFailedSaveByDecision() {
+  void okReportsAFailedSave() {
     QTemporaryDir dir;
     sorvane::App app;
     app.LoadPreferences(ToStdString(dir.path()));

@@ -330,7 +330,7 @@ private slots:
 
   // Append Open adds messages that sort before the selected one: it stays
   // selected and decoded at its new row.
-  void appendingLoadKeepsTheSelectedMessageByDecision() {
+  void appendingLoadKeepsTheSelectedMessage() {
     App a;
     a.parallelLoads = false;
     SorvaneWindow w(a);

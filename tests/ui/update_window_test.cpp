@@ -210,7 +210,7 @@ private slots:
   }
 
   // As in a dialog, Return on a focused button presses that button.
-  void returnOnAFocusedButtonPressesThatButtonByDecision() {
+  void returnOnAFocusedButtonPressesThatButton() {
     Rig rig("5.0", Md5Hex(kInstaller));
     UpdateWindow* window = rig.Offer();
     QVERIFY(window);

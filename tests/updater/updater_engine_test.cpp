@@ -124,7 +124,7 @@ TEST_F(UpdaterEngineTest, SameOrOlderVersionIsNotOffered) {
   }
 }
 
-TEST_F(UpdaterEngineTest, SkippedVersionIsPassedOverBySilentChecksOnlyByDecision) {
+TEST_F(UpdaterEngineTest, SkippedVersionIsPassedOverBySilentChecksOnly) {
   server.Set("/feed", {200, Feed("5.0")});
   Start("/feed");
   engine.SkipVersion("5.0");
@@ -500,8 +500,8 @@ TEST_F(UpdaterDownloadTest, FailedAndCancelledDownloads) {
 }
 
 // Results and statuses without a line of their own show the transfer's reason
-// where the original showed an empty line.
-TEST(UpdaterDownloadDetail, KnownResultsAndStatusesByNameOthersKeepTheReasonByDecision) {
+// rather than an empty line.
+TEST(UpdaterDownloadDetail, KnownResultsAndStatusesByNameOthersKeepTheReason) {
   struct Case {
     int result;
     long status;

@@ -67,12 +67,12 @@ bool QsigBridge::ReadUntilPrompt(std::string& reply, const QDeadlineTimer& deadl
 
 bool QsigBridge::Restart() {
   helper_->kill();
-  helper_->waitForFinished(replyWaitMs_);
+  helper_->waitForFinished(waits_.restartMs);
   helper_->start();
-  if (!helper_->waitForStarted(replyWaitMs_))
+  if (!helper_->waitForStarted(waits_.restartMs))
     return false;
   std::string firstPrompt;
-  return ReadUntilPrompt(firstPrompt, QDeadlineTimer(replyWaitMs_));
+  return ReadUntilPrompt(firstPrompt, QDeadlineTimer(waits_.restartMs));
 }
 
 std::string QsigBridge::RunQsigtoolDecode(std::string_view hexLine) {
@@ -86,7 +86,7 @@ std::string QsigBridge::RunQsigtoolDecode(std::string_view hexLine) {
   DiscardPendingOutput();
   QByteArray line(hexLine.data(), static_cast<qsizetype>(hexLine.size()));
   line.append('\n');
-  const QDeadlineTimer deadline(replyWaitMs_);
+  const QDeadlineTimer deadline(waits_.replyMs);
   helper_->write(line);
   helper_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
 

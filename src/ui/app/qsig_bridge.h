@@ -19,14 +19,20 @@ class QsigBridge : public QsigDecoder {
 public:
   // How long one request waits for the helper's answer, in milliseconds.
   static constexpr int kReplyWaitMs = 2000;
+  // The bridge's waits, in milliseconds: for one answer, and for a restarted
+  // helper to stop, start and write its first prompt.
+  struct Waits {
+    int replyMs = kReplyWaitMs;
+    int restartMs = kReplyWaitMs;
+  };
   // What a request that got no complete answer returns (with the decode
   // report's line ends); never cached.
   static constexpr std::string_view kTimedOutText = "\n    decode timed out\n";
 
   // `helper` runs qsigtool and has written its first prompt, which the
   // start-up has read. The bridge does not own it.
-  explicit QsigBridge(QProcess* helper, int replyWaitMs = kReplyWaitMs)
-      : helper_(helper), replyWaitMs_(replyWaitMs) {}
+  explicit QsigBridge(QProcess* helper) : QsigBridge(helper, Waits{}) {}
+  QsigBridge(QProcess* helper, Waits waits) : helper_(helper), waits_(waits) {}
 
   std::string RunQsigtoolDecode(std::string_view hexLine) override;
 
@@ -45,7 +51,7 @@ private:
   bool Restart();
 
   QProcess* helper_;
-  int replyWaitMs_;
+  Waits waits_;
   bool available_ = true;
   bool restarted_ = false;
   std::unordered_map<std::string, std::string> decodes_;

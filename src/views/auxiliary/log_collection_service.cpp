@@ -129,8 +129,12 @@ std::optional<LogCollectionService> LogCollectionService::ForHost(std::string_vi
     return refuse("Type the host name or IP address of the Unified CM publisher.");
   if (port < 1 || port > 65535)
     return refuse("The port must lie between 1 and 65535.");
+#pragma GCC diagnostic push
+// GCC 12 at -O2 takes "literal" + std::string for an overlapping copy (a false positive).
+#pragma GCC diagnostic ignored "-Wrestrict"
   const std::string refused = "\"" + std::string(text) +
                               "\" is not a host name or an IP address. " + std::string(kHostRule);
+#pragma GCC diagnostic pop
   std::string_view host = text;
   const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
   if (bracketed)

@@ -330,7 +330,7 @@ TEST(SdlReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
 
 // SCCP lines wrapped in the trace: a token at the end of one physical line
 // and the next are two tokens, as if a blank stood between them.
-TEST(SdlReader, WrappedSccpLineEndsItsTokensAtTheLineEndByDecision) {
+TEST(SdlReader, WrappedSccpLineEndsItsTokensAtTheLineEnd) {
   ReaderRig app;
   PrepareLoad(app);
   std::ifstream in(Data("cut/sccp_wrapped_token.txt"), std::ios::binary);
@@ -350,7 +350,7 @@ TEST(SdlReader, WrappedSccpLineEndsItsTokensAtTheLineEndByDecision) {
 
 // A station line without correlation takes the phone of the last correlated
 // line of its own connection, never that of another connection.
-TEST(SdlReader, SccpLineWithoutCorrelationTakesItsConnectionsLastOneByDecision) {
+TEST(SdlReader, SccpLineWithoutCorrelationTakesItsConnectionsLastOne) {
   ReaderRig app;
   PrepareLoad(app);
   std::ifstream in(Data("cut/sccp_connection_correlation.txt"), std::ios::binary);

@@ -88,7 +88,7 @@ TEST(CamelotReader, SipBlocksGiveMessagesAndOneCallRecordPerGuid) {
 // The marker written in capitals starts an entry, and the message made of
 // it is read as a gateway debug block all the same: time, direction and
 // addresses.
-TEST(CamelotReader, MarkerInAnyLetterCaseGivesTheDebugBlocksFieldsByDecision) {
+TEST(CamelotReader, MarkerInAnyLetterCaseGivesTheDebugBlocksFields) {
   std::ifstream in(std::string(SORVANE_TEST_DATA) + "/ios/camelot_upper_marker.log",
                    std::ios::binary);
   std::stringstream text;

@@ -162,7 +162,7 @@ TEST(IosBinaryEventReader, TimeOutOfRangeKeepsTheMessageWithNoTime) {
   EXPECT_TRUE(logged);
 }
 
-TEST(IosBinaryEventReader, FileReadGivesTheSameAsTheBytesByDecision) {
+TEST(IosBinaryEventReader, FileReadGivesTheSameAsTheBytes) {
   Bytes b = Header();
   for (int i = 0; i < 600; ++i) // more records than one read takes
     AddRecord(b, "MESSAGE sip:" + std::to_string(i) + "@h SIP/2.0\r\nCall-ID: m\r\n", i % 3 == 2,

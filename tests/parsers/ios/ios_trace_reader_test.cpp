@@ -226,7 +226,7 @@ std::string Fixture(const std::string& name) {
 // An IOS 12 excerpt copied from a mail: every stamp's colon is followed
 // straight by the debug path or the text. Each block still ends where the
 // next stamped line begins, so the twelve messages are twelve.
-TEST(IosTraceReader, StampWithoutBlankAfterItsColonEndsTheBlockByDecision) {
+TEST(IosTraceReader, StampWithoutBlankAfterItsColonEndsTheBlock) {
   ReaderRig app;
   Read(app, Fixture("ios12_ccsip_no_blank.log"));
   const std::string a = "10.1.1.1", b = "10.1.1.2";
@@ -256,7 +256,7 @@ TEST(IosTraceReader, StampWithoutBlankAfterItsColonEndsTheBlockByDecision) {
 
 // What ends a SIP block besides the stamped lines with a blank after the
 // colon, and what stays in it.
-TEST(IosTraceReader, StampedLinesWithOrWithoutTheBlankEndABlockByDecision) {
+TEST(IosTraceReader, StampedLinesWithOrWithoutTheBlankEndABlock) {
   struct Case {
     const char* line;
     bool ends;
@@ -290,7 +290,7 @@ TEST(IosTraceReader, StampedLinesWithOrWithoutTheBlankEndABlockByDecision) {
 // A "Sent:" block without an address line takes its node from its Via,
 // written here with two blanks before the host: the gateway is still the
 // one node its other blocks name.
-TEST(IosTraceReader, NodeFromAViaWithTwoBlanksIsTrimmedByDecision) {
+TEST(IosTraceReader, NodeFromAViaWithTwoBlanksIsTrimmed) {
   const std::string log =
       "*Mar  1 10:00:00.000: //1/A/SIP/Msg/ccsipDisplayMsg:\n"
       "Received: SIP UDP message from 10.9.9.9:5060 to 10.1.1.1:5060\n"

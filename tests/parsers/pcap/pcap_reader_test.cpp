@@ -240,7 +240,7 @@ TEST(PcapReader, CaptureTimeIsUtcFromTheRecord) {
 // A microsecond field of a second or more is damaged: read as the second's
 // last microsecond, so the message shows and sorts within its own second,
 // and counted in one row.
-TEST(PcapReader, MicrosecondFieldOfASecondOrMoreIsClampedByDecision) {
+TEST(PcapReader, MicrosecondFieldOfASecondOrMoreIsClamped) {
   Loaded l;
   const std::string path = std::string(SORVANE_TEST_DATA) + "/pcap/damaged_microseconds.pcap";
   l.file = std::make_shared<const SourceFile>(SourceFile{"damaged_microseconds.pcap", path});

@@ -40,7 +40,7 @@ TEST(SynergyLiteLogReader, PhoneLogGivesEachBlockWithTheDeviceAddress) {
 
 // A console log: numbered records, no address lines, a long message cut into
 // several records, start lines logged alone, an XML body.
-TEST(SynergyLiteLogReader, ConsoleRecordsContinuingAMessageLoseTheirPrefixByDecision) {
+TEST(SynergyLiteLogReader, ConsoleRecordsContinuingAMessageLoseTheirPrefix) {
   ReaderRig app;
   const std::string log = ReadFixture("phones/synergy_lite_console.log");
   RunLogReader(app, ParseSynergyLiteTraceFile, log);
@@ -68,7 +68,7 @@ TEST(SynergyLiteLogReader, ConsoleRecordsContinuingAMessageLoseTheirPrefixByDeci
 
 // The reader has taken the end marker off already: the body's last line
 // (a closing tag, a multipart boundary) is the message's own.
-TEST(SynergyLiteSipFlavour, LastLineDroppedOnlyWhenItIsAnEndMarkerByDecision) {
+TEST(SynergyLiteSipFlavour, LastLineDroppedOnlyWhenItIsAnEndMarker) {
   const std::string head = "Mar  5 14:22:11.000000 JAVA-sipio-recv<--- NOTIFY sip:3001@10.10.1.60 "
                            "SIP/2.0^M\nCall-ID: n1^M\nContent-Type: multipart/mixed;boundary=b1^M\n"
                            "^M\n--b1^M\n<dialog-info>^M\n";
@@ -94,7 +94,7 @@ TEST(SynergyLiteSipFlavour, LastLineDroppedOnlyWhenItIsAnEndMarkerByDecision) {
 
 // Start lines logged alone (provisional responses) are messages with the
 // name of their start line, in every phone and client log.
-TEST(PhoneAndClientLogs, StartLineLoggedAloneIsAMessageByDecision) {
+TEST(PhoneAndClientLogs, StartLineLoggedAloneIsAMessage) {
   struct Case {
     const char* what;
     testing::LogReader reader;

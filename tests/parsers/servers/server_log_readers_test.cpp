@@ -170,7 +170,7 @@ TEST(CuspLogReader, PacketLineGivesBothSidesAndTheTimeAsWritten) {
 
 // Other records of the server stand between its packets: a message ends at
 // the next record, so none of them joins the SIP text before it.
-TEST(CuspLogReader, MessageEndsAtTheNextLogRecordByDecision) {
+TEST(CuspLogReader, MessageEndsAtTheNextLogRecord) {
   ReaderRig app;
   RunLogReader(app, ParseCuspLogTraceFile, ReadFixture("servers/cusp_records_between.log"),
                "cusp.log");
@@ -216,7 +216,7 @@ TEST(CuspLogReader, MessageEndsAtTheNextLogRecordByDecision) {
 
 // An Expressway excerpt pasted from a page: one blank after the level's
 // colon, the local time with milliseconds before its offset.
-TEST(VcsLogReader, PastedLogKeepsItsEntriesAndLocalTimesByDecision) {
+TEST(VcsLogReader, PastedLogKeepsItsEntriesAndLocalTimes) {
   ReaderRig app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs_pasted.log"), "vcs.log");
   EXPECT_EQ(SipRows(app), (std::vector<SipRow>{
@@ -485,7 +485,7 @@ TEST(BroadworksLogReader, MessageTextIsTheSameWhateverBlanksAndLineEndsSurroundI
 }
 
 // Lines past the end of the file are not counted.
-TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExistByDecision) {
+TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExist) {
   ReaderRig app;
   RunLogReader(app, ParseBroadworkLog, "a\n2023.05.04 12:00:00:123 UTC | Info | Sip | x");
   EXPECT_TRUE(SipRows(app).empty());
@@ -530,7 +530,7 @@ TEST(TpsXmlReader, XmlErrorsAreReportedWithFileAndLine) {
 
 // A document cut short or damaged is still reported, and the messages read
 // whole before the fault are kept.
-TEST(TpsXmlReader, CutOrDamagedDocumentKeepsTheMessagesBeforeTheFaultByDecision) {
+TEST(TpsXmlReader, CutOrDamagedDocumentKeepsTheMessagesBeforeTheFault) {
   const std::string whole = ReadFixture("servers/tps_six.xml");
   // The fifth message closed by the wrong tag: the fault is inside it.
   std::string mismatched = whole;
@@ -649,7 +649,7 @@ TEST(TropoLogReader, SipLinesAreRecognisedAndNothingIsMade) {
 }
 
 // Lines past the end of the file are not counted.
-TEST(TropoLogReader, SipLineLastInTheFileCountsOnlyItselfByDecision) {
+TEST(TropoLogReader, SipLineLastInTheFileCountsOnlyItself) {
   ReaderRig app;
   RunLogReader(app, ParseTropoTraceFile, "a\nx/#SIP#: (o)[BYE sip:1@a SIP/2.0] #[TropoSBCRouter]");
   EXPECT_EQ(app.state.linesProcessed, 2);

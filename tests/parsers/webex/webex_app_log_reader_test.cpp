@@ -101,7 +101,7 @@ TEST(WebexAppLogReader, AnEntryLineRightAfterTheSdpMarkerIsReadAgain) {
   EXPECT_EQ(app.state.linesProcessed, 8);
 }
 
-TEST(WebexAppLogReader, AMessageWithItsOwnSdpTakesNoBlockByDecision) {
+TEST(WebexAppLogReader, AMessageWithItsOwnSdpTakesNoBlock) {
   // Only a redacted description waits for a block: the 183 below keeps its
   // own, and the block goes to the INVITE after it.
   const std::string text =

@@ -171,7 +171,7 @@ TEST(SkinnyMessage, CallReferenceIsTheLastMarkedToken) {
 
 // A line wrapped in the trace: its line end ends a token as a blank does, so
 // no line end reaches the name, the handle or the call reference.
-TEST(SkinnyMessage, LineEndSeparatesTokensLikeABlankByDecision) {
+TEST(SkinnyMessage, LineEndSeparatesTokensLikeABlank) {
   struct Case {
     const char* what;
     std::string line;

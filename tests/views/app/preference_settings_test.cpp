@@ -65,7 +65,7 @@ TEST(PreferenceSettingsTest, ReadFallsBackToZeroOffsetsAndTickedBoxes) {
 
 // The hour offsets run from -12 to +14 in whole hours: zones at +13 and +14
 // exist. Stored texts of -12..+12 read as before and keep their row.
-TEST(PreferenceSettingsTest, GmtHourOffsetsRunFromMinus12ToPlus14ByDecision) {
+TEST(PreferenceSettingsTest, GmtHourOffsetsRunFromMinus12ToPlus14) {
   ASSERT_EQ(kGMTOffsetHours.size(), 27u);
   for (int hours = -12; hours <= 14; ++hours) {
     char text[8];
@@ -113,7 +113,7 @@ TEST(PreferenceSettingsTest, OkRetimesOnlyFlaggedMessagesAndSorts) {
 
 // OK tells why the choice could not be saved; the choice still holds for the
 // session.
-TEST(PreferenceSettingsTest, FailedSaveIsReportedByDecision) {
+TEST(PreferenceSettingsTest, FailedSaveIsReported) {
   const auto dir = sorvane::testing::FreshTempDir("sorvane-pref-settings") / "prefs";
   App app;
   ASSERT_FALSE(app.prefs.Load(dir));

@@ -4,7 +4,7 @@
 
 using namespace sorvane;
 
-TEST(MemoryCensusReport, GroupsDigitsInThousandsWithACommaWhateverTheLocaleByDecision) {
+TEST(MemoryCensusReport, GroupsDigitsInThousandsWithACommaWhateverTheLocale) {
   const struct {
     uint64_t value;
     const char* text;

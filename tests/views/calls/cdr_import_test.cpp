@@ -191,7 +191,7 @@ TEST_F(CdrImportTest, TimesShiftIntoTheTraceClockAndStayUtcWithoutOne) {
 }
 
 // Large files are parsed in slices; the calls still come in file order.
-TEST_F(CdrImportTest, LargeFilesKeepTheirOrderByDecision) {
+TEST_F(CdrImportTest, LargeFilesKeepTheirOrder) {
   std::string text = "\"cdrRecordType\"\n";
   std::vector<std::string> expected;
   for (int i = 0; i < 5000; ++i) {
@@ -208,7 +208,7 @@ TEST_F(CdrImportTest, LargeFilesKeepTheirOrderByDecision) {
 // Imported CDRs move by the offset the load's own trace CDRs found, then by
 // the one its traces state; without either they stay UTC. A file CDR keeps no
 // offset of its own.
-TEST_F(CdrImportTest, ImportOffsetComesFromTheTraceCdrsFirstByDecision) {
+TEST_F(CdrImportTest, ImportOffsetComesFromTheTraceCdrsFirst) {
   const std::string prefix = "12/17/2026 10:00:20.050 |AppInfo  |EnvProcessCdr::outputCdrData: "
                              "CDR data (1)-";
   auto traceCdr = [&](std::string_view disconnect) {

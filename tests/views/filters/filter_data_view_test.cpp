@@ -150,7 +150,7 @@ TEST(FilterDataViewTimes, PickersShowAndReadTwelveHourTimes) {
   EXPECT_EQ(V::MsecFromPick({0, 0, 50, 0, 0, 60, 0}), Msec(2020, 1, 1, 1, 1, 0));
 }
 
-TEST(FilterDataViewTimes, TextConversionsByDecision) {
+TEST(FilterDataViewTimes, TextConversionsNeedSecondsAndReadTwelveAndTwentyFourHourClocks) {
   const struct {
     const char* text;
     int64_t msec;
@@ -280,7 +280,7 @@ TEST(FilterDataViewCommands, UpdateWithoutASelectionChangesNothing) {
   EXPECT_EQ(l.passes, 0);
 }
 
-TEST(FilterDataViewCommands, UpdateChangesTheLineInPlaceOrRemovesItByDecision) {
+TEST(FilterDataViewCommands, UpdateChangesTheLineInPlaceOrRemovesIt) {
   Lines l;
   const FilterDataPtr first = l.Add("10.0.0.1");
   l.Add("10.0.0.2");

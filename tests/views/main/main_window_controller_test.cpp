@@ -222,7 +222,7 @@ TEST_F(MainWindowControllerTest, H245MessagesTakeTheAnnouncingCall) {
 // A Unified CM trace whose transport line names the H.245 process by four
 // numbers, as its H.245 messages do: the reader stores the transport under
 // the number the messages are looked up by.
-TEST_F(MainWindowControllerTest, FourNumberProcessIdOfATransportLineFindsItsCallByDecision) {
+TEST_F(MainWindowControllerTest, FourNumberProcessIdOfATransportLineFindsItsCall) {
   app.ParseFiles({std::string(SORVANE_TEST_DATA) + "/sdi/h245_four_number_pid.txt"}, true);
   ASSERT_TRUE(app.state.msgList);
   controller.SetNewMessageList(app.state.msgList, app.state.messageTypesFound.get());
@@ -238,7 +238,7 @@ TEST_F(MainWindowControllerTest, FourNumberProcessIdOfATransportLineFindsItsCall
 
 // SDL station lines: the connection's correlated line gives the phone's
 // address, which every message of that connection then shows.
-TEST_F(MainWindowControllerTest, SdlConnectionLearnsItsPhoneFromItsCorrelatedLineByDecision) {
+TEST_F(MainWindowControllerTest, SdlConnectionLearnsItsPhoneFromItsCorrelatedLine) {
   app.ParseFiles({std::string(SORVANE_TEST_DATA) + "/sdl/cut/sccp_connection_correlation.txt"},
                  true);
   ASSERT_TRUE(app.state.msgList);

@@ -187,7 +187,7 @@ TEST_F(MainWindowFilterTest, ReplacingLoadSelectsNothing) {
 
 // An appending load re-sorts the list it adds to: the selected message keeps
 // its selection at its new row, where a row number would name another message.
-TEST_F(MainWindowFilterTest, AppendingLoadKeepsTheSelectedMessageNotItsRowByDecision) {
+TEST_F(MainWindowFilterTest, AppendingLoadKeepsTheSelectedMessageNotItsRow) {
   auto list = std::make_shared<MessageList>();
   for (const char* time : {"11:00:00.000", "11:00:01.000", "11:00:02.000", "11:00:03.000"})
     list->AddMessage(Q931At(time));
