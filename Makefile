@@ -10,8 +10,8 @@ TEST_DIR := build/test
 TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
 # Short fuzz runs of make test: seconds and executions at most per target.
-FUZZ_SHORT_SECONDS ?= 3
-FUZZ_SHORT_RUNS ?= 200000
+FUZZ_SHORT_SECONDS ?= 15
+FUZZ_SHORT_RUNS ?= 2000000
 # make fuzz: seconds of fuzzing in all, split among the targets.
 FUZZ_SECONDS ?= 600
 CLANGXX := $(shell command -v clang++ 2>/dev/null)

@@ -4,8 +4,9 @@
 #
 #   scripts/make_fuzz_seeds.sh TRACEGEN
 #
-# Seeds are cut to a few KB each; load_fuzz seeds begin with the byte that
-# picks their reader's row of the reader table.
+# Seeds are cut to a few KB each, but for a few of hundreds of KB (long
+# traces, deep nesting); load_fuzz seeds begin with the byte that picks their
+# reader's row of the reader table.
 set -euo pipefail
 gen=${1:?path of sorvane-tracegen}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +53,12 @@ mkdir -p "$out"
 "$gen" cdr --lines 4 --seed 2 --crlf "$tmp/cdr_crlf.txt" >/dev/null
 "$gen" cdr --lines 4 --seed 3 --gzip "$tmp/cdr.gz" >/dev/null
 "$gen" sdl --size-mb 1 --seed 5 --gzip "$tmp/sdl.gz" >/dev/null
+"$gen" webex-cp --size-mb 1 --seed 6 "$tmp/webex_cp.log" >/dev/null
+
+# nested N: N arrays, one in the other.
+nested() { head -c "$1" /dev/zero | tr '\0' '['; head -c "$1" /dev/zero | tr '\0' ']'; }
+# The longest seeds: the first lines of FILE that fit in BYTES.
+cut_long() { head -c "$2" "$1" | sed '$d'; }
 
 # load_fuzz: the row of each reader (the order of the reader table).
 load_seed 0 sdi1_gen "$tmp/sdi1.txt"
@@ -93,6 +100,23 @@ printf 'UserName={!u1!}=alice\nDeviceName={!d1!}=SEP001122334455\n' >"$tmp/calle
 load_seed 19 calling_environment "$tmp/callenv.dat"
 load_seed 20 broadworks "$data/servers/broadworks.log"
 load_seed 20 broadworks_as "$data/servers/broadworks_as.log"
+# Hundreds of KB: a long trace, and a cloud-proxy event of 300 KB of nesting.
+{ printf '\002'; cut_long "$tmp/sdl.txt" 307200; } >"$out/load_fuzz/sdl_gen_300k"
+{ printf '\020'; cut_long "$tmp/webex_cp.log" 204800; } >"$out/load_fuzz/webex_cp_gen_200k"
+{
+  printf '\020'; head -n 2 "$data/webex/cloud_proxy.log"
+  printf 'SAEVENT {"ts":1,"type":"ProtocolEvents","id":"CloudproxyEvent","level":"info","dataParam":'
+  nested 150000; printf '}\n'; tail -n +3 "$data/webex/cloud_proxy.log"
+} >"$out/load_fuzz/cloud_proxy_deep_event"
+
+# load_split_fuzz: traces that read alike whole and in pieces (first byte:
+# the number of pieces).
+mkdir -p "$out/load_split_fuzz"
+for f in sdi1_gen sdi2_gen sdi1_fixture sdl_gen sdl_no_header_gen ios_event_gen vcs tahoe \
+  cusp_trace pcap_le_gen jabber_gen cloud_proxy webex_app broadworks callflow_sccp; do
+  cp "$out/load_fuzz/$f" "$out/load_split_fuzz/$f"
+done
+{ printf '\001'; cut_long "$tmp/sdi1.txt" 204800; } >"$out/load_split_fuzz/sdi1_gen_200k"
 
 # detect_fuzz: a text of each kind (first byte: the name, 0 a trace name).
 mkdir -p "$out/detect_fuzz"
@@ -135,17 +159,28 @@ line() { # CALLREF IP TEXT
 }
 { printf '{"filterDataArray":['; line true 10.0.0.1 BYE; printf ','; line false 10.0.0.2 'caf\\u00e9'; printf '],"filterDataVersion":1}'; } >"$out/filter_set_fuzz/two_lines"
 printf '{"filterDataArray":[],"filterDataVersion":1}' >"$out/filter_set_fuzz/empty"
+{ printf '{"x":'; nested 254; printf ',"filterDataArray":[],"filterDataVersion":1}'; } >"$out/filter_set_fuzz/deep_at_bound"
+{ printf '{"filterDataArray":[],"x":'; nested 200000; printf '}'; } >"$out/filter_set_fuzz/deep_400k"
 
 # alias_fuzz: alias files.
 mkdir -p "$out/alias_fuzz"
 printf '{\n  "aliases": [\n    {\n      "address": "10.0.0.1",\n      "description": "Gateway A",\n      "typed": true\n    },\n    {\n      "address": "fe80::1",\n      "description": "Phone \\u00e9",\n      "typed": false\n    },\n    {\n      "address": "cucm-pub",\n      "description": "Publisher",\n      "typed": true\n    }\n  ]\n}\n' >"$out/alias_fuzz/three_aliases"
 printf '{"aliases":[]}' >"$out/alias_fuzz/empty"
+{ printf '{"aliases":[{"address":"10.0.0.1","description":"x","extra":'; nested 253; printf '}]}'; } >"$out/alias_fuzz/deep_at_bound"
+{ printf '{"aliases":[],"x":'; nested 200000; printf '}'; } >"$out/alias_fuzz/deep_400k"
 
 # preferences_fuzz: preferences files.
 mkdir -p "$out/preferences_fuzz"
 printf '{\n  "GMTHourOffset": "-05",\n  "GMTMinuteOffset": "30",\n  "SortWithTimezone": false,\n  "RemoveDuplicateMessageInMsd": true,\n  "EulaAccepted": true\n}\n' >"$out/preferences_fuzz/all_keys"
 printf '{"GMTHourOffset": 5, "SortWithTimezone": "yes"}' >"$out/preferences_fuzz/wrong_types"
 printf '[1,2]' >"$out/preferences_fuzz/not_object"
+{ printf '{"Window":'; nested 255; printf '}'; } >"$out/preferences_fuzz/deep_at_bound"
+{ printf '{"Window":'; nested 100000; printf '}'; } >"$out/preferences_fuzz/deep_200k"
+
+# saves_fuzz: bytes that the target turns into values (any bytes will do).
+mkdir -p "$out/saves_fuzz"
+printf '\001\010\002GMTHourOffset+05\377\377\003Window\006\004\001\002' >"$out/saves_fuzz/preferences"
+printf '\000\005\001\000\001\001\000\00110.0.0.1\377INVITE\377caf\303\251\377' >"$out/saves_fuzz/filter_lines"
 
 # update_feed_fuzz: feeds.
 mkdir -p "$out/update_feed_fuzz"

@@ -25,6 +25,17 @@ done
 
 mkdir -p "$build/fuzz-logs" "$build/fuzz-artifacts"
 
+# The longest input of a target: hundreds of KB where a file or a trace line
+# can hold deep nesting or long lines (libFuzzer's own default is 4 KB).
+max_len() {
+  case $1 in
+    load_fuzz | load_split_fuzz | paste_fuzz | detect_fuzz | cdr_import_fuzz) echo 524288 ;;
+    filter_set_fuzz | alias_fuzz | preferences_fuzz) echo 524288 ;;
+    server_description_fuzz | update_feed_fuzz) echo 262144 ;;
+    *) echo 65536 ;;
+  esac
+}
+
 run_one() {
   local t=$1 exe=$build/tests/fuzz/$1
   local log=$build/fuzz-logs/$t.log new=$build/fuzz-corpus/$t
@@ -35,7 +46,8 @@ run_one() {
     return 1
   fi
   # The seeds are read first, then mutated until the time or the runs are spent.
-  "$exe" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+  "$exe" -max_total_time="$seconds" -runs="$runs" -max_len="$(max_len "$t")" -timeout=10 \
+    -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t-" \
     "$new" "$corpus_root/$t" >"$log" 2>&1
   local rc=$?
@@ -48,7 +60,7 @@ run_one() {
   fi
   echo "fuzz $t: ${execs:-?} runs, seeds $(ls "$corpus_root/$t" | wc -l), no crash"
 }
-export -f run_one
+export -f run_one max_len
 export build seconds runs corpus_root
 
 results=$(printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {})

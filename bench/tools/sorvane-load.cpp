@@ -247,7 +247,9 @@ int main(int argc, char** argv) {
         Rounded(std::chrono::duration<double>(passEnd - passStart).count(), 1000.0);
   }
   out["peakRssMB"] = Rounded(PeakRssMb(), 10.0);
-  std::printf("%s\n", out.dump().c_str());
+  // A file name need not be UTF-8: its ill-formed bytes are printed as U+FFFD.
+  std::printf("%s\n",
+              out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
 
   // The exports, from the same cell texts and decodes as the window's.
   class LoadedRows : public MessageListExport::RowSource {

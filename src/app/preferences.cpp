@@ -3,8 +3,12 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "core/file_io.h"
+#include "core/json_read.h"
 
 namespace sorvane {
 
@@ -29,6 +33,29 @@ bool IsBlank(std::string_view text) {
 
 } // namespace
 
+Preferences::Preferences(std::string appName)
+    : appName_(std::move(appName)),
+      data_(std::make_unique<nlohmann::ordered_json>(nlohmann::ordered_json::object())) {}
+Preferences::Preferences(const Preferences& other)
+    : appName_(other.appName_), file_(other.file_),
+      data_(std::make_unique<nlohmann::ordered_json>(*other.data_)) {}
+Preferences::Preferences(Preferences&& other) noexcept
+    : appName_(std::move(other.appName_)), file_(std::move(other.file_)),
+      data_(std::exchange(other.data_, std::make_unique<nlohmann::ordered_json>(
+                                           nlohmann::ordered_json::object()))) {}
+Preferences& Preferences::operator=(const Preferences& other) {
+  if (this != &other)
+    *this = Preferences(other);
+  return *this;
+}
+Preferences& Preferences::operator=(Preferences&& other) noexcept {
+  appName_ = std::move(other.appName_);
+  file_ = std::move(other.file_);
+  std::swap(data_, other.data_);
+  return *this;
+}
+Preferences::~Preferences() = default;
+
 bool Preferences::Load(const std::filesystem::path& appDataFolder) {
   file_.clear();
   const std::filesystem::path folder = appDataFolder / appName_;
@@ -46,14 +73,14 @@ bool Preferences::Load(const std::filesystem::path& appDataFolder) {
   const std::string text = ReadWholeFile(file);
   file_ = file;
   if (IsBlank(text)) {
-    data_ = nlohmann::ordered_json::object();
+    *data_ = nlohmann::ordered_json::object();
     return true;
   }
-  auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+  auto parsed = ParseJson(text);
   // Only an object can hold the named values; anything else counts as damaged.
   if (parsed.is_discarded() || !parsed.is_object())
     return false;
-  data_ = std::move(parsed);
+  *data_ = std::move(parsed);
   return true;
 }
 
@@ -65,7 +92,7 @@ bool Preferences::Save(std::string* error) const {
     return false;
   }
   FileSaveError failure;
-  if (SaveFileReplacing(file_, data_.dump(2) + '\n', &failure))
+  if (SaveFileReplacing(file_, data_->dump(2) + '\n', &failure))
     return true;
   if (error)
     *error = "Cannot save the preferences to " + PathToUtf8(file_) + ": " + failure.reason;
@@ -73,10 +100,26 @@ bool Preferences::Save(std::string* error) const {
 }
 
 const nlohmann::ordered_json& Preferences::Get(std::string_view key) const {
-  auto it = data_.find(std::string(key));
-  if (it == data_.end())
+  auto it = data_->find(std::string(key));
+  if (it == data_->end())
     throw PreferenceNotFoundException(std::string(key));
   return *it;
+}
+
+void Preferences::Set(std::string_view key, nlohmann::ordered_json value) {
+  (*data_)[std::string(key)] = std::move(value);
+}
+
+bool Preferences::Has(std::string_view key) const {
+  return data_->contains(std::string(key));
+}
+
+void Preferences::SetBoolean(std::string_view key, bool value) {
+  Set(key, value);
+}
+
+void Preferences::SetString(std::string_view key, std::string_view value) {
+  Set(key, std::string(value));
 }
 
 bool Preferences::GetBoolean(std::string_view key) const {

@@ -4,12 +4,13 @@
 // Keys the program does not know are kept and written back.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace sorvane {
 
@@ -35,12 +36,18 @@ public:
 
 class Preferences {
 public:
-  explicit Preferences(std::string appName = "Sorvane") : appName_(std::move(appName)) {}
+  explicit Preferences(std::string appName = "Sorvane");
+  Preferences(const Preferences& other);
+  Preferences(Preferences&&) noexcept;
+  Preferences& operator=(const Preferences& other);
+  Preferences& operator=(Preferences&&) noexcept;
+  ~Preferences();
 
   // Reads "<appName>/<appName>.pref" under `appDataFolder`, creating the
   // folder when missing. True when the file existed and held a JSON object
   // (an empty or blank file counts as an empty object); False when there is
-  // no file or its text is not a JSON object, the content staying as it was.
+  // no file or its text is not a JSON object (or nests deeper than the JSON
+  // reader allows), the content staying as it was.
   // Throws PreferencesReadError when the folder cannot be created or an
   // existing file cannot be read; the store then has no file, so Save leaves
   // that file alone.
@@ -51,24 +58,23 @@ public:
   bool Save(std::string* error = nullptr) const;
 
   const nlohmann::ordered_json& Get(std::string_view key) const;
-  void Set(std::string_view key, nlohmann::ordered_json value) {
-    data_[std::string(key)] = std::move(value);
-  }
-  bool Has(std::string_view key) const { return data_.contains(std::string(key)); }
+  void Set(std::string_view key, nlohmann::ordered_json value);
+  bool Has(std::string_view key) const;
   bool GetBoolean(std::string_view key) const;
   std::string GetString(std::string_view key) const;
-  void SetBoolean(std::string_view key, bool value) { Set(key, value); }
-  void SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+  void SetBoolean(std::string_view key, bool value);
+  void SetString(std::string_view key, std::string_view value);
 
-  const nlohmann::ordered_json& Data() const { return data_; }
-  nlohmann::ordered_json& Data() { return data_; }
+  const nlohmann::ordered_json& Data() const { return *data_; }
+  nlohmann::ordered_json& Data() { return *data_; }
   // The preferences file; empty until Load has run (or after a failed read).
   const std::filesystem::path& File() const { return file_; }
 
 private:
   std::string appName_;
   std::filesystem::path file_;
-  nlohmann::ordered_json data_ = nlohmann::ordered_json::object();
+  // Never null: the JSON library stays out of this header.
+  std::unique_ptr<nlohmann::ordered_json> data_;
 };
 
 } // namespace sorvane

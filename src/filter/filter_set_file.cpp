@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/file_io.h"
+#include "core/json_read.h"
 
 namespace sorvane {
 
@@ -36,7 +37,10 @@ bool SaveFilterSet(const activeFilterList& lines, const std::filesystem::path& p
 bool ParseFilterSet(std::string_view text, std::vector<FilterDataPtr>& out, std::string* reason) {
   if (text.empty())
     return Fail(reason, "the file is empty");
-  const Json file = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (!JsonNestingWithin(text))
+    return Fail(reason, "the file nests more than " + std::to_string(kMaxJsonNesting) +
+                            " arrays or objects deep");
+  const Json file = ParseJson(text);
   if (file.is_discarded())
     return Fail(reason, "the file is not JSON");
   if (!file.is_object())

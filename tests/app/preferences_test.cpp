@@ -9,8 +9,11 @@
 #include <string>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app.h"
 #include "core/file_io.h"
+#include "core/json_read.h"
 #include "core/save_failure_test_util.h"
 
 namespace fs = std::filesystem;
@@ -195,6 +198,54 @@ TEST_F(PreferencesFileTest, StartupOnUnreadableFileLogsAndRunsOnDefaults) {
   app.prefs.SetBoolean("EulaAccepted", true);
   EXPECT_FALSE(app.prefs.Save());
   EXPECT_TRUE(fs::is_directory(File()));
+}
+
+// A file nesting deeper than the JSON reader allows is read as a damaged one:
+// the start-up adds the defaults after the stored value, which once copied a
+// deep value recursively until the stack ran out.
+TEST_F(PreferencesFileTest, DeepNestingIsReadAsDamaged) {
+  const auto nested = [](size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loaded;
+  };
+  const Case kCases[] = {
+      {"at the bound", "{\"Window\":" + nested(kMaxJsonNesting - 1) + "}", true},
+      {"one past the bound", "{\"Window\":" + nested(kMaxJsonNesting) + "}", false},
+      {"200 KB of arrays", "{\"Window\":" + nested(100000) + "}", false},
+      {"200 KB of arrays, cut", "{\"Window\":" + std::string(200000, '['), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Write(c.text);
+    Preferences p;
+    EXPECT_EQ(p.Load(appData_), c.loaded);
+    EXPECT_EQ(p.Has("Window"), c.loaded);
+    App app;
+    app.LoadPreferences(appData_);
+    EXPECT_FALSE(app.prefs.GetBoolean("EulaAccepted"));
+    EXPECT_EQ(app.prefs.Data().size(), c.loaded ? 6u : 5u);
+    ASSERT_TRUE(app.prefs.Save());
+    EXPECT_EQ(ReadJson().contains("Window"), c.loaded);
+  }
+}
+
+// Copies and moves keep their own values.
+TEST_F(PreferencesFileTest, CopiesAreIndependent) {
+  Preferences a;
+  a.SetString("GMTHourOffset", "+01");
+  Preferences b = a;
+  b.SetString("GMTHourOffset", "+02");
+  EXPECT_EQ(a.GetString("GMTHourOffset"), "+01");
+  Preferences c = std::move(b);
+  EXPECT_EQ(c.GetString("GMTHourOffset"), "+02");
+  a = c;
+  EXPECT_EQ(a.GetString("GMTHourOffset"), "+02");
+  c.SetBoolean("EulaAccepted", true);
+  EXPECT_FALSE(a.Has("EulaAccepted"));
 }
 
 TEST_F(PreferencesFileTest, StartupOnFileWithoutReadPermission) {

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "core/file_io.h"
+#include "core/json_read.h"
 #include "core/save_failure_test_util.h"
 #include "core/temp_dir_test_util.h"
 
@@ -158,6 +159,43 @@ TEST_F(FilterSetFile, LoadIsAllOrNothing) {
   std::string error;
   EXPECT_FALSE(LoadFilterSet(dir_ / "absent.qfl", list, &error));
   EXPECT_NE(error.find("absent.qfl"), std::string::npos);
+}
+
+// Nesting is bounded before any value is built: a deeper file is refused with
+// the other broken files' message, whatever its size.
+TEST_F(FilterSetFile, DeepNestingIsRefused) {
+  const auto nested = [](size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  std::string line = TwoLines().Get(0)->Export().dump();
+  line.pop_back(); // the closing brace: an extra member follows
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loaded;
+  };
+  const Case kCases[] = {
+      // The file's object, the array and the line take three levels.
+      {"at the bound",
+       "{\"filterDataArray\":[" + line + ",\"x\":" + nested(kMaxJsonNesting - 3) + "}]}", true},
+      {"one past the bound",
+       "{\"filterDataArray\":[" + line + ",\"x\":" + nested(kMaxJsonNesting - 2) + "}]}", false},
+      {"400 KB before the array",
+       "{\"x\":" + nested(200000) + ",\"filterDataArray\":[],\"filterDataVersion\":1}", false},
+      {"400 KB of openers", std::string(400000, '['), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = Write("deep.qfl", c.text);
+    activeFilterList list;
+    std::string error;
+    EXPECT_EQ(LoadFilterSet(path, list, &error), c.loaded) << error;
+    EXPECT_EQ(list.Size(), c.loaded ? 1 : 0);
+    if (!c.loaded) {
+      EXPECT_EQ(error.rfind("Cannot load the filters from " + PathToUtf8(path) + ": ", 0), 0u)
+          << error;
+    }
+  }
 }
 
 // Only a regular file up to the cap is read: a device or a pipe would never

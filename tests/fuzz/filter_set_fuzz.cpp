@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "filter/filter_set_file.h"
 #include "fuzz_util.h"
 

@@ -45,4 +45,29 @@ TEST(WebexLoad, TheThreeLogsAreDetectedAndReadByTheirKinds) {
   }
 }
 
+// A cloud-proxy event of 300 KB of nested arrays is dropped and the rest of
+// its file and the other files load, on workers and one after another.
+TEST(WebexLoad, ADeeplyNestedCloudProxyEventIsDropped) {
+  TempDir dir;
+  const std::string deep =
+      "SAEVENT {\"ts\":1,\"type\":\"ProtocolEvents\",\"id\":\"CloudproxyEvent\","
+      "\"level\":\"info\",\"dataParam\":" +
+      std::string(150000, '[') + std::string(150000, ']') + "}\n";
+  const std::string cp = ReadFixture("webex/cloud_proxy.log");
+  const size_t second = cp.find('\n', cp.find('\n') + 1) + 1;
+  const auto deepFile = dir.Write("cp.log", cp.substr(0, second) + deep + cp.substr(second));
+  const auto tahoe = dir.Write("tahoe.log", ReadFixture("webex/tahoe.log"));
+  for (bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel);
+    App app;
+    app.parallelLoads = parallel;
+    app.ParseFiles({deepFile, tahoe}, true);
+    ASSERT_TRUE(app.state.msgList);
+    EXPECT_EQ(app.state.msgList->GetNumMessages(), 3 + 4);
+    EXPECT_EQ(sorvane::testing::CountRows(
+                  app, " Webex Cloud Proxy log: 3 malformed events skipped, the first on line 3"),
+              1);
+  }
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app.h"
 #include "ui/app/preferences_window.h"
 #include "ui/shared/qt_text.h"

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_read.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -79,7 +80,7 @@ void AppendLine(std::string& text, std::string_view a, std::string_view b = {}) 
 } // namespace
 
 CloudProxyEvent ReadCloudProxyEvent(std::string_view json, CloudProxySip& out) {
-  const Json event = Json::parse(json, nullptr, false);
+  const Json event = ParseJson(json);
   if (!event.is_object())
     return CloudProxyEvent::kMalformed;
   const std::string *type = nullptr, *id = nullptr, *level = nullptr;

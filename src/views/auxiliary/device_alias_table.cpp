@@ -11,6 +11,7 @@
 
 #include "core/file_io.h"
 #include "core/ip_addr_description_map.h"
+#include "core/json_read.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -108,7 +109,10 @@ bool DeviceAliasTable::ImportJson(std::string_view text, std::string* error) {
       *error = std::move(reason);
     return false;
   };
-  const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (!JsonNestingWithin(text))
+    return fail("The file nests more than " + std::to_string(kMaxJsonNesting) +
+                " arrays or objects deep.");
+  const nlohmann::ordered_json doc = ParseJson(text);
   if (doc.is_discarded())
     return fail("The file is not JSON.");
   if (!doc.is_object() || !doc.contains("aliases") || !doc["aliases"].is_array())
@@ -119,7 +123,7 @@ bool DeviceAliasTable::ImportJson(std::string_view text, std::string* error) {
   };
   std::vector<Item> items;
   size_t index = 0;
-  for (const nlohmann::json& a : doc["aliases"]) {
+  for (const nlohmann::ordered_json& a : doc["aliases"]) {
     ++index;
     const auto address = a.is_object() ? a.find("address") : a.end();
     const auto description = a.is_object() ? a.find("description") : a.end();

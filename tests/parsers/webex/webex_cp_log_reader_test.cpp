@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json_read.h"
 #include "parsers/sip_log_test_util.h"
 #include "parsers/webex/webex_cp_sip_flavour.h"
 
@@ -118,6 +119,39 @@ TEST(WebexCpSipFlavour, EventsThatGiveNoMessageIncludingOtherSipMessageTypes) {
       EXPECT_EQ(out.localPort, "1");
     }
   }
+}
+
+// An event nesting deeper than the JSON reader allows is dropped as malformed
+// before any value is built, whatever its size; the load goes on.
+TEST(WebexCpSipFlavour, DeepNestingIsMalformed) {
+  const auto event = [](size_t depth) {
+    return std::string(R"({"ts":1,"type":"ProtocolEvents","id":"CloudproxyEvent",)"
+                       R"("level":"info","dataParam":{"direction":"IN","sipMsgType":"Response",)"
+                       R"("reason":"180 Ringing","Route":)") +
+           std::string(depth, '[') + std::string(depth, ']') +
+           R"(,"localIPAddress":"a","localPort":1,"remoteIPAddress":"b","remotePort":2}})";
+  };
+  const std::pair<std::string, CloudProxyEvent> cases[] = {
+      // The event and its "dataParam" take two levels.
+      {event(kMaxJsonNesting - 2), CloudProxyEvent::kSip},
+      {event(kMaxJsonNesting - 1), CloudProxyEvent::kMalformed},
+      {event(150000), CloudProxyEvent::kMalformed}, // 300 KB
+      {R"({"ts":1,"type":"ProtocolEvents","x":)" + std::string(300000, '['),
+       CloudProxyEvent::kMalformed},
+  };
+  for (const auto& [json, result] : cases) {
+    SCOPED_TRACE(json.size());
+    CloudProxySip out;
+    EXPECT_EQ(ReadCloudProxyEvent(json, out), result);
+  }
+
+  ReaderRig app;
+  RunLogReader(app, ParseWebexCpLog,
+               ReadFixture("webex/cloud_proxy.log") + "SAEVENT " + event(150000) + "\n" +
+                   "SAEVENT " + event(1) + "\n",
+               "cp.log");
+  EXPECT_EQ(SipRows(app).size(), 4u);
+  EXPECT_EQ(CountRows(app, " 3 malformed events skipped, the first on line 4"), 1);
 }
 
 TEST(WebexCpSipFlavour, IllFormedUtf8IsReplaced) {

@@ -10,6 +10,7 @@
 
 #include "core/file_io.h"
 #include "core/ip_addr_description_map.h"
+#include "core/json_read.h"
 #include "core/save_failure_test_util.h"
 #include "core/temp_dir_test_util.h"
 
@@ -134,6 +135,39 @@ TEST_F(DeviceAliasTableTest, ImportIsAllOrNothingWithItsReason) {
   ASSERT_TRUE(table.ImportJson(
       R"({"aliases":[{"address":"192.168.1.1","description":"x","typed":false}]})", nullptr));
   EXPECT_EQ(map.GetDescriptionForIp("192.168.1.1"), "Lab gateway");
+}
+
+// Nesting is bounded before any value is built; a deeper file is refused as
+// a broken one, whatever its size.
+TEST_F(DeviceAliasTableTest, DeepNestingIsRefused) {
+  const auto nested = [](size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  // The file's object, the list and the alias take three levels.
+  const auto file = [&](size_t depth) {
+    return R"({"aliases":[{"address":"1.1.1.1","description":"x","extra":)" + nested(depth) + "}]}";
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool imported;
+  } cases[] = {
+      {"at the bound", file(kMaxJsonNesting - 3), true},
+      {"one past the bound", file(kMaxJsonNesting - 2), false},
+      {"400 KB", file(200000), false},
+      {"400 KB of openers", std::string(400000, '{'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IpAddrDescriptionMap other;
+    DeviceAliasTable imported(other);
+    std::string error;
+    EXPECT_EQ(imported.ImportJson(c.text, &error), c.imported) << error;
+    EXPECT_EQ(other.GetDescriptionForIp("1.1.1.1"), c.imported ? "x" : "");
+    if (!c.imported) {
+      EXPECT_NE(error.find("nests more than"), std::string::npos) << error;
+    }
+  }
 }
 
 TEST_F(DeviceAliasTableTest, FileErrorsAreReportedAndOversizedFilesRefused) {

@@ -1,0 +1,97 @@
+// The input cut at line ends into two to four files, loaded on workers and
+// then one after another: both loads must give the same exports, counts and
+// debug-log rows. The first byte picks the number of files.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_util.h"
+#include "views/main/message_list_export.h"
+
+namespace {
+
+using namespace sorvane;
+
+class Rows : public MessageListExport::RowSource {
+public:
+  explicit Rows(const MessageList& list) : list_(list) {}
+  int64_t RowCount() const override { return list_.GetNumMessages(); }
+  std::string CellText(int64_t row, int column) const override {
+    const MessagePtr& m = list_.At(static_cast<size_t>(row));
+    return m ? MessageRowCells::CellText(*m, column) : std::string();
+  }
+
+private:
+  const MessageList& list_;
+};
+
+// A debug-log row without the local time it may begin with.
+std::string WithoutTime(const std::string& row) {
+  const bool timed = row.size() >= 19 && row[4] == '-' && row[7] == '-' && row[10] == ' ' &&
+                     row[13] == ':' && row[16] == ':';
+  return timed ? row.substr(19) : row;
+}
+
+struct Outcome {
+  std::vector<std::string> parts; // in the order they are compared
+};
+
+Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel) {
+  App app;
+  app.parallelLoads = parallel;
+  app.ParseFiles(files, true);
+  Outcome o;
+  const ParseState& s = app.state;
+  if (s.msgList) {
+    o.parts.push_back(MessageListExport::BuildSummary(Rows(*s.msgList)));
+    o.parts.push_back(MessageListExport::BuildDetails(*s.msgList, s.msgList->GetNumMessages()));
+  }
+  if (s.h225msgList)
+    o.parts.push_back(
+        MessageListExport::BuildDetails(*s.h225msgList, s.h225msgList->GetNumMessages()));
+  o.parts.push_back("lines " + std::to_string(s.linesProcessed));
+  o.parts.push_back("calls " +
+                    std::to_string(s.parseCallList ? s.parseCallList->GetNumCalls() : -1));
+  for (const std::string& row : app.debugLog.Rows())
+    o.parts.push_back(WithoutTime(row));
+  return o;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0)
+    return 0;
+  const size_t count = 2 + data[0] % 3;
+  const std::string_view text = fuzz::AsText(data + 1, size - 1);
+  std::vector<std::filesystem::path> files;
+  size_t from = 0;
+  for (size_t i = 1; i <= count; ++i) {
+    size_t to = text.size();
+    if (i < count) {
+      const size_t newline = text.find('\n', std::max(from, text.size() * i / count));
+      to = newline == std::string_view::npos ? text.size() : newline + 1;
+    }
+    files.push_back(
+        fuzz::WriteScratch("part" + std::to_string(i) + ".log", text.substr(from, to - from)));
+    from = to;
+  }
+  const Outcome workers = Load(files, true);
+  const Outcome inOrder = Load(files, false);
+  if (workers.parts != inOrder.parts) {
+    for (size_t i = 0; i < std::max(workers.parts.size(), inOrder.parts.size()); ++i) {
+      const std::string a = i < workers.parts.size() ? workers.parts[i] : "(none)";
+      const std::string b = i < inOrder.parts.size() ? inOrder.parts[i] : "(none)";
+      if (a != b) {
+        std::fprintf(stderr, "on workers:\n%s\none after another:\n%s\n", a.c_str(), b.c_str());
+        break;
+      }
+    }
+    std::abort(); // workers and one thread disagree
+  }
+  return 0;
+}
