@@ -1,6 +1,7 @@
 // The filter pass over a million loaded messages: a protocol line, a Call-ID
 // line (which looks each SIP message's Call-ID up in the session store), and
-// a search text, which needs every SIP message's decode text.
+// a search text, which needs every SIP message's decode text; and a filter
+// set of a thousand text lines over a trace of 39,000 messages.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,9 +21,9 @@ constexpr int64_t kMessages = 1'000'000;
 
 struct Loaded {
   // Every other message SIP (sipOnly: all), the rest SCCP.
-  explicit Loaded(bool sipOnly) {
+  explicit Loaded(bool sipOnly, int64_t messages = kMessages) : count(messages) {
     auto file = std::make_shared<SourceFile>(SourceFile{"trace.txt", "/traces/trace.txt"});
-    for (int64_t i = 0; i < kMessages; ++i) {
+    for (int64_t i = 0; i < messages; ++i) {
       MessagePtr m;
       if (sipOnly || i % 2 == 0) {
         const std::string call = "call-" + std::to_string(i / 20) + "@10.4.4.4";
@@ -50,6 +51,7 @@ struct Loaded {
       list.AddMessage(std::move(m));
     }
   }
+  int64_t count;
   App app;
   MessageList list;
 };
@@ -62,6 +64,10 @@ Loaded& SipOnly() {
   static Loaded loaded(true);
   return loaded;
 }
+Loaded& SmallMixed() {
+  static Loaded loaded(false, 39'000);
+  return loaded;
+}
 
 void Run(benchmark::State& state, Loaded& loaded, const FilterPassSettings& settings) {
   FilterPass pass;
@@ -72,7 +78,7 @@ void Run(benchmark::State& state, Loaded& loaded, const FilterPassSettings& sett
     benchmark::DoNotOptimize(result);
   }
   state.counters["shown"] = static_cast<double>(shown);
-  state.SetItemsProcessed(state.iterations() * kMessages);
+  state.SetItemsProcessed(state.iterations() * loaded.count);
 }
 
 void BM_FilterPassProtocolLine(benchmark::State& state) {
@@ -102,5 +108,20 @@ void BM_FilterPassSearchTextOverSip(benchmark::State& state) {
   Run(state, SipOnly(), settings);
 }
 BENCHMARK(BM_FilterPassSearchTextOverSip)->Unit(benchmark::kMillisecond);
+
+// A thousand text lines, a Call-ID each; one in a hundred names a call of
+// the trace, the others none, so most messages are tried against every line.
+void BM_FilterPassThousandTextLines(benchmark::State& state) {
+  FilterPassSettings settings;
+  for (int k = 0; k < 1000; ++k) {
+    FilterData line;
+    line.UseFilterText = true;
+    line.FilterText = k % 100 == 0 ? "Call-ID: call-" + std::to_string(k) + "@10.4.4.4"
+                                   : "Call-ID: call-" + std::to_string(50'000 + k) + "@10.4.4.4";
+    settings.lines.push_back(line);
+  }
+  Run(state, SmallMixed(), settings);
+}
+BENCHMARK(BM_FilterPassThousandTextLines)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "filter/filter_pass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <optional>
 
-#include "core/event_pump.h"
 #include "core/parallel_work.h"
 #include "core/text.h"
+#include "filter/filter_pass_texts.h"
 #include "protocols/message_cast.h"
 #include "protocols/q931/h225_message.h"
 #include "protocols/q931/h245_message.h"
@@ -26,6 +28,9 @@ struct CompiledLine {
   const FilterData& line;
   int64_t callRef;
   Searcher text;
+  // The text's id among the pass's texts looked for together; none when
+  // the line's text is looked for on its own.
+  uint32_t textId = FilterPassTexts::kNone;
 };
 
 bool SipNamed(const SIPMessage& sip, std::string_view method) {
@@ -114,11 +119,8 @@ bool KindCriteriaHold(const Message& m, const CompiledLine& c, const SipSessionM
   return protocolOk && callRefOk && tcpOk && callIdOk && sessionOk && fromTagOk;
 }
 
-// `decode` gives the message's decode text, asked for only when a line
-// tests it.
-template <class Decode>
-bool LinePasses(const Message& m, const CompiledLine& c, const SipSessionMapData* sessions,
-                const Decode& decode) {
+// Every criterion of the line but its text.
+bool OtherCriteriaHold(const Message& m, const CompiledLine& c, const SipSessionMapData* sessions) {
   const FilterData& d = c.line;
   if (d.FilterByTimestamp) {
     const int64_t t = m.GetEpochTimestamp();
@@ -137,9 +139,17 @@ bool LinePasses(const Message& m, const CompiledLine& c, const SipSessionMapData
     return false;
   if (d.FilterByMessageType && !EqualsNoCase(m.GetMsgName(), d.MessageType))
     return false;
-  if (d.UseFilterText && !c.text.In(decode()))
-    return false;
   return true;
+}
+
+// `decode` gives the message's decode text, asked for only when the line
+// tests it.
+template <class Decode>
+bool LinePasses(const Message& m, const CompiledLine& c, const SipSessionMapData* sessions,
+                const Decode& decode) {
+  if (!OtherCriteriaHold(m, c, sessions))
+    return false;
+  return !c.line.UseFilterText || c.text.In(decode());
 }
 
 } // namespace
@@ -198,19 +208,29 @@ bool FilterLinePasses(Message& m, const FilterData& line, const SipSessionMapDat
 
 namespace {
 
-enum Verdict : uint8_t { kHidden, kShown, kOnMainThread };
+enum Verdict : uint8_t { kHidden, kShown, kOnMainThread, kUntested };
+
+using Clock = std::chrono::steady_clock;
+
+// With this many texts among the lines, one scan looks for them all.
+constexpr size_t kTextsTogether = 4;
+// Messages a worker tests before it looks at the clock again.
+constexpr size_t kChunk = 128;
 
 // What one message's test needs: the message is read only when its class
 // code does not decide. Off the GUI thread a message is only read through
 // const paths: the decode text is built there only for SIP messages, whose
-// decode has a const form; every other decode is left to the GUI thread.
+// decode has a const form; a test that needs any other decode is left to
+// the GUI thread.
 struct PassPlan {
   const FilterPassSettings& settings;
   const std::vector<CompiledLine>& lines;
   const Searcher& search;
   bool useSearch;
-  bool linesDecode;
   const SipSessionMapData* sessions;
+  // The texts of the lines looked for together, and how many lines have one.
+  const FilterPassTexts& texts;
+  size_t linesWithTexts;
 
   Verdict Test(const MessageList& list, size_t i, bool onWorker) const {
     const int64_t kind = list.KindAt(i);
@@ -225,30 +245,81 @@ struct PassPlan {
       Message& m = *list.At(i);
       return Match(m, [&m] { return m.Decode(true); });
     }
-    const bool decodes = useSearch || linesDecode;
-    if (decodes && kind != kMsgTypeSIP)
-      return kOnMainThread;
     const Message& m = *list.At(i);
-    const SIPMessage* sip = decodes ? MessageCast<SIPMessage>(m) : nullptr;
-    return Match(m, [sip] {
-      assert(sip);
-      return sip ? sip->DecodeText(true) : std::string();
+    if (kind == kMsgTypeSIP) {
+      const SIPMessage* sip = MessageCast<SIPMessage>(m);
+      return Match(m, [sip] {
+        assert(sip);
+        return sip ? sip->DecodeText(true) : std::string();
+      });
+    }
+    bool decodes = false;
+    const Verdict v = Match(m, [&decodes] {
+      decodes = true;
+      return std::string();
     });
+    return decodes ? kOnMainThread : v;
   }
 
   template <class Decode> Verdict Match(const Message& m, const Decode& decode) const {
+    std::optional<std::string> text; // the decode, made once
+    const auto decoded = [&]() -> const std::string& {
+      if (!text)
+        text.emplace(decode());
+      return *text;
+    };
     if (!lines.empty()) {
       bool any = false;
-      for (const CompiledLine& line : lines)
-        if ((any = LinePasses(m, line, sessions, decode)))
+      size_t waiting = 0; // lines whose text alone is left to test
+      std::vector<uint64_t> wanted;
+      for (const CompiledLine& line : lines) {
+        if (!OtherCriteriaHold(m, line, sessions))
+          continue;
+        if (!line.line.UseFilterText || line.line.FilterText.empty()) {
+          any = true;
           break;
+        }
+        if (line.textId == FilterPassTexts::kNone) {
+          if ((any = line.text.In(decoded())))
+            break;
+          continue;
+        }
+        if (wanted.empty())
+          wanted.assign((texts.Count() + 63) / 64, 0);
+        wanted[line.textId >> 6] |= uint64_t{1} << (line.textId & 63);
+        ++waiting;
+      }
+      if (!any && waiting > 0)
+        any = texts.AnyIn(decoded(), waiting == linesWithTexts ? nullptr : &wanted);
       if (!any)
         return kHidden;
     }
-    if (useSearch && !search.In(decode()))
+    if (useSearch && !search.In(decoded()))
       return kHidden;
     return kShown;
   }
+};
+
+// Lets pending events run once the budget has passed since they last did.
+class Pacer {
+public:
+  Pacer(const FilterPass::Yield& yield, std::chrono::milliseconds budget)
+      : yield_(yield), budget_(budget), last_(Clock::now()) {}
+  // When the next yield is due; never without a yield.
+  Clock::time_point Deadline() const { return yield_ ? last_ + budget_ : Clock::time_point::max(); }
+  // Yields when due; true when it did.
+  bool Check() {
+    if (!yield_ || Clock::now() < Deadline())
+      return false;
+    yield_();
+    last_ = Clock::now();
+    return true;
+  }
+
+private:
+  const FilterPass::Yield& yield_;
+  std::chrono::milliseconds budget_;
+  Clock::time_point last_;
 };
 
 } // namespace
@@ -259,19 +330,32 @@ std::shared_ptr<MessageList> FilterPass::Run(const FilterPassSettings& settings,
                                              const Yield& yield) {
   const uint64_t mine = ++generation_;
   std::vector<CompiledLine> lines;
-  bool linesDecode = false;
+  FilterPassTexts texts;
+  size_t linesWithTexts = 0;
   if (settings.filtersEnabled) {
     lines.reserve(settings.lines.size());
     for (const FilterData& line : settings.lines) {
       lines.emplace_back(line);
-      linesDecode = linesDecode || line.UseFilterText;
+      if (line.UseFilterText && !line.FilterText.empty())
+        ++linesWithTexts;
+    }
+    if (linesWithTexts >= kTextsTogether) {
+      for (CompiledLine& line : lines)
+        if (line.line.UseFilterText && !line.line.FilterText.empty())
+          line.textId = texts.Add(line.line.FilterText);
+      // Few distinct texts, or too many to tabulate: each on its own.
+      if (texts.Count() < kTextsTogether || !texts.Build()) {
+        for (CompiledLine& line : lines)
+          line.textId = FilterPassTexts::kNone;
+        linesWithTexts = 0;
+      }
     }
   }
   const Searcher search(settings.filterText, true);
-  const PassPlan plan{settings,    lines,
-                      search,      settings.useFilterText && !settings.filterText.empty(),
-                      linesDecode, sessions};
-  EventPump pump(yield, budget_);
+  const PassPlan plan{
+      settings, lines, search,        settings.useFilterText && !settings.filterText.empty(),
+      sessions, texts, linesWithTexts};
+  Pacer pacer(yield, budget_);
   // The source as it is now: an event run during a yield may change or empty
   // the source itself.
   MessageList walked;
@@ -280,58 +364,68 @@ std::shared_ptr<MessageList> FilterPass::Run(const FilterPassSettings& settings,
   // The positions shown, kept from the first hidden message on.
   bool allShown = true;
   std::vector<uint32_t> picks;
+  auto take = [&](size_t i, uint8_t v) {
+    if (v == kShown) {
+      if (!allShown)
+        picks.push_back(static_cast<uint32_t>(i));
+    } else if (allShown) {
+      allShown = false;
+      picks.reserve(count - 1);
+      for (size_t p = 0; p < i; ++p)
+        picks.push_back(static_cast<uint32_t>(p));
+    }
+  };
 
-  // Batches are tested on worker threads; no worker runs while events do,
-  // so an event handler never meets a message being read.
+  // A round tests up to `batch_` messages on worker threads until the time
+  // budget runs out; no worker runs while events do, so an event handler
+  // never meets a message being read. The calling thread then takes the
+  // verdicts in order, tests what the workers left to it, and yields on the
+  // budget; the next round starts where the workers stopped.
   const unsigned threads = threads_ > 1 ? threads_ : 1;
   std::vector<uint8_t> verdicts;
+  size_t testedHere = 0;
   for (size_t at = 0; at < count;) {
     const size_t end = std::min(count, at + batch_);
-    verdicts.assign(end - at, kHidden);
-    auto work = [&](size_t from, size_t to, bool onWorker) {
-      for (size_t i = from; i < to; ++i)
-        verdicts[i - at] = plan.Test(walked, i, onWorker);
-    };
-    if (threads > 1 && end - at >= std::min<size_t>(batch_, 4096)) {
-      const size_t step = (end - at + threads - 1) / threads;
-      const size_t slices = (end - at + step - 1) / step;
-      auto slice = [&](size_t t, bool onWorker) {
-        const size_t from = at + step * t;
-        work(from, std::min(end, from + step), onWorker);
+    const bool parallel = threads > 1 && end - at >= std::min<size_t>(batch_, 4096);
+    if (parallel) {
+      verdicts.assign(end - at, kUntested);
+      const size_t chunks = (end - at + kChunk - 1) / kChunk;
+      const Clock::time_point deadline = pacer.Deadline();
+      std::atomic<bool> late{false};
+      auto chunk = [&](size_t k, bool onWorker) {
+        const size_t to = std::min(end, at + (k + 1) * kChunk);
+        for (size_t i = at + k * kChunk; i < to; ++i)
+          verdicts[i - at] = plan.Test(walked, i, onWorker);
       };
-      // A slice whose worker failed is tested again here, where a failure
+      // The first chunk runs whatever the clock says, so each round gets on.
+      const auto failures = RunParallel(chunks, threads, [&](size_t k) {
+        if (k > 0 && (late.load(std::memory_order_relaxed) || Clock::now() >= deadline)) {
+          late.store(true, std::memory_order_relaxed);
+          return;
+        }
+        chunk(k, true);
+      });
+      // A chunk whose worker failed is tested again here, where a failure
       // reaches the caller as it does without workers.
-      for (const JobFailure& failed :
-           RunParallel(slices, threads, [&](size_t t) { slice(t, true); }))
-        slice(failed.index, false);
-    } else {
-      work(at, end, false);
+      for (const JobFailure& failed : failures)
+        chunk(failed.index, false);
     }
-    for (size_t i = at; i < end; ++i) {
-      uint8_t v = verdicts[i - at];
-      if (v == kOnMainThread)
+    size_t i = at;
+    for (; i < end; ++i) {
+      uint8_t v = parallel ? verdicts[i - at] : static_cast<uint8_t>(kUntested);
+      if (v == kUntested && parallel)
+        break; // the workers' time ran out here
+      const bool here = v == kUntested || v == kOnMainThread;
+      if (here)
         v = plan.Test(walked, i, false);
-      if (v == kShown) {
-        if (!allShown)
-          picks.push_back(static_cast<uint32_t>(i));
-      } else if (allShown) {
-        allShown = false;
-        picks.reserve(count - 1);
-        for (size_t p = 0; p < i; ++p)
-          picks.push_back(static_cast<uint32_t>(p));
-      }
-      if (yield && v != kHidden && (i & 255) == 0) {
-        pump.Check();
-        if (generation_ != mine)
-          return nullptr;
-      }
-    }
-    at = end;
-    if (yield) {
-      pump.Check();
-      if (generation_ != mine)
+      take(i, v);
+      if ((here ? (++testedHere & 15) == 0 : ((i - at) & 1023) == 0) && pacer.Check() &&
+          generation_ != mine)
         return nullptr;
     }
+    at = i;
+    if (pacer.Check() && generation_ != mine)
+      return nullptr;
   }
   auto shown = std::make_shared<MessageList>();
   if (allShown) {

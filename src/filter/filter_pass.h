@@ -62,8 +62,9 @@ public:
   // Lets pending events run; called at most once per time budget.
   using Yield = std::function<void()>;
 
-  // Messages are tested in batches of `batch`, each spread over `threads`
-  // (1: all on the calling thread); between batches the pass may yield.
+  // Messages are tested in rounds of at most `batch`, each spread over
+  // `threads` (1: all on the calling thread). The pass yields whenever
+  // `budget` has passed since events last ran, within a round too.
   explicit FilterPass(std::chrono::milliseconds budget = std::chrono::milliseconds(30),
                       size_t batch = 131072, unsigned threads = DefaultThreads())
       : budget_(budget), batch_(batch ? batch : 1), threads_(threads) {}

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "core/text.h"
 
 #include "filter/filter_messages.h"
 #include "parsers/reader_rig.h"
@@ -392,6 +395,134 @@ TEST(FilterPassTest, ThreadedBatchesGiveTheSameListAsOneThread) {
     const auto expected = Indexes(*one.Run(settings, f.source, nullptr));
     EXPECT_EQ(Indexes(*four.Run(settings, f.source, nullptr, [] {})), expected)
         << (c.search ? c.search : "lines");
+  }
+}
+
+} // namespace
+} // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// The fixture with more SIP calls and SCCP connections, so that texts cut
+// from one message's decode pass some messages and not others.
+struct WidePassFixture : PassFixture {
+  WidePassFixture() {
+    for (int k = 0; k < 40; ++k)
+      source.AddMessage(Sip(app,
+                            k % 3 ? "INVITE sip:bob@example.com SIP/2.0" : "SIP/2.0 180 Ringing",
+                            "INVITE", "call-" + std::to_string(k) + "@10.4.4.4"));
+    for (int k = 0; k < 10; ++k)
+      source.AddMessage(SccpNamed(k % 2 ? "OffHookMessageID" : "OnHookMessageID",
+                                  "(00001" + std::to_string(k) + ")"));
+    sessions.AddSessionData("call-3@10.4.4.4", "call-30@10.4.4.4");
+  }
+  SipSessionMapData sessions;
+};
+
+// What the pass shows, found message by message and line by line.
+std::vector<int64_t> LineByLine(const FilterPassSettings& settings, const MessageList& source,
+                                const SipSessionMapData* sessions) {
+  std::vector<int64_t> shown;
+  for (size_t i = 0; i < static_cast<size_t>(source.GetNumMessages()); ++i) {
+    Message& m = *source.At(i);
+    bool keep = settings.gate.Shows(m);
+    if (keep && settings.filtersEnabled && !settings.lines.empty()) {
+      keep = false;
+      for (const FilterData& line : settings.lines)
+        keep = keep || FilterLinePasses(m, line, sessions);
+    }
+    if (keep && settings.useFilterText && !settings.filterText.empty())
+      keep = FindNoCase(m.Decode(true), ToLower(settings.filterText)) != std::string::npos;
+    if (keep)
+      shown.push_back(source.IndexAt(i));
+  }
+  return shown;
+}
+
+// Random filter sets, with many text lines (looked for together) cut from
+// the messages' own decodes in another letter case, empty and repeated
+// texts, and other criteria beside the texts: the pass shows what the line
+// by line test shows, on one thread and on four, yielding all along.
+TEST(FilterPassTest, RandomSetsShowWhatTheLineByLineTestShows) {
+  WidePassFixture f;
+  std::vector<std::string> decodes;
+  for (size_t i = 0; i < static_cast<size_t>(f.source.GetNumMessages()); ++i)
+    decodes.push_back(f.source.At(i)->Decode(true));
+  std::mt19937 random(11);
+  auto fragment = [&] {
+    const std::string& d = decodes[random() % decodes.size()];
+    if (d.empty())
+      return std::string("none");
+    std::string t = d.substr(random() % d.size(), 1 + random() % 14);
+    for (char& c : t)
+      if (random() % 3 == 0)
+        c = ToUpperAscii(c);
+    return t;
+  };
+  auto pick = [&](std::initializer_list<const char*> values) {
+    return std::string(values.begin()[random() % values.size()]);
+  };
+  for (int round = 0; round < 80; ++round) {
+    FilterPassSettings settings;
+    settings.gate.excludeSipRegister = random() % 2;
+    settings.gate.excludeSipSubNotify = random() % 2;
+    settings.gate.sccp = random() % 5 != 0;
+    settings.filtersEnabled = random() % 6 != 0;
+    const int lines = static_cast<int>(random() % 40);
+    for (int k = 0; k < lines; ++k) {
+      FilterData line;
+      const unsigned shape = random() % 8;
+      if (shape < 6) {
+        line.UseFilterText = true;
+        const unsigned kind = random() % 12;
+        line.FilterText = kind == 0 ? "" : kind == 1 ? "no such text" : fragment();
+      }
+      if (shape == 4 || shape >= 6) {
+        line.FilterByProtocol = true;
+        line.Protocol = pick({"SIP", "sccp", "Q931", "MGCP"});
+      }
+      if (shape == 5 || shape == 7) {
+        line.FilterBySipCallId = true;
+        line.SipCallId = pick({"call-30@10.4.4.4", "CALL-7@10.4.4.4", "call-1@10.4.4.4"});
+      }
+      settings.lines.push_back(line);
+    }
+    settings.useFilterText = random() % 4 == 0;
+    settings.filterText = fragment();
+    const auto expected = LineByLine(settings, f.source, &f.sessions);
+    FilterPass one(std::chrono::milliseconds(0), 3, 1);
+    FilterPass four(std::chrono::milliseconds(0), 7, 4);
+    EXPECT_EQ(Indexes(*one.Run(settings, f.source, &f.sessions, [] {})), expected) << round;
+    EXPECT_EQ(Indexes(*four.Run(settings, f.source, &f.sessions, [] {})), expected) << round;
+    EXPECT_EQ(Indexes(*FilterPass().Run(settings, f.source, &f.sessions)), expected) << round;
+  }
+}
+
+// A round of many messages does not keep events waiting to its end: once
+// the budget is spent the pass yields within the round, on one thread and
+// on four.
+TEST(FilterPassTest, YieldsWithinARoundOnceTheBudgetIsSpent) {
+  WidePassFixture f;
+  MessageList source;
+  for (int copy = 0; copy < 80; ++copy)
+    for (size_t i = 0; i < static_cast<size_t>(f.source.GetNumMessages()); ++i)
+      source.AddMessage(f.source.At(i));
+  const auto count = static_cast<size_t>(source.GetNumMessages());
+  ASSERT_GT(count, 4096u); // enough for rounds on the workers
+  FilterPassSettings settings;
+  for (int k = 0; k < 8; ++k) {
+    FilterData line;
+    line.UseFilterText = true;
+    line.FilterText = "call-" + std::to_string(k) + "@";
+    settings.lines.push_back(line);
+  }
+  for (unsigned threads : {1u, 4u}) {
+    FilterPass pass(std::chrono::milliseconds(0), 131072, threads);
+    size_t yields = 0;
+    const auto shown = pass.Run(settings, source, &f.sessions, [&] { ++yields; });
+    ASSERT_TRUE(shown);
+    EXPECT_GE(yields, count / 128) << threads << " threads";
   }
 }
 

@@ -27,6 +27,7 @@
 #include "ui/main/sorvane_window.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/qt_text.h"
+#include "ui/text_fit_check.h"
 #include "ui/ui_tests.h"
 #include "views/calls/call_list_controller.h"
 #include "views/shared/command_router.h"
@@ -182,6 +183,35 @@ private slots:
     QCOMPARE(w->Model()->rowCount(), 20);
   }
 
+  // The headings keep their font when a row is selected, and each column is
+  // wide enough for its heading, on any desktop font.
+  void headingsStayWholeWithARowSelected_data() { test_support::AddDesktopFontRows(); }
+  void headingsStayWholeWithARowSelected() {
+    QFETCH(QFont, font);
+    const test_support::ApplicationFont scope(font);
+    Loaded l(5);
+    CallListWindow* w = l.list();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->SelectRow(2);
+    QCOMPARE(w->SelectedRow(), int64_t{2});
+    QHeaderView* headings = w->CallListBox()->horizontalHeader();
+    QVERIFY(!headings->highlightSections());
+    const int margins =
+        2 * headings->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, headings);
+    QFont bold = headings->font();
+    bold.setBold(true);
+    for (int c = 0; c < w->Model()->columnCount(); ++c) {
+      const QString heading = w->Model()->headerData(c, Qt::Horizontal).toString();
+      const int need = QFontMetrics(bold).horizontalAdvance(heading) + margins;
+      QVERIFY2(headings->sectionSize(c) >= need, qPrintable(QString("%1 needs %2 of %3 px")
+                                                                .arg(heading)
+                                                                .arg(need)
+                                                                .arg(headings->sectionSize(c))));
+    }
+    w->hide();
+  }
+
   void generateFilterLeavesTheFiltersSwitchAlone() {
     Loaded l(3);
     CallListWindow* w = l.list();
@@ -284,20 +314,24 @@ private slots:
     QCOMPARE(std::string(opened[0]->callingPartyNumber), std::string("1001"));
   }
 
+  // Every column is as wide as its heading needs; where all headings fit
+  // their shares, the columns take exactly their shares of the list.
   void columnsShareTheListFromTheFirstShow() {
     Loaded l(3);
     CallListWindow* w = l.list();
     QTableView* table = w->CallListBox();
     QHeaderView* header = table->horizontalHeader();
-    auto check = [&] {
+    auto check = [&](bool shares) {
       const int width = table->viewport()->width();
       const double share = width / 8.5;
       int total = 0;
       for (int c = 0; c < 8; ++c) {
         const double wanted = c == 0 ? 1.5 * share : share;
-        QVERIFY2(header->sectionSize(c) >= static_cast<int>(wanted) - 1,
-                 qPrintable(
-                     QString("column %1: %2 of %3").arg(c).arg(header->sectionSize(c)).arg(width)));
+        const QString at =
+            QString("column %1: %2 of %3").arg(c).arg(header->sectionSize(c)).arg(width);
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(at));
+        if (shares)
+          QVERIFY2(header->sectionSize(c) >= static_cast<int>(wanted) - 1, qPrintable(at));
         total += header->sectionSize(c);
       }
       QVERIFY2(total <= width + 1, qPrintable(QString("%1 over %2").arg(total).arg(width)));
@@ -305,13 +339,13 @@ private slots:
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(table->viewport()->width() > 800);
-    check();
+    check(false);
     w->resize(1400, 500);
     QTRY_VERIFY(table->viewport()->width() > 1300);
-    check();
+    check(true);
     w->resize(955, 429);
     QTRY_VERIFY(table->viewport()->width() < 950);
-    check();
+    check(false);
     // A column the user widens keeps its width when the scroll bar it
     // brings takes room from the list.
     header->resizeSection(3, 700);

@@ -453,6 +453,31 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(server.OpenConnections(), 0, 5000);
   }
 
+  // A server that takes the connection and never starts the secure
+  // handshake: the time-out ends the fetch and the connection with it, while
+  // the window stays open.
+  void silentPeerIsDroppedAtTheTimeOut() {
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    int open = 0;
+    connect(&silent, &QTcpServer::newConnection, this, [&] {
+      while (QTcpSocket* socket = silent.nextPendingConnection()) {
+        ++open;
+        connect(socket, &QTcpSocket::disconnected, this, [&open] { --open; });
+      }
+    });
+    LoopbackHttpsServer server; // only for the rig
+    Rig rig(server);
+    rig.window->SetPort(silent.serverPort());
+    rig.window->SetTransferTimeout(300);
+    QVERIFY(rig.Connect("127.0.0.1"));
+    QCOMPARE(rig.errors.size(), 1);
+    QVERIFY2(rig.errors[0].endsWith("The server did not answer within 0.3 s."),
+             qPrintable(rig.errors[0]));
+    QTRY_COMPARE_WITH_TIMEOUT(open, 0, 5000);
+    QVERIFY(!rig.window.isNull());
+  }
+
   void refusedConnectionIsReported() {
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));

@@ -8,6 +8,7 @@
 #include "ui/intake/progress_window.h"
 #include "ui/intake/qt_load_host.h"
 #include "ui/shared/qt_text.h"
+#include "ui/text_fit_check.h"
 #include "ui/ui_tests.h"
 
 namespace progress_window_test {
@@ -58,6 +59,24 @@ private slots:
     ProgressWindow* b = ProgressWindow::DefaultInstance();
     QCOMPARE(b->TextLine1->text(), QString("Label:"));
     b->Close();
+  }
+
+  // "Progress:" and the lines are whole on any desktop font, and the bar
+  // starts after the label and ends where it is laid out.
+  void textsFitTheirLabels_data() { sorvane::test_support::AddDesktopFontRows(); }
+  void textsFitTheirLabels() {
+    QFETCH(QFont, font);
+    const sorvane::test_support::ApplicationFont scope(font);
+    ProgressWindow* w = ProgressWindow::DefaultInstance();
+    w->SetTextLine1("Opening file 1 of 1");
+    w->SetTextLine2("Current File: trace.txt");
+    w->SetTimeRemainingText("Estimating Time Remaining...");
+    w->Show();
+    QCOMPARE(sorvane::test_support::CutTexts(w), QStringList());
+    QVERIFY(w->TextLine11->geometry().right() < w->ProgressBar1->geometry().left());
+    QCOMPARE(w->ProgressBar1->geometry().right(), 91 + 348 - 1);
+    QVERIFY(w->ProgressBar1->geometry().right() < w->width());
+    w->Close();
   }
 
   void aLoadShowsItModalAndClosesIt() {

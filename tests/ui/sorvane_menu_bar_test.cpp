@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -27,6 +28,7 @@ private slots:
   void pasteLoadsEverywhereButInTheSearchBox();
   void filterShortcutsFollowTheSearchFocus();
   void openMenuKeepsTheSearchBoxShortcuts();
+  void menuShortcutsWinOverTheTextBoxsOwnKeys();
   void unservedItemsAreDisabledAndWindowHandlersWinOverTheApplication();
 };
 
@@ -38,10 +40,11 @@ struct Frame {
   QPlainTextEdit* pane = nullptr;
   SorvaneMenuBar* bar = nullptr;
 
-  Frame(MenuBarKind kind, CommandRouter& router) {
+  Frame(MenuBarKind kind, CommandRouter& router, QLineEdit* box = nullptr) {
     auto* central = new QWidget(&window);
     auto* layout = new QVBoxLayout(central);
-    search = new QLineEdit(central);
+    search = box ? box : new QLineEdit;
+    search->setParent(central);
     pane = new QPlainTextEdit(central);
     pane->setReadOnly(true);
     layout->addWidget(search);
@@ -53,6 +56,34 @@ struct Frame {
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+  }
+};
+
+// A line edit that takes Ctrl+E, Ctrl+D and Ctrl+K as its own keys (to the
+// line's end, delete, delete to the end), as on desktops with emacs-like
+// key bindings.
+class ClaimingLineEdit : public QLineEdit {
+public:
+  int ownKeys = 0;
+
+protected:
+  static bool Claims(const QKeyEvent* key) {
+    return key->modifiers() == Qt::ControlModifier &&
+           (key->key() == Qt::Key_E || key->key() == Qt::Key_D || key->key() == Qt::Key_K);
+  }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ShortcutOverride && Claims(static_cast<QKeyEvent*>(e))) {
+      e->accept();
+      return true;
+    }
+    return QLineEdit::event(e);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (Claims(e)) {
+      ++ownKeys;
+      return;
+    }
+    QLineEdit::keyPressEvent(e);
   }
 };
 
@@ -162,6 +193,33 @@ void SorvaneMenuBarTest::filterShortcutsFollowTheSearchFocus() {
   QCOMPARE(f.window.menuBar(), f.bar);
 }
 
+// A key the menu shows runs its item even where the focused text box would
+// take it as one of its own; other keys stay the box's.
+void SorvaneMenuBarTest::menuShortcutsWinOverTheTextBoxsOwnKeys() {
+  CommandRouter router;
+  QStringList ran;
+  auto* box = new ClaimingLineEdit;
+  Frame f(MenuBarKind::kMenuBar1, router, box);
+  for (const char* name : {"ByCorrelationTag", "ByDirection"})
+    router.Bind(&f.window, name, [&ran, name] {
+      ran << name;
+      return true;
+    });
+  f.bar->RefreshEnabled();
+  f.search->setFocus();
+  QTRY_VERIFY(f.bar->searchFocus());
+  QTest::keyClick(f.search, Qt::Key_E, Qt::ControlModifier);
+  QTest::keyClick(f.search, Qt::Key_D, Qt::ControlModifier);
+  QTest::keyClick(f.search, Qt::Key_K, Qt::ControlModifier);
+  QCOMPARE(ran, QStringList({"ByCorrelationTag", "ByDirection"}));
+  QCOMPARE(box->ownKeys, 1);
+  // A disabled item leaves its key to the box.
+  router.UnbindAll(&f.window);
+  f.bar->RefreshEnabled();
+  QTest::keyClick(f.search, Qt::Key_D, Qt::ControlModifier);
+  QCOMPARE(box->ownKeys, 2);
+}
+
 void SorvaneMenuBarTest::openMenuKeepsTheSearchBoxShortcuts() {
   CommandRouter router;
   Frame f(MenuBarKind::kMenuBar1, router);
@@ -191,9 +249,10 @@ void SorvaneMenuBarTest::unservedItemsAreDisabledAndWindowHandlersWinOverTheAppl
   CommandRouter router;
   QMainWindow other;
   SorvaneMenuBar copyBar(MenuBarKind::kMenuBarOnlyCopy, &other, router);
-  // Nothing bound FileClose for this window: present but disabled.
+  // Nothing bound FileClose for this window: present but disabled. Copy
+  // waits for a focused text control.
   QVERIFY(!copyBar.Item("FileClose")->isEnabled());
-  QVERIFY(copyBar.Item("EditCopy")->isEnabled());
+  QVERIFY(!copyBar.Item("EditCopy")->isEnabled());
   int closes = 0;
   router.Bind(&other, "FileClose", [&] {
     ++closes;

@@ -154,6 +154,7 @@ void ConnectToServerWindow::StopFetch() {
   reply->abort();
   reply->deleteLater();
   reply_ = nullptr;
+  network_->clearConnectionCache();
   service_.reset();
   body_.clear();
   url_.clear();
@@ -234,6 +235,9 @@ void ConnectToServerWindow::Finished() {
   connect_->setEnabled(true);
   if (!oversized_ && reply->isOpen())
     ReadSome(reply);
+  // A fetch that timed out may still hold its connection (a handshake the
+  // server never answered): every fetch ends with its connections.
+  network_->clearConnectionCache();
   const QString lead = "WSDL could not be loaded from URL " + url_ + "\n\n";
   std::unique_ptr<LogCollectionService> service = std::move(service_);
   const QByteArray body = std::move(body_);

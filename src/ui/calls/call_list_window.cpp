@@ -20,10 +20,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
+
 #include "app/app.h"
 #include "core/file_io.h"
 #include "filter/filter_state.h"
 #include "ui/calls/call_list_model.h"
+#include "ui/shared/application_quit.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/qt_text.h"
 #include "ui/shared/sorvane_menu_bar.h"
@@ -89,6 +93,8 @@ CallListWindow::CallListWindow(App& app, FilterState& filters, QWidget* parent)
   });
   controller_.SetView(this);
   BuildControls();
+  // A quit closes this window for good; any other close only hides it.
+  WatchApplicationQuit();
 
   chooseOpen_ = [](QWidget* p) {
     return QFileDialog::getOpenFileName(p, "Import Raw CDR Data", {},
@@ -132,6 +138,8 @@ void CallListWindow::BuildControls() {
   CallListBox_->viewport()->setAcceptDrops(true);
   CallListBox_->verticalHeader()->setVisible(false);
   CallListBox_->verticalHeader()->setDefaultSectionSize(CallListBox_->fontMetrics().height() + 4);
+  // Headings stay in the one font they are measured in, a row selected or not.
+  CallListBox_->horizontalHeader()->setHighlightSections(false);
   CallListBox_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   CallListBox_->horizontalHeader()->setSectionsMovable(false);
   CallListBox_->horizontalHeader()->setStretchLastSection(true);
@@ -235,11 +243,37 @@ void CallListWindow::PlaceControls() {
 
 void CallListWindow::ApplyColumnWidths() {
   // Shares of the viewport's width: 1.5 for the time, 1 for every other
-  // column; the last one stretches over what is left.
+  // column. A column whose heading needs more takes it from the columns
+  // with room to spare; the last one stretches over what is left, and where
+  // the headings together need more than the width the list scrolls.
+  constexpr int kColumns = 8;
   const int width = CallListBox_->viewport()->width();
   const double share = width / 8.5;
-  for (int c = 0; c < 7; ++c)
-    CallListBox_->setColumnWidth(c, static_cast<int>(c == 0 ? share * 1.5 : share));
+  QHeaderView* headings = CallListBox_->horizontalHeader();
+  std::array<int, kColumns> widths{}, needs{};
+  int wanted = 0, spare = 0;
+  for (int c = 0; c < kColumns; ++c) {
+    widths[c] = static_cast<int>(c == 0 ? share * 1.5 : share);
+    needs[c] = headings->sectionSizeHint(c);
+    wanted += std::max(0, needs[c] - widths[c]);
+    spare += std::max(0, widths[c] - needs[c]);
+  }
+  const int given = std::min(wanted, spare);
+  int used = 0;
+  for (int c = 0; c < kColumns; ++c) {
+    if (needs[c] > widths[c])
+      widths[c] = needs[c];
+    else if (spare > 0)
+      widths[c] -= static_cast<int>(int64_t{given} * (widths[c] - needs[c]) / spare);
+    if (c < kColumns - 1) {
+      CallListBox_->setColumnWidth(c, widths[c]);
+      used += widths[c];
+    }
+  }
+  const bool fits = used + needs[kColumns - 1] <= width;
+  headings->setStretchLastSection(fits);
+  if (!fits)
+    CallListBox_->setColumnWidth(kColumns - 1, needs[kColumns - 1]);
 }
 
 void CallListWindow::resizeEvent(QResizeEvent* event) {
@@ -262,10 +296,18 @@ void CallListWindow::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-void CallListWindow::closeEvent(QCloseEvent* event) {
-  // Closing hides the window; the application's end destroys it.
-  event->ignore();
+bool CallListWindow::Event_CancelClose(bool appQuitting) {
+  if (appQuitting)
+    return false;
   hide();
+  return true;
+}
+
+void CallListWindow::closeEvent(QCloseEvent* event) {
+  if (Event_CancelClose(ApplicationQuitting()))
+    event->ignore();
+  else
+    event->accept();
 }
 
 void CallListWindow::SetNewCallList(const std::shared_ptr<CallList>& list) {

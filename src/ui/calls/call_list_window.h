@@ -57,6 +57,9 @@ public:
   void DeleteAllFilterButton_Action();
   void CallingNumberTimer_Action();
   void CalledNumberTimer_Action();
+  // The close box and File > Close hide the window; true cancels the close.
+  // A quitting application closes it.
+  bool Event_CancelClose(bool appQuitting);
 
   void SetOpenFileChooser(OpenFileChooser f) { chooseOpen_ = std::move(f); }
   void SetSaveFileChooser(SaveFileChooser f) { chooseSave_ = std::move(f); }

@@ -23,6 +23,15 @@ void IntakeActions::Load(const std::vector<std::filesystem::path>& files, bool c
   emit loadRunning(true);
   app_.ParseFiles(files, clearFirst);
   emit loadRunning(false);
+  ActivateWindow();
+}
+
+void IntakeActions::ActivateWindow() {
+  // The question box and the modal progress window, once closed, leave no
+  // window active: the window takes the keyboard back for its shortcuts.
+  auto* window = qobject_cast<QWidget*>(parent());
+  if (window && window->isVisible())
+    window->activateWindow();
 }
 
 bool IntakeActions::_FileOpen_Action(int64_t) {
@@ -65,6 +74,7 @@ bool IntakeActions::_FileOpenFolder_Action() {
   emit loadRunning(true);
   app_.DoFileOpenFolder(*folder, *options);
   emit loadRunning(false);
+  ActivateWindow();
   return false;
 }
 

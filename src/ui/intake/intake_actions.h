@@ -35,6 +35,8 @@ public:
   bool _FileAppendOpen_Action();
   bool _FileOpenFolder_Action();
   bool _EditPaste2_Action();
+  // Gives the window the keyboard again (after a load's dialogs).
+  void ActivateWindow();
 
 signals:
   void loadRunning(bool running);

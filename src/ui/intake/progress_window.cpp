@@ -1,10 +1,13 @@
 #include "ui/intake/progress_window.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+
+#include <algorithm>
 
 #include "ui/shared/qt_text.h"
 
@@ -48,6 +51,16 @@ ProgressWindow::ProgressWindow(QWidget* parent)
   ProgressBar1->setTextVisible(false);
   TimeRemainingText = MakeLabel(this, "Label:", 24, 109, 416);
   TextLine11 = MakeLabel(this, "Progress:", 24, 15, 61);
+  // "Progress:" as wide and high as its font draws it; the bar starts
+  // after it and keeps its right edge.
+  const QFontMetrics metrics(TextLine11->font());
+  const int width = std::max(61, metrics.horizontalAdvance(TextLine11->text()) + 2);
+  const int height = std::max(20, metrics.height());
+  TextLine11->setGeometry(24, 15, width, height);
+  const int barLeft = std::max(91, 24 + width + 6);
+  ProgressBar1->setGeometry(barLeft, 15, 91 + 348 - barLeft, 19);
+  for (QLabel* line : {TextLine1, TextLine2, TimeRemainingText})
+    line->resize(line->width(), std::max(20, QFontMetrics(line->font()).height()));
 }
 
 void ProgressWindow::SetTextLine1(std::string_view text) {

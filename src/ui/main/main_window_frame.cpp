@@ -208,6 +208,9 @@ void MainWindowFrame::ListBox1_DropObject(const std::vector<std::filesystem::pat
       RequestHooks(app_));
   if (plan.load && hooks_.load)
     hooks_.load(plan.files, plan.clearFirst);
+  // The question box and the progress window leave no window active.
+  if (window_->isVisible())
+    window_->activateWindow();
 }
 
 bool MainWindowFrame::_FileClose_Action() {

@@ -6,10 +6,6 @@
 
 namespace sorvane {
 
-namespace {
-constexpr int kTextMargin = 4;
-} // namespace
-
 void MessageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
   const bool selected = option.state & QStyle::State_Selected;

@@ -18,6 +18,8 @@ public:
   static inline const QColor kSelectedText{255, 255, 255};
   static inline const QColor kText{0, 0, 0};
   static inline const QColor kAbnormalText{255, 0, 0};
+  // Room kept free on either side of a cell's text.
+  static constexpr int kTextMargin = 4;
 
   using QStyledItemDelegate::QStyledItemDelegate;
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,6 +135,7 @@ void SorvaneWindow::BuildControls() {
   ListBox1_->setModel(model_);
   ListBox1_->setItemDelegate(new MessageListDelegate(ListBox1_));
   ListBox1_Open();
+  ListBox1_->installEventFilter(this);
   ListBox1_->viewport()->installEventFilter(this);
 
   EditField1_ = new QPlainTextEdit(content);
@@ -420,6 +422,7 @@ void SorvaneWindow::ApplyColumnWidths() {
       total += share;
     for (int c = 0; c < kLast; ++c)
       widths[c] = static_cast<int>(viewport * MessageRowCells::kWidthShares[c] / total);
+    FitUsualTexts(widths);
   } else {
     widths = chosenWidths_;
   }
@@ -438,6 +441,47 @@ void SorvaneWindow::ApplyColumnWidths() {
   }
   ListBox1_->setColumnWidth(kLast, std::max(kMinLastColumnWidth, viewport - used));
   applyingWidths_ = false;
+}
+
+void SorvaneWindow::FitUsualTexts(std::vector<int>& widths) const {
+  // A column whose usual texts its share would cut grows to the widest of
+  // them; the columns without such texts give the room, in proportion.
+  const QFontMetrics metrics(ListBox1_->font());
+  int wanted = 0;
+  int64_t others = 0;
+  std::vector<bool> fitted(widths.size(), false);
+  for (size_t c = 0; c < widths.size(); ++c) {
+    int need = 0;
+    for (std::string_view text : MessageRowCells::UsualTexts(static_cast<int>(c)))
+      need = std::max(need, metrics.horizontalAdvance(ToQString(text)) +
+                                2 * MessageListDelegate::kTextMargin + 1);
+    fitted[c] = need > 0;
+    if (need > widths[c]) {
+      wanted += need - widths[c];
+      widths[c] = need;
+    }
+    if (!fitted[c])
+      others += widths[c];
+  }
+  if (wanted == 0 || others == 0)
+    return;
+  int64_t given = 0;
+  for (size_t c = 0; c < widths.size(); ++c) {
+    if (fitted[c])
+      continue;
+    const int share = static_cast<int>(int64_t{wanted} * widths[c] / others);
+    const int cut = std::min(share, std::max(0, widths[c] - kMinColumnWidth));
+    widths[c] -= cut;
+    given += cut;
+  }
+  // What rounding left comes from the widest of them.
+  size_t widest = 0;
+  for (size_t c = 0; c < widths.size(); ++c)
+    if (!fitted[c] && (fitted[widest] || widths[c] > widths[widest]))
+      widest = c;
+  if (!fitted[widest])
+    widths[widest] -= static_cast<int>(
+        std::clamp<int64_t>(wanted - given, 0, std::max(0, widths[widest] - kMinColumnWidth)));
 }
 
 void SorvaneWindow::ColumnResized(int column, int width) {
@@ -474,6 +518,21 @@ bool SorvaneWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == SearchBox_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down)
     ListBox1_->setFocus();
+  // Home and End go to the first and the last message, as Ctrl+Home and
+  // Ctrl+End do (the table alone would go to the row's first and last cell).
+  if (watched == ListBox1_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      const int rows = model_->rowCount();
+      if (rows > 0) {
+        const int row = key->key() == Qt::Key_Home ? 0 : rows - 1;
+        const int column = std::max(0, ListBox1_->currentIndex().column());
+        ListBox1_->setCurrentIndex(model_->index(row, column));
+      }
+      return true;
+    }
+  }
   if (watched == ListBox1_->viewport() && event->type() == QEvent::Resize) {
     ApplyColumnWidths();
     PlaceDragDropHint();

@@ -136,6 +136,8 @@ private:
   void ListBox1_Open();
   // The widths of every column but the last, kept across window resizes.
   void ApplyColumnWidths();
+  // Widens the columns whose usual texts the design's shares would cut.
+  void FitUsualTexts(std::vector<int>& widths) const;
   void ColumnResized(int column, int width);
   void PlaceDragDropHint();
   void ShowMessage(const QString& text);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "ui/shared/application_quit.h"
 #include "ui/shared/application_router.h"
 #include "ui/shared/qt_text.h"
 #include "views/shared/command_router.h"
@@ -36,6 +38,37 @@ QAction::MenuRole RoleOf(const MenuItemSpec& item) {
   default:
     return QAction::NoRole;
   }
+}
+
+// The text control that has the focus in `window` (any window when null),
+// or null.
+QWidget* FocusedTextControl(const QWidget* window) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || (window && focus->window() != window))
+    return nullptr;
+  if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+      qobject_cast<QTextEdit*>(focus))
+    return focus;
+  return nullptr;
+}
+
+bool IsReadOnly(const QWidget* text) {
+  if (auto* line = qobject_cast<const QLineEdit*>(text))
+    return line->isReadOnly();
+  if (auto* plain = qobject_cast<const QPlainTextEdit*>(text))
+    return plain->isReadOnly();
+  if (auto* rich = qobject_cast<const QTextEdit*>(text))
+    return rich->isReadOnly();
+  return true;
+}
+
+// Whether a standard edit command can act on the focused text control:
+// copying and selecting on any, the others on an editable one.
+bool StandardEditApplies(const QWidget* window, std::string_view name) {
+  const QWidget* text = FocusedTextControl(window);
+  if (!text)
+    return false;
+  return name == "EditCopy" || name == "EditSelectAll" || !IsReadOnly(text);
 }
 
 template <class Edit> bool EditText(Edit* edit, const QString& name) {
@@ -70,6 +103,17 @@ SorvaneMenuBar::SorvaneMenuBar(MenuBarKind kind, QWidget* window, CommandRouter&
   Build();
   RefreshEnabled();
   router_.AddListener(this, [this] { RefreshEnabled(); });
+  // The edit items follow the focus; a text control of the window gives
+  // way to the bar's shortcuts.
+  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    connect(application, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+      const bool mine = (old && old->window() == window_) || (now && now->window() == window_);
+      if (!mine)
+        return;
+      if (QWidget* text = FocusedTextControl(window_))
+        text->installEventFilter(this);
+      RefreshEnabled();
+    });
 }
 
 SorvaneMenuBar::~SorvaneMenuBar() {
@@ -119,6 +163,18 @@ void SorvaneMenuBar::Build() {
     }
     action->setObjectName(name);
   }
+  // Ctrl+Q quits from every window; a bar without the Quit item carries it
+  // on the window.
+  if (!Item("FileQuit") && window_) {
+    auto* quit = new QAction("Quit", this);
+    quit->setObjectName("FileQuit");
+    quit->setShortcut(QKeySequence("Ctrl+Q"));
+    quit->setMenuRole(QAction::QuitRole);
+    quit->setProperty(kCommandProperty, "FileQuit");
+    quit->setProperty(kAutoEnableProperty, true);
+    connect(quit, &QAction::triggered, this, [this, quit] { Trigger(quit); });
+    window_->addAction(quit);
+  }
 }
 
 QAction* SorvaneMenuBar::Item(std::string_view name) const {
@@ -148,7 +204,8 @@ void SorvaneMenuBar::RefreshEnabled() {
     else if (!action->property(kAutoEnableProperty).toBool())
       enabled = false;
     else
-      enabled = router_.IsEnabled(window_, name) || MenuItems::IsStandardEditCommand(name) ||
+      enabled = router_.IsEnabled(window_, name) ||
+                (MenuItems::IsStandardEditCommand(name) && StandardEditApplies(window_, name)) ||
                 action->menuRole() == QAction::QuitRole;
     action->setEnabled(enabled);
   }
@@ -185,7 +242,24 @@ void SorvaneMenuBar::WatchSearchBox(QWidget* searchBox) {
   }
 }
 
+bool SorvaneMenuBar::ShowsShortcut(const QKeyEvent* key) const {
+  const QKeySequence pressed(key->keyCombination());
+  for (const QAction* action : findChildren<QAction*>())
+    if (action->isEnabled() && !action->shortcut().isEmpty() &&
+        action->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+      return true;
+  return false;
+}
+
 bool SorvaneMenuBar::eventFilter(QObject* watched, QEvent* event) {
+  // A key the bar carries is the bar's, whatever the text control would
+  // make of it (Ctrl+E to the line's end on some desktops).
+  if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == window_ &&
+      ShowsShortcut(static_cast<QKeyEvent*>(event))) {
+    event->ignore();
+    return true;
+  }
   if (watched == searchBox_) {
     if (event->type() == QEvent::FocusIn) {
       SetSearchFocus(true);
@@ -209,14 +283,14 @@ bool SorvaneMenuBar::RunCommand(QWidget* window, CommandRouter& router, const QS
   if (MenuItems::IsStandardEditCommand(command))
     return RunStandardEdit(name);
   if (command == "FileQuit") {
-    QCoreApplication::quit();
+    QuitApplication();
     return true;
   }
   return false;
 }
 
 bool SorvaneMenuBar::RunStandardEdit(const QString& name) {
-  QWidget* focus = QApplication::focusWidget();
+  QWidget* focus = FocusedTextControl(nullptr);
   if (auto* line = qobject_cast<QLineEdit*>(focus)) {
     if (name == "EditClear") {
       if (line->isReadOnly())

@@ -14,6 +14,7 @@
 #include "views/shared/menu_items.h"
 
 class QAction;
+class QKeyEvent;
 class QMainWindow;
 class QMenu;
 
@@ -62,6 +63,8 @@ protected:
 
 private:
   void Build();
+  // Whether an enabled item of the bar carries the pressed key.
+  bool ShowsShortcut(const QKeyEvent* key) const;
   void Trigger(QAction* action);
 
   MenuBarKind kind_;

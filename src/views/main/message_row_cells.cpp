@@ -52,6 +52,17 @@ std::string TypeCell(const Message& m, int column) {
 
 } // namespace
 
+std::span<const std::string_view> MessageRowCells::UsualTexts(int column) {
+  switch (column) {
+  case 3:
+    return kUsualDirections;
+  case 4:
+    return kUsualProtocols;
+  default:
+    return {};
+  }
+}
+
 std::string MessageRowCells::CellText(const Message& msg, int column) {
   switch (column) {
   case 0:
