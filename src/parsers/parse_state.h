@@ -156,6 +156,13 @@ struct ParseState {
     return made;
   }
 
+  // A message made in the arena whose text stays its own until PlaceText:
+  // a message dropped before that gives its arena storage back at once.
+  template <typename T, typename... Args> std::shared_ptr<T> NewUnplaced(Args&&... args) {
+    return MakeInArena<T>(Arena(), std::forward<Args>(args)...);
+  }
+  void PlaceText(Message& message) { message.PlaceTextIn(*Arena()); }
+
   // Whether a file of `fileNode` goes on from the Q.931 state that a file of
   // `stateNode` left: rolled files of one node do; a file of another node,
   // or of no known node, starts afresh.
