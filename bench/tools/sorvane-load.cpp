@@ -11,8 +11,10 @@
 //
 // --repeat N loads the same files N times, each load replacing the one before
 // as File > Open does, and adds after "seconds" the peak and the resident
-// memory after the first load and after the last:
-//   "repeats":N,"firstPeakRssMB":M,"firstRssMB":M,"lastPeakRssMB":M,"lastRssMB":M
+// memory after the first load and after the last, and (Linux) the peak of
+// each load on its own, the first included:
+//   "repeats":N,"firstPeakRssMB":M,"firstRssMB":M,"lastPeakRssMB":M,"lastRssMB":M,
+//   "loadPeakRssMB":[M,...]
 // (the counts and the exports are those of the last load).
 //
 // --summary FILE and --detail FILE also write the main window's two exports
@@ -93,6 +95,30 @@ double RssMb() {
 #endif
 }
 
+// Starts a new peak count (Linux): the peak that LoadPeakRssMb tells is
+// that since this call. False where the system cannot.
+bool RestartPeak() {
+#if defined(__linux__)
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+#else
+  return false;
+#endif
+}
+
+// The peak resident memory since the last RestartPeak, in MB; 0 when unknown.
+double LoadPeakRssMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0)
+      return static_cast<double>(std::strtoll(line.c_str() + 6, nullptr, 10)) / 1024.0;
+  }
+  return 0;
+}
+
 double Rounded(double v, double scale) {
   return static_cast<double>(static_cast<int64_t>(v * scale + 0.5)) / scale;
 }
@@ -154,11 +180,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  App app;
+  app.parallelLoads = !sequential;
   std::vector<fs::path> files;
   for (const fs::path& arg : args) {
     std::error_code ec;
     if (fs::is_directory(arg, ec)) {
-      for (fs::path& f : GenerateFileListRecurse(arg, kFolderFilterNames[4], true, 0))
+      for (fs::path& f :
+           GenerateFileListRecurse(arg, kFolderFilterNames[4], true, 0, &app.debugLog))
         files.push_back(std::move(f));
     } else {
       files.push_back(arg);
@@ -174,8 +203,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  App app;
-  app.parallelLoads = !sequential;
   nlohmann::ordered_json out;
   out["files"] = nlohmann::ordered_json::array();
   // The kinds first, on their own, so that the timed load is the load alone.
@@ -186,13 +213,22 @@ int main(int argc, char** argv) {
     out["files"].push_back({{"path", f.string()}, {"kind", detected.kind}});
   }
 
+  const bool peakPerLoad = repeats > 0 && RestartPeak();
+  std::vector<double> loadPeaks;
   const auto start = std::chrono::steady_clock::now();
   app.ParseFiles(files, true);
   const auto end = std::chrono::steady_clock::now();
   // The peak as the system last counted it may lag the resident memory now.
   const double firstRss = RssMb(), firstPeak = std::max(PeakRssMb(), firstRss);
-  for (long i = 1; i < repeats; ++i)
+  if (peakPerLoad)
+    loadPeaks.push_back(std::max(LoadPeakRssMb(), firstRss));
+  for (long i = 1; i < repeats; ++i) {
+    if (peakPerLoad)
+      RestartPeak();
     app.ParseFiles(files, true);
+    if (peakPerLoad)
+      loadPeaks.push_back(std::max(LoadPeakRssMb(), RssMb()));
+  }
 
   struct TypeKey {
     const char* name;
@@ -229,6 +265,11 @@ int main(int argc, char** argv) {
     const double lastRss = RssMb();
     out["lastPeakRssMB"] = Rounded(std::max(PeakRssMb(), lastRss), 10.0);
     out["lastRssMB"] = Rounded(lastRss, 10.0);
+    if (peakPerLoad) {
+      out["loadPeakRssMB"] = nlohmann::ordered_json::array();
+      for (double peak : loadPeaks)
+        out["loadPeakRssMB"].push_back(Rounded(peak, 10.0));
+    }
   }
   // The window's pass: what the rows would show.
   std::shared_ptr<MessageList> shown = app.state.msgList;

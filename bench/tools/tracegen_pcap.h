@@ -1,7 +1,8 @@
 // Captures of SIP calls in the classic libpcap format, for the load
 // benchmarks and the capture reader's tests (no capture tool needed).
 //
-//   sorvane-tracegen pcap [--size-mb N] [--seed N] [--big-endian] OUTPUT
+//   sorvane-tracegen pcap [--size-mb N] [--seed N] [--big-endian]
+//                         [--hostile first-fragments] OUTPUT
 //
 // Each call is INVITE, 100, 180, 200, ACK, BYE, 200 between two addresses,
 // with SDP and a Cisco-Guid, over UDP or TCP, now and then behind an 802.1Q
@@ -331,15 +332,43 @@ private:
   uint64_t usec_ = 0;
 };
 
+// The first IP fragments of UDP datagrams, each holding only the first 56
+// bytes of a SIP request (its start line and a cut header line): every
+// frame holds "SIP/2.0" and none gives a message.
+inline void WriteFirstFragments(std::FILE* out, bool littleEndian, uint64_t target) {
+  PcapBuilder capture(littleEndian);
+  uint64_t written = 0;
+  uint32_t usec = 0;
+  for (uint64_t i = 0; written + capture.bytes.size() < target; ++i) {
+    FrameFields f;
+    f.moreFragments = true;
+    std::string sip = "INVITE sip:" + std::to_string(1000 + i % 9000) +
+                      "@10.0.0.2 SIP/2.0\r\nVia: SIP/2.0/UDP 10.0.0.1:5060;branch=z9hG4bK" +
+                      std::to_string(i);
+    sip.resize(56, 'x');
+    capture.Record(1'700'000'000 + static_cast<uint32_t>(i / 1000), usec, EthernetFrame(f, sip));
+    usec = (usec + 997) % 1'000'000;
+    if (capture.bytes.size() > (1u << 20)) {
+      std::fwrite(capture.bytes.data(), 1, capture.bytes.size(), out);
+      written += capture.bytes.size();
+      capture.bytes.clear();
+    }
+  }
+  std::fwrite(capture.bytes.data(), 1, capture.bytes.size(), out);
+}
+
 inline int PcapMain(int argc, char** argv) {
   double sizeMb = 1;
   uint64_t seed = 1;
   bool littleEndian = true;
+  bool firstFragments = false;
   const char* output = nullptr;
   for (int i = 2; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--size-mb" && i + 1 < argc)
       sizeMb = std::atof(argv[++i]);
+    else if (a == "--hostile" && i + 1 < argc && std::string_view(argv[i + 1]) == "first-fragments")
+      firstFragments = true, ++i;
     else if (a == "--seed" && i + 1 < argc)
       seed = std::strtoull(argv[++i], nullptr, 10);
     else if (a == "--big-endian")
@@ -350,8 +379,8 @@ inline int PcapMain(int argc, char** argv) {
       output = nullptr, i = argc;
   }
   if (!output) {
-    std::fprintf(stderr,
-                 "usage: sorvane-tracegen pcap [--size-mb N] [--seed N] [--big-endian] OUTPUT\n");
+    std::fprintf(stderr, "usage: sorvane-tracegen pcap [--size-mb N] [--seed N] [--big-endian] "
+                         "[--hostile first-fragments] OUTPUT\n");
     return 2;
   }
   std::FILE* out = std::fopen(output, "wb");
@@ -360,6 +389,11 @@ inline int PcapMain(int argc, char** argv) {
     return 1;
   }
   const auto target = static_cast<uint64_t>(sizeMb * 1024 * 1024);
+  if (firstFragments) {
+    WriteFirstFragments(out, littleEndian, target);
+    std::fclose(out);
+    return 0;
+  }
   CallCaptureWriter writer(out, littleEndian, seed);
   while (writer.Written() < target)
     writer.Call();

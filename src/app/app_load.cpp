@@ -1,29 +1,13 @@
 #include "app/app.h"
 
 #include "core/file_io.h"
+#include "core/page_buffer.h"
 #include "input/folder_walk.h"
 #include "load/load_driver.h"
 #include "load/load_host.h"
 #include "load/trace_kind_detector.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace sorvane {
-
-namespace {
-
-// After a replacing load the replaced load's memory is free; the C library
-// would keep much of it (between the new load's blocks) for itself. It goes
-// back to the system instead, so that a session of loads does not grow.
-void GiveBackFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
-
-} // namespace
 
 LoadContext App::LoadContextNow() {
   return LoadContext{ReaderContext(), traceReaders, loadHost, loadInProgress, SortWithTimezone()};
@@ -50,12 +34,13 @@ void App::ParseFiles(const std::vector<std::filesystem::path>& files, bool clear
   plan.parallel = parallelLoads;
   RunLoad(LoadContextNow(), plan);
   if (clearFirst)
-    GiveBackFreedMemory();
+    ReturnFreedMemory();
 }
 
 void App::DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoadOptions& options) {
   LoadPlan plan;
-  plan.files = GenerateFileListRecurse(folder, options.filterName, options.searchSubfolders, 0);
+  plan.files =
+      GenerateFileListRecurse(folder, options.filterName, options.searchSubfolders, 0, &debugLog);
   plan.clearFirst = true;
   plan.switches = options.switches;
   plan.fromFolder = true;
@@ -64,7 +49,7 @@ void App::DoFileOpenFolder(const std::filesystem::path& folder, const FolderLoad
   if (plan.folderName.empty())
     plan.folderName = PathToUtf8(folder.parent_path().filename());
   RunLoad(LoadContextNow(), plan);
-  GiveBackFreedMemory();
+  ReturnFreedMemory();
 }
 
 } // namespace sorvane

@@ -4,6 +4,12 @@
 #include <cerrno>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace sorvane {
 
 namespace {
@@ -18,7 +24,91 @@ std::string SizeText(size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+std::string NotRegularText(std::filesystem::file_type type) {
+  using std::filesystem::file_type;
+  switch (type) {
+  case file_type::directory:
+    return "it is a folder, not a regular file";
+  case file_type::fifo:
+    return "it is a pipe, not a regular file";
+  case file_type::character:
+  case file_type::block:
+    return "it is a device, not a regular file";
+  case file_type::socket:
+    return "it is a socket, not a regular file";
+  default:
+    return "it is not a regular file";
+  }
+}
+
 } // namespace
+
+std::string NotRegularFileReason(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec)
+    return ec.message();
+  if (!std::filesystem::is_regular_file(status))
+    return NotRegularText(status.type());
+  return {};
+}
+
+#if !defined(_WIN32)
+int OpenRegularFileDescriptor(const std::filesystem::path& path, std::string* reason) {
+  auto fail = [reason](std::string why) {
+    if (reason)
+      *reason = std::move(why);
+    return -1;
+  };
+  if (std::string why = NotRegularFileReason(path); !why.empty())
+    return fail(std::move(why));
+  // Without waiting, should a pipe have taken the file's place since.
+  errno = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return fail(ReasonOf(errno, "the file cannot be opened"));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    using std::filesystem::file_type;
+    const file_type type = S_ISFIFO(st.st_mode)                         ? file_type::fifo
+                           : S_ISDIR(st.st_mode)                        ? file_type::directory
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? file_type::character
+                                                                        : file_type::unknown;
+    return fail(NotRegularText(type));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1)
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+#endif
+
+std::FILE* OpenRegularFile(const std::filesystem::path& path, std::string* reason) {
+#if defined(_WIN32)
+  if (std::string why = NotRegularFileReason(path); !why.empty()) {
+    if (reason)
+      *reason = std::move(why);
+    return nullptr;
+  }
+  errno = 0;
+  std::FILE* f = OpenFile(path, "rb");
+  if (!f && reason)
+    *reason = ReasonOf(errno, "the file cannot be opened");
+  return f;
+#else
+  const int fd = OpenRegularFileDescriptor(path, reason);
+  if (fd < 0)
+    return nullptr;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    if (reason)
+      *reason = ReasonOf(errno, "the file cannot be opened");
+    ::close(fd);
+  }
+  return f;
+#endif
+}
 
 bool SaveFileReplacing(const std::filesystem::path& path, std::string_view content,
                        FileSaveError* error) {
@@ -71,17 +161,10 @@ bool ReadFileCapped(const std::filesystem::path& path, size_t maxBytes, std::str
       *reason = std::move(why);
     return false;
   };
-  // Opening a pipe would wait for a writer; a device may never end.
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (ec)
-    return fail(ec.message());
-  if (!std::filesystem::is_regular_file(status))
-    return fail("it is not a regular file");
-  errno = 0;
-  std::FILE* in = OpenFile(path, "rb");
+  std::string why;
+  std::FILE* in = OpenRegularFile(path, &why);
   if (!in)
-    return fail(ReasonOf(errno, "the file cannot be opened"));
+    return fail(std::move(why));
   std::string out;
   std::array<char, 65536> buffer;
   size_t got = 0;

@@ -44,6 +44,22 @@ struct FileSaveError {
 bool SaveFileReplacing(const std::filesystem::path& path, std::string_view content,
                        FileSaveError* error);
 
+// Why `path` is no file to read a trace from (a folder, a pipe, a device, a
+// socket), found without opening it: opening a pipe waits for a writer, and
+// a device may never end. Empty for a regular file (links followed); the
+// system's reason when the path cannot be looked at.
+std::string NotRegularFileReason(const std::filesystem::path& path);
+
+// Opens a regular file for reading, in binary. Anything else is refused with
+// the reason before it is opened, and the open file is checked again, so a
+// pipe put in its place in between cannot hold the caller up.
+std::FILE* OpenRegularFile(const std::filesystem::path& path, std::string* reason);
+
+#if !defined(_WIN32)
+// The same as a descriptor (for readers that take one); -1 when refused.
+int OpenRegularFileDescriptor(const std::filesystem::path& path, std::string* reason);
+#endif
+
 // Reads a whole regular file of at most `maxBytes`. Anything else (a folder,
 // a device, a pipe, a larger file) is refused with the reason, before any
 // of it is read or as soon as the cap is passed.

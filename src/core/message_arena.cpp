@@ -48,4 +48,14 @@ void* MessageArena::Allocate(size_t bytes, size_t alignment) {
   return p;
 }
 
+void MessageArena::Release(void* p, size_t bytes) {
+  bytes = std::max<size_t>(bytes, 1);
+  if (std::this_thread::get_id() != owner_ || !next_)
+    return;
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  const auto open = reinterpret_cast<uintptr_t>(blocks_.back().data());
+  if (at + bytes == reinterpret_cast<uintptr_t>(next_) && at >= open)
+    next_ = static_cast<char*>(p);
+}
+
 } // namespace sorvane

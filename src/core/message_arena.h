@@ -26,6 +26,10 @@ public:
 
   // `bytes` of storage aligned to `alignment` (a power of two, at most 64).
   void* Allocate(size_t bytes, size_t alignment);
+  // Storage given back: only the newest allocation, freed on the owner
+  // thread, is taken back (a message made and dropped at once costs
+  // nothing); anything else stays until the arena goes.
+  void Release(void* p, size_t bytes);
   // The calling thread allocates here from now on.
   void SetOwner() { owner_ = std::this_thread::get_id(); }
   // Bytes taken from the platform so far.
@@ -53,7 +57,7 @@ public:
   template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.arena()) {}
 
   T* allocate(size_t n) { return static_cast<T*>(arena_->Allocate(n * sizeof(T), alignof(T))); }
-  void deallocate(T*, size_t) noexcept {}
+  void deallocate(T* p, size_t n) noexcept { arena_->Release(p, n * sizeof(T)); }
 
   const std::shared_ptr<MessageArena>& arena() const { return arena_; }
   template <typename U> bool operator==(const ArenaAllocator<U>& other) const {

@@ -1,6 +1,7 @@
 #include "core/page_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,6 +11,9 @@
 #include <malloc.h>
 #elif defined(__linux__)
 #include <sys/mman.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace sorvane {
@@ -47,7 +51,95 @@ void Free(char* p) {
 #endif
 }
 
+#if defined(__linux__)
+// A large buffer is a mapping of its own, so that growing it moves its pages
+// instead of copying them: a buffer grown to n bytes never holds 2n, and its
+// memory goes back to the system when it is freed. `span` bytes of address
+// space at `p`, of which `capacity` from the first 2 MB boundary are kept.
+char* KeepAligned(void* p, size_t span, size_t capacity) {
+  const auto base = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (base + PageBuffer::kLargePage - 1) & ~(PageBuffer::kLargePage - 1);
+  if (aligned > base)
+    munmap(p, aligned - base);
+  const uintptr_t used = aligned + capacity, end = base + span;
+  if (end > used)
+    munmap(reinterpret_cast<void*>(used), end - used);
+  return reinterpret_cast<char*>(aligned);
+}
+
+void AdviseLarge(char* p, size_t capacity) {
+#if defined(MADV_HUGEPAGE)
+  madvise(p, capacity, MADV_HUGEPAGE); // advice only: plain pages when refused
+#else
+  (void)p, (void)capacity;
+#endif
+}
+
+char* MapLarge(size_t capacity) {
+  const size_t span = capacity + PageBuffer::kLargePage;
+  void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED)
+    throw std::bad_alloc();
+  char* kept = KeepAligned(p, span, capacity);
+  AdviseLarge(kept, capacity);
+  return kept;
+}
+
+// Moves the pages of `old` to a new place of `capacity` bytes on a 2 MB
+// boundary; what lies past `oldCapacity` is fresh.
+char* RemapLarge(char* old, size_t oldCapacity, size_t capacity) {
+  const size_t span = capacity + PageBuffer::kLargePage;
+  void* place = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (place == MAP_FAILED)
+    throw std::bad_alloc();
+  const auto base = reinterpret_cast<uintptr_t>(place);
+  const uintptr_t aligned = (base + PageBuffer::kLargePage - 1) & ~(PageBuffer::kLargePage - 1);
+  void* moved = mremap(old, oldCapacity, capacity, MREMAP_MAYMOVE | MREMAP_FIXED,
+                       reinterpret_cast<void*>(aligned));
+  if (moved == MAP_FAILED) {
+    munmap(place, span);
+    throw std::bad_alloc();
+  }
+  char* kept = KeepAligned(place, span, capacity);
+  AdviseLarge(kept, capacity);
+  return kept;
+}
+#endif
+
+// A PageBuffer's own storage: large buffers are mappings where the platform
+// can move them.
+char* AllocateBuffer(size_t& capacity) {
+#if defined(__linux__)
+  capacity = std::max<size_t>(capacity, 64);
+  if (capacity >= kLargeFrom) {
+    capacity = (capacity + PageBuffer::kLargePage - 1) & ~(PageBuffer::kLargePage - 1);
+    return MapLarge(capacity);
+  }
+#endif
+  return Allocate(capacity);
+}
+
+void FreeBuffer(char* p, size_t capacity) {
+  if (!p)
+    return;
+#if defined(__linux__)
+  if (capacity >= kLargeFrom) {
+    munmap(p, capacity);
+    return;
+  }
+#else
+  (void)capacity;
+#endif
+  Free(p);
+}
+
 } // namespace
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 void* AllocateLargePages(size_t bytes) {
   return Allocate(bytes);
@@ -58,7 +150,7 @@ void FreeLargePages(void* p) {
 }
 
 PageBuffer::PageBuffer(size_t capacity) : capacity_(capacity) {
-  data_ = Allocate(capacity_);
+  data_ = AllocateBuffer(capacity_);
 }
 
 PageBuffer::PageBuffer(PageBuffer&& other) noexcept
@@ -66,7 +158,7 @@ PageBuffer::PageBuffer(PageBuffer&& other) noexcept
 
 PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
   if (this != &other) {
-    Free(data_);
+    FreeBuffer(data_, capacity_);
     data_ = std::exchange(other.data_, nullptr);
     capacity_ = std::exchange(other.capacity_, 0);
   }
@@ -74,17 +166,25 @@ PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
 }
 
 PageBuffer::~PageBuffer() {
-  Free(data_);
+  FreeBuffer(data_, capacity_);
 }
 
 void PageBuffer::Grow(size_t capacity, size_t keep) {
   if (capacity <= capacity_)
     return;
-  char* bigger = Allocate(capacity);
+#if defined(__linux__)
+  if (data_ && capacity_ >= kLargeFrom) {
+    capacity = (capacity + kLargePage - 1) & ~(kLargePage - 1);
+    data_ = RemapLarge(data_, capacity_, capacity);
+    capacity_ = capacity;
+    return;
+  }
+#endif
+  char* bigger = AllocateBuffer(capacity);
   keep = std::min(keep, capacity_);
   if (keep)
     std::memcpy(bigger, data_, keep);
-  Free(data_);
+  FreeBuffer(data_, capacity_);
   data_ = bigger;
   capacity_ = capacity;
 }

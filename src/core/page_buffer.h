@@ -24,7 +24,9 @@ public:
 
   char* data() const { return data_; }
   size_t capacity() const { return capacity_; }
-  // Room for at least `capacity` bytes; the first `keep` bytes stay.
+  // Room for at least `capacity` bytes; the first `keep` bytes stay. Where
+  // the platform can (Linux), a large buffer's pages move: nothing is copied
+  // and the old and the new buffer are never held at once.
   void Grow(size_t capacity, size_t keep);
 
 private:
@@ -45,6 +47,11 @@ template <typename T> struct LargePageAllocator {
   void deallocate(T* p, size_t) noexcept { FreeLargePages(p); }
   template <typename U> bool operator==(const LargePageAllocator<U>&) const { return true; }
 };
+
+// Gives the memory freed so far back to the system where the C library
+// would keep it for itself (glibc keeps much of it between live blocks);
+// nothing elsewhere.
+void ReturnFreedMemory();
 
 template <typename T> using LargePageVector = std::vector<T, LargePageAllocator<T>>;
 

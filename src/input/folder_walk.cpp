@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/file_io.h"
+#include "core/intake_log.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -26,16 +27,26 @@ bool FolderFilterPasses(std::string_view filterName, std::string_view fileName) 
   return false;
 }
 
+void ListFolder(const std::filesystem::path& folder,
+                std::vector<std::filesystem::directory_entry>& entries, std::error_code& ec) {
+  namespace fs = std::filesystem;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    entries.push_back(*it);
+  }
+}
+
 std::vector<std::filesystem::path> GenerateFileListRecurse(const std::filesystem::path& folder,
                                                            std::string_view filterName,
-                                                           bool recurse, int64_t depth) {
+                                                           bool recurse, int64_t depth,
+                                                           DebugLog* log, FolderLister list) {
   namespace fs = std::filesystem;
   std::vector<fs::path> result;
   std::vector<fs::directory_entry> entries;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    entries.push_back(*it);
-  }
+  (list ? list : &ListFolder)(folder, entries, ec);
+  if (ec && log)
+    LogIntake(*log,
+              " Folder walk: cannot read the folder " + PathToUtf8(folder) + ": " + ec.message());
   std::sort(entries.begin(), entries.end(),
             [](const fs::directory_entry& a, const fs::directory_entry& b) {
               const std::string x = PathToUtf8(a.path().filename()),
@@ -51,7 +62,7 @@ std::vector<std::filesystem::path> GenerateFileListRecurse(const std::filesystem
     if (fs::is_directory(own)) {
       if (recurse) {
         std::vector<fs::path> below =
-            GenerateFileListRecurse(entry.path(), filterName, true, depth + 1);
+            GenerateFileListRecurse(entry.path(), filterName, true, depth + 1, log, list);
         result.insert(result.end(), below.begin(), below.end());
       }
       continue;

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 namespace sorvane {
 
 namespace {
@@ -23,7 +27,7 @@ namespace {
 // (of the last member, modulo 4 GiB) when it is plausible, else a guess.
 size_t GzipSizeHint(const std::filesystem::path& path, size_t compressedSize) {
   size_t guess = compressedSize * 4 + 4096;
-  FILE* f = OpenFile(path, "rb");
+  FILE* f = OpenRegularFile(path, nullptr);
   if (!f)
     return guess;
   unsigned char trailer[4];
@@ -56,6 +60,12 @@ std::string ReaderMessage(const char* message, const std::filesystem::path& path
   if (!opened.empty() && text.size() > opened.size() + 2 && text.starts_with(opened) &&
       text.substr(opened.size(), 2) == ": ")
     text.remove_prefix(opened.size() + 2);
+  // A reader opened on a descriptor names it so.
+  if (text.starts_with("<fd:")) {
+    const size_t end = text.find(">: ");
+    if (end != std::string_view::npos)
+      text.remove_prefix(end + 3);
+  }
   return std::string(text);
 }
 
@@ -69,27 +79,45 @@ std::string SizeText(size_t bytes) {
 
 } // namespace
 
+size_t LineStore::NextCapacity(size_t capacity, bool compressed, size_t maxInflated) {
+  const size_t grown = capacity + std::max<size_t>(capacity / 2, 64);
+  return compressed ? std::min(grown, maxInflated + 1) : grown;
+}
+
 LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
-                                          const std::function<void()>& pulse, size_t chunk,
-                                          size_t maxInflated) {
+                                          const std::function<void()>& pulse,
+                                          const ReadOptions& options) {
   ReadResult result;
   std::shared_ptr<LineStore> store(new LineStore());
   result.store = store;
-  chunk = std::clamp<size_t>(chunk, 1, std::numeric_limits<unsigned>::max() / 2);
-  maxInflated = std::min(maxInflated, std::numeric_limits<size_t>::max() - 1);
+  const size_t chunk =
+      std::clamp<size_t>(options.chunk, 1, std::numeric_limits<unsigned>::max() / 2);
+  const size_t maxInflated = std::min(options.maxInflated, std::numeric_limits<size_t>::max() - 1);
 
+  // A pipe or a device is not opened: the open itself may wait for ever.
+  std::string refused;
+  gzFile opened = nullptr;
   errno = 0;
 #if defined(_WIN32)
-  gzFile opened = gzopen_w(path.c_str(), "rb"); // wide path: names beyond the code page
+  refused = NotRegularFileReason(path);
+  if (refused.empty())
+    opened = gzopen_w(path.c_str(), "rb"); // wide path: names beyond the code page
 #else
-  gzFile opened = gzopen(path.c_str(), "rb");
+  if (const int fd = OpenRegularFileDescriptor(path, &refused); fd >= 0) {
+    errno = 0;
+    opened = gzdopen(fd, "rb");
+    if (!opened)
+      ::close(fd);
+  }
 #endif
   // Closed however the read ends (an allocation or the pulse may throw).
   const std::unique_ptr<gzFile_s, int (*)(gzFile)> reader(opened, &gzclose);
   gzFile gz = reader.get();
   if (!gz) {
     store->Finish();
-    result.error = errno ? std::strerror(errno) : "cannot open the file";
+    result.error = !refused.empty() ? refused
+                   : errno          ? std::strerror(errno)
+                                    : "cannot open the file";
     return result;
   }
   result.opened = true;
@@ -101,9 +129,10 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   // Plain text passes through: its size is known. Compressed text grows, up
   // to the limit.
   const bool compressed = !gzdirect(gz);
-  const size_t capacity =
-      compressed ? std::min(GzipSizeHint(path, fileSize), maxInflated + 1) : fileSize + 1;
-  store->data_ = PageBuffer(std::max<size_t>(capacity, 4096));
+  const size_t capacity = options.firstCapacity ? options.firstCapacity
+                          : compressed ? std::min(GzipSizeHint(path, fileSize), maxInflated + 1)
+                                       : fileSize + 1;
+  store->data_ = PageBuffer(options.firstCapacity ? capacity : std::max<size_t>(capacity, 4096));
   bool estimated = false;
   bool tooLarge = false;
   // Read until the reader gives nothing more. A file cut short fails with
@@ -112,7 +141,7 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   for (;;) {
     PageBuffer& buffer = store->data_;
     if (store->size_ == buffer.capacity())
-      buffer.Grow(buffer.capacity() + buffer.capacity() / 2, store->size_);
+      buffer.Grow(NextCapacity(buffer.capacity(), compressed, maxInflated), store->size_);
     size_t want = std::min(buffer.capacity() - store->size_, chunk);
     if (compressed)
       want = std::min(want, maxInflated + 1 - store->size_);

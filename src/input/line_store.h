@@ -31,14 +31,32 @@ public:
   // far below what a small file of repeated bytes inflates to.
   static constexpr size_t kMaxInflatedText = size_t{4} << 30;
 
+  struct ReadOptions {
+    size_t chunk = kReadChunk;
+    size_t maxInflated = kMaxInflatedText;
+    // The buffer's first size; 0: the file's size, or for a compressed file
+    // the size its trailer gives (or a guess).
+    size_t firstCapacity = 0;
+  };
+
   // Reads a file, plain or gzip-compressed (plain files pass through
-  // unchanged), `chunk` bytes at a time; `pulse` is called between chunks.
-  // A read error keeps the text read before it, a cut last line included. A
+  // unchanged; several gzip members are read one after the other), `chunk`
+  // bytes at a time; `pulse` is called between chunks. Only a regular file
+  // is opened: a folder, a pipe or a device is refused with the reason. A
+  // read error keeps the text read before it, a cut last line included. A
   // compressed file whose text passes `maxInflated` is not read: the store
-  // is empty and `error` says why.
+  // is empty and `error` says why; the buffer never grows past the limit.
+  static ReadResult ReadFile(const std::filesystem::path& path, const std::function<void()>& pulse,
+                             const ReadOptions& options);
   static ReadResult ReadFile(const std::filesystem::path& path,
                              const std::function<void()>& pulse = {}, size_t chunk = kReadChunk,
-                             size_t maxInflated = kMaxInflatedText);
+                             size_t maxInflated = kMaxInflatedText) {
+    return ReadFile(path, pulse, ReadOptions{.chunk = chunk, .maxInflated = maxInflated});
+  }
+  // The buffer's size after `capacity` is full: half as much again, and for
+  // a compressed file no more than one byte past the limit (the byte that
+  // shows the limit passed).
+  static size_t NextCapacity(size_t capacity, bool compressed, size_t maxInflated);
   // A store over a text already in memory (normalised the same way).
   static std::shared_ptr<const LineStore> FromText(std::string_view text);
 
@@ -56,6 +74,8 @@ public:
   }
   // The whole normalised text.
   std::string_view Text() const { return std::string_view(data_.data(), size_); }
+  // Bytes the text buffer holds room for.
+  size_t BufferCapacity() const { return data_.capacity(); }
   // Index of the line that holds byte `offset` of Text().
   size_t LineAt(size_t offset) const;
 

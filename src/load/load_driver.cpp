@@ -14,6 +14,7 @@
 #include "core/event_pump.h"
 #include "core/file_io.h"
 #include "core/intake_log.h"
+#include "core/page_buffer.h"
 #include "core/parallel_work.h"
 #include "load/load_host.h"
 #include "load/marker_chain.h"
@@ -240,40 +241,6 @@ ReadAhead ReadAheadLimits() {
           .batches = 2 * size_t{WorkerCap()}};
 }
 
-// The parse state a clearing load replaces, kept until the load has a result.
-class ParseStateBackup {
-public:
-  // Everything of the load is replaced, the IOS call data too.
-  void TakeFrom(const LoadContext& lc) {
-    ParseState& state = lc.parse.state;
-    taken_ = true;
-    saved_ = std::exchange(state, ParseState::Empty(&lc.parse.pickLists, &lc.parse.debugLog));
-  }
-
-  // The load found nothing: the previous load comes back whole.
-  void RestoreTo(ParseState& state) {
-    if (!taken_)
-      return;
-    state = std::move(saved_);
-    saved_ = ParseState();
-    taken_ = false;
-  }
-
-  // The load has a result: the old message list is emptied.
-  void Drop() {
-    if (!taken_)
-      return;
-    if (saved_.msgList)
-      saved_.msgList->ClearList();
-    saved_ = ParseState();
-    taken_ = false;
-  }
-
-private:
-  bool taken_ = false;
-  ParseState saved_;
-};
-
 // Closes the progress window however the load ends.
 class ProgressCloser {
 public:
@@ -306,6 +273,7 @@ public:
   void Run();
 
 private:
+  void DropPreviousLoad();
   void Prepare();
   void AnnounceFile(std::string_view line1, const std::filesystem::path& file, int64_t barValue,
                     int64_t filesDone);
@@ -348,7 +316,6 @@ private:
   const LoadPlan& plan_;
   LoadHost& host_;
   EventPump pump_;
-  ParseStateBackup backup_;
   int64_t startTicks_ = 0;
   int64_t count_ = 0;
   bool callingEnvironmentSeen_ = false;
@@ -363,9 +330,25 @@ private:
   std::vector<TimeRun> callRuns_;
 };
 
+// A clearing load lets the previous load go before it reads a file: its
+// messages, records and stores are freed and the windows show the empty list
+// (the call list too), so that two loads are never held at once.
+void Load::DropPreviousLoad() {
+  if (state_.msgList)
+    state_.msgList->ClearList();
+  state_ = ParseState::Empty(&lc_.parse.pickLists, &lc_.parse.debugLog);
+  if (LoadTarget* target = host_.Target()) {
+    target->SetLoadButtonsEnabled(false);
+    target->SetNewMessageList(state_.msgList, state_.messageTypesFound);
+    target->ClearShownLoad();
+    target->SetNewCallList(state_.parseCallList);
+  }
+  ReturnFreedMemory();
+}
+
 void Load::Prepare() {
   if (plan_.clearFirst) {
-    backup_.TakeFrom(lc_);
+    DropPreviousLoad();
     return;
   }
   ParseState& state = state_;
@@ -709,8 +692,6 @@ void Load::HandOver() {
   LoadTarget* target = host_.Target();
   if (!target)
     return;
-  if (plan_.clearFirst)
-    target->ClearShownLoad();
   target->SetLoadButtonsEnabled(true);
   target->SetNewMessageList(state_.msgList, state_.messageTypesFound);
   target->AddIpList(lc_.parse.pickLists.msgDeviceIpList.GetList());
@@ -764,16 +745,14 @@ void Load::Run() {
     ClosingPasses(plan_.fromFolder ? count_ : static_cast<int64_t>(deferred.size()));
   }
 
-  if (state_.msgList->GetNumMessages() == 0) {
-    // The shown trace stays; calling-environment values read by this load
-    // are kept apart from it and stay too.
-    backup_.RestoreTo(state_);
+  // A load of calling-environment files is not a trace without messages:
+  // its (empty) list is handed over.
+  if (state_.msgList->GetNumMessages() == 0 && !callingEnvironmentSeen_) {
     if (LoadTarget* target = host_.Target()) {
       target->SetLinesProcessedText(LinesProcessedText(state_.linesProcessed));
     }
-    // A file that could not be read has been reported already; a load of
-    // calling-environment files is not a trace without messages.
-    if (errorsShown_ == 0 && !callingEnvironmentSeen_) {
+    // A file that could not be read has been reported already.
+    if (errorsShown_ == 0) {
       if (plan_.fromFolder) {
         host_.ShowMessage("No known messages found in " + plan_.folderName +
                           ". Is this file from a supported platform and is the appropriate "
@@ -785,7 +764,6 @@ void Load::Run() {
     return;
   }
   HandOver();
-  backup_.Drop();
 }
 
 } // namespace

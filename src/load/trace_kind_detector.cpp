@@ -31,7 +31,7 @@ constexpr MagicWords kMagicWords[] = {
 // The binary kind by the first twelve bytes; 0 when none. False when the
 // file cannot be opened or read.
 bool BinaryKind(const std::filesystem::path& file, int64_t& kind) {
-  FILE* f = OpenFile(file, "rb");
+  FILE* f = OpenRegularFile(file, nullptr); // a pipe would hold the load up
   if (!f)
     return false;
   unsigned char head[12] = {};

@@ -100,6 +100,13 @@ struct ParseState {
     return made;
   }
 
+  // A message made in the arena whose text stays its own until PlaceText:
+  // a message dropped before that gives its arena storage back at once.
+  template <typename T, typename... Args> std::shared_ptr<T> NewUnplaced(Args&&... args) {
+    return MakeInArena<T>(Arena(), std::forward<Args>(args)...);
+  }
+  void PlaceText(Message& message) { message.PlaceTextIn(*Arena()); }
+
   // Adds `part`, the state one file was read into from empty, as reading the
   // file here would have. `rows`, the debug-log rows of that reading, go to
   // `log` in order, with the MGCP pairings the reader deferred between them.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -133,6 +134,45 @@ TEST_F(FileIo, ReadFileCappedReadsOnlyRegularFilesUpToTheCap) {
   EXPECT_FALSE(ReadFileCapped(Write("big", std::string((size_t{1} << 20) + 1, 'b')),
                               size_t{1} << 20, nullptr, &reason));
   EXPECT_EQ(reason, "the file is larger than 1 MB");
+}
+
+// A trace is opened only when it is a regular file; anything else is refused
+// with what it is, without waiting (a pipe with no writer would block the
+// open itself).
+TEST_F(FileIo, OpenRegularFileRefusesWhatIsNotAFileWithoutWaiting) {
+  struct Case {
+    fs::path path;
+    std::string reason; // empty: opened
+  } cases[] = {
+    {Write("plain", "abc"), ""},
+    {dir_, "it is a folder, not a regular file"},
+    {dir_ / "missing", std::generic_category().message(ENOENT)},
+#if !defined(_WIN32)
+    {"/dev/zero", "it is a device, not a regular file"},
+    {"/dev/null", "it is a device, not a regular file"},
+    {dir_ / "fifo", "it is a pipe, not a regular file"},
+    {dir_ / "link-to-fifo", "it is a pipe, not a regular file"},
+#endif
+  };
+#if !defined(_WIN32)
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "fifo", dir_ / "link-to-fifo");
+#endif
+  for (const Case& c : cases) {
+    EXPECT_EQ(NotRegularFileReason(c.path), c.reason) << c.path;
+    std::string reason = "unchanged";
+    std::FILE* f = OpenRegularFile(c.path, &reason);
+    EXPECT_EQ(f != nullptr, c.reason.empty()) << c.path;
+    if (f) {
+      char got[4] = {};
+      EXPECT_EQ(std::fread(got, 1, 4, f), 3u);
+      EXPECT_STREQ(got, "abc");
+      std::fclose(f);
+      EXPECT_EQ(reason, "unchanged");
+    } else {
+      EXPECT_EQ(reason, c.reason) << c.path;
+    }
+  }
 }
 
 } // namespace

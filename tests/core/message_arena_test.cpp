@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/message_text.h"
@@ -53,6 +54,37 @@ TEST(MessageArena, ObjectsKeepTheArenaAndStayApart) {
   made.clear();
   EXPECT_EQ(alive, 0);
   EXPECT_TRUE(watch.expired());
+}
+
+// An object dropped while it is the newest allocation gives its storage back
+// to the next one; an older one, or one dropped on another thread, does not.
+TEST(MessageArena, NewestObjectDroppedOnItsThreadIsTakenBack) {
+  int alive = 0;
+  auto arena = std::make_shared<MessageArena>();
+  auto kept = MakeInArena<Counted>(arena, alive, 1);
+  const void* at = nullptr;
+  for (int i = 0; i < 10'000; ++i) {
+    auto dropped = MakeInArena<Counted>(arena, alive, 2);
+    if (!at)
+      at = dropped.get();
+    EXPECT_EQ(dropped.get(), at) << i;
+  }
+  EXPECT_LE(arena->BytesReserved(), size_t{64} << 10);
+
+  auto older = MakeInArena<Counted>(arena, alive, 3);
+  auto newer = MakeInArena<Counted>(arena, alive, 4);
+  const void* olderAt = older.get();
+  older.reset();
+  EXPECT_NE(MakeInArena<Counted>(arena, alive, 5).get(), olderAt);
+  auto elsewhere = MakeInArena<Counted>(arena, alive, 6);
+  const void* elsewhereAt = elsewhere.get();
+  std::thread([&elsewhere] { elsewhere.reset(); }).join();
+  auto next = MakeInArena<Counted>(arena, alive, 7);
+  EXPECT_NE(next.get(), elsewhereAt);
+  for (unsigned char b : kept->bytes)
+    ASSERT_EQ(b, 1);
+  for (unsigned char b : newer->bytes)
+    ASSERT_EQ(b, 4);
 }
 
 // Blocks grow as the load does; an object larger than a block gets its own

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/debug_log.h"
 #include "core/file_io.h"
 #include "load/intake_test_util.h"
 
@@ -87,6 +90,61 @@ TEST(FolderWalk, NonAsciiNamesAreFoundAndSortedAsUtf8) {
   EXPECT_EQ(found[1], file);
   EXPECT_EQ(PathToUtf8(found[1].filename()), std::string(name.begin(), name.end()));
   EXPECT_EQ(PathFromUtf8(PathToUtf8(file)), file);
+}
+
+// Lists like the platform, but a folder named "locked" cannot be read, and
+// one named "half" fails after its first entry: a failure even root meets.
+void ListWithFailures(const std::filesystem::path& folder,
+                      std::vector<std::filesystem::directory_entry>& entries, std::error_code& ec) {
+  if (folder.filename() == "locked") {
+    ec = std::make_error_code(std::errc::permission_denied);
+    return;
+  }
+  std::vector<std::filesystem::directory_entry> all;
+  ListFolder(folder, all, ec);
+  if (folder.filename() == "half" && !all.empty()) {
+    std::sort(all.begin(), all.end());
+    entries.push_back(all.front());
+    ec = std::make_error_code(std::errc::io_error);
+    return;
+  }
+  entries.insert(entries.end(), all.begin(), all.end());
+}
+
+// Each folder that cannot be read is named in one debug-log row with the
+// reason; the walk goes on with the rest, keeping what it listed before.
+TEST(FolderWalk, UnreadableFoldersAreNamedInTheDebugLog) {
+  TempDir dir;
+  dir.Write("a.txt", "");
+  dir.Write("locked/hidden.txt", "");
+  dir.Write("sub/locked/deeper.txt", "");
+  dir.Write("sub/b.txt", "");
+  dir.Write("half/1.txt", "");
+  dir.Write("half/2.txt", "");
+  DebugLog log;
+  const auto files =
+      GenerateFileListRecurse(dir.path(), "All Files", true, 0, &log, &ListWithFailures);
+  EXPECT_EQ(Names(files, dir.path()),
+            (std::vector<std::string>{"a.txt", "half/1.txt", "sub/b.txt"}));
+  std::vector<std::string> rows;
+  for (const std::string& row : log.Rows())
+    rows.push_back(row.substr(row.find(" Folder walk")));
+  const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      " Folder walk: cannot read the folder " + PathToUtf8(dir.path() / "half") +
+                          ": " + std::make_error_code(std::errc::io_error).message(),
+                      " Folder walk: cannot read the folder " + PathToUtf8(dir.path() / "locked") +
+                          ": " + denied,
+                      " Folder walk: cannot read the folder " +
+                          PathToUtf8(dir.path() / "sub" / "locked") + ": " + denied}));
+
+  // A missing folder is named too; a readable tree gives no row.
+  DebugLog quiet;
+  EXPECT_TRUE(
+      GenerateFileListRecurse(dir.path() / "missing", "All Files", true, 0, &quiet).empty());
+  EXPECT_EQ(quiet.Count(), 1u);
+  GenerateFileListRecurse(dir.path() / "sub", "All Files", false, 0, &quiet);
+  EXPECT_EQ(quiet.Count(), 1u);
 }
 
 } // namespace

@@ -12,6 +12,10 @@
 
 #include "input/gzip_test_util.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace sorvane {
 namespace {
 
@@ -177,6 +181,117 @@ TEST(LineStore, InflateLimitRefusesCompressedTextPastIt) {
             std::string::npos);
   fs::remove(packed);
   fs::remove(plain);
+}
+
+// Several gzip members, as `cat a.gz b.gz` makes them.
+std::string Members(const std::vector<std::string>& texts) {
+  std::string bytes;
+  int n = 0;
+  for (const std::string& text : texts) {
+    const fs::path one = TempFile("member" + std::to_string(n++) + ".gz", text, true);
+    bytes += ReadBytes(one);
+    fs::remove(one);
+  }
+  return bytes;
+}
+
+// The buffer grows from its first size by half again each time it is full,
+// and never past one byte over the limit: texts just under, at and over every
+// growth step and the limit are read whole or refused, in one gzip member or
+// in several, and the buffer stays within the limit.
+TEST(LineStore, BufferGrowsInStepsUpToTheInflateLimitAndNoFurther) {
+  const size_t first = 4096, limit = 20'000;
+  std::vector<size_t> steps;
+  for (size_t c = first; steps.empty() || steps.back() <= limit;
+       c = LineStore::NextCapacity(c, true, limit))
+    steps.push_back(c);
+  ASSERT_EQ(steps, (std::vector<size_t>{4096, 6144, 9216, 13824, 20001}));
+  EXPECT_EQ(LineStore::NextCapacity(20001, true, limit), 20001u);
+  EXPECT_EQ(LineStore::NextCapacity(20001, false, limit), 30001u); // plain text has no limit
+  steps.push_back(limit);
+  for (size_t step : steps) {
+    for (size_t size : {step - 1, step, step + 1}) {
+      std::string text;
+      for (size_t i = 0; text.size() < size; ++i)
+        text += "line " + std::to_string(i * 7919 % 100'003) + "\n";
+      text.resize(size);
+      const std::string head = text.substr(0, size / 3);
+      const fs::path one = TempFile("steps.gz", text, true);
+      const fs::path three = TempFile(
+          "steps3.gz",
+          Members({head, text.substr(head.size(), size / 3), text.substr(head.size() + size / 3)}));
+      for (const fs::path& path : {one, three}) {
+        for (size_t chunk : {size_t{1000}, LineStore::kReadChunk}) {
+          auto read = LineStore::ReadFile(
+              path, {}, {.chunk = chunk, .maxInflated = limit, .firstCapacity = first});
+          ASSERT_TRUE(read.opened);
+          if (size > limit) {
+            EXPECT_NE(read.error.find("more than 20000 bytes"), std::string::npos) << read.error;
+            EXPECT_EQ(read.store->Text(), "");
+          } else {
+            EXPECT_EQ(read.error, "") << size;
+            EXPECT_TRUE(read.store->Text() == text) << path << " " << size << " " << chunk;
+            EXPECT_LE(read.store->BufferCapacity(), limit + 64) << size;
+          }
+        }
+      }
+      fs::remove(one);
+      fs::remove(three);
+    }
+  }
+}
+
+// A bomb (a small file of zeros that inflates far past the limit) is refused
+// with a buffer no larger than the limit; what a gzip file with several
+// members holds before a cut is kept, with the cut reported.
+TEST(LineStore, GzipBombIsRefusedAtTheLimitAndCutMembersKeepTheirText) {
+  std::string zeros(size_t{8} << 20, '\0');
+  const fs::path bomb = TempFile("bomb.gz", zeros, true);
+  ASSERT_LT(fs::file_size(bomb), 64u << 10);
+  auto read = LineStore::ReadFile(bomb, {}, {.maxInflated = size_t{5} << 20});
+  EXPECT_NE(read.error.find("more than 5 MB"), std::string::npos) << read.error;
+  EXPECT_EQ(read.store->Text().size(), 0u);
+  fs::remove(bomb);
+
+  const std::string first = "first member\nsecond line\n", second(300'000, 'x');
+  const std::string both = Members({first, second});
+  const fs::path cut = TempFile("cut_members.gz", both.substr(0, both.size() - 100));
+  auto partial = LineStore::ReadFile(cut);
+  ASSERT_TRUE(partial.opened);
+  EXPECT_EQ(partial.error, "unexpected end of file");
+  const std::string_view text = partial.store->Text();
+  ASSERT_GT(text.size(), first.size());
+  EXPECT_EQ(text.substr(0, first.size()), first);
+  EXPECT_EQ(text.substr(first.size()), std::string(text.size() - first.size(), 'x'));
+  fs::remove(cut);
+}
+
+// Only a regular file is opened: a pipe (whose opening would wait for a
+// writer) and a device (which never ends) are refused with the reason.
+TEST(LineStore, OnlyRegularFilesAreOpened) {
+  const fs::path dir = fs::temp_directory_path() / "sorvane_line_store_kinds";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Case {
+    fs::path path;
+    std::string reason;
+  } cases[] = {
+    {dir, "it is a folder, not a regular file"},
+#if !defined(_WIN32)
+    {dir / "fifo", "it is a pipe, not a regular file"},
+    {"/dev/zero", "it is a device, not a regular file"},
+#endif
+  };
+#if !defined(_WIN32)
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+#endif
+  for (const Case& c : cases) {
+    auto read = LineStore::ReadFile(c.path);
+    EXPECT_FALSE(read.opened) << c.path;
+    EXPECT_EQ(read.error, c.reason) << c.path;
+    EXPECT_EQ(read.store->LineCount(), 0u);
+  }
+  fs::remove_all(dir);
 }
 
 } // namespace

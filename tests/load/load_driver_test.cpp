@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "app/app.h"
 #include "intake_test_util.h"
 #include "load/load_host.h"
@@ -147,8 +149,9 @@ TEST_F(LoadDriverTest, ClearingAndAppendingLoads) {
   EXPECT_EQ(first->GetNumMessages(), 2);
   EXPECT_EQ(app.state.linesProcessed, 5); // the last line end leaves an empty last line
   EXPECT_EQ(host.shownList, first);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"clear", "buttons on", "list", "ips", "ips",
-                                                  "picks", "calls"}));
+  // The empty list and call list at the start, the result at the end.
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"off", "list", "clear", "calls", "buttons on",
+                                                  "list", "ips", "ips", "picks", "calls"}));
   EXPECT_GE(host.ipCount, 2u);
   EXPECT_EQ(host.linesText, "Lines Processed: 5");
   EXPECT_TRUE(host.messages.empty());
@@ -164,8 +167,8 @@ TEST_F(LoadDriverTest, ClearingAndAppendingLoads) {
   EXPECT_EQ(app.state.linesProcessed, 9);
   EXPECT_EQ(host.calls.front(), "buttons on");
 
-  // Clearing again: everything new, the old list emptied after the hand-over,
-  // the pick lists keep every value.
+  // Clearing again: everything new, the old list emptied at the start, the
+  // pick lists keep every value.
   host.Forget();
   app.ParseFiles({Sdi("c.txt", 1)}, true);
   EXPECT_NE(app.state.msgList, first);
@@ -174,7 +177,7 @@ TEST_F(LoadDriverTest, ClearingAndAppendingLoads) {
   EXPECT_EQ(first->GetNumMessages(), 0);
   EXPECT_EQ(app.state.msgList->GetNumMessages(), 1);
   EXPECT_EQ(app.state.linesProcessed, 4);
-  EXPECT_EQ(host.calls.front(), "clear");
+  EXPECT_EQ(host.calls.front(), "off");
   EXPECT_EQ(host.pickDeviceIps.size(), 2u); // 10.0.0.2 and 10.0.0.3 from every load
   EXPECT_FALSE(app.loadInProgress);
 }
@@ -198,43 +201,78 @@ TEST_F(LoadDriverTest, ClientLogsWaitForTheOtherFiles) {
   EXPECT_EQ(app.state.msgList->GetNumMessages(), 3);
 }
 
-TEST_F(LoadDriverTest, NothingFoundKeepsThePreviousLoad) {
+// A clearing load that finds nothing leaves the empty list it began with:
+// the previous load went when it started.
+TEST_F(LoadDriverTest, NothingFoundLeavesTheEmptyListOfTheClearingLoad) {
   app.ParseFiles({Sdi("a.txt", 2)}, true);
   const auto list = app.state.msgList;
-  const auto calls = app.state.parseCallList;
-  const int64_t lines = app.state.linesProcessed;
   host.Forget();
 
   app.ParseFiles({dir.Write("plain.txt", "nothing known\nhere\n")}, true);
   EXPECT_EQ(host.messages, std::vector<std::string>{kNoMessagesInFilesText});
-  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"off", "list", "clear", "calls"}));
   EXPECT_EQ(host.progress.back(), "close");
-  EXPECT_EQ(app.state.msgList, list);
-  EXPECT_EQ(app.state.parseCallList, calls);
-  EXPECT_EQ(list->GetNumMessages(), 2);
-  EXPECT_EQ(app.state.linesProcessed, lines);
-  EXPECT_EQ(host.linesText, "Lines Processed: " + std::to_string(lines));
+  EXPECT_EQ(list->GetNumMessages(), 0);
+  EXPECT_NE(app.state.msgList, list);
+  EXPECT_EQ(host.shownList, app.state.msgList);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
+  EXPECT_EQ(app.state.linesProcessed, 0); // a file of unknown kind counts nothing
+  EXPECT_EQ(host.linesText, "Lines Processed: 0");
 
   // An empty file list as well.
   host.Forget();
   app.ParseFiles({}, true);
   EXPECT_EQ(host.Progress("1:").front(), "Opening file 1 of 0");
   EXPECT_EQ(host.messages, std::vector<std::string>{kNoMessagesInFilesText});
-  EXPECT_EQ(app.state.msgList, list);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
 }
 
-TEST_F(LoadDriverTest, CallingEnvironmentAloneKeepsTheShownTraceWithoutAMessage) {
+std::weak_ptr<MessageList> previousList;
+std::weak_ptr<Message> previousMessage;
+std::weak_ptr<CallList> previousCalls;
+
+// Checks, as the first file is read, that nothing of the previous load is left.
+void PreviousLoadGoneReader(const ParseContext& ctx, arrayIterator& lines,
+                            const SourceFileRef& file, const messagesToRead& switches) {
+  EXPECT_TRUE(previousList.expired());
+  EXPECT_TRUE(previousMessage.expired());
+  EXPECT_TRUE(previousCalls.expired());
+  MessageReader(ctx, lines, file, switches);
+}
+
+// A clearing load lets the previous load go before it reads its first file
+// (the windows hold the empty lists by then), so that two loads are never
+// held at once; an appending load keeps it.
+TEST_F(LoadDriverTest, ClearingLoadFreesThePreviousLoadBeforeReading) {
+  for (const bool parallel : {false, true}) {
+    app.parallelLoads = parallel;
+    app.ParseFiles({Sdi("a.txt", 2), Sdi("b.txt", 1)}, true);
+    ASSERT_EQ(app.state.msgList->GetNumMessages(), 3);
+    previousList = app.state.msgList;
+    previousMessage = app.state.msgList->At(0);
+    previousCalls = app.state.parseCallList;
+    ScopedTraceReader check(app.traceReaders, 1, &PreviousLoadGoneReader);
+    app.ParseFiles({Sdi("c.txt", 1), Sdi("d.txt", 1)}, true);
+    EXPECT_EQ(app.state.msgList->GetNumMessages(), 2) << parallel;
+    EXPECT_EQ(host.shownList, app.state.msgList);
+  }
+  const auto kept = app.state.msgList;
+  app.ParseFiles({Sdi("e.txt", 1)}, false);
+  EXPECT_EQ(app.state.msgList, kept);
+  EXPECT_EQ(kept->GetNumMessages(), 3);
+}
+
+TEST_F(LoadDriverTest, CallingEnvironmentAloneHandsOverTheEmptyListWithoutAMessage) {
   app.ParseFiles({Sdi("sdi.txt", 2)}, true);
-  const auto shown = host.shownList;
-  ASSERT_EQ(shown->GetNumMessages(), 2);
+  ASSERT_EQ(host.shownList->GetNumMessages(), 2);
   host.Forget();
 
   app.ParseFiles({dir.Write("callenv.dat", "k=v\n")}, true);
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_TRUE(host.calls.empty()); // nothing handed over
-  EXPECT_EQ(host.shownList, shown);
-  EXPECT_EQ(app.state.msgList, shown);
-  EXPECT_EQ(shown->GetNumMessages(), 2);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"off", "list", "clear", "calls", "buttons on",
+                                                  "list", "ips", "ips", "picks", "calls"}));
+  EXPECT_EQ(host.shownList, app.state.msgList);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
   EXPECT_EQ(app.callingEnvironment["seen"], "callenv.dat");
 }
 
@@ -253,7 +291,37 @@ TEST_F(LoadDriverTest, FailingReaderAndUnreadableFileDoNotStopTheLoad) {
   host.Forget();
   app.ParseFiles({bad}, true);
   EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading ios.txt Error: bad bytes"});
-  EXPECT_EQ(app.state.msgList->GetNumMessages(), 1);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
+}
+
+// What is not a regular file is refused with what it is, before it is opened:
+// a pipe would hold the load up for ever (its opening waits for a writer), a
+// device such as /dev/zero would be read until memory runs out. By a file
+// load, in order or on workers, and by a folder load.
+TEST_F(LoadDriverTest, PipesDevicesAndFoldersAreRefusedWithTheReason) {
+  const auto fifo = dir.path() / "in" / "trace.fifo";
+  std::filesystem::create_directories(fifo.parent_path());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Sdi("in/sdi.txt", 1);
+  for (const bool parallel : {false, true}) {
+    host.Forget();
+    app.parallelLoads = parallel;
+    app.ParseFiles({fifo, "/dev/zero", dir.path() / "in", dir.path() / "in" / "sdi.txt"}, true);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{
+                                 "Error reading trace.fifo Error: it is a pipe, not a regular file",
+                                 "Error reading zero Error: it is a device, not a regular file",
+                                 "Error reading in Error: it is a folder, not a regular file"}))
+        << parallel;
+    EXPECT_EQ(app.state.msgList->GetNumMessages(), 1);
+
+    host.Forget();
+    FolderLoadOptions everything;
+    everything.filterName = "All Files";
+    app.DoFileOpenFolder(dir.path() / "in", everything);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading trace.fifo Error: it is a "
+                                                      "pipe, not a regular file"});
+    EXPECT_EQ(app.state.msgList->GetNumMessages(), 1);
+  }
 }
 
 TEST_F(LoadDriverTest, KindsWithoutReaderAreCountedAndUnknownKindsAreNot) {
@@ -306,7 +374,7 @@ TEST_F(LoadDriverTest, FolderLoadHoldsBackClientLogsLikeAFileLoad) {
             std::vector<std::string>{"No known messages found in empty. Is this file from a "
                                      "supported platform and is the appropriate trace level "
                                      "enabled?"});
-  EXPECT_EQ(app.state.msgList->GetNumMessages(), 2);
+  EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
 }
 
 // The real readers of kinds 12 and 22: a Jabber log is unmasked with the

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "../../bench/tools/tracegen_pcap.h"
 #include "app/app.h"
 #include "intake_test_util.h"
+#include "load/load_driver.h"
+#include "load/load_host.h"
 #include "protocols/sip/sip_message.h"
 
 using namespace sorvane;
@@ -32,6 +36,66 @@ TEST(PcapLoad, CapturesOfBothByteOrdersLoadWithTheirCallRecords) {
   EXPECT_EQ(first.GetCallId(), "load-1");
   EXPECT_EQ(app.state.linesProcessed, 0);
   EXPECT_EQ(app.state.parseCallList->GetNumCalls(), 1);
+}
+
+// The messages a load shows the user.
+class MessageHost : public LoadHost, public ProgressSink {
+public:
+  ProgressSink& Progress() override { return *this; }
+  LoadTarget* Target() override { return nullptr; }
+  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  void YieldEvents() override {}
+  void SetTextLine1(std::string_view) override {}
+  void SetTextLine2(std::string_view) override {}
+  void SetProgressMaximum(int64_t) override {}
+  void SetProgressValue(int64_t) override {}
+  void SetTimeRemainingText(std::string_view) override {}
+  void Show() override {}
+  void Refresh() override {}
+  void Close() override {}
+  std::vector<std::string> messages;
+};
+
+// A capture of another link layer than Ethernet (`tcpdump -i any` writes
+// Linux cooked captures) gives no message; the user is told why, and the
+// load then says it found no messages.
+TEST(PcapLoad, CapturesOfAnotherLinkTypeSayWhyTheyGiveNothing) {
+  const std::string invite = "INVITE sip:2000@10.0.0.2 SIP/2.0\r\nCall-ID: link-1\r\n"
+                             "CSeq: 1 INVITE\r\n\r\n";
+  const std::string ip = tracegen_pcap::EthernetFrame({}, invite).substr(14);
+  const std::string cooked = std::string("\x00\x00\x00\x01\x00\x06\x00\x11\x22\x33\x44\x55\x00\x00"
+                                         "\x08\x00",
+                                         16) +
+                             ip;
+  struct Case {
+    uint32_t linkType;
+    std::string frame;
+    std::string said; // after "libpcap capture x.pcap: "
+  } cases[] = {
+      {113, cooked, "link type 113 (Linux cooked) is not read"},
+      {101, ip, "link type 101 (raw IP) is not read"},
+      {12, ip, "link type 12 (raw IP) is not read"},
+      {14, ip, "link type 14 (raw IP) is not read"},
+      {0, std::string("\x02\x00\x00\x00", 4) + ip, "link type 0 (BSD loopback) is not read"},
+      {147, ip, "link type 147 is not read"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    for (const bool little : {true, false}) {
+      tracegen_pcap::PcapBuilder capture(little, c.linkType);
+      capture.Record(1'700'000'000, 0, c.frame);
+      App app;
+      MessageHost host;
+      app.loadHost = &host;
+      app.ParseFiles({dir.Write("x.pcap", capture.bytes)}, true);
+      EXPECT_EQ(app.state.msgList->GetNumMessages(), 0);
+      EXPECT_EQ(host.messages,
+                (std::vector<std::string>{"libpcap capture x.pcap: " + c.said +
+                                              "; only Ethernet captures (link type 1) are",
+                                          kNoMessagesInFilesText}))
+          << c.linkType;
+    }
+  }
 }
 
 } // namespace

@@ -81,10 +81,11 @@ void ParseIosBinaryEventTrace(const ParseContext& ctx, arrayIterator&, const Sou
                               const messagesToRead&) {
   if (!file)
     return;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(OpenFile(PathFromUtf8(file->path), "rb"),
-                                                    std::fclose);
+  std::string refused;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
+      OpenRegularFile(PathFromUtf8(file->path), &refused), std::fclose);
   if (!f)
-    throw std::runtime_error("cannot open " + file->name);
+    throw std::runtime_error("cannot open " + file->name + ": " + refused);
   unsigned char header[kHeaderSize];
   if (std::fread(header, 1, kHeaderSize, f.get()) != kHeaderSize || !HeaderMatches(header))
     return;

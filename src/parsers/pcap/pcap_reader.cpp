@@ -208,6 +208,28 @@ void AppendNormalised(std::string& out, std::string_view text) {
   out.resize(static_cast<size_t>(o - out.data()));
 }
 
+// Link types of captures met in practice that are not Ethernet, by name.
+struct LinkTypeName {
+  uint32_t linkType;
+  const char* name;
+};
+static constexpr LinkTypeName kLinkTypeNames[] = {
+    {0, "BSD loopback"},   {12, "raw IP"},           {14, "raw IP"},
+    {101, "raw IP"},       {105, "802.11 wireless"}, {108, "OpenBSD loopback"},
+    {113, "Linux cooked"}, {127, "802.11 radiotap"}, {228, "raw IPv4"},
+    {229, "raw IPv6"},     {276, "Linux cooked v2"},
+};
+
+// "link type 113 (Linux cooked)".
+std::string LinkTypeText(uint32_t linkType) {
+  std::string text = "link type " + std::to_string(linkType);
+  for (const LinkTypeName& n : kLinkTypeNames) {
+    if (n.linkType == linkType)
+      return text.append(" (").append(n.name).append(")");
+  }
+  return text;
+}
+
 // Only the flavour of a text that begins with its heading: a captured packet
 // matches no other row before it.
 const SipFlavourTable& HeadedPcapFlavours() {
@@ -415,15 +437,29 @@ void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header)
   headed.reserve(80 + text.size());
   AppendPcapHeading(headed, header);
   AppendNormalised(headed, text);
-  auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(headed),
-                                            TraceTimeContext::Sdi(), nullptr, &header,
-                                            std::string_view(), HeadedPcapFlavours());
+  // The text goes to the arena once the message is kept: a message dropped
+  // for want of a name gives its arena storage back at once.
+  auto message = ctx_.state.NewUnplaced<SIPMessage>(
+      ctx_.state.sip, ctx_.debugLog, std::move(headed), TraceTimeContext::Sdi(), nullptr, &header,
+      std::string_view(), HeadedPcapFlavours());
+  if (message->GetMessageName().empty())
+    return;
+  ctx_.state.PlaceText(*message);
   // No line number, and no node id carried over from the message before.
   std::string noCarryOver;
   AddSipLogMessage(ctx_, std::move(message), file_, 0, noCarryOver);
 }
 
 void PcapRecordReader::Finish() {
+  if (headerRead_ && linkType_ != kLinkEthernet) {
+    // Nothing of such a capture is read: the user is told why.
+    std::string why = "libpcap capture ";
+    if (file_)
+      why.append(file_->name).append(": ");
+    why.append(LinkTypeText(linkType_))
+        .append(" is not read; only Ethernet captures (link type 1) are");
+    ctx_.ReportFailure(why);
+  }
   if (damagedTimes_ > 0) {
     std::string row = " libpcap capture ";
     if (file_)
@@ -463,10 +499,11 @@ void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool litt
                    size_t windowBytes) {
   if (!file)
     return;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(OpenFile(PathFromUtf8(file->path), "rb"),
-                                                    std::fclose);
+  std::string refused;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
+      OpenRegularFile(PathFromUtf8(file->path), &refused), std::fclose);
   if (!f)
-    throw std::runtime_error("cannot open " + file->name);
+    throw std::runtime_error("cannot open " + file->name + ": " + refused);
   PcapRecordReader reader(ctx, file, littleEndian);
   // Records are read as views into a window over the file; the bytes of a
   // record not yet whole move to its front before the next read.

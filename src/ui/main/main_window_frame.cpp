@@ -180,8 +180,8 @@ namespace {
 
 TraceLoadRequests::Hooks RequestHooks(App& app) {
   TraceLoadRequests::Hooks hooks;
-  hooks.walkFolder = [](const std::filesystem::path& folder) {
-    return GenerateFileListRecurse(folder, "All Files", true, 0);
+  hooks.walkFolder = [&app](const std::filesystem::path& folder) {
+    return GenerateFileListRecurse(folder, "All Files", true, 0, &app.debugLog);
   };
   hooks.yield = [] { QCoreApplication::processEvents(); };
   hooks.log = [&app](std::string_view line) { app.LogDebug(line); };

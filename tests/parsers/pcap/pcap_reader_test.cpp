@@ -307,9 +307,33 @@ TEST(PcapReader, LinkTypeOtherThanEthernetAndHeaderOnlyFilesGiveNothing) {
   shortHeader.Read(Capture({}).substr(0, 20));
   EXPECT_EQ(cooked.Count(), 0u);
   EXPECT_EQ(cooked.Rows("not Ethernet 1"), 1);
+  EXPECT_EQ(cooked.app.state.fileFailure, "libpcap capture c.pcap: link type 113 (Linux cooked) "
+                                          "is not read; only Ethernet captures (link type 1) are");
   EXPECT_EQ(headerOnly.Count(), 0u);
   EXPECT_EQ(shortHeader.Count(), 0u);
   EXPECT_TRUE(headerOnly.app.debugLog.Rows().empty());
+  EXPECT_EQ(headerOnly.app.state.fileFailure, "");
+  EXPECT_EQ(shortHeader.app.state.fileFailure, "");
+}
+
+// A frame that holds "SIP/2.0" but too little for a message (a first IP
+// fragment with a start line and a cut header line) leaves nothing behind:
+// a capture of many takes no more of the load's memory than one does, and a
+// message after them is kept whole.
+TEST(PcapReader, FramesThatGiveNoMessageLeaveNothingInTheLoad) {
+  FrameFields first;
+  first.moreFragments = true;
+  PcapBuilder b(true);
+  for (int i = 0; i < 20'000; ++i)
+    b.Record(1'700'000'000, 0,
+             EthernetFrame(first, "INVITE sip:" + std::to_string(i) +
+                                      "@10.0.0.2 SIP/2.0\r\nVia: SIP/2.0/UDP 10.0.0.1:5060;bra"));
+  b.Record(1'700'000'001, 0, EthernetFrame({}, kInvite));
+  Loaded l;
+  l.Read(b.bytes);
+  ASSERT_EQ(l.Count(), 1u);
+  EXPECT_EQ(SipText(l.At(0)), kInviteText);
+  EXPECT_LE(l.app.state.Arena()->BytesReserved(), size_t{64} << 10);
 }
 
 // The reserved bits under the data offset shifted the payload start, and the
