@@ -539,14 +539,6 @@ bool Load::MergeRead(WorkerFile& w) {
       (part.currentGwIP.ReadBeforeWritten() && !start.gwIp.empty()) ||
       (part.currentProtocol.ReadBeforeWritten() && !start.protocol.empty()))
     return false;
-  // A message built and then dropped may have registered SIP identifiers
-  // that its file's list no longer shows.
-  uint64_t registering = 0;
-  ForEachSip(*part.msgList,
-             [&](const SIPMessage& m) { registering += m.HasIdentifiersToRegister(); });
-  if (registering != part.sip.registeringMessages)
-    return false;
-
   to.MergeFrom(part, w.readRows, lc_.parse.debugLog);
   // The worker's lists fed its own pick lists in the reader's order.
   AddPickLists(lc_.parse.pickLists, std::move(w.pickLists));

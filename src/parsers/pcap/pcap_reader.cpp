@@ -415,9 +415,11 @@ void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header)
   headed.reserve(80 + text.size());
   AppendPcapHeading(headed, header);
   AppendNormalised(headed, text);
-  auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, std::move(headed),
-                                            TraceTimeContext::Sdi(), nullptr, &header,
-                                            std::string_view(), HeadedPcapFlavours());
+  auto message =
+      ctx_.state.New<SIPMessage>(ctx_.debugLog, SipWrappedText{.flavours = HeadedPcapFlavours(),
+                                                               .text = std::move(headed),
+                                                               .time = TraceTimeContext::Sdi(),
+                                                               .pcapHeader = &header});
   // No line number, and no node id carried over from the message before.
   std::string noCarryOver;
   AddSipLogMessage(ctx_, std::move(message), file_, 0, noCarryOver);

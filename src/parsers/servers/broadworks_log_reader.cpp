@@ -210,9 +210,12 @@ public:
       text = entry_.text;
     else if (entry_.textLines > 0)
       text = body;
-    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, entry_.addrA,
-                                              entry_.portA, entry_.addrB, entry_.portB,
-                                              EntryTime(entry_.line), entry_.direction);
+    auto message =
+        ctx_.state.New<SIPMessage>(ctx_.debugLog, SipSplitText{.text = text,
+                                                               .sourceIp = entry_.addrA,
+                                                               .destinationIp = entry_.addrB,
+                                                               .epochMsec = EntryTime(entry_.line),
+                                                               .rxTx = entry_.direction});
     lastNodeId_ = message->GetNodeId();
     KeepSipCall(ctx_, message, file_, lineNumber);
   }
