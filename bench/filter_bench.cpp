@@ -29,15 +29,20 @@ struct Loaded {
         const std::string call = "call-" + std::to_string(i / 20) + "@10.4.4.4";
         const char* method = (i % 7 == 0) ? "BYE" : "INVITE";
         auto sip = std::make_shared<SIPMessage>(
-            app.state.sip, app.debugLog,
-            std::string(method) +
-                " sip:bob@example.com SIP/2.0\nVia: SIP/2.0/TCP 10.4.4.4:5060;"
-                "branch=z9hG4bK" +
-                std::to_string(i) + "\nFrom: <sip:alice@example.com>;tag=t" +
-                std::to_string(i / 20) + "\nTo: <sip:bob@example.com>\nCall-ID: " + call +
-                "\nCSeq: 1 " + method +
-                "\nContact: <sip:alice@10.4.4.4:5060>\nMax-Forwards: 70\nContent-Length: 0\n\n",
-            "10.4.4.4", "5060", "10.5.5.5", "5060", 1000 * i, "RX");
+            app.debugLog,
+            SipSplitText{
+                .text =
+                    std::string(method) +
+                    " sip:bob@example.com SIP/2.0\nVia: SIP/2.0/TCP 10.4.4.4:5060;"
+                    "branch=z9hG4bK" +
+                    std::to_string(i) + "\nFrom: <sip:alice@example.com>;tag=t" +
+                    std::to_string(i / 20) + "\nTo: <sip:bob@example.com>\nCall-ID: " + call +
+                    "\nCSeq: 1 " + method +
+                    "\nContact: <sip:alice@10.4.4.4:5060>\nMax-Forwards: 70\nContent-Length: 0\n\n",
+                .sourceIp = "10.4.4.4",
+                .destinationIp = "10.5.5.5",
+                .epochMsec = 1000 * i,
+                .rxTx = "RX"});
         if (i % 40 == 0)
           app.state.sip.sipSessionData.AddSessionData(call, "other-" + call);
         m = sip;

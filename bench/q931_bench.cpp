@@ -14,7 +14,8 @@ const std::string kSetupLine =
 
 void BM_Q931FrameConstruct(benchmark::State& state) {
   for (auto _ : state) {
-    sorvane::Q931Message m(kSetupLine, true, "Q931", "10.1.1.1", sorvane::TraceTimeContext::Sdi());
+    sorvane::Q931Message m(sorvane::Q931TraceFrame{
+        .text = kSetupLine, .inbound = true, .protocol = "Q931", .address = "10.1.1.1"});
     benchmark::DoNotOptimize(m.GetMessageType());
   }
 }
@@ -22,7 +23,8 @@ BENCHMARK(BM_Q931FrameConstruct);
 
 void BM_Q931FrameDecode(benchmark::State& state) {
   for (auto _ : state) {
-    sorvane::Q931Message m(kSetupLine, true, "Q931", "10.1.1.1", sorvane::TraceTimeContext::Sdi());
+    sorvane::Q931Message m(sorvane::Q931TraceFrame{
+        .text = kSetupLine, .inbound = true, .protocol = "Q931", .address = "10.1.1.1"});
     benchmark::DoNotOptimize(m.Decode(false).size());
   }
 }

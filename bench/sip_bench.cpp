@@ -51,8 +51,7 @@ static void BM_UnifiedCmInvite(benchmark::State& state) {
                   "5060 index 1\n[1,NET]\n") +
       kInvite;
   for (auto _ : state) {
-    SIPMessage m(app.state.sip, app.debugLog, text, TraceTimeContext::Sdi(), nullptr, nullptr, "",
-                 DefaultSipFlavours());
+    SIPMessage m(app.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = text});
     benchmark::DoNotOptimize(m.GetCallId());
   }
 }
@@ -89,8 +88,11 @@ BENCHMARK(BM_ClassifyAppInfo);
 static void BM_PreSplitInvite(benchmark::State& state) {
   App app;
   for (auto _ : state) {
-    SIPMessage m(app.state.sip, app.debugLog, kInvite, "10.0.0.1", "5060", "10.0.0.2", "5060", 1000,
-                 "RX");
+    SIPMessage m(app.debugLog, SipSplitText{.text = kInvite,
+                                            .sourceIp = "10.0.0.1",
+                                            .destinationIp = "10.0.0.2",
+                                            .epochMsec = 1000,
+                                            .rxTx = "RX"});
     benchmark::DoNotOptimize(m.GetCallId());
   }
 }
@@ -101,8 +103,7 @@ static void BM_CuspNearMatchConstructor(benchmark::State& state) {
   App app;
   const std::string text = NearMatchingCuspText(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    SIPMessage m(app.state.sip, app.debugLog, text, TraceTimeContext::Sdi(), nullptr, nullptr, "",
-                 DefaultSipFlavours());
+    SIPMessage m(app.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = text});
     benchmark::DoNotOptimize(m.GetCallId());
   }
   state.counters["line_bytes"] = static_cast<double>(text.size());

@@ -215,19 +215,25 @@ void BM_SharedSipPath(benchmark::State& state) {
         header.protocol = "UDP";
         header.timestamp = static_cast<uint32_t>(1'700'000'000 + i / 100);
         header.timestamp_usec = static_cast<uint32_t>(i % 1'000'000);
-        auto message = ps.New<SIPMessage>(ps.sip, ctx.debugLog, text, header, DefaultSipFlavours());
+        auto message =
+            ps.New<SIPMessage>(ctx.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(),
+                                                            .text = std::string(text),
+                                                            .pcapHeader = &header});
         std::string noCarryOver;
         AddSipLogMessage(ctx, std::move(message), file, 0, noCarryOver);
       } else if (shape == kVcs) {
-        auto message = ps.New<SIPMessage>(ps.sip, ctx.debugLog, std::string(text),
-                                          TraceTimeContext{}, nullptr, nullptr, "", vcsTable);
+        auto message = ps.New<SIPMessage>(
+            ctx.debugLog, SipWrappedText{.flavours = vcsTable, .text = std::string(text)});
         if (KeepSipMessage(ctx, message, file, static_cast<int64_t>(i)))
           RecordCiscoGuidCall(ctx, *message);
       } else {
         const bool sent = g.sent[i];
         auto message = ps.New<SIPMessage>(
-            ps.sip, ctx.debugLog, text, sent ? server : peers[i], "5060", sent ? peers[i] : server,
-            "5060", static_cast<int64_t>(1'700'000'000'000 + i), sent ? "TX" : "RX");
+            ctx.debugLog, SipSplitText{.text = text,
+                                       .sourceIp = sent ? server : peers[i],
+                                       .destinationIp = sent ? peers[i] : server,
+                                       .epochMsec = static_cast<int64_t>(1'700'000'000'000 + i),
+                                       .rxTx = sent ? "TX" : "RX"});
         if (KeepSipMessage(ctx, message, file, static_cast<int64_t>(i)))
           RecordCiscoGuidCall(ctx, *message);
       }

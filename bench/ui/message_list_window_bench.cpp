@@ -33,9 +33,11 @@ std::vector<MessagePtr> MakeMessages(bool keepalives) {
       char frame[64];
       std::snprintf(frame, sizeof frame, "08 02 %02X %02X 45 08 02 80 %s", (i >> 8) & 0x7F,
                     i & 0xFF, i % 7 ? "90" : "91");
-      all.push_back(std::make_shared<Q931Message>(
-          std::string("05/12/2026 13:45:10.250 |IsdnMsgData2= ") + frame + "|<CLID::x>", true,
-          "Q931", "10.1.1.1", TraceTimeContext::Sdi()));
+      all.push_back(std::make_shared<Q931Message>(Q931TraceFrame{
+          .text = std::string("05/12/2026 13:45:10.250 |IsdnMsgData2= ") + frame + "|<CLID::x>",
+          .inbound = true,
+          .protocol = "Q931",
+          .address = "10.1.1.1"}));
       break;
     }
     case 1: {

@@ -637,14 +637,6 @@ bool Load::MergeRead(WorkerFile& w) {
   // without.
   if (!to.carried.ReadsAlike(part.carried))
     return false;
-  // A message built and then dropped may have registered SIP identifiers
-  // that its file's list no longer shows.
-  uint64_t registering = 0;
-  ForEachSip(*part.msgList,
-             [&](const SIPMessage& m) { registering += m.HasIdentifiersToRegister(); });
-  if (registering != part.sip.registeringMessages)
-    return false;
-
   const size_t messagesBefore = static_cast<size_t>(to.msgList->GetNumMessages());
   const size_t h225Before = static_cast<size_t>(to.h225msgList->GetNumMessages());
   const size_t callsBefore = static_cast<size_t>(to.parseCallList->GetNumCalls());

@@ -21,7 +21,6 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
   // The links and per-key Call-ID lists merged whole give what registering
   // the messages again in order would.
   sip.sipSessionData.MergeFrom(std::move(part.sip.sipSessionData));
-  sip.registeringMessages += part.sip.registeringMessages;
   sip.sipCiscoGuidToCallId.MergeFrom(std::move(part.sip.sipCiscoGuidToCallId));
   sip.sipAnalysisIdToCallId.MergeFrom(std::move(part.sip.sipAnalysisIdToCallId));
   for (MessageList* from : {part.msgList.get(), part.h225msgList.get()}) {

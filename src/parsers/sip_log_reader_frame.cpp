@@ -45,9 +45,10 @@ bool IsBlankLine(std::string_view line) {
 
 std::shared_ptr<SIPMessage> MakeSipLogMessage(const ParseContext& ctx, std::string_view text,
                                               std::string_view deviceIp) {
-  return ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, std::string(text),
-                                   TraceTimeContext::Sdi(), nullptr, nullptr, deviceIp,
-                                   ctx.sipFlavours);
+  return ctx.state.New<SIPMessage>(ctx.debugLog, SipWrappedText{.flavours = ctx.sipFlavours,
+                                                                .text = std::string(text),
+                                                                .time = TraceTimeContext::Sdi(),
+                                                                .deviceIp = deviceIp});
 }
 
 void AddSipLogMessage(const ParseContext& ctx, std::shared_ptr<SIPMessage> message,

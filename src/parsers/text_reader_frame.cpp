@@ -1,6 +1,7 @@
 #include "parsers/text_reader_frame.h"
 
 #include "core/time_model.h"
+#include "protocols/sip/sip_maps.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
@@ -70,8 +71,20 @@ bool IsTimeStampedDebugLine(std::string_view line) {
 std::shared_ptr<SIPMessage> NewSipEntryMessage(const ParseContext& ctx, std::string text,
                                                const SipFlavourTable& flavours,
                                                const IosTraceBufferElement* iosElement) {
-  return ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, std::move(text), TraceTimeContext{},
-                                   iosElement, nullptr, "", flavours);
+  return ctx.state.New<SIPMessage>(
+      ctx.debugLog,
+      SipWrappedText{.flavours = flavours, .text = std::move(text), .iosElement = iosElement});
+}
+
+void ListSipMessage(const ParseContext& ctx, std::shared_ptr<SIPMessage> message) {
+  ParseState& state = ctx.state;
+  if (!state.msgList)
+    state.msgList = ctx.NewMessageList();
+  if (!state.messageTypesFound)
+    state.messageTypesFound = std::make_shared<containsMessageType>();
+  message->RegisterIdentifiers(state.sip);
+  state.msgList->AddMessage(std::move(message));
+  state.messageTypesFound->containsSIPMessage = true;
 }
 
 bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
@@ -82,13 +95,7 @@ bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& 
   message->SetLineNumber(lineNumber);
   if (message->GetMessageName().empty())
     return false;
-  ParseState& state = ctx.state;
-  if (!state.msgList)
-    state.msgList = ctx.NewMessageList();
-  if (!state.messageTypesFound)
-    state.messageTypesFound = std::make_shared<containsMessageType>();
-  state.msgList->AddMessage(message);
-  state.messageTypesFound->containsSIPMessage = true;
+  ListSipMessage(ctx, message);
   return true;
 }
 

@@ -117,9 +117,15 @@ std::shared_ptr<SIPMessage> NewSipEntryMessage(const ParseContext& ctx, std::str
                                                const SipFlavourTable& flavours,
                                                const IosTraceBufferElement* iosElement = nullptr);
 
+// Adds a SIP message to the load's list, raises the SIP flag and registers
+// the message's identifiers in the load's SIP stores: every reader keeps its
+// SIP messages through this one step, so the stores hold the identifiers of
+// listed messages only.
+void ListSipMessage(const ParseContext& ctx, std::shared_ptr<SIPMessage> message);
+
 // The message tail of the SIP readers: the file and line number on every
-// message made; a message with a name is added to the load and the SIP flag
-// raised. Gives whether the message was added.
+// message made; a message with a name is listed (ListSipMessage). Gives
+// whether the message was listed; one that was not leaves nothing behind.
 bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
                     const SourceFileRef& file, int64_t lineNumber);
 

@@ -18,9 +18,11 @@
 namespace sorvane::testing {
 
 inline std::shared_ptr<Q931Message> Q931Frame(const std::string& octets) {
-  return std::make_shared<Q931Message>("05/12/2026 13:45:10.250 |IsdnMsgData2= " + octets +
-                                           "|<CLID::StandAloneCluster>",
-                                       true, "Q931", "10.1.1.1", TraceTimeContext::Sdi());
+  return std::make_shared<Q931Message>(Q931TraceFrame{
+      .text = "05/12/2026 13:45:10.250 |IsdnMsgData2= " + octets + "|<CLID::StandAloneCluster>",
+      .inbound = true,
+      .protocol = "Q931",
+      .address = "10.1.1.1"});
 }
 
 inline std::shared_ptr<SkinnyMessage> SccpNamed(const std::string& name,
@@ -39,15 +41,19 @@ template <typename Holder>
 std::shared_ptr<SIPMessage> Sip(Holder& app, const std::string& startLine,
                                 const std::string& cseqMethod,
                                 const std::string& callId = "call-1@10.4.4.4") {
-  return std::make_shared<SIPMessage>(
-      app.state.sip, app.debugLog,
+  const std::string text =
       startLine +
-          "\nVia: SIP/2.0/TCP 10.4.4.4:5060\nFrom: <sip:alice@example.com>;tag=abc123\n"
-          "To: <sip:bob@example.com>\nCall-ID: " +
-          callId + "\nCSeq: 1 " + cseqMethod +
-          "\nSession-ID: 11111111111111111111111111111111;remote="
-          "22222222222222222222222222222222\n\n",
-      "10.4.4.4", "5060", "10.5.5.5", "5060", 0, "RX");
+      "\nVia: SIP/2.0/TCP 10.4.4.4:5060\nFrom: <sip:alice@example.com>;tag=abc123\n"
+      "To: <sip:bob@example.com>\nCall-ID: " +
+      callId + "\nCSeq: 1 " + cseqMethod +
+      "\nSession-ID: 11111111111111111111111111111111;remote="
+      "22222222222222222222222222222222\n\n";
+  auto sip = std::make_shared<SIPMessage>(app.debugLog, SipSplitText{.text = text,
+                                                                     .sourceIp = "10.4.4.4",
+                                                                     .destinationIp = "10.5.5.5",
+                                                                     .rxTx = "RX"});
+  sip->RegisterIdentifiers(app.state.sip); // as a reader keeping it does
+  return sip;
 }
 
 // The kinds in a fixed order: the columns of the line-test table.

@@ -22,6 +22,7 @@
 #include "parsers/cucm/q931_call_state.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
+#include "protocols/sip/sip_maps.h"
 #include "views/main/message_list_export.h"
 #include "views/main/message_row_cells.h"
 
@@ -141,6 +142,33 @@ std::string WithoutTime(const std::string& row) {
   return timed ? row.substr(19) : row;
 }
 
+// The SIP stores as rows: each identifier with its Call-IDs, the two
+// identifier maps by key, the session links in the order stored.
+std::vector<std::string> StoreRows(const SipStores& sip) {
+  std::vector<std::string> rows;
+  const auto row = [](std::string_view map, std::string_view key, const UniqueTextList& ids) {
+    std::string r = std::string(map) + " " + std::string(key) + ":";
+    for (const std::string& id : ids)
+      r.append(" ").append(id);
+    return r;
+  };
+  for (const auto& [key, ids] : sip.sipCiscoGuidToCallId.theMap)
+    rows.push_back(row("guid", key, ids));
+  for (const auto& [key, ids] : sip.sipAnalysisIdToCallId.theMap)
+    rows.push_back(row("analysis", key, ids));
+  std::sort(rows.begin(), rows.end());
+  const SipSessionMapData& s = sip.sipSessionData;
+  for (const auto& n : s.SessionIdToSessionIDMap.Nodes())
+    rows.push_back(row("session-session", n.UUID, n.RelatedSessionIDs));
+  for (const auto& n : s.SessionIdToCallIdMap.Nodes())
+    rows.push_back(row("session-call", n.UUID, n.RelatedCallIds));
+  for (const auto& n : s.CallIdToSessionIdMap.Nodes())
+    rows.push_back(row("call-session", n.CallId, n.RelatedSessionIds));
+  for (const auto& n : s.CallIdToCallIdMap.Nodes())
+    rows.push_back(row("call-call", n.CallId, n.RelatedCallIds));
+  return rows;
+}
+
 // Everything a load leaves that the windows and later loads see.
 struct Outcome {
   std::string summary, details, h225Details;
@@ -149,6 +177,7 @@ struct Outcome {
   std::vector<std::string> logRows, shown;
   std::vector<bool> keepalives, found;
   std::vector<std::string> guidCallIds, analysisCallIds;
+  std::vector<std::string> stores;
   std::vector<std::string> callRecords;
   int64_t lines = 0, calls = 0;
   size_t pending = 0;
@@ -201,6 +230,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
        s.sip.sipAnalysisIdToCallId.GetCallIdGivenAnalysisId("499602D2499602D2499602D2499602D2")
            .Items())
     o.analysisCallIds.push_back(id);
+  o.stores = StoreRows(s.sip);
   for (int64_t i = 0; i < s.parseCallList->GetNumCalls(); ++i) {
     const CdrDataStruct& c = *s.parseCallList->At(static_cast<size_t>(i));
     std::string row;
@@ -233,6 +263,7 @@ void ExpectSame(const Outcome& a, const Outcome& b) {
   EXPECT_EQ(a.found, b.found);
   EXPECT_EQ(a.guidCallIds, b.guidCallIds);
   EXPECT_EQ(a.analysisCallIds, b.analysisCallIds);
+  EXPECT_EQ(a.stores, b.stores);
   EXPECT_EQ(a.callRecords, b.callRecords);
   EXPECT_EQ(a.lines, b.lines);
   EXPECT_EQ(a.calls, b.calls);
@@ -300,6 +331,13 @@ std::string CaptureInvite(const std::string& callId, const std::string& to) {
          "CSeq: 1 INVITE\r\n\r\n";
 }
 
+// A capture payload with that Cisco-Guid and a Session-ID but a start line
+// without a name: the reader builds a message and drops it.
+const std::string kNamelessPayload =
+    "SIP/2.0\r\nCall-ID: nameless-1\r\n"
+    "Cisco-Guid: 0123456789-0123456789-0123456789-0123456789\r\n"
+    "Session-ID: 0123456789abcdef0123456789abcdef;remote=fedcba9876543210fedcba9876543210\r\n";
+
 // An IOS binary event trace of one message per record.
 std::string EventTrace(const std::vector<std::string>& messages) {
   std::string bytes = {0, 0, 0, char(184), 0, 0, 2, 16, 0, 0, 0, 0};
@@ -326,6 +364,7 @@ protected:
                   tracegen_pcap::EthernetFrame({}, CaptureInvite("le-1", "2000")));
     big.Record(1'700'000'001, 0, tracegen_pcap::EthernetFrame({}, CaptureInvite("be-1", "3000")));
     big.Record(1'700'000'002, 0, tracegen_pcap::EthernetFrame({}, CaptureInvite("be-2", "4000")));
+    big.Record(1'700'000'003, 0, tracegen_pcap::EthernetFrame({}, kNamelessPayload));
     return {
         dir.Write("c1.dat", R"({"user":"alice","contact":"alice-contact"})"),
         dir.Write("webex.log", Fixture("webex/webex_app.log")),
@@ -392,6 +431,12 @@ TEST_F(MixedKindsLoadTest, EveryKindReadOnWorkersGivesTheResultOfReadingInOrder)
             parallel.callRecords.end());
   // The damaged TPS log and the broken environment file were told of.
   EXPECT_EQ(parallel.shown.size(), 2u);
+  // The capture's nameless message was dropped and registered nothing.
+  EXPECT_EQ(parallel.details.find("nameless-1"), std::string::npos);
+  for (const std::string& row : parallel.stores)
+    EXPECT_EQ(row.find("nameless-1"), std::string::npos) << row;
+  for (const std::string& row : parallel.stores)
+    EXPECT_EQ(row.find("fedcba9876543210fedcba9876543210"), std::string::npos) << row;
 }
 
 // With the client logs read at their turn, a log read on a worker before

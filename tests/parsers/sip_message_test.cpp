@@ -139,8 +139,11 @@ TEST(SipMessageFlavours, WrapperGivesDirectionAddressesAndStartLine) {
   for (const FlavourCase& c : cases) {
     SCOPED_TRACE(c.name);
     SipRig rig;
-    SIPMessage m(rig.sip, rig.debugLog, c.text, TraceTimeContext::Sdi(), c.ios, c.pcap, c.deviceIp,
-                 DefaultSipFlavours());
+    SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(),
+                                              .text = c.text,
+                                              .iosElement = c.ios,
+                                              .pcapHeader = c.pcap,
+                                              .deviceIp = c.deviceIp});
     EXPECT_EQ(m.getMsgType(), kMsgTypeSIP);
     EXPECT_EQ(m.direction, c.direction);
     EXPECT_EQ(m.GetIPAddress(), c.ipAddress);
@@ -159,17 +162,21 @@ TEST(SipMessageFlavours, WrapperDetails) {
   SipRig rig;
   // IOS event record: the record's time, also for an empty text; is_sent 0 is "In".
   const IosTraceBufferElement received{0, 1000};
-  SIPMessage empty(rig.sip, rig.debugLog, "", TraceTimeContext::Sdi(), &received, nullptr, "",
-                   DefaultSipFlavours());
+  SIPMessage empty(
+      rig.debugLog,
+      SipWrappedText{.flavours = DefaultSipFlavours(), .text = "", .iosElement = &received});
   EXPECT_EQ(empty.GetEpochTimestamp(), kMsec1904To1970 + 1000);
 
-  SIPMessage ev(rig.sip, rig.debugLog, Body(), TraceTimeContext::Sdi(), &received, nullptr, "",
-                DefaultSipFlavours());
+  SIPMessage ev(
+      rig.debugLog,
+      SipWrappedText{.flavours = DefaultSipFlavours(), .text = Body(), .iosElement = &received});
   EXPECT_EQ(ev.direction, "In");
 
   // Capture: heading in the text, the packet's time.
   PcapHeaderData pcap{"10.0.0.1", "10.0.0.2", 5060, 5062, "UDP", 10, 2000};
-  SIPMessage cap(rig.sip, rig.debugLog, Body(), pcap, DefaultSipFlavours());
+  SIPMessage cap(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(),
+                                              .text = std::string(Body()),
+                                              .pcapHeader = &pcap});
   EXPECT_EQ(
       cap.GetMsgText().rfind("UDP SIP Message from 10.0.0.1:5060 to 10.0.0.2:5062\n\nINVITE", 0),
       0u);
@@ -177,56 +184,65 @@ TEST(SipMessageFlavours, WrapperDetails) {
 
   // IOS debug: the address line logs one row.
   SipRig logRig;
-  SIPMessage ios(logRig.sip, logRig.debugLog,
-                 "Jan  2 10:00:00.123: ccsipDisplayMsg:\nReceived: SIP UDP message from "
-                 "10.1.1.1:5060 to 10.2.2.2:5060\n" +
-                     Body(),
-                 TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage ios(
+      logRig.debugLog,
+      SipWrappedText{.flavours = DefaultSipFlavours(),
+                     .text =
+                         "Jan  2 10:00:00.123: ccsipDisplayMsg:\nReceived: SIP UDP message from "
+                         "10.1.1.1:5060 to 10.2.2.2:5060\n" +
+                         Body()});
   ASSERT_EQ(logRig.debugLog.Count(), 1u);
   EXPECT_EQ(logRig.debugLog.Rows()[0],
             "Setting ipAddress to 10.1.1.1 and remoteIpAddr to 10.2.2.2");
   // A "Sent:" line without addresses: direction only.
-  SIPMessage sent(rig.sip, rig.debugLog, "Jan  2 10:00:00.123: ccsipDisplayMsg:\nSent:\n" + Body(),
-                  TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage sent(
+      rig.debugLog,
+      SipWrappedText{.flavours = DefaultSipFlavours(),
+                     .text = "Jan  2 10:00:00.123: ccsipDisplayMsg:\nSent:\n" + Body()});
   EXPECT_EQ(sent.direction, "Out");
 
   // Jabber: the line prefix is cut in the text as well.
-  SIPMessage jab(rig.sip, rig.debugLog,
-                 "2024-01-02 10:00:00,123 DEBUG [platform_print_sip_msg] sipio-recv<--- \n" +
-                     Body("csf.sip-call-control: "),
-                 TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage jab(
+      rig.debugLog,
+      SipWrappedText{
+          .flavours = DefaultSipFlavours(),
+          .text = "2024-01-02 10:00:00,123 DEBUG [platform_print_sip_msg] sipio-recv<--- \n" +
+                  Body("csf.sip-call-control: ")});
   EXPECT_EQ(jab.GetMsgText().find("csf.sip-call-control"), std::string::npos);
   EXPECT_NE(jab.GetMsgText().find("\nINVITE sip:1000@10.0.0.2:5060 SIP/2.0\n"), std::string::npos);
 
   // Synergy Lite: "^M" endings removed; the last line is left out of the
   // text only when it is an end marker (the readers take that off already).
-  SIPMessage syn(rig.sip, rig.debugLog,
-                 "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") + "tail",
-                 TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage syn(rig.debugLog,
+                 SipWrappedText{.flavours = DefaultSipFlavours(),
+                                .text = "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" +
+                                        Body("", "^M") + "tail"});
   EXPECT_NE(syn.GetMsgText().find("\ntail"), std::string::npos);
   EXPECT_EQ(syn.GetMsgText().find("^M"), std::string::npos);
-  SIPMessage synEnd(rig.sip, rig.debugLog,
-                    "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" + Body("", "^M") +
-                        "::End-Of-Sip-Message::",
-                    TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage synEnd(rig.debugLog,
+                    SipWrappedText{.flavours = DefaultSipFlavours(),
+                                   .text = "Jan 02 10:00:00.123456 JAVA-sipio-recv<--- x\n" +
+                                           Body("", "^M") + "::End-Of-Sip-Message::"});
   EXPECT_EQ(synEnd.GetMsgText().find("End-Of-Sip"), std::string::npos);
 
   // The VCS flavour does not trim: an indented header is not read.
-  SIPMessage vcs(rig.sip, rig.debugLog,
-                 "x Module=\"network.sip\" Dst-ip=\"10.8.8.8\" Dst-port=\"5070\"\nSIPMSG:\n"
-                 "INVITE sip:1@10.0.0.2 SIP/2.0\n Call-ID: indented\n",
-                 TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage vcs(
+      rig.debugLog,
+      SipWrappedText{.flavours = DefaultSipFlavours(),
+                     .text =
+                         "x Module=\"network.sip\" Dst-ip=\"10.8.8.8\" Dst-port=\"5070\"\nSIPMSG:\n"
+                         "INVITE sip:1@10.0.0.2 SIP/2.0\n Call-ID: indented\n"});
   EXPECT_EQ(vcs.direction, "Out");
   EXPECT_EQ(vcs.GetCallId(), "");
 
   // CUSP trace: a first line with both RX and TX is "In".
-  SIPMessage cusp(rig.sip, rig.debugLog, "2024-01-02 10:00:00.123  RX  TX\n" + Body(),
-                  TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage cusp(rig.debugLog,
+                  SipWrappedText{.flavours = DefaultSipFlavours(),
+                                 .text = "2024-01-02 10:00:00.123  RX  TX\n" + Body()});
   EXPECT_EQ(cusp.direction, "In");
 
   // A bare SIP text: no direction, no addresses; time lines, no extra line end.
-  SIPMessage bare(rig.sip, rig.debugLog, Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "",
-                  DefaultSipFlavours());
+  SIPMessage bare(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = Body()});
   EXPECT_EQ(bare.direction, "");
   EXPECT_EQ(bare.GetIPAddress(), "");
   EXPECT_EQ(bare.GetMsgText(), Body());
@@ -234,8 +250,8 @@ TEST(SipMessageFlavours, WrapperDetails) {
 
 TEST(SipMessageFlavours, TwoLineMessageHasNoStartLine) {
   SipRig rig;
-  SIPMessage m(rig.sip, rig.debugLog, "SIP/2.0 200 OK\nCall-ID: x", TraceTimeContext::Sdi(),
-               nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(),
+                                            .text = "SIP/2.0 200 OK\nCall-ID: x"});
   EXPECT_EQ(m.GetMessageName(), "");
   EXPECT_FALSE(m.isRequest);
   EXPECT_EQ(m.GetCallId(), "x");
@@ -252,17 +268,20 @@ TEST(SipMessageFlavours, NearMatchingCuspLineIsRefusedWithoutBacktracking) {
   line.append("from the Local IP x on port 5");
   const uint64_t before = CuspEntryPattern().LimitHits();
   SipRig rig;
-  SIPMessage m(rig.sip, rig.debugLog, line + "\n" + Body(), TraceTimeContext::Sdi(), nullptr,
-               nullptr, "", DefaultSipFlavours());
+  SIPMessage m(rig.debugLog,
+               SipWrappedText{.flavours = DefaultSipFlavours(), .text = line + "\n" + Body()});
   EXPECT_EQ(CuspEntryPattern().LimitHits(), before);
   EXPECT_EQ(m.direction, "");
   EXPECT_EQ(m.GetMessageName(), "INVITE");
 
   // The same entry with a dotted last address is read.
-  SIPMessage ok(rig.sip, rig.debugLog,
-                "Response sent at 02 Jan 2024 10:00:00,123 to the Remote IP 10.0.0.6 on port 5070 "
-                "from the Local IP 10.0.0.5 on port 5060\nSIP/2.0 200 OK\nCSeq: 1 INVITE\n",
-                TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage ok(
+      rig.debugLog,
+      SipWrappedText{
+          .flavours = DefaultSipFlavours(),
+          .text =
+              "Response sent at 02 Jan 2024 10:00:00,123 to the Remote IP 10.0.0.6 on port 5070 "
+              "from the Local IP 10.0.0.5 on port 5060\nSIP/2.0 200 OK\nCSeq: 1 INVITE\n"});
   EXPECT_EQ(ok.direction, "Out");
   EXPECT_EQ(ok.GetIPAddress(), "10.0.0.6");
   EXPECT_EQ(ok.GetNodeId(), "10.0.0.5");
@@ -305,8 +324,7 @@ TEST(SipMessageHeaders, TagsEndAtSemicolonAngleOrBlankNotAtTheLineEnd) {
     SipRig rig;
     const std::string text = std::string("x\nSIP/2.0 200 OK\nFrom: ") + c.header +
                              "\nTo: " + c.header + "\nCall-ID: c\n";
-    SIPMessage m(rig.sip, rig.debugLog, text, TraceTimeContext::Sdi(), nullptr, nullptr, "",
-                 DefaultSipFlavours());
+    SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = text});
     EXPECT_EQ(m.GetDeviceTag(), c.tag);
     EXPECT_EQ(m.GetToTag(), c.tag);
   }
@@ -341,8 +359,7 @@ TEST(SipMessageHeaders, StartLineAndHeaderFields) {
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
     SipRig rig;
-    SIPMessage m(rig.sip, rig.debugLog, c.text, TraceTimeContext::Sdi(), nullptr, nullptr, "",
-                 DefaultSipFlavours());
+    SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = c.text});
     EXPECT_EQ(m.GetMessageName(), c.messageName);
     EXPECT_EQ(m.GetMsgName(), c.messageName);
     EXPECT_EQ(m.isRequest, c.isRequest);
@@ -357,18 +374,28 @@ TEST(SipMessageHeaders, StartLineAndHeaderFields) {
   }
 }
 
-TEST(SipMessageHeaders, IdentifiersAreRegistered) {
+// Building a message leaves the stores alone; registering it, as a reader
+// keeping it does, fills them.
+TEST(SipMessageHeaders, IdentifiersAreRegisteredWhenAsked) {
   SipRig rig;
-  SIPMessage m(
-      rig.sip, rig.debugLog,
-      "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c1\nCisco-Guid: 12-34-56-78\n"
-      "Session-ID: 0123456789abcdef0123456789ABCDEF;remote=fedcba9876543210fedcba9876543210\n"
-      "Content-Type: application/x-cisco-remotecc-request+xml\n<x><callid>rc1</callid></x>\n",
-      TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage m(rig.debugLog,
+               SipWrappedText{
+                   .flavours = DefaultSipFlavours(),
+                   .text =
+                       "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c1\nCisco-Guid: 12-34-56-78\n"
+                       "Session-ID: "
+                       "0123456789abcdef0123456789ABCDEF;remote=fedcba9876543210fedcba9876543210\n"
+                       "Content-Type: "
+                       "application/x-cisco-remotecc-request+xml\n<x><callid>rc1</callid></x>\n"});
   EXPECT_EQ(m.CiscoGuid, "12-34-56-78");
   EXPECT_EQ(m.RemoteCcCallId, "rc1");
   EXPECT_EQ(m.GetSessionIdLocal(), "0123456789abcdef0123456789ABCDEF");
   EXPECT_EQ(m.GetSessionIdRemote(), "fedcba9876543210fedcba9876543210");
+  EXPECT_TRUE(rig.sip.sipCiscoGuidToCallId.theMap.empty());
+  EXPECT_TRUE(rig.sip.sipAnalysisIdToCallId.theMap.empty());
+  EXPECT_EQ(rig.sip.sipSessionData.SessionIdToSessionIDMap.Count(), 0u);
+
+  EXPECT_TRUE(m.RegisterIdentifiers(rig.sip));
   EXPECT_EQ(rig.sip.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("12-34-56-78").Items(),
             std::vector<std::string>{"c1"});
   EXPECT_EQ(
@@ -381,21 +408,26 @@ TEST(SipMessageHeaders, IdentifiersAreRegistered) {
   EXPECT_EQ(rig.sip.sipSessionData.CallIdToCallIdMap.Count(), 0u);
 
   // Three Cisco-Guid groups: registered under the full text, no analysis id.
-  SIPMessage three(rig.sip, rig.debugLog,
-                   "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c2\nCisco-Guid: 1-2-3\n",
-                   TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage three(
+      rig.debugLog,
+      SipWrappedText{.flavours = DefaultSipFlavours(),
+                     .text = "x\nINVITE sip:1@h SIP/2.0\nCall-ID: c2\nCisco-Guid: 1-2-3\n"});
   EXPECT_EQ(three.GetAnalysisCallId(), "");
+  EXPECT_TRUE(three.RegisterIdentifiers(rig.sip));
   EXPECT_EQ(rig.sip.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("1-2-3").Count(), 1u);
 
   // Only the first Content-Type counts; a local-only Session-ID registers nothing.
-  SIPMessage sdp(rig.sip, rig.debugLog,
-                 "x\nINVITE sip:1@h SIP/2.0\nContent-Type: application/sdp\n"
-                 "Content-Type: application/x-cisco-remotecc-request+xml\n<callid>no</callid>\n"
-                 "Session-ID: 0123456789abcdef0123456789abcdef\n",
-                 TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage sdp(
+      rig.debugLog,
+      SipWrappedText{
+          .flavours = DefaultSipFlavours(),
+          .text = "x\nINVITE sip:1@h SIP/2.0\nContent-Type: application/sdp\n"
+                  "Content-Type: application/x-cisco-remotecc-request+xml\n<callid>no</callid>\n"
+                  "Session-ID: 0123456789abcdef0123456789abcdef\n"});
   EXPECT_EQ(sdp.ContentType, "application/sdp");
   EXPECT_EQ(sdp.RemoteCcCallId, "");
   EXPECT_EQ(sdp.GetSessionIdLocal(), "");
+  EXPECT_FALSE(sdp.RegisterIdentifiers(rig.sip));
 }
 
 // The messages feed the session store of the load's state.
@@ -404,13 +436,16 @@ TEST(SipMessageHeaders, MessagesRegisterTheirSessionIds) {
   const std::string a = "0123456789abcdef0123456789abcdef";
   const std::string b = "fedcba9876543210fedcba9876543210";
   const std::string zero(32, '0');
-  SIPMessage m1(rig.sip, rig.debugLog,
-                "x\nINVITE sip:a@b SIP/2.0\nCall-ID: leg-a\nSession-ID: " + a + ";remote=" + zero +
-                    "\n",
-                TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
-  SIPMessage m2(rig.sip, rig.debugLog,
-                "x\nSIP/2.0 200 OK\nCall-ID: leg-b\nSession-ID: " + b + ";remote=" + a + "\n",
-                TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage m1(rig.debugLog,
+                SipWrappedText{.flavours = DefaultSipFlavours(),
+                               .text = "x\nINVITE sip:a@b SIP/2.0\nCall-ID: leg-a\nSession-ID: " +
+                                       a + ";remote=" + zero + "\n"});
+  SIPMessage m2(rig.debugLog,
+                SipWrappedText{.flavours = DefaultSipFlavours(),
+                               .text = "x\nSIP/2.0 200 OK\nCall-ID: leg-b\nSession-ID: " + b +
+                                       ";remote=" + a + "\n"});
+  m1.RegisterIdentifiers(rig.sip);
+  m2.RegisterIdentifiers(rig.sip);
   rig.sip.sipSessionData.CorrelateSessionData();
   const SessionData* group = rig.sip.sipSessionData.FindSessionDataForCallId("leg-a");
   ASSERT_NE(group, nullptr);
@@ -419,8 +454,7 @@ TEST(SipMessageHeaders, MessagesRegisterTheirSessionIds) {
 
 TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
   SipRig rig;
-  SIPMessage m(rig.sip, rig.debugLog, Body(), TraceTimeContext::Sdi(), nullptr, nullptr, "",
-               DefaultSipFlavours());
+  SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = Body()});
   const std::string local = std::to_string(m.GetEpochTimestamp());
   m.SetNewGmtOffset(3600);
   const std::string gmt = std::to_string(m.GetEpochTimestamp() - 3'600'000);
@@ -431,18 +465,21 @@ TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
 
   // Rule A completion adds one line end before the time lines.
   const IosTraceBufferElement rec{1, 5};
-  SIPMessage ios(rig.sip, rig.debugLog, Body(), TraceTimeContext::Sdi(), &rec, nullptr, "",
-                 DefaultSipFlavours());
+  SIPMessage ios(
+      rig.debugLog,
+      SipWrappedText{.flavours = DefaultSipFlavours(), .text = Body(), .iosElement = &rec});
   EXPECT_EQ(ios.Decode(false).rfind(Body() + "\n\n\nTimestamp: ", 0), 0u);
 }
 
 TEST(SipMessageDecode, PickListsAndRedactedSdp) {
   SipRig rig;
-  SIPMessage m(rig.sip, rig.debugLog,
-               "x\nINVITE sip:1@h SIP/2.0\nSession-ID: "
-               "00000000000000000000000000000000;remote=0123456789abcdef0123456789abcdef\n"
-               "****redacted from logs****\n****REDACTED FROM LOGS****\n",
-               TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage m(rig.debugLog,
+               SipWrappedText{
+                   .flavours = DefaultSipFlavours(),
+                   .text =
+                       "x\nINVITE sip:1@h SIP/2.0\nSession-ID: "
+                       "00000000000000000000000000000000;remote=0123456789abcdef0123456789abcdef\n"
+                       "****redacted from logs****\n****REDACTED FROM LOGS****\n"});
   m.AddTypeValuesToPickLists(rig.pickLists);
   EXPECT_EQ(rig.pickLists.msgFromTagList.GetList(), std::vector<std::string>{""});
   EXPECT_EQ(rig.pickLists.msgCallIdList.GetList(), std::vector<std::string>{""});
@@ -486,11 +523,13 @@ TEST(SipMessageDigest, IsOfTheLinesAsBuiltWheneverAsked) {
     SCOPED_TRACE(c.name);
     SipRig rig;
     auto make = [&] {
-      return c.pcap ? std::make_unique<SIPMessage>(rig.sip, rig.debugLog, c.text, *c.pcap,
-                                                   DefaultSipFlavours())
-                    : std::make_unique<SIPMessage>(rig.sip, rig.debugLog, c.text,
-                                                   TraceTimeContext::Sdi(), nullptr, nullptr, "",
-                                                   DefaultSipFlavours());
+      return c.pcap ? std::make_unique<SIPMessage>(rig.debugLog,
+                                                   SipWrappedText{.flavours = DefaultSipFlavours(),
+                                                                  .text = std::string(c.text),
+                                                                  .pcapHeader = c.pcap})
+                    : std::make_unique<SIPMessage>(
+                          rig.debugLog,
+                          SipWrappedText{.flavours = DefaultSipFlavours(), .text = c.text});
     };
     const std::string want = Md5(c.hashed);
     auto asked = make();
@@ -506,10 +545,13 @@ TEST(SipMessageDigest, IsOfTheLinesAsBuiltWheneverAsked) {
     // Made in the load's arena, its text moved there: the same text and
     // digest, and a rewrite after the move as on the heap.
     auto placed =
-        c.pcap ? rig.state.New<SIPMessage>(rig.sip, rig.debugLog, c.text, *c.pcap,
-                                           DefaultSipFlavours())
-               : rig.state.New<SIPMessage>(rig.sip, rig.debugLog, c.text, TraceTimeContext::Sdi(),
-                                           nullptr, nullptr, "", DefaultSipFlavours());
+        c.pcap
+            ? rig.state.New<SIPMessage>(rig.debugLog,
+                                        SipWrappedText{.flavours = DefaultSipFlavours(),
+                                                       .text = std::string(c.text),
+                                                       .pcapHeader = c.pcap})
+            : rig.state.New<SIPMessage>(
+                  rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = c.text});
     auto heap = make();
     EXPECT_EQ(placed->GetMsgText(), heap->GetMsgText());
     placed->ReplaceRedactedSDP("v=1");
@@ -542,7 +584,11 @@ TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rxTx) + c.dst);
     SipRig rig;
-    SIPMessage m(rig.sip, rig.debugLog, request, c.src, "5060", c.dst, "5060", 1000, c.rxTx);
+    SIPMessage m(rig.debugLog, SipSplitText{.text = request,
+                                            .sourceIp = c.src,
+                                            .destinationIp = c.dst,
+                                            .epochMsec = 1000,
+                                            .rxTx = c.rxTx});
     EXPECT_EQ(m.direction, c.direction);
     EXPECT_EQ(m.GetIPAddress(), c.ip);
     EXPECT_EQ(m.GetNodeId(), c.node);
@@ -555,14 +601,18 @@ TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
     EXPECT_FALSE(m.usingGlobalGmtOffset);
     EXPECT_EQ(m.GetEpochTimestamp(), kMsec1904To1970 + 1000);
     EXPECT_EQ(m.GetEpochTimestampGMT(), kMsec1904To1970 + 1000);
+    EXPECT_EQ(rig.sip.sipSessionData.CallIdToCallIdMap.Find("REAL"), nullptr);
+    m.RegisterIdentifiers(rig.sip);
     const CallIdToCallIdNode* link = rig.sip.sipSessionData.CallIdToCallIdMap.Find("REAL");
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->RelatedCallIds.Items(), std::vector<std::string>{"other"});
   }
   SipRig rig;
-  SIPMessage response(rig.sip, rig.debugLog,
-                      "SIP/2.0 200 OK\nVia: SIP/2.0/TCP 10.3.3.3:5060\nTo: <sip:b@10.2.2.2>",
-                      "10.0.0.1", "", "", "", 0, "RX");
+  SIPMessage response(
+      rig.debugLog,
+      SipSplitText{.text = "SIP/2.0 200 OK\nVia: SIP/2.0/TCP 10.3.3.3:5060\nTo: <sip:b@10.2.2.2>",
+                   .sourceIp = "10.0.0.1",
+                   .rxTx = "RX"});
   EXPECT_FALSE(response.isRequest);
   EXPECT_EQ(response.GetNodeId(), "10.3.3.3");
   EXPECT_EQ(response.GetMsgHash(),
@@ -606,8 +656,9 @@ TEST(SipTextUtilities, CleaningAndPadding) {
 
   // Doubled carriage returns collapse before line ends are normalised.
   SipRig rig;
-  SIPMessage m(rig.sip, rig.debugLog, "x\r\r\nINVITE sip:a@b SIP/2.0\r\r\nCall-ID: z\r",
-               TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+  SIPMessage m(rig.debugLog,
+               SipWrappedText{.flavours = DefaultSipFlavours(),
+                              .text = "x\r\r\nINVITE sip:a@b SIP/2.0\r\r\nCall-ID: z\r"});
   EXPECT_EQ(m.GetMsgText(), "x\nINVITE sip:a@b SIP/2.0\nCall-ID: z\n");
   EXPECT_EQ(m.GetCallId(), "z");
 }
@@ -664,8 +715,8 @@ TEST(SipMessageFlavours, CuspEntryCheckAgreesWithThePattern) {
     Match want;
     const bool expected = entry.Search(line, want);
     SipRig rig;
-    SIPMessage m(rig.sip, rig.debugLog, line + "\nINVITE sip:a@b SIP/2.0\n",
-                 TraceTimeContext::Sdi(), nullptr, nullptr, "", DefaultSipFlavours());
+    SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(),
+                                              .text = line + "\nINVITE sip:a@b SIP/2.0\n"});
     SCOPED_TRACE(line);
     ASSERT_EQ(m.direction == "In", expected);
     if (expected) {
@@ -737,12 +788,20 @@ TEST(SipMessageFlavours, RandomTextsNeverFail) {
         text.append(kParts[next() % std::size(kParts)]);
     }
     SipRig rig;
-    SIPMessage universal(rig.sip, rig.debugLog, text, TraceTimeContext{"", n % 2 == 0, 0, true},
-                         n % 7 == 0 ? &rec : nullptr, n % 11 == 0 ? &pcap : nullptr,
-                         n % 3 ? "10.0.0.1" : "", DefaultSipFlavours());
-    SIPMessage preSplit(rig.sip, rig.debugLog, text, "1", "2", "", "4", n, n % 2 ? "RX" : "tx");
+    SIPMessage universal(rig.debugLog,
+                         SipWrappedText{.flavours = DefaultSipFlavours(),
+                                        .text = text,
+                                        .time = TraceTimeContext{"", n % 2 == 0, 0, true},
+                                        .iosElement = n % 7 == 0 ? &rec : nullptr,
+                                        .pcapHeader = n % 11 == 0 ? &pcap : nullptr,
+                                        .deviceIp = n % 3 ? "10.0.0.1" : ""});
+    SIPMessage preSplit(
+        rig.debugLog,
+        SipSplitText{.text = text, .sourceIp = "1", .epochMsec = n, .rxTx = n % 2 ? "RX" : "tx"});
     EXPECT_EQ(universal.getMsgType(), kMsgTypeSIP);
     EXPECT_FALSE(preSplit.Decode(true).empty());
+    universal.RegisterIdentifiers(rig.sip);
+    preSplit.RegisterIdentifiers(rig.sip);
     rig.sip.sipSessionData.CorrelateSessionData();
   }
 }

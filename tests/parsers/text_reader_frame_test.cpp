@@ -9,6 +9,8 @@
 #include "core/regex.h"
 #include "input/array_iterator.h"
 #include "parsers/reader_rig.h"
+#include "protocols/sip/sip_maps.h"
+#include "protocols/sip/sip_message.h"
 
 using namespace sorvane;
 
@@ -106,6 +108,56 @@ TEST(TextReaderFrame, TimeStampedDebugLineAgreesWithThePattern) {
       line.insert(std::min(line.size(), len(rng)), "Mar 1 10:11:12");
     ASSERT_EQ(IsTimeStampedDebugLine(line), pattern.Search(line)) << line;
   }
+}
+
+// A SIP entry text with a Cisco-Guid and a Session-ID; `startLine` without a
+// blank gives a message without a name.
+std::string SipEntry(const std::string& startLine, const std::string& callId,
+                     const std::string& local) {
+  return "entry\n" + startLine + "\nCall-ID: " + callId +
+         "\nCisco-Guid: 1-2-3-4\nSession-ID: " + local +
+         ";remote=fedcba9876543210fedcba9876543210\n";
+}
+
+// The stores' contents: the GUID's Call-IDs and the session links.
+std::vector<std::string> Stored(const SipStores& sip) {
+  std::vector<std::string> rows = sip.sipCiscoGuidToCallId.Get("1-2-3-4").Items();
+  for (const std::string& id : sip.sipAnalysisIdToCallId.Get("00000001000000020000000300000004"))
+    rows.push_back("analysis " + id);
+  for (const auto& n : sip.sipSessionData.SessionIdToCallIdMap.Nodes())
+    for (const std::string& id : n.RelatedCallIds)
+      rows.push_back(n.UUID + " " + id);
+  return rows;
+}
+
+// Building a message touches no store; keeping it registers its identifiers
+// in the order kept; a message without a name is dropped and leaves nothing.
+TEST(SipKeepSteps, KeptMessagesRegisterInKeepOrderDroppedOnesLeaveNothing) {
+  const std::string a = "0123456789abcdef0123456789abcdef";
+  const std::string b = "11111111111111111111111111111111";
+  ReaderRig rig;
+  const ParseContext ctx = rig.ReaderContext();
+  auto first =
+      NewSipEntryMessage(ctx, SipEntry("INVITE sip:1@h SIP/2.0", "c1", a), ctx.sipFlavours);
+  auto second =
+      NewSipEntryMessage(ctx, SipEntry("INVITE sip:2@h SIP/2.0", "c2", b), ctx.sipFlavours);
+  auto nameless = NewSipEntryMessage(ctx, SipEntry("INVITE", "c3", a), ctx.sipFlavours);
+  ASSERT_TRUE(nameless->GetMessageName().empty());
+  EXPECT_TRUE(Stored(rig.state.sip).empty());
+
+  EXPECT_FALSE(KeepSipMessage(ctx, nameless, nullptr, 3));
+  EXPECT_TRUE(Stored(rig.state.sip).empty());
+  EXPECT_TRUE(!rig.state.msgList || rig.state.msgList->GetNumMessages() == 0);
+
+  EXPECT_TRUE(KeepSipMessage(ctx, second, nullptr, 2));
+  EXPECT_TRUE(KeepSipMessage(ctx, first, nullptr, 1));
+  const std::string remote = "fedcba9876543210fedcba9876543210";
+  EXPECT_EQ(Stored(rig.state.sip),
+            (std::vector<std::string>{"c2", "c1", "analysis c2", "analysis c1", b + " c2",
+                                      remote + " c2", remote + " c1", a + " c1"}));
+  ASSERT_TRUE(rig.state.msgList);
+  EXPECT_EQ(rig.state.msgList->GetNumMessages(), 2);
+  EXPECT_TRUE(rig.state.messageTypesFound->containsSIPMessage);
 }
 
 } // namespace

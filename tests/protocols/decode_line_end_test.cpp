@@ -31,10 +31,18 @@ std::string WithoutLineEnds(std::string_view text) {
 
 TEST(DecodeLineEnd, DecodeTextsUseThePlatformLineEndThroughout) {
   const TraceTimeContext sdi = TraceTimeContext::Sdi();
-  Q931Message q931("05/12/2026 13:45:10.250 |IsdnMsgData2= 08 02 80 01 5A 08 02 80 90|<CLID::x>",
-                   true, "Q931", "10.1.1.1", sdi);
-  Q931Message h225("05/12/2026 13:45:10.250 |IsdnMsgData2= 08 02 00 01 05|<CLID::x>", false, "H225",
-                   "10.1.1.1", sdi);
+  Q931Message q931(Q931TraceFrame{
+      .text = "05/12/2026 13:45:10.250 |IsdnMsgData2= 08 02 80 01 5A 08 02 80 90|<CLID::x>",
+      .inbound = true,
+      .protocol = "Q931",
+      .address = "10.1.1.1",
+      .time = sdi});
+  Q931Message h225(
+      Q931TraceFrame{.text = "05/12/2026 13:45:10.250 |IsdnMsgData2= 08 02 00 01 05|<CLID::x>",
+                     .inbound = false,
+                     .protocol = "H225",
+                     .address = "10.1.1.1",
+                     .time = sdi});
   h225.AddUuieData("conferenceID '0123456789ABCDEF0123456789ABCDEF'H,");
   h225.AddUuieData("conferenceID 'FFFF'H");
   SkinnyMessage sccp("03/14/2011 10:21:33.123 CCM|StationInit: (0000077) OffHook|<CLID::x>", sdi,

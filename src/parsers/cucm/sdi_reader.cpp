@@ -583,9 +583,13 @@ void SdiReader::Q931Line(std::string_view line) {
     if (p2 != npos)
       data.resize(p2);
   }
-  auto msg =
-      state_.New<Q931Message>(data, q931_.currentDirection, q931_.currentProtocol,
-                              intelToDecimal(q931_.currentGwIP), time_, ctx_.qsig, &ctx_.debugLog);
+  auto msg = state_.New<Q931Message>(Q931TraceFrame{.text = data,
+                                                    .inbound = q931_.currentDirection,
+                                                    .protocol = q931_.currentProtocol,
+                                                    .address = intelToDecimal(q931_.currentGwIP),
+                                                    .time = time_,
+                                                    .qsig = ctx_.qsig,
+                                                    .log = &ctx_.debugLog});
   Register(msg, currentNumber_);
   state_.messageTypesFound->containsQ931Message = true;
 }
@@ -656,8 +660,9 @@ void SdiReader::SipMessage() {
         TakeNodeId(line, tag);
     }
   }
-  auto msg = state_.New<SIPMessage>(state_.sip, ctx_.debugLog, text_.Join(), time_, nullptr,
-                                    nullptr, "", ctx_.sipFlavours);
+  auto msg = state_.New<SIPMessage>(
+      ctx_.debugLog,
+      SipWrappedText{.flavours = ctx_.sipFlavours, .text = text_.Join(), .time = time_});
   msg->SetNodeId(nodeId_);
   KeepSipMessage(ctx_, msg, file_, number);
 }

@@ -24,6 +24,7 @@
 #include "parsers/cucm/sdi_line.h"
 #include "parsers/cucm/sdl_line_list.h"
 #include "parsers/parse_state.h"
+#include "parsers/text_reader_frame.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h245_message.h"
 #include "protocols/q931/q931_message.h"
@@ -301,14 +302,14 @@ void SdlReader::SipBranch() {
     });
     currentLine = lineList.GetNextTraceLine();
   }
-  auto m = state.New<SIPMessage>(state.sip, ctx.debugLog, appText, TimeContext(), nullptr, nullptr,
-                                 "", ctx.sipFlavours);
+  auto m = state.New<SIPMessage>(
+      ctx.debugLog,
+      SipWrappedText{.flavours = ctx.sipFlavours, .text = appText, .time = TimeContext()});
   Finish(*m, lineNumber);
   SetCorrelationTag(*m);
   if (m->GetMessageName().empty())
     return;
-  state.msgList->AddMessage(std::move(m));
-  state.messageTypesFound->containsSIPMessage = true;
+  ListSipMessage(ctx, std::move(m));
 }
 
 void SdlReader::CdrBranch() {
@@ -563,9 +564,13 @@ void SdlReader::Q931Branch() {
   if (q931Group->gwIp)
     q931.currentGwIP = *q931Group->gwIp;
   const std::vector<std::shared_ptr<H225ASNMessage>>& dumps = q931Group->dumps;
-  auto m = state.New<Q931Message>(q931.currentIsdnData, q931.currentDirection, q931.currentProtocol,
-                                  intelToDecimal(q931.currentGwIP), TimeContext(), ctx.qsig,
-                                  &ctx.debugLog);
+  auto m = state.New<Q931Message>(Q931TraceFrame{.text = q931.currentIsdnData,
+                                                 .inbound = q931.currentDirection,
+                                                 .protocol = q931.currentProtocol,
+                                                 .address = intelToDecimal(q931.currentGwIP),
+                                                 .time = TimeContext(),
+                                                 .qsig = ctx.qsig,
+                                                 .log = &ctx.debugLog});
   if (q931.currentDirection) {
     for (const auto& d : dumps)
       m->AddUuieData(d->GetMsgText());

@@ -440,8 +440,10 @@ void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header)
   // The text goes to the arena once the message is kept: a message dropped
   // for want of a name gives its arena storage back at once.
   auto message = ctx_.state.NewUnplaced<SIPMessage>(
-      ctx_.state.sip, ctx_.debugLog, std::move(headed), TraceTimeContext::Sdi(), nullptr, &header,
-      std::string_view(), HeadedPcapFlavours());
+      ctx_.debugLog, SipWrappedText{.flavours = HeadedPcapFlavours(),
+                                    .text = std::move(headed),
+                                    .time = TraceTimeContext::Sdi(),
+                                    .pcapHeader = &header});
   if (message->GetMessageName().empty())
     return;
   ctx_.state.PlaceText(*message);

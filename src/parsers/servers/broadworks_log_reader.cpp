@@ -299,8 +299,11 @@ public:
     else if (entry_.textLines > 0)
       text = body;
     auto message =
-        ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text, entry_.addrA, entry_.portA,
-                                   entry_.addrB, entry_.portB, time, entry_.direction);
+        ctx_.state.New<SIPMessage>(ctx_.debugLog, SipSplitText{.text = text,
+                                                               .sourceIp = entry_.addrA,
+                                                               .destinationIp = entry_.addrB,
+                                                               .epochMsec = time,
+                                                               .rxTx = entry_.direction});
     lastNodeId_ = message->GetNodeId();
     KeepSipCall(ctx_, message, file_, lineNumber);
   }

@@ -75,9 +75,12 @@ public:
     std::string_view text = std::string_view(body).substr(std::min(end + 1, body.size()));
     while (!text.empty() && IsSpace(text.back()))
       text.remove_suffix(1);
-    auto message = ctx_.state.New<SIPMessage>(
-        ctx_.state.sip, ctx_.debugLog, text, packet.sourceIp, packet.sourcePort,
-        packet.destinationIp, packet.destinationPort, packet.epochMsec, packet.direction);
+    auto message = ctx_.state.New<SIPMessage>(ctx_.debugLog,
+                                              SipSplitText{.text = text,
+                                                           .sourceIp = packet.sourceIp,
+                                                           .destinationIp = packet.destinationIp,
+                                                           .epochMsec = packet.epochMsec,
+                                                           .rxTx = packet.direction});
     KeepSipCall(ctx_, message, file_, lineNumber);
   }
   void AtEnd() {}

@@ -388,9 +388,12 @@ public:
     if (!msec)
       LogIntake(ctx_.debugLog, " " + name_ + ": TPS message time stamp \"" + std::string(stamp) +
                                    "\" is not a number; the message keeps time 0");
-    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, body, source.address,
-                                              source.port, destination.address, destination.port,
-                                              msec.value_or(0), direction);
+    auto message =
+        ctx_.state.New<SIPMessage>(ctx_.debugLog, SipSplitText{.text = body,
+                                                               .sourceIp = source.address,
+                                                               .destinationIp = destination.address,
+                                                               .epochMsec = msec.value_or(0),
+                                                               .rxTx = direction});
     if (!message->GetNodeId().empty())
       nodeId_ = message->GetNodeId();
     else

@@ -72,8 +72,12 @@ private:
     const std::string_view rxTx = transport.sent ? "TX" : "RX";
     const std::string& source = transport.sent ? own_ : peer_;
     const std::string& destination = transport.sent ? peer_ : own_;
-    auto message = ctx_.state.New<SIPMessage>(ctx_.state.sip, ctx_.debugLog, text_, source, "1234",
-                                              destination, "2345", epochMsec, rxTx);
+    auto message =
+        ctx_.state.New<SIPMessage>(ctx_.debugLog, SipSplitText{.text = text_,
+                                                               .sourceIp = source,
+                                                               .destinationIp = destination,
+                                                               .epochMsec = epochMsec,
+                                                               .rxTx = rxTx});
     if (transport.request == transport.sent) {
       own_ = message->GetViaHeaderIp();
       message->SetNodeId(own_);

@@ -33,13 +33,17 @@ void ParseWebexCpLog(const ParseContext& ctx, arrayIterator& lines, const Source
           WellFormedUtf8(line.substr(marker + kCloudProxyEventMarker.size()), utf8);
       read = ReadCloudProxyEvent(json, sip);
       if (read == CloudProxyEvent::kSip) {
-        auto message = sip.received
-                           ? ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, sip.text,
-                                                       sip.remoteIp, sip.remotePort, sip.localIp,
-                                                       sip.localPort, sip.epochMsec, "RX")
-                           : ctx.state.New<SIPMessage>(ctx.state.sip, ctx.debugLog, sip.text,
-                                                       sip.localIp, sip.localPort, sip.remoteIp,
-                                                       sip.remotePort, sip.epochMsec, "TX");
+        auto message = ctx.state.New<SIPMessage>(
+            ctx.debugLog, sip.received ? SipSplitText{.text = sip.text,
+                                                      .sourceIp = sip.remoteIp,
+                                                      .destinationIp = sip.localIp,
+                                                      .epochMsec = sip.epochMsec,
+                                                      .rxTx = "RX"}
+                                       : SipSplitText{.text = sip.text,
+                                                      .sourceIp = sip.localIp,
+                                                      .destinationIp = sip.remoteIp,
+                                                      .epochMsec = sip.epochMsec,
+                                                      .rxTx = "TX"});
         AddSipLogMessage(ctx, std::move(message), file, cursor.LineNumber(), lastNodeId);
       }
     } catch (const std::exception&) {

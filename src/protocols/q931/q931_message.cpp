@@ -60,18 +60,15 @@ Q931Message::Q931Message() {
   msgType = kMsgTypeQ931;
 }
 
-Q931Message::Q931Message(std::string_view text, bool inbound, std::string_view protocolText,
-                         std::string_view address, const TraceTimeContext& time, QsigDecoder* qsig,
-                         DebugLog* log)
-    : qsig_(qsig), log_(log) {
+Q931Message::Q931Message(const Q931TraceFrame& frame) : qsig_(frame.qsig), log_(frame.log) {
   msgType = kMsgTypeQ931;
-  direction = inbound;
+  direction = frame.inbound;
   messageIEList.emplace();
-  SetTraceTimestamp(text, time);
-  ipAddress.assign(address);
-  SetProtocol(protocolText);
+  SetTraceTimestamp(frame.text, frame.time);
+  ipAddress.assign(frame.address);
+  SetProtocol(frame.protocol);
   hasCause = false;
-  frameString = CreateFrameString(text);
+  frameString = CreateFrameString(frame.text);
   if (frameString.size() % 2 != 0)
     DebugMsgBox(log_, "Odd Number of Bytes in frameString for Q931Message");
   messageSize = static_cast<int64_t>(frameString.size() / 2);

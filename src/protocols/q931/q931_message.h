@@ -19,17 +19,27 @@ class DebugLog;
 class QsigDecoder;
 struct PickLists;
 
+// A Q.931 frame of a Unified CM SDI or SDL trace line.
+struct Q931TraceFrame {
+  // The line: the frame as hex octets after its first "=".
+  std::string_view text{};
+  bool inbound = false;
+  std::string_view protocol{};
+  std::string_view address{};
+  TraceTimeContext time{};
+  // Answers the Facility decode; may be null.
+  QsigDecoder* qsig = nullptr;
+  // Where faults in the frame are reported; may be null.
+  DebugLog* log = nullptr;
+};
+
 class Q931Message : public Message, public CountedInstance<Q931Message> {
 public:
   static constexpr std::string_view kCensusName = "Q931Message";
   // An empty message (type code 1), used only to name message types.
   Q931Message();
-  // A message from a Unified CM SDI or SDL trace: `text` carries the frame as
-  // hex octets after its first "=". `qsig` answers the Facility decode;
-  // faults in the frame are reported to `log`.
-  Q931Message(std::string_view text, bool inbound, std::string_view protocol,
-              std::string_view address, const TraceTimeContext& time, QsigDecoder* qsig = nullptr,
-              DebugLog* log = nullptr);
+  // A message from a Unified CM SDI or SDL trace.
+  explicit Q931Message(const Q931TraceFrame& frame);
   // A message from one IOS Q.931 debug line (or block); `unused` is not read.
   Q931Message(std::string_view iosLine, std::string_view unused);
 

@@ -1,7 +1,6 @@
 // SIP Call-ID stores and the session store, filled by a load and replaced with it.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "protocols/sip/call_id_list_map.h"
@@ -27,13 +26,11 @@ public:
   const UniqueTextList& GetCallIdGivenCiscoGuid(std::string_view key) const { return Get(key); }
 };
 
-// The three stores every SIP message of a load registers its identifiers in.
+// The three stores every SIP message a load keeps registers its identifiers in.
 struct SipStores {
   SipAnalysisIdToCallIdMap sipAnalysisIdToCallId;
   SipCiscoGuidToCallIdMap sipCiscoGuidToCallId;
   SipSessionMapData sipSessionData;
-  // Messages that registered something here.
-  uint64_t registeringMessages = 0;
 };
 
 } // namespace sorvane

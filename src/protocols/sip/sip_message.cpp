@@ -305,19 +305,16 @@ bool IsOut(std::string_view direction) {
 
 // --- constructors ---
 
-SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string text,
-                       const TraceTimeContext& time, const IosTraceBufferElement* iosElement,
-                       const PcapHeaderData* pcapHeader, std::string_view deviceIp,
-                       const SipFlavourTable& flavours) {
+SIPMessage::SIPMessage(DebugLog& log, SipWrappedText wrapped) {
   msgType = kMsgTypeSIP;
   SipFlavourInput s(log);
-  s.time = time;
-  s.iosElement = iosElement;
-  s.pcapHeader = pcapHeader;
-  NormaliseLineEnds(text);
-  s.text = std::move(text);
-  s.deviceIp.assign(deviceIp);
-  ParseTraceFlavour(flavours, s);
+  s.time = wrapped.time;
+  s.iosElement = wrapped.iosElement;
+  s.pcapHeader = wrapped.pcapHeader;
+  NormaliseLineEnds(wrapped.text);
+  s.text = std::move(wrapped.text);
+  s.deviceIp.assign(wrapped.deviceIp);
+  ParseTraceFlavour(wrapped.flavours, s);
 
   if (s.lineCount > 2) {
     for (size_t i = s.startIndex; i < s.lineCount; ++i) {
@@ -332,41 +329,33 @@ SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string text,
   }
   ComputeHash(s);
   std::string toHost;
-  ScanHeaders(stores, s, false, toHost);
+  ScanHeaders(s, false, toHost);
   TakeText(s);
   CompleteAddresses(s, toHost);
 }
 
-SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
-                       const PcapHeaderData& pcapHeader, const SipFlavourTable& flavours)
-    : SIPMessage(stores, log, Normalised(text), TraceTimeContext::Sdi(), nullptr, &pcapHeader, {},
-                 flavours) {}
-
-SIPMessage::SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
-                       std::string_view sourceIp, std::string_view /*sourcePort*/,
-                       std::string_view destinationIp, std::string_view /*destinationPort*/,
-                       int64_t epochMsec, std::string_view rxTx) {
+SIPMessage::SIPMessage(DebugLog& log, const SipSplitText& split) {
   msgType = kMsgTypeSIP;
   SipFlavourInput s(log);
-  s.text = Normalised(text);
+  s.text = Normalised(split.text);
   usingGlobalGmtOffset = false;
-  SetIosEventTimestamp(static_cast<uint64_t>(epochMsec));
+  SetIosEventTimestamp(static_cast<uint64_t>(split.epochMsec));
   s.Split();
-  if (EqualsNoCase(rxTx, "RX")) {
+  if (EqualsNoCase(split.rxTx, "RX")) {
     direction = "In";
-    ipAddress.assign(sourceIp);
-    nodeId.assign(destinationIp);
-  } else if (EqualsNoCase(rxTx, "TX")) {
+    ipAddress.assign(split.sourceIp);
+    nodeId.assign(split.destinationIp);
+  } else if (EqualsNoCase(split.rxTx, "TX")) {
     direction = "Out";
-    ipAddress.assign(destinationIp);
-    nodeId.assign(sourceIp);
+    ipAddress.assign(split.destinationIp);
+    nodeId.assign(split.sourceIp);
   }
   s.Trim();
   if (s.lineCount > 0)
     ReadStartLine(s.lines[0]);
   ComputeHash(s);
   std::string toHost;
-  ScanHeaders(stores, s, true, toHost);
+  ScanHeaders(s, true, toHost);
   TakeText(s);
   if (nodeId.empty()) {
     if (IsIn(direction))
@@ -481,8 +470,7 @@ std::string SIPMessage::ComputeMsgHash() const {
   });
 }
 
-void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool preSplit,
-                             std::string& toHost) {
+void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::string& toHost) {
   static const Regex callIdElement(R"(<callid>(.*)</callid>)");
   static const Searcher callIdTag("<callid>", true);
   constexpr std::string_view kGuidName = "Cisco-Guid";
@@ -663,7 +651,6 @@ void SIPMessage::ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool p
       AnalysisCallId.assign(std::string_view(id, length));
     }
   }
-  RegisterIdentifiers(stores);
 }
 
 bool SIPMessage::HasIdentifiersToRegister() const {
@@ -685,7 +672,6 @@ bool SIPMessage::RegisterIdentifiers(SipStores& stores) const {
 bool SIPMessage::RegisterSessionIdentifiers(SipStores& stores) const {
   if (!HasIdentifiersToRegister())
     return false;
-  ++stores.registeringMessages;
   if (remoteCcSession_)
     stores.sipSessionData.AddSessionData(std::string_view(CallID),
                                          std::string_view(RemoteCcCallId));

@@ -1,9 +1,10 @@
 // One SIP request or response found in a trace, with the identifiers the
-// rest of the system correlates on. The constructors recognise the trace
-// style that wraps the SIP text, set direction, addresses and time, read the
-// start line and headers and register the identifiers in the load's SIP stores.
-// The trace styles are the flavours of a SipFlavourTable (sip_trace_flavour.h)
-// that the reader passes.
+// rest of the system correlates on. Construction recognises the trace style
+// that wraps the SIP text, sets direction, addresses and time and reads the
+// start line and headers; it touches nothing outside the message. A reader
+// that keeps the message registers its identifiers in the load's SIP stores
+// (RegisterIdentifiers), which the keep steps of the readers do. The trace
+// styles are the flavours of a SipFlavourTable (sip_trace_flavour.h).
 #pragma once
 
 #include <cstdint>
@@ -26,25 +27,38 @@ struct PcapHeaderData;
 struct SipFlavourInput;
 class SipFlavourTable;
 
+// A SIP text as a trace wraps it: the first flavour of `flavours` that
+// matches unwraps it, a plain SIP text when none does. Every SIP-carrying
+// text reader and the capture reader make their messages from one.
+struct SipWrappedText {
+  const SipFlavourTable& flavours;
+  // Kept by the message as its own (move it in to spare a copy).
+  std::string text{};
+  TraceTimeContext time{};
+  // The event record the text came in; may be null.
+  const IosTraceBufferElement* iosElement = nullptr;
+  // The packet that carried the text; may be null.
+  const PcapHeaderData* pcapHeader = nullptr;
+  // The tracing device's own address when the reader knows it.
+  std::string_view deviceIp{};
+};
+
+// A SIP text whose addresses, time and direction the reader has split out
+// itself.
+struct SipSplitText {
+  std::string_view text{};
+  std::string_view sourceIp{};
+  std::string_view destinationIp{};
+  int64_t epochMsec = 0;   // ms since 1970
+  std::string_view rxTx{}; // "RX" or "TX" in any case; anything else gives no direction
+};
+
 class SIPMessage : public Message, public CountedInstance<SIPMessage> {
 public:
   static constexpr std::string_view kCensusName = "SIPMessage";
-  // The universal constructor: every SIP-carrying text reader. `iosElement`
-  // and `pcapHeader` may be null; `deviceIp` is the tracing device's own
-  // address when the reader knows it. The first flavour of `flavours` that
-  // matches unwraps the text; a plain SIP text when none does. The message
-  // keeps `text` as its own (pass a temporary to spare a copy).
-  SIPMessage(SipStores& stores, DebugLog& log, std::string text, const TraceTimeContext& time,
-             const IosTraceBufferElement* iosElement, const PcapHeaderData* pcapHeader,
-             std::string_view deviceIp, const SipFlavourTable& flavours);
-  // One SIP payload of a captured packet.
-  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text,
-             const PcapHeaderData& pcapHeader, const SipFlavourTable& flavours);
-  // A message whose addresses, time (ms since 1970) and direction ("RX" or
-  // "TX") the reader has split out itself. The ports are not used.
-  SIPMessage(SipStores& stores, DebugLog& log, std::string_view text, std::string_view sourceIp,
-             std::string_view sourcePort, std::string_view destinationIp,
-             std::string_view destinationPort, int64_t epochMsec, std::string_view rxTx);
+  // Faults the flavours find while unwrapping go to `log`.
+  SIPMessage(DebugLog& log, SipWrappedText wrapped);
+  SIPMessage(DebugLog& log, const SipSplitText& split);
 
   // The message text, its two time lines and, when asked, the source file.
   // Built afresh on each call and cached nowhere, so the const form may run
@@ -73,12 +87,12 @@ public:
   bool IsRequest() const { return isRequest; }
 
   // Registers the message's Call-ID under its Cisco-Guid, analysis id and
-  // session ids in the load's stores, as the constructor does. Gives whether
-  // the message has anything to register.
+  // session ids in the load's stores: the step a reader takes when it keeps
+  // the message, once. Gives whether the message has anything to register.
   bool RegisterIdentifiers(SipStores& stores) const;
-  // The same for the session store alone, the message counted as
-  // registering; a load merging a worker's stores moves the Cisco-GUID and
-  // analysis-id maps whole (see CallIdListMap::MergeFrom).
+  // The same for the session store alone; a load merging a worker's stores
+  // moves the Cisco-GUID and analysis-id maps whole (see
+  // CallIdListMap::MergeFrom).
   bool RegisterSessionIdentifiers(SipStores& stores) const;
   bool HasIdentifiersToRegister() const;
 
@@ -151,7 +165,7 @@ private:
   std::string ComputeMsgHash() const override;
   // The unwrapped text becomes the text shown, unless a flavour set its own.
   void TakeText(SipFlavourInput& s);
-  void ScanHeaders(SipStores& stores, const SipFlavourInput& s, bool preSplit, std::string& toHost);
+  void ScanHeaders(const SipFlavourInput& s, bool preSplit, std::string& toHost);
   void CompleteAddresses(const SipFlavourInput& s, std::string_view toHost);
   std::string NodeByDirection(std::string_view toHost) const;
 };

@@ -25,7 +25,8 @@ std::shared_ptr<Q931Message> AddQ931(ReaderRig& app, int ms, bool in, const char
                                      const char* protocol = "H225", const char* callRef = "05") {
   const std::string text =
       Stamp(ms) + "IsdnMsgData1= 08 02 00 " + callRef + " " + typeHex + "|<CLID::x>";
-  auto m = std::make_shared<Q931Message>(text, in, protocol, "10.0.0.1", TraceTimeContext::Sdi());
+  auto m = std::make_shared<Q931Message>(
+      Q931TraceFrame{.text = text, .inbound = in, .protocol = protocol, .address = "10.0.0.1"});
   app.state.msgList->AddMessage(m);
   return m;
 }

@@ -188,7 +188,9 @@ TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
     header.timestamp = 1'700'000'000;
     header.timestamp_usec = 250'000;
     ReaderRig rig;
-    const SIPMessage built(rig.state.sip, rig.debugLog, c.payload, header, DefaultSipFlavours());
+    const SIPMessage built(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(),
+                                                        .text = std::string(c.payload),
+                                                        .pcapHeader = &header});
 
     EXPECT_EQ(read.GetMsgText().substr(0, read.GetMsgText().find("\n\nTimestamp: ")),
               built.GetMsgText());

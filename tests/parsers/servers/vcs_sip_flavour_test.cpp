@@ -54,8 +54,8 @@ void CheckAgainstPatterns(const std::string& firstLine) {
   static const SipFlavourTable table(kRows);
   ParseState state;
   DebugLog log;
-  SIPMessage m(state.sip, log, text, TraceTimeContext::Sdi(), nullptr, nullptr, "", table);
-  SIPMessage timed(state.sip, log, "", TraceTimeContext::Sdi(), nullptr, nullptr, "", table);
+  SIPMessage m(log, SipWrappedText{.flavours = table, .text = text});
+  SIPMessage timed(log, SipWrappedText{.flavours = table, .text = ""});
   timed.SetVcsTimestamp(text);
   EXPECT_EQ(m.GetEpochTimestamp(), timed.GetEpochTimestamp());
   EXPECT_EQ(m.GetEpochTimestampGMT(), timed.GetEpochTimestampGMT());

@@ -26,8 +26,7 @@ TEST(SipFlavourTable, EarlierRowWinsWhenTwoMarkersMatch) {
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->name, "csf");
 
-  SIPMessage m(app.state.sip, app.debugLog, text, TraceTimeContext::Sdi(), nullptr, nullptr, "",
-               DefaultSipFlavours());
+  SIPMessage m(app.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = text});
   EXPECT_EQ(m.direction, "In");
   EXPECT_EQ(m.GetMessageName(), "INVITE");
   EXPECT_EQ(m.GetCallId(), "both-markers");

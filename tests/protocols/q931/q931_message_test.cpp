@@ -26,8 +26,8 @@ std::string SdiLine(const std::string& octets) {
 
 std::unique_ptr<Q931Message> Frame(const std::string& octets, const char* protocol = "Q931",
                                    bool inbound = true) {
-  return std::make_unique<Q931Message>(SdiLine(octets), inbound, protocol, "10.1.1.1",
-                                       TraceTimeContext::Sdi());
+  return std::make_unique<Q931Message>(Q931TraceFrame{
+      .text = SdiLine(octets), .inbound = inbound, .protocol = protocol, .address = "10.1.1.1"});
 }
 
 std::vector<int64_t> Ids(const Q931Message& m) {
@@ -164,8 +164,8 @@ TEST(Q931MessageTest, FrameStringAndProtocol) {
   EXPECT_EQ(Q931Message::CreateFrameString("08 02 80 01"), "08028001");
   EXPECT_EQ(Q931Message::CreateFrameString("a=b=08 02"), "b=0802");
 
-  const auto odd =
-      std::make_unique<Q931Message>("t= 08 02 80 0", true, "q931", "", TraceTimeContext::Sdi());
+  const auto odd = std::make_unique<Q931Message>(
+      Q931TraceFrame{.text = "t= 08 02 80 0", .inbound = true, .protocol = "q931", .address = ""});
   EXPECT_EQ(odd->GetMessageSize(), 3);
   EXPECT_EQ(odd->GetProtocol(), "q931");
   EXPECT_EQ(Frame("08 00 05", "SIP")->GetProtocol(), "Unknown");
@@ -229,8 +229,12 @@ TEST(Q931MessageTest, DecodeAsksTheHelper) {
     int calls = 0;
   } helper;
   DebugLog debugLog;
-  Q931Message m(SdiLine("08 02 80 01 62 1C 03 91 A1 00"), true, "Q931", "10.1.1.1",
-                TraceTimeContext::Sdi(), &helper, &debugLog);
+  Q931Message m(Q931TraceFrame{.text = SdiLine("08 02 80 01 62 1C 03 91 A1 00"),
+                               .inbound = true,
+                               .protocol = "Q931",
+                               .address = "10.1.1.1",
+                               .qsig = &helper,
+                               .log = &debugLog});
   const std::string report = m.Decode(false);
   EXPECT_NE(report.find(WithLineEnds("Facility i = \n         Protocol Profile = ROSE (0x91)\n\n\n"
                                      "    Facility Ie Data: \n\n")),

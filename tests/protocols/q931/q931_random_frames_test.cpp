@@ -61,8 +61,12 @@ TEST(Q931RandomFramesTest, ConstructAndDecodeNeverFail) {
   size_t total = 0;
   for (int i = 0; i < 100000; ++i) {
     const std::string line = "05/12/2026 13:45:10.250 |IsdnMsgData= " + RandomFrame(rng);
-    Q931Message m(line, i % 2 == 0, i % 3 == 0 ? "H225" : "Q931", "10.0.0.1",
-                  TraceTimeContext::Sdi(), &helper, &debugLog);
+    Q931Message m(Q931TraceFrame{.text = line,
+                                 .inbound = i % 2 == 0,
+                                 .protocol = i % 3 == 0 ? "H225" : "Q931",
+                                 .address = "10.0.0.1",
+                                 .qsig = &helper,
+                                 .log = &debugLog});
     int64_t walked = 0;
     for (const IE& ie : m.GetIEList()->Elements()) {
       EXPECT_GE(ie.GetSize(), 1);

@@ -168,9 +168,11 @@ namespace {
 
 // A Q.931 message stamped at the given time of one day.
 MessagePtr Q931At(const std::string& time) {
-  return std::make_shared<Q931Message>(
-      "03/14/2011 " + time + " |IsdnMsgData2= 08 02 80 01 05|<CLID::StandAloneCluster>", true,
-      "Q931", "10.1.1.1", TraceTimeContext::Sdi());
+  return std::make_shared<Q931Message>(Q931TraceFrame{
+      .text = "03/14/2011 " + time + " |IsdnMsgData2= 08 02 80 01 05|<CLID::StandAloneCluster>",
+      .inbound = true,
+      .protocol = "Q931",
+      .address = "10.1.1.1"});
 }
 
 // Loads of files in place of the shown ones hand over a new list; the rows

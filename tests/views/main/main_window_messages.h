@@ -13,9 +13,11 @@ namespace sorvane::testing {
 // A Q.931 frame of a Unified CM SDI trace ("08 02 80 01 5A 08 02 80 91").
 inline std::shared_ptr<Q931Message> Q931(const std::string& octets,
                                          const std::string& address = "10.1.1.1") {
-  return std::make_shared<Q931Message>("05/12/2026 13:45:10.250 |IsdnMsgData2= " + octets +
-                                           "|<CLID::StandAloneCluster>",
-                                       true, "Q931", address, TraceTimeContext::Sdi());
+  return std::make_shared<Q931Message>(Q931TraceFrame{
+      .text = "05/12/2026 13:45:10.250 |IsdnMsgData2= " + octets + "|<CLID::StandAloneCluster>",
+      .inbound = true,
+      .protocol = "Q931",
+      .address = address});
 }
 
 // An SCCP message of the given connection with exactly the given own values.

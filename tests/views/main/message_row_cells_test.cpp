@@ -42,11 +42,14 @@ TEST(MessageRowCells, CellsFollowTheMessageClass) {
                       TraceTimeContext::Sdi());
 
   App app;
-  SIPMessage sip(app.state.sip, app.debugLog,
-                 "INVITE sip:bob@example.com SIP/2.0\nVia: SIP/2.0/TCP 10.4.4.4:5060\n"
-                 "From: <sip:alice@example.com>;tag=abc123\nTo: <sip:bob@example.com>\n"
-                 "Call-ID: call-1@10.4.4.4\nCSeq: 1 INVITE\n\n",
-                 "10.4.4.4", "5060", "10.5.5.5", "5060", 0, "RX");
+  SIPMessage sip(
+      app.debugLog,
+      SipSplitText{.text = "INVITE sip:bob@example.com SIP/2.0\nVia: SIP/2.0/TCP 10.4.4.4:5060\n"
+                           "From: <sip:alice@example.com>;tag=abc123\nTo: <sip:bob@example.com>\n"
+                           "Call-ID: call-1@10.4.4.4\nCSeq: 1 INVITE\n\n",
+                   .sourceIp = "10.4.4.4",
+                   .destinationIp = "10.5.5.5",
+                   .rxTx = "RX"});
 
   using V = std::vector<std::string>;
   EXPECT_EQ(Row(*setup), (V{"node1", "10.1.1.1", "In", "Q931", "SETUP", "", "0x0001"}));
