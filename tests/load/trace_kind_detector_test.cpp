@@ -123,7 +123,7 @@ TEST(TraceKindDetection, EveryMarkerGivesItsKind) {
 
 // Text copied from a page or a mail keeps one blank of a run: the VCS SIP
 // line is still known by its marker with one blank after the colon.
-TEST(TraceKindDetection, VcsSipLineWithAnyRunOfBlanksAfterTheColonByDecision) {
+TEST(TraceKindDetection, VcsSipLineWithAnyRunOfBlanksAfterTheColon) {
   TempDir dir;
   for (std::string_view blanks : {" ", "  ", "   "}) {
     const std::string line = "2019-05-03T10:16:23.373-04:00 vcs tvcs: Module=\"network.sip\" "
@@ -139,7 +139,7 @@ TEST(TraceKindDetection, VcsSipLineWithAnyRunOfBlanksAfterTheColonByDecision) {
 // A Synergy Lite console log need not hold an address line: its start lines
 // decide, but only where no line of the file holds another marker, since MPP
 // and Jabber logs can hold such lines before their own marker.
-TEST(TraceKindDetection, SynergyLiteStartLinesDecideOnlyWithoutAnyOtherMarkerByDecision) {
+TEST(TraceKindDetection, SynergyLiteStartLinesDecideOnlyWithoutAnyOtherMarker) {
   const std::string sent = "4511 NOT Mar 05 14:22:10.512345 JAVA-sipio-sent---> INVITE sip:1@h "
                            "SIP/2.0^M\n";
   const std::string recv = "4520 NOT Mar 05 14:22:10.600000 JAVA-sipio-recv<--- SIP/2.0 100 "
@@ -203,8 +203,14 @@ TEST(TraceKindDetection, MagicWordsDecideBinaryKindsWithoutLines) {
       {std::string("\x00\x00\x00\xB8\x00\x00\x02\x10\x00\x00\x00\x00rest", 16), 5},
       {std::string("\xD4\xC3\xB2\xA1\x02\x00\x04\x00", 8), 10},
       {std::string("\xA1\xB2\xC3\xD4\x00\x02\x00\x04", 8), 11},
-      // Other first words go on to the text stages.
+      // Other first words go on to the text stages: each of the three words counts.
+      {std::string("\x00\x00\x00\xB9\x00\x00\x02\x10\x00\x00\x00\x00", 12), 0},
       {std::string("\x00\x00\x00\xB8\x00\x00\x02\x11\x00\x00\x00\x00", 12), 0},
+      {std::string("\x00\x00\x00\xB8\x00\x00\x02\x10\x00\x00\x00\x01", 12), 0},
+      {std::string("\x00\x00\x00\xB8\x00\x00\x02\x10\x01\x00\x00\x00", 12), 0},
+      // A file too short for the three words is no event trace.
+      {std::string("\x00\x00\x00\xB8\x00\x00\x02\x10\x00\x00\x00", 11), 0},
+      {std::string("\xD4\xC3\xB2", 3), 0},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -262,6 +268,51 @@ TEST(TraceKindDetection, FirstMatchingLineWinsAndIteratorStartsAtTop) {
   EXPECT_EQ(lines->ReadLine(), "SIPStationInit: 1 noise");
 }
 
+// The scan reads no further than the line that decides; a file whose only
+// marker stands at its very end is read to that end.
+TEST(TraceKindDetection, ScanStopsAtTheLineThatDecides) {
+  std::string noise;
+  while (noise.size() < (9u << 20)) // past the reader's chunk
+    noise += "12/17/2026 10:15:23.123 CCM|LineCdpc(1): -dispatchToAllDevices-, "
+             "device=SEP001122334455|<CLID::StandAloneCluster><NID::10.10.10.11>\n";
+  const std::string first = "12/17/2026 10:15:23.123 CCM|Request sent at 1";
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t kind;
+    size_t line;
+    size_t examinedAtMost;
+  };
+  // A scan may read a few bytes ahead of a line's end.
+  const size_t firstLine = first.size() + 16;
+  const Case cases[] = {
+      {"first line", first + "\n" + noise + "x StationInit: 1\n", 8, 0, firstLine},
+      {"first line without its end", first, 8, 0, firstLine},
+      {"last line", noise + "x StationInit: 1", 1, 0, 0},
+      {"no marker", noise, 0, 0, 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const auto path = dir.Write("scan.txt", c.text);
+    LineStore::ReadResult read = LineStore::ReadFile(path);
+    ASSERT_TRUE(read.store) << c.what;
+    size_t line = 0;
+    size_t examined = 0;
+    EXPECT_EQ(MarkerChain::Instance().Scan(*read.store, line, {}, &examined), c.kind) << c.what;
+    if (c.examinedAtMost != 0) {
+      EXPECT_EQ(line, c.line) << c.what;
+      EXPECT_LE(examined, c.examinedAtMost) << c.what;
+    } else {
+      EXPECT_EQ(examined, c.text.size()) << c.what;
+      if (c.kind != 0) {
+        EXPECT_EQ(line, read.store->LineCount() - 1) << c.what;
+      }
+    }
+    App app;
+    EXPECT_EQ(DetectFile(app, path), c.kind) << c.what;
+  }
+}
+
 TEST(TraceKindDetection, CallingEnvironmentByNameOnlyWithoutMarkers) {
   struct Case {
     const char* name;
@@ -311,7 +362,7 @@ TEST(TraceKindDetection, UnreadableAndCorruptFilesAreReported) {
 
 // Running out of memory while the text is read is told like a read error;
 // it does not end the program.
-TEST(TraceKindDetection, AFailureWhileReadingIsReportedNotThrownByDecision) {
+TEST(TraceKindDetection, AFailureWhileReadingIsReportedNotThrown) {
   TempDir dir;
   App app;
   const auto file = dir.Write("big.txt", "Request sent at 1\n");
