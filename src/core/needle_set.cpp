@@ -1,5 +1,6 @@
 #include "core/needle_set.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -44,8 +45,10 @@ size_t AnchorOf(const Needle& n) {
   size_t best = 0;
   int bestScore = 1 << 30;
   for (size_t i = 0; i + 1 < n.text.size(); ++i) {
-    const int score = ShareOf(static_cast<unsigned char>(n.text[i]), n.ignoreCase) *
-                      ShareOf(static_cast<unsigned char>(n.text[i + 1]), n.ignoreCase);
+    const auto a = static_cast<unsigned char>(n.text[i]);
+    const auto b = static_cast<unsigned char>(n.text[i + 1]);
+    // A byte twice over ("::", "==", two blanks) comes in runs: likelier.
+    const int score = ShareOf(a, n.ignoreCase) * ShareOf(b, n.ignoreCase) * (a == b ? 4 : 1);
     if (score < bestScore) {
       best = i;
       bestScore = score;
@@ -61,6 +64,11 @@ NeedleSet::NeedleSet(std::initializer_list<Needle> needles) {
     Add(n);
 }
 
+NeedleSet::NeedleSet(std::span<const Needle> needles) {
+  for (const Needle& n : needles)
+    Add(n);
+}
+
 void NeedleSet::AddPair(unsigned char first, unsigned char second, uint16_t entry) {
   if (classOf_[second] == 0)
     classOf_[second] = uint32_t{1} << (classes_++ % 32);
@@ -71,12 +79,14 @@ void NeedleSet::AddPair(unsigned char first, unsigned char second, uint16_t entr
 }
 
 uint64_t NeedleSet::Add(Needle needle) {
-  if (needle.text.size() < 2 || entries_.size() >= kMaxNeedles)
+  if (needle.text.size() < 2 || entries_.size() >= kMaxNeedles ||
+      (needle.meaning == 0 && entries_.size() >= 64))
     throw std::invalid_argument("NeedleSet: needle shorter than two bytes or too many needles");
-  const Entry e{needle.text, AnchorOf(needle), needle.ignoreCase, uint64_t{1} << entries_.size()};
+  const uint64_t meaning = needle.meaning ? needle.meaning : uint64_t{1} << entries_.size();
+  const Entry e{needle.text, AnchorOf(needle), needle.ignoreCase, meaning};
   const auto entry = static_cast<uint16_t>(entries_.size());
   entries_.push_back(e);
-  all_ |= e.bit;
+  all_ |= e.meaning;
 
   // Every case form of the pair for a needle compared without case.
   const auto a = static_cast<unsigned char>(e.text[e.anchor]);
@@ -86,7 +96,7 @@ uint64_t NeedleSet::Add(Needle needle) {
   for (int ca = 0; ca <= (foldA ? 1 : 0); ++ca)
     for (int cb = 0; cb <= (foldB ? 1 : 0); ++cb)
       AddPair(ca ? a ^ 0x20 : a, cb ? b ^ 0x20 : b, entry);
-  return e.bit;
+  return e.meaning;
 }
 
 bool NeedleSet::MatchesAt(const Entry& e, std::string_view text, size_t anchorPos) const {
@@ -100,29 +110,34 @@ bool NeedleSet::MatchesAt(const Entry& e, std::string_view text, size_t anchorPo
                       : std::memcmp(there.data(), e.text.data(), e.text.size()) == 0;
 }
 
+size_t NeedleSet::SkipToCandidate(const unsigned char* bytes, size_t i, size_t n) const {
+  // Eight pairs at a time while none of them may be an anchor pair.
+  while (i + 8 < n) {
+    uint32_t any = 0;
+    for (size_t j = 0; j < 8; ++j)
+      any |= follows_[bytes[i + j]] & classOf_[bytes[i + j + 1]];
+    if (any != 0)
+      break;
+    i += 8;
+  }
+  return i;
+}
+
 uint64_t NeedleSet::FindAll(std::string_view text) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   uint64_t found = 0;
   size_t i = 0;
   while (i + 1 < n) {
-    // Skip eight pairs at a time while none of them may be an anchor pair.
-    while (i + 8 < n) {
-      uint32_t any = 0;
-      for (size_t j = 0; j < 8; ++j)
-        any |= follows_[bytes[i + j]] & classOf_[bytes[i + j + 1]];
-      if (any != 0)
-        break;
-      i += 8;
-    }
+    i = SkipToCandidate(bytes, i, n);
     const size_t stop = i + 8 < n ? i + 8 : n - 1;
     for (; i < stop; ++i) {
       if (!MayAnchor(bytes + i))
         continue;
       for (const uint16_t k : byFirst_[bytes[i]]) {
         const Entry& e = entries_[k];
-        if ((found & e.bit) == 0 && MatchesAt(e, text, i)) {
-          found |= e.bit;
+        if ((found & e.meaning) != e.meaning && MatchesAt(e, text, i)) {
+          found |= e.meaning;
           if (found == all_)
             return found;
         }
@@ -130,6 +145,33 @@ uint64_t NeedleSet::FindAll(std::string_view text) const {
     }
   }
   return found;
+}
+
+NeedleSet::Hit NeedleSet::FindFirst(std::string_view text, size_t from, size_t* examined) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = from;
+  while (i + 1 < n) {
+    i = SkipToCandidate(bytes, i, n);
+    const size_t stop = i + 8 < n ? i + 8 : n - 1;
+    for (; i < stop; ++i) {
+      if (!MayAnchor(bytes + i))
+        continue;
+      for (const uint16_t k : byFirst_[bytes[i]]) {
+        const Entry& e = entries_[k];
+        if (i >= from + e.anchor && MatchesAt(e, text, i)) {
+          const size_t start = i - e.anchor;
+          // The skip reads up to eight pairs ahead of where it stops.
+          if (examined)
+            *examined = std::min(n, std::max(i + 9, start + e.text.size()));
+          return {start, e.meaning};
+        }
+      }
+    }
+  }
+  if (examined)
+    *examined = std::max(n, from);
+  return {};
 }
 
 } // namespace sorvane

@@ -1,12 +1,15 @@
-// A fixed set of texts looked for together: one pass over a text tells
-// which of them it contains. Each needle is anchored on its least common
-// pair of adjacent bytes, so the pass stops only where such a pair stands.
+// The one multi-needle scanner: a fixed set of texts looked for together,
+// built from rows of {text, meaning}. One pass over a text tells which of
+// them it contains (the union of their meanings), or where the first of them
+// stands. Each needle is anchored on its least common pair of adjacent bytes,
+// so the pass stops only where such a pair stands.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -15,34 +18,52 @@ namespace sorvane {
 struct Needle {
   std::string_view text;   // two bytes or more; must outlive the set
   bool ignoreCase = false; // ASCII letters compare without regard to case
+  uint64_t meaning = 0;    // the bits a find sets where `text` stands; 0: the needle's own bit
 };
 
 class NeedleSet {
 public:
-  static constexpr size_t kMaxNeedles = 64;
+  // Needles without a meaning of their own are numbered by the bits of a
+  // 64-bit word; needles with one may be more.
+  static constexpr size_t kMaxNeedles = 255;
 
   NeedleSet() = default;
-  explicit NeedleSet(std::initializer_list<Needle> needles);
-  // Adds a needle; gives its bit in the results of `FindAll`.
+  NeedleSet(std::initializer_list<Needle> needles);
+  explicit NeedleSet(std::span<const Needle> needles);
+  // Adds a needle; gives the bits it sets in the results of `FindAll` (its
+  // meaning, or for a needle without one the bit of its number).
   uint64_t Add(Needle needle);
 
-  // Bit i set when `text` contains needle i (numbered in the order added).
+  // The meanings of the needles `text` contains, joined.
   uint64_t FindAll(std::string_view text) const;
+
+  struct Hit {
+    size_t at = std::string_view::npos; // where the needle starts in the text; npos: none
+    uint64_t meaning = 0;
+  };
+  // A needle of the set in `text` at or after `from`, the one whose anchor
+  // comes first: a needle on an earlier line is always found before one on a
+  // later line (needles hold no line ends). `*examined`, when given, is set
+  // to the end of the bytes the pass read.
+  Hit FindFirst(std::string_view text, size_t from = 0, size_t* examined = nullptr) const;
 
 private:
   struct Entry {
     std::string_view text;
     size_t anchor = 0; // offset of the anchor pair's first byte in `text`
     bool ignoreCase = false;
-    uint64_t bit = 0;
+    uint64_t meaning = 0;
   };
   bool MatchesAt(const Entry& e, std::string_view text, size_t anchorPos) const;
   // Whether the pair at `p` may be an anchor pair (p[1] must be readable).
   bool MayAnchor(const unsigned char* p) const { return (follows_[p[0]] & classOf_[p[1]]) != 0; }
+  // The first position at or after `i` where an anchor pair may stand; n - 1
+  // or more when none.
+  size_t SkipToCandidate(const unsigned char* bytes, size_t i, size_t n) const;
   void AddPair(unsigned char first, unsigned char second, uint16_t entry);
 
   std::vector<Entry> entries_;
-  uint64_t all_ = 0; // every needle's bit: a pass stops once all are found
+  uint64_t all_ = 0; // every needle's meaning: a pass stops once all are found
   // The pair filter: the first byte gives the classes of the second bytes
   // that may follow it. Classes may be shared: the filter lets through more
   // pairs than it must, never fewer.

@@ -1,94 +1,157 @@
 #include "load/marker_chain.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 
+#include "core/needle_set.h"
+#include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
 
 namespace sorvane {
 
 namespace {
 
-// One item of the chain: it matches when any of `any` occurs, `also` occurs
-// (when given) and none of `without` occurs.
+// The markers of the kinds whose readers keep no table of their own, by item.
+enum OtherMarker : uint64_t {
+  kIosDisplayMsg = uint64_t{1} << 0,
+  kIosQ931 = uint64_t{1} << 1,
+  kCuspWire = uint64_t{1} << 2,
+  kVcsSip = uint64_t{1} << 3,
+  kVcsH323 = uint64_t{1} << 4,
+  kTahoe = uint64_t{1} << 5,
+  kIosEventText = uint64_t{1} << 6,
+  kCsf = uint64_t{1} << 7,
+  kSynergyLite = uint64_t{1} << 8,
+  kMpp = uint64_t{1} << 9,
+  kWebexApp = uint64_t{1} << 10,
+  kTps = uint64_t{1} << 11,
+  kTropo = uint64_t{1} << 12,
+  kCamelot = uint64_t{1} << 13,
+  kCuspSipAt = uint64_t{1} << 14,
+  kCuspSipColumns = uint64_t{1} << 15,
+  kWebexCloudProxy = uint64_t{1} << 16,
+  kBroadworks = uint64_t{1} << 17,
+  kSynergyLiteStart = uint64_t{1} << 18,
+};
+
+constexpr Needle kOtherMarkers[] = {
+    {.text = "ccsipDisplayMsg", .ignoreCase = true, .meaning = kIosDisplayMsg},
+    {.text = " Q931: TX -> ", .ignoreCase = true, .meaning = kIosQ931},
+    {.text = " Q931: RX <- ", .ignoreCase = true, .meaning = kIosQ931},
+    {.text = "DsSipLlApi.Wire", .meaning = kCuspWire},
+    // One blank or more after the colon: copied text loses runs of blanks.
+    {.text = "Module=\"network.sip\" Level=\"DEBUG\": ", .meaning = kVcsSip},
+    {.text = "Module=\"network.h323\" Level=\"DEBUG\":", .meaning = kVcsH323},
+    {.text = "Send message ==>", .meaning = kTahoe},
+    {.text = "Receive message <==", .meaning = kTahoe},
+    {.text = "| Transmitting to ==> V", .meaning = kTahoe},
+    {.text = "| incoming from <== V", .meaning = kTahoe},
+    {.text = ": This ccCallid = ", .meaning = kIosEventText},
+    {.text = "[platform_print_sip_msg]", .meaning = kCsf},
+    {.text = "JAVA-[[MESSAGE_1.0]]:", .meaning = kSynergyLite},
+    {.text = "voice- =====> Send", .meaning = kMpp},
+    {.text = "voice- <===== Recv", .meaning = kMpp},
+    {.text = ":BWC:INTERNAL: ", .meaning = kWebexApp},
+    {.text = "<call_protocol_messages>", .meaning = kTps},
+    {.text = kTropoMarker, .meaning = kTropo},
+    {.text = "| info     | siptransp    | sipx2: [", .meaning = kCamelot},
+    {.text = "Request received at", .meaning = kCuspSipAt},
+    {.text = "Response sent at", .meaning = kCuspSipAt},
+    {.text = "Response received at", .meaning = kCuspSipAt},
+    {.text = "Request sent at", .meaning = kCuspSipAt},
+    {.text = "\tTX", .meaning = kCuspSipColumns},
+    {.text = "\tRX", .meaning = kCuspSipColumns},
+    {.text = "  RX  ", .meaning = kCuspSipColumns},
+    {.text = "  TX  ", .meaning = kCuspSipColumns},
+    {.text = "SAEVENT {\"ts\":", .meaning = kWebexCloudProxy},
+    {.text = "| Sip | Call Half Input Adapter", .meaning = kBroadworks},
+    {.text = "JAVA-sipio-sent--->", .meaning = kSynergyLiteStart},
+    {.text = "JAVA-sipio-recv<---", .meaning = kSynergyLiteStart},
+};
+
+// One item of the chain: it matches when a marker of `markers` of one of the
+// meanings `any` stands, a marker of each meaning of `also`, and none of the
+// meanings of `without`.
 struct MarkerItemRow {
   std::string_view id;
   int64_t kind;
-  bool noCase;
-  std::array<std::string_view, 4> any;
-  std::string_view also;
-  std::array<std::string_view, 3> without;
+  std::span<const Needle> markers;
+  uint64_t any;
+  uint64_t also = 0;
+  uint64_t without = 0;
 };
-
-constexpr std::string_view kTropoMarkerParts[] = {kTropoHostSuffix, " PRISM"};
 
 // Header markers, tested first on every line.
 constexpr MarkerItemRow kHeaderItems[] = {
-    {"A1", kTraceSdl, false, {" |FileHead |Date: ", "FileHead |UTC"}, {}, {}},
-    {"A2", kTraceSdi8, false, {" HDR|"}, {}, {}},
+    {.id = "A1", .kind = kTraceSdl, .markers = kSdlHeaderMarkers, .any = 1},
+    {.id = "A2", .kind = kTraceSdi8, .markers = kSdiMarkers, .any = kSdiHeader},
 };
 
-// The ordered items; the first that matches decides. "B29" is built from the
-// Tropo host suffix at start-up.
+// The ordered items; the first that matches decides.
 constexpr MarkerItemRow kOrderedItems[] = {
-    {"B1", kTraceSdiPre8, false, {"IsdnMsgData"}, {}, {}},
-    {"B2", kTraceSdiPre8, false, {"In  Message -- "}, {}, {}},
-    {"B3", kTraceSdiPre8, false, {"Out Message -- "}, {}, {}},
-    {"B4", kTraceSdiPre8, false, {"MMan_Id"}, {}, {}},
-    {"B5", kTraceSdiPre8, false, {"MGCPBhHandler - Receiving "}, {}, {}},
-    {"B6", kTraceSdiPre8, false, {"MGCPBhHandler - Sending "}, {}, {}},
-    {"B7", kTraceSdiPre8, false, {"StationInit:"}, {}, {"SIPStationInit:"}},
-    {"B8", kTraceSdiPre8, false, {"InboundStim - KeepAliveMessage"}, {}, {}},
-    {"B9", kTraceSdiPre8, false, {"StationD: "}, {}, {"SIPStationD: ", "EBUG", "INFO"}},
-    {"B10", kTraceSdiPre8, false, {"MGCPHandler received msg", "MGCPHandler send msg"}, {}, {}},
-    {"B11",
-     kTraceSdiPre8,
-     false,
-     {"ing SIP UDP message", "ing SIP TCP message", "ing SIP message"},
-     {},
-     {}},
-    {"B12", kTraceSdiPre8, true, {"(H245Client session) "}, {}, {}},
-    {"B12", kTraceSdiPre8, true, {"H245Interface"}, "waitTransportAddress", {}},
-    {"B13", kTraceSdiPre8, true, {"H245Interface"}, "fastStart_H245TransportAddress", {}},
-    {"B14", kTraceSdiPre8, false, {"H245ASN - TtPid"}, {}, {}},
-    {"B15", kTraceSdiPre8, false, {"value H323"}, "::=", {}},
-    {"B16", kTraceSdiPre8, false, {"EnvProcessCdr::outputCdrData"}, {}, {}},
-    {"B17", kTraceIosText, true, {"ccsipDisplayMsg"}, {}, {}},
-    {"B18", kTraceIosText, true, {" Q931: TX -> ", " Q931: RX <- "}, {}, {}},
-    {"B19", kTraceCuspLog, false, {"DsSipLlApi.Wire"}, {}, {}},
-    // One blank or more after the colon: copied text loses runs of blanks.
-    {"B20", kTraceVcs, false, {"Module=\"network.sip\" Level=\"DEBUG\": "}, {}, {}},
-    {"B21", kTraceVcs, false, {"Module=\"network.h323\" Level=\"DEBUG\":"}, {}, {}},
-    {"B22",
-     kTraceWebExTahoe,
-     false,
-     {"Send message ==>", "Receive message <==", "| Transmitting to ==> V",
-      "| incoming from <== V"},
-     {},
-     {}},
-    {"B23", kTraceIosEventText, false, {": This ccCallid = "}, {}, {}},
-    {"B24", kTraceCsf, false, {"[platform_print_sip_msg]"}, {}, {}},
-    {"B25", kTraceSynergyLite, false, {"JAVA-[[MESSAGE_1.0]]:"}, {}, {}},
-    {"B26", kTraceMppPhone, false, {"voice- =====> Send", "voice- <===== Recv"}, {}, {}},
-    {"B27", kTraceWebexApp, false, {":BWC:INTERNAL: "}, {}, {}},
-    {"B28", kTraceTpsXml, false, {"<call_protocol_messages>"}, {}, {}},
-    {"B29", kTraceTropo, false, {}, {}, {}},
-    {"B30", kTraceCamelot, false, {"| info     | siptransp    | sipx2: ["}, {}, {}},
-    {"B31",
-     kTraceCuspSip,
-     false,
-     {"Request received at", "Response sent at", "Response received at", "Request sent at"},
-     {},
-     {}},
-    {"B32", kTraceCuspSip, false, {"\tTX", "\tRX", "  RX  ", "  TX  "}, {}, {}},
-    {"B33", kTraceWebexCloudProxy, false, {"SAEVENT {\"ts\":"}, {}, {}},
-    {"B34", kTraceBroadworks, false, {"| Sip | Call Half Input Adapter"}, {}, {}},
+    {.id = "B1", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiIsdnMsgData},
+    {.id = "B2", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiInMessage},
+    {.id = "B3", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiOutMessage},
+    {.id = "B4", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiMManId},
+    {.id = "B5", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiBhReceiving},
+    {.id = "B6", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiBhSending},
+    {.id = "B7",
+     .kind = kTraceSdiPre8,
+     .markers = kSdiMarkers,
+     .any = kSdiStationInit,
+     .without = kSdiSipStationInit},
+    {.id = "B8", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiKeepAlive},
+    {.id = "B9",
+     .kind = kTraceSdiPre8,
+     .markers = kSdiMarkers,
+     .any = kSdiStationD,
+     .without = kSdiSipStationD | kSdiDebug | kSdiInfo},
+    {.id = "B10", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiMgcpHandler},
+    {.id = "B11", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiSipMessage},
+    {.id = "B12", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiH245ClientSession},
+    {.id = "B12",
+     .kind = kTraceSdiPre8,
+     .markers = kSdiMarkers,
+     .any = kSdiH245Interface,
+     .also = kSdiWaitTransport},
+    {.id = "B13",
+     .kind = kTraceSdiPre8,
+     .markers = kSdiMarkers,
+     .any = kSdiH245Interface,
+     .also = kSdiFastStart},
+    {.id = "B14", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiH245Asn},
+    {.id = "B15",
+     .kind = kTraceSdiPre8,
+     .markers = kSdiMarkers,
+     .any = kSdiValueH323,
+     .also = kSdiAsnAssignment},
+    {.id = "B16", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiCdr},
+    {.id = "B17", .kind = kTraceIosText, .markers = kOtherMarkers, .any = kIosDisplayMsg},
+    {.id = "B18", .kind = kTraceIosText, .markers = kOtherMarkers, .any = kIosQ931},
+    {.id = "B19", .kind = kTraceCuspLog, .markers = kOtherMarkers, .any = kCuspWire},
+    {.id = "B20", .kind = kTraceVcs, .markers = kOtherMarkers, .any = kVcsSip},
+    {.id = "B21", .kind = kTraceVcs, .markers = kOtherMarkers, .any = kVcsH323},
+    {.id = "B22", .kind = kTraceWebExTahoe, .markers = kOtherMarkers, .any = kTahoe},
+    {.id = "B23", .kind = kTraceIosEventText, .markers = kOtherMarkers, .any = kIosEventText},
+    {.id = "B24", .kind = kTraceCsf, .markers = kOtherMarkers, .any = kCsf},
+    {.id = "B25", .kind = kTraceSynergyLite, .markers = kOtherMarkers, .any = kSynergyLite},
+    {.id = "B26", .kind = kTraceMppPhone, .markers = kOtherMarkers, .any = kMpp},
+    {.id = "B27", .kind = kTraceWebexApp, .markers = kOtherMarkers, .any = kWebexApp},
+    {.id = "B28", .kind = kTraceTpsXml, .markers = kOtherMarkers, .any = kTps},
+    {.id = "B29", .kind = kTraceTropo, .markers = kOtherMarkers, .any = kTropo},
+    {.id = "B30", .kind = kTraceCamelot, .markers = kOtherMarkers, .any = kCamelot},
+    {.id = "B31", .kind = kTraceCuspSip, .markers = kOtherMarkers, .any = kCuspSipAt},
+    {.id = "B32", .kind = kTraceCuspSip, .markers = kOtherMarkers, .any = kCuspSipColumns},
+    {.id = "B33", .kind = kTraceWebexCloudProxy, .markers = kOtherMarkers, .any = kWebexCloudProxy},
+    {.id = "B34", .kind = kTraceBroadworks, .markers = kOtherMarkers, .any = kBroadworks},
 };
 
 // Items that decide only for a text in which no line matches an item above:
 // a Synergy Lite console log may have no address line at all, while MPP and
 // Jabber logs can hold such lines before their own marker.
 constexpr MarkerItemRow kFallbackItems[] = {
-    {"C1", kTraceSynergyLite, false, {"JAVA-sipio-sent--->", "JAVA-sipio-recv<---"}, {}, {}},
+    {.id = "C1", .kind = kTraceSynergyLite, .markers = kOtherMarkers, .any = kSynergyLiteStart},
 };
 
 struct KindLogRow {
@@ -118,46 +181,21 @@ constexpr KindLogRow kKindLogTexts[] = {
     {kTraceBroadworks, " Pre-parse: File is Broadworks / WxCAS"},
 };
 
-std::string TropoMarker() {
-  std::string m;
-  for (std::string_view part : kTropoMarkerParts)
-    m.append(part);
-  return m;
-}
-
-bool SameBytes(const char* at, std::string_view needle, bool noCase) {
-  if (!noCase)
-    return std::char_traits<char>::compare(at, needle.data(), needle.size()) == 0;
-  return EqualsNoCase(std::string_view(at, needle.size()), needle);
-}
-
 } // namespace
 
 struct MarkerChain::Compiled {
   std::string_view id;
-  int64_t kind;
-  std::vector<Searcher> any;
-  std::vector<Searcher> also;
-  std::vector<Searcher> without;
+  int64_t kind = kTraceUnknown;
+  uint64_t any = 0;           // the chain's bits of the rows of which one must stand
+  std::vector<uint64_t> also; // of each group one row must stand
+  uint64_t without = 0;       // rows none of which may stand
 
-  bool Matches(std::string_view line) const {
-    bool found = false;
-    for (const Searcher& s : any) {
-      if (s.In(line)) {
-        found = true;
-        break;
-      }
-    }
-    if (!found)
+  bool Matches(uint64_t found) const {
+    if ((found & any) == 0 || (found & without) != 0)
       return false;
-    for (const Searcher& s : also) {
-      if (!s.In(line))
+    for (const uint64_t group : also)
+      if ((found & group) == 0)
         return false;
-    }
-    for (const Searcher& s : without) {
-      if (s.In(line))
-        return false;
-    }
     return true;
   }
 };
@@ -167,40 +205,48 @@ const MarkerChain& MarkerChain::Instance() {
   return chain;
 }
 
-MarkerChain::MarkerChain() : pairBits_(1024, 0), pairTriggers_(65536) {
-  static const std::string tropo = TropoMarker();
-  auto compile = [this](const MarkerItemRow& row) {
-    Compiled c{row.id, row.kind, {}, {}, {}};
-    std::array<std::string_view, 4> any = row.any;
-    if (row.kind == kTraceTropo)
-      any = {tropo};
-    for (std::string_view t : any) {
-      if (t.empty())
+MarkerChain::MarkerChain() {
+  // Every marker row an item names gets one bit of the chain's own.
+  struct Taken {
+    const Needle* row;
+    uint64_t bit;
+  };
+  std::vector<Taken> taken;
+  std::vector<Needle> lineRows;
+  std::vector<Needle> triggerRows;
+  // The chain's bits of the rows of `markers` whose meaning meets `meanings`.
+  auto bitsOf = [&](std::span<const Needle> markers, uint64_t meanings, bool trigger) {
+    uint64_t bits = 0;
+    for (const Needle& row : markers) {
+      if ((row.meaning & meanings) == 0)
         continue;
-      c.any.emplace_back(t, row.noCase);
-      // Index the trigger by every case form of its first two bytes.
-      const char a = t[0], b = t[1];
-      const char aForms[2] = {row.noCase ? ToLowerAscii(a) : a, row.noCase ? ToUpperAscii(a) : a};
-      const char bForms[2] = {row.noCase ? ToLowerAscii(b) : b, row.noCase ? ToUpperAscii(b) : b};
-      for (char x : aForms) {
-        for (char y : bForms) {
-          const unsigned key = static_cast<unsigned char>(x) | static_cast<unsigned char>(y) << 8;
-          pairBits_[key >> 6] |= uint64_t{1} << (key & 63);
-          auto& list = pairTriggers_[key];
-          bool present = false;
-          for (const Trigger& tr : list)
-            present = present || (tr.text == t);
-          if (!present)
-            list.push_back({t, row.noCase});
-        }
+      uint64_t bit = 0;
+      for (const Taken& t : taken)
+        if (t.row == &row)
+          bit = t.bit;
+      if (bit == 0) {
+        bit = uint64_t{1} << taken.size(); // throws below past 64 rows
+        if (taken.size() >= 64)
+          throw std::logic_error("MarkerChain: more than 64 marker rows");
+        taken.push_back({&row, bit});
+        lineRows.push_back({.text = row.text, .ignoreCase = row.ignoreCase, .meaning = bit});
       }
+      if (trigger && (triggers_ & bit) == 0) {
+        triggers_ |= bit;
+        triggerRows.push_back({.text = row.text, .ignoreCase = row.ignoreCase, .meaning = bit});
+      }
+      bits |= bit;
     }
-    if (!row.also.empty())
-      c.also.emplace_back(row.also, row.noCase);
-    for (std::string_view t : row.without) {
-      if (!t.empty())
-        c.without.emplace_back(t, row.noCase);
-    }
+    return bits;
+  };
+  auto compile = [&](const MarkerItemRow& row) {
+    Compiled c;
+    c.id = row.id;
+    c.kind = row.kind;
+    c.any = bitsOf(row.markers, row.any, true);
+    for (uint64_t rest = row.also; rest != 0; rest &= rest - 1)
+      c.also.push_back(bitsOf(row.markers, rest & ~(rest - 1), false));
+    c.without = bitsOf(row.markers, row.without, false);
     items_.push_back(std::move(c));
   };
   for (const MarkerItemRow& row : kHeaderItems)
@@ -209,13 +255,19 @@ MarkerChain::MarkerChain() : pairBits_(1024, 0), pairTriggers_(65536) {
     compile(row);
   for (const MarkerItemRow& row : kFallbackItems)
     compile(row);
+  lineMarkers_ = NeedleSet(lineRows);
+  triggerMarkers_ = NeedleSet(triggerRows);
 }
 
 int64_t MarkerChain::MatchLine(std::string_view line, const KindSink& sink) const {
+  return MatchFound(line, lineMarkers_.FindAll(line), sink);
+}
+
+int64_t MarkerChain::MatchFound(std::string_view line, uint64_t found, const KindSink& sink) const {
   constexpr size_t kHeaderCount = std::size(kHeaderItems);
   int64_t kind = kTraceUnknown;
   for (size_t i = 0; i < kHeaderCount; ++i) {
-    if (items_[i].Matches(line)) {
+    if (items_[i].Matches(found)) {
       kind = items_[i].kind;
       if (sink)
         sink(kind);
@@ -223,7 +275,7 @@ int64_t MarkerChain::MatchLine(std::string_view line, const KindSink& sink) cons
     }
   }
   for (size_t i = kHeaderCount; i < kHeaderCount + std::size(kOrderedItems); ++i) {
-    if (items_[i].Matches(line)) {
+    if (items_[i].Matches(found)) {
       kind = items_[i].kind;
       // SDL text without its FileHead line (an excerpt) carries the SDI
       // markers inside numbered SDL lines.
@@ -237,51 +289,45 @@ int64_t MarkerChain::MatchLine(std::string_view line, const KindSink& sink) cons
   return kind;
 }
 
-int64_t MarkerChain::Scan(const LineStore& lines, size_t& lineIndex, const KindSink& sink) const {
-  // One pass over the whole text: a line can only match when it holds one of
-  // the trigger texts, so only lines holding one go through the chain.
+int64_t MarkerChain::Scan(const LineStore& lines, size_t& lineIndex, const KindSink& sink,
+                          size_t* examined) const {
+  // Only lines that hold a text some item needs go through the chain; the
+  // pass stops at the first line that decides.
   const std::string_view text = lines.Text();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  const uint64_t* bits = pairBits_.data();
-  size_t i = 0;
+  size_t at = 0;
+  size_t seen = 0;
   // The first line that matches a fallback item, and its kind.
   size_t fallbackLine = 0;
   int64_t fallbackKind = kTraceUnknown;
-  while (i + 1 < n) {
-    const unsigned key = bytes[i] | static_cast<unsigned>(bytes[i + 1]) << 8;
-    if (!((bits[key >> 6] >> (key & 63)) & 1)) {
-      ++i;
-      continue;
-    }
-    bool hit = false;
-    for (const Trigger& t : pairTriggers_[key]) {
-      if (t.text.size() <= n - i && SameBytes(text.data() + i, t.text, t.noCase)) {
-        hit = true;
-        break;
-      }
-    }
-    if (!hit) {
-      ++i;
-      continue;
-    }
-    const size_t line = lines.LineAt(i);
+  for (;;) {
+    size_t read = 0;
+    const NeedleSet::Hit hit = triggerMarkers_.FindFirst(text, at, &read);
+    seen = std::max(seen, read);
+    if (hit.at == std::string_view::npos)
+      break;
+    const size_t line = lines.LineAt(hit.at);
     const std::string_view lineText = lines.Line(line);
-    const int64_t kind = MatchLine(lineText, sink);
+    const size_t lineEnd = static_cast<size_t>(lineText.data() - text.data()) + lineText.size();
+    seen = std::max(seen, lineEnd);
+    const uint64_t found = lineMarkers_.FindAll(lineText);
+    const int64_t kind = MatchFound(lineText, found, sink);
     if (kind != kTraceUnknown) {
+      if (examined)
+        *examined = seen;
       lineIndex = line;
       return kind;
     }
     if (fallbackKind == kTraceUnknown) {
-      fallbackKind = MatchFallback(lineText);
+      fallbackKind = MatchFallbackFound(found);
       fallbackLine = line;
     }
     // Go on after this line.
     if (line + 1 >= lines.LineCount())
       break;
-    const std::string_view next = lines.Line(line + 1);
-    i = static_cast<size_t>(next.data() - text.data());
+    at = lineEnd + 1;
   }
+  if (examined)
+    *examined = seen;
   if (fallbackKind != kTraceUnknown) {
     if (sink)
       sink(fallbackKind);
@@ -293,8 +339,12 @@ int64_t MarkerChain::Scan(const LineStore& lines, size_t& lineIndex, const KindS
 }
 
 int64_t MarkerChain::MatchFallback(std::string_view line) const {
+  return MatchFallbackFound(lineMarkers_.FindAll(line));
+}
+
+int64_t MarkerChain::MatchFallbackFound(uint64_t found) const {
   for (size_t i = std::size(kHeaderItems) + std::size(kOrderedItems); i < items_.size(); ++i) {
-    if (items_[i].Matches(line))
+    if (items_[i].Matches(found))
       return items_[i].kind;
   }
   return kTraceUnknown;

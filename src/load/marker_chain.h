@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/needle_set.h"
 #include "core/text.h"
 #include "input/line_store.h"
 
@@ -42,9 +43,10 @@ enum TraceKind : int64_t {
   kTraceBroadworks = 24,
 };
 
-// The tail of the Tropo platform's server host names (13 bytes); the Tropo
-// marker is this text followed by " PRISM".
-inline constexpr std::string_view kTropoHostSuffix = ".us.tropo.com";
+// The Tropo marker: the tail of the Tropo platform's server host names (13
+// bytes) followed by " PRISM".
+inline constexpr std::string_view kTropoMarker = ".us.tropo.com PRISM";
+inline constexpr std::string_view kTropoHostSuffix = kTropoMarker.substr(0, 13);
 
 class MarkerChain {
 public:
@@ -63,8 +65,11 @@ public:
 
   // The first line of the store on which the chain matches; its kind, and
   // its index in `lineIndex`. Without such a line, the first line on which a
-  // fallback item matches. 0 when no line matches.
-  int64_t Scan(const LineStore& lines, size_t& lineIndex, const KindSink& sink = {}) const;
+  // fallback item matches. 0 when no line matches. The text after the line
+  // that decides is not read: `*examined`, when given, is set to the end of
+  // the bytes read.
+  int64_t Scan(const LineStore& lines, size_t& lineIndex, const KindSink& sink = {},
+               size_t* examined = nullptr) const;
 
   // The debug-log text written when a kind is decided (empty for kinds
   // decided without one).
@@ -72,16 +77,16 @@ public:
 
 private:
   MarkerChain();
-  struct Item;
   struct Compiled;
+  int64_t MatchFound(std::string_view line, uint64_t found, const KindSink& sink) const;
+  int64_t MatchFallbackFound(uint64_t found) const;
+
   std::vector<Compiled> items_;
-  // Every text whose presence some item needs, keyed by its first two bytes.
-  struct Trigger {
-    std::string_view text;
-    bool noCase;
-  };
-  std::vector<uint64_t> pairBits_; // 65536 bits
-  std::vector<std::vector<Trigger>> pairTriggers_;
+  // Every marker row an item names, each with a bit of the chain's own; the
+  // triggers are those of which one must stand for an item to match.
+  NeedleSet lineMarkers_;
+  NeedleSet triggerMarkers_;
+  uint64_t triggers_ = 0;
 };
 
 } // namespace sorvane

@@ -4,28 +4,37 @@
 
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <string_view>
 
 #include "core/debug_log.h"
 #include "core/intake_log.h"
 #include "core/text.h"
 #include "load/marker_chain.h"
+#include "parsers/ios/ios_binary_event_reader.h"
+#include "parsers/pcap/pcap_reader.h"
 
 namespace sorvane {
 
 namespace {
 
+constexpr uint32_t ByteSwapped(uint32_t w) {
+  return (w >> 24) | (w >> 8 & 0xFF00) | (w << 8 & 0xFF0000) | (w << 24);
+}
+
+constexpr uint32_t kPcapLittleEndianWords[] = {ByteSwapped(kPcapMagic)};
+constexpr uint32_t kPcapBigEndianWords[] = {kPcapMagic};
+
 struct MagicWords {
-  uint32_t w1, w2, w3;
+  std::span<const uint32_t> words; // the file's first words, most significant byte first
   int64_t kind;
-  size_t bytesNeeded;
 };
 
-// The first three 32-bit words (most significant byte first) of binary traces.
+// The binary traces by their first words, in the order they are tried.
 constexpr MagicWords kMagicWords[] = {
-    {184, 528, 0, kTraceIosBinaryEvent, 12},
-    {0xD4C3B2A1, 0, 0, kTracePcapLittleEndian, 4},
-    {0xA1B2C3D4, 0, 0, kTracePcapBigEndian, 4},
+    {kIosBinaryEventHeader, kTraceIosBinaryEvent},
+    {kPcapLittleEndianWords, kTracePcapLittleEndian},
+    {kPcapBigEndianWords, kTracePcapBigEndian},
 };
 
 // The binary kind by the first twelve bytes; 0 when none. False when the
@@ -35,23 +44,23 @@ bool BinaryKind(const std::filesystem::path& file, int64_t& kind) {
   if (!f)
     return false;
   unsigned char head[12] = {};
+  static_assert(kIosBinaryEventHeaderSize <= sizeof head);
   const size_t got = std::fread(head, 1, sizeof head, f);
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
   if (failed)
     return false;
-  auto word = [&head](size_t at) {
-    return static_cast<uint32_t>(head[at]) << 24 | static_cast<uint32_t>(head[at + 1]) << 16 |
-           static_cast<uint32_t>(head[at + 2]) << 8 | static_cast<uint32_t>(head[at + 3]);
-  };
-  const uint32_t w1 = word(0), w2 = word(4), w3 = word(8);
   for (const MagicWords& m : kMagicWords) {
-    if (got < m.bytesNeeded || w1 != m.w1)
-      continue;
-    if (m.bytesNeeded == 12 && (w2 != m.w2 || w3 != m.w3))
-      continue;
-    kind = m.kind;
-    break;
+    bool same = got >= 4 * m.words.size();
+    for (size_t i = 0; same && i < m.words.size(); ++i) {
+      const unsigned char* w = head + 4 * i;
+      same = (static_cast<uint32_t>(w[0]) << 24 | static_cast<uint32_t>(w[1]) << 16 |
+              static_cast<uint32_t>(w[2]) << 8 | static_cast<uint32_t>(w[3])) == m.words[i];
+    }
+    if (same) {
+      kind = m.kind;
+      break;
+    }
   }
   return true;
 }

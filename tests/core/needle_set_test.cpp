@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/text.h"
 
 using namespace sorvane;
 
@@ -56,4 +62,141 @@ TEST(NeedleSet, AgreesWithSeparateSearchesOnEveryCut) {
       EXPECT_EQ(set.FindAll(cut), expected) << cut;
     }
   }
+}
+
+namespace {
+
+// Rows whose meanings are shared, whose anchors fall on shared, common and
+// repeated pairs, and one compared without case.
+constexpr Needle kRows[] = {
+    {.text = "StationD: ", .meaning = 1},
+    {.text = "SIPStationD: ", .meaning = 2},
+    {.text = "<NID::", .meaning = 4},
+    {.text = " HDR|", .meaning = 8},
+    {.text = "abab", .meaning = 16},
+    {.text = "In  Message -- ", .meaning = 32},
+    {.text = "Out Message -- ", .meaning = 32},
+    {.text = "aaaa", .meaning = 64},
+    {.text = "::=", .meaning = 128},
+    {.text = "h245", .ignoreCase = true, .meaning = 256},
+};
+
+uint64_t Plain(std::string_view text) {
+  uint64_t found = 0;
+  for (const Needle& n : kRows) {
+    const bool there = n.ignoreCase ? ContainsNoCase(text, n.text) : Contains(text, n.text);
+    if (there)
+      found |= n.meaning;
+  }
+  return found;
+}
+
+// The first place a row stands, by a plain search: the smallest end of an
+// occurrence.
+size_t PlainFirst(std::string_view text, size_t from) {
+  size_t best = std::string_view::npos;
+  size_t bestEnd = std::string_view::npos;
+  for (const Needle& n : kRows) {
+    for (size_t at = from; at + n.text.size() <= text.size(); ++at) {
+      const std::string_view there = text.substr(at, n.text.size());
+      if (n.ignoreCase ? EqualsNoCase(there, n.text) : there == n.text) {
+        if (at + n.text.size() < bestEnd || best == std::string_view::npos) {
+          best = at;
+          bestEnd = at + n.text.size();
+        }
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+} // namespace
+
+TEST(NeedleSet, RowsSetTheirMeanings) {
+  const NeedleSet set(kRows);
+  struct Case {
+    std::string_view text;
+    uint64_t found;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"Sta", 0},
+      {"StationD: ", 1},
+      {"StationD:", 0}, // one byte short at the end
+      {"xSIPStationD: (1) DEBUG", 1 | 2},
+      {"<NID::10.1.1.1>", 4},
+      {"x<CLID::A><NID::B>", 4},
+      {"HDR|", 0},
+      {" HDR|", 8},
+      {"ababab", 16},
+      {"aaaaa", 64},
+      {"In  Message -- Out Message -- ", 32},
+      {"Out Message --", 0},
+      {"value H323 ::= {", 128},
+      {"H245Interface", 256},
+      {"x (h245client session)", 256},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(set.FindAll(c.text), c.found) << c.text;
+}
+
+// Text built from pieces of the rows, so that near misses abound: every
+// find agrees with a plain search, and the first find is on the first line
+// that holds a row.
+TEST(NeedleSet, AgreesWithAPlainSearchOnRandomText) {
+  const NeedleSet set(kRows);
+  const std::vector<std::string> pieces = {
+      "Sta", "tion", "D: ", "D:", "SIP", "<N",       "ID::", "<CLID::", " H",
+      "DR|", "ab",   "a",   "b",  "In ", " Message", " -- ", "Out",     "e --",
+      "x",   " ",    "|",   ":",  "=",   "H2",       "45",   "\n"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 14);
+    for (int i = 0; i < count; ++i)
+      text += pieces[random() % pieces.size()];
+    ASSERT_EQ(set.FindAll(text), Plain(text)) << text;
+    const size_t from = text.empty() ? 0 : random() % text.size();
+    const NeedleSet::Hit hit = set.FindFirst(text, from);
+    const size_t plain = PlainFirst(text, from);
+    ASSERT_EQ(hit.at == std::string_view::npos, plain == std::string_view::npos) << text;
+    if (plain == std::string_view::npos)
+      continue;
+    // Both on the same line, and a row stands where the hit says.
+    ASSERT_GE(hit.at, from) << text;
+    const std::string_view rest = std::string_view(text).substr(hit.at);
+    ASSERT_NE(set.FindAll(rest.substr(0, rest.find('\n'))), 0u) << text;
+    ASSERT_EQ(text.find('\n', std::min(hit.at, plain)), text.find('\n', std::max(hit.at, plain)))
+        << text;
+  }
+}
+
+// The pass stops at the first find: bytes after it are not read.
+TEST(NeedleSet, FindFirstReadsNoFurtherThanItsFind) {
+  const NeedleSet set(kRows);
+  const std::string text = "noise <NID::1> " + std::string(100000, 'q') + " HDR|";
+  size_t examined = 0;
+  const NeedleSet::Hit hit = set.FindFirst(text, 0, &examined);
+  EXPECT_EQ(hit.at, 6u);
+  EXPECT_EQ(hit.meaning, 4u);
+  EXPECT_LE(examined, 6u + 6u + 9u); // a few bytes read ahead at most
+  const NeedleSet::Hit last = set.FindFirst(text, 7, &examined);
+  EXPECT_EQ(last.at, text.size() - 5);
+  EXPECT_EQ(last.meaning, 8u);
+  EXPECT_EQ(set.FindFirst(text, text.size() - 4, &examined).at, std::string_view::npos);
+  EXPECT_EQ(examined, text.size());
+}
+
+TEST(NeedleSet, RefusesShortNeedlesAndTooManyNumberedOnes) {
+  EXPECT_THROW(NeedleSet({{"a"}}), std::invalid_argument);
+  NeedleSet numbered;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 70; ++i)
+    texts.push_back("needle" + std::to_string(i));
+  for (size_t i = 0; i < 64; ++i)
+    EXPECT_EQ(numbered.Add({texts[i]}), uint64_t{1} << i);
+  EXPECT_THROW(numbered.Add({texts[64]}), std::invalid_argument);
+  // Rows with a meaning of their own are not numbered.
+  EXPECT_EQ(numbered.Add({.text = texts[65], .meaning = 3}), 3u);
 }

@@ -203,8 +203,14 @@ TEST(TraceKindDetection, MagicWordsDecideBinaryKindsWithoutLines) {
       {std::string("\x00\x00\x00\xB8\x00\x00\x02\x10\x00\x00\x00\x00rest", 16), 5},
       {std::string("\xD4\xC3\xB2\xA1\x02\x00\x04\x00", 8), 10},
       {std::string("\xA1\xB2\xC3\xD4\x00\x02\x00\x04", 8), 11},
-      // Other first words go on to the text stages.
+      // Other first words go on to the text stages: each of the three words counts.
+      {std::string("\x00\x00\x00\xB9\x00\x00\x02\x10\x00\x00\x00\x00", 12), 0},
       {std::string("\x00\x00\x00\xB8\x00\x00\x02\x11\x00\x00\x00\x00", 12), 0},
+      {std::string("\x00\x00\x00\xB8\x00\x00\x02\x10\x00\x00\x00\x01", 12), 0},
+      {std::string("\x00\x00\x00\xB8\x00\x00\x02\x10\x01\x00\x00\x00", 12), 0},
+      // A file too short for the three words is no event trace.
+      {std::string("\x00\x00\x00\xB8\x00\x00\x02\x10\x00\x00\x00", 11), 0},
+      {std::string("\xD4\xC3\xB2", 3), 0},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -260,6 +266,51 @@ TEST(TraceKindDetection, FirstMatchingLineWinsAndIteratorStartsAtTop) {
   EXPECT_EQ(DetectFile(app2, dir.Write("late.txt", late), &lines), 8);
   EXPECT_EQ(lines->counter, 0);
   EXPECT_EQ(lines->ReadLine(), "SIPStationInit: 1 noise");
+}
+
+// The scan reads no further than the line that decides; a file whose only
+// marker stands at its very end is read to that end.
+TEST(TraceKindDetection, ScanStopsAtTheLineThatDecides) {
+  std::string noise;
+  while (noise.size() < (9u << 20)) // past the reader's chunk
+    noise += "12/17/2026 10:15:23.123 CCM|LineCdpc(1): -dispatchToAllDevices-, "
+             "device=SEP001122334455|<CLID::StandAloneCluster><NID::10.10.10.11>\n";
+  const std::string first = "12/17/2026 10:15:23.123 CCM|Request sent at 1";
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t kind;
+    size_t line;
+    size_t examinedAtMost;
+  };
+  // A scan may read a few bytes ahead of a line's end.
+  const size_t firstLine = first.size() + 16;
+  const Case cases[] = {
+      {"first line", first + "\n" + noise + "x StationInit: 1\n", 8, 0, firstLine},
+      {"first line without its end", first, 8, 0, firstLine},
+      {"last line", noise + "x StationInit: 1", 1, 0, 0},
+      {"no marker", noise, 0, 0, 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const auto path = dir.Write("scan.txt", c.text);
+    LineStore::ReadResult read = LineStore::ReadFile(path);
+    ASSERT_TRUE(read.store) << c.what;
+    size_t line = 0;
+    size_t examined = 0;
+    EXPECT_EQ(MarkerChain::Instance().Scan(*read.store, line, {}, &examined), c.kind) << c.what;
+    if (c.examinedAtMost != 0) {
+      EXPECT_EQ(line, c.line) << c.what;
+      EXPECT_LE(examined, c.examinedAtMost) << c.what;
+    } else {
+      EXPECT_EQ(examined, c.text.size()) << c.what;
+      if (c.kind != 0) {
+        EXPECT_EQ(line, read.store->LineCount() - 1) << c.what;
+      }
+    }
+    App app;
+    EXPECT_EQ(DetectFile(app, path), c.kind) << c.what;
+  }
 }
 
 TEST(TraceKindDetection, CallingEnvironmentByNameOnlyWithoutMarkers) {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "core/needle_set.h"
 #include "core/text.h"
 #include "parsers/cucm/cucm_line_tests.h"
-#include "parsers/cucm/marker_scan.h"
 
 namespace sorvane {
 
@@ -27,34 +27,36 @@ enum Marker : uint64_t {
   kH245Asn = 1u << 13,
 };
 
-// The markers with their anchors, in a window of eight bytes. "EBUG" and
-// "INFO" count only beside "StationD: " and are looked for there.
-const MarkerScan& Markers() {
-  static const MarkerScan scan(8, {
-                                      {"ing SIP UDP message", 4, kSipMarker},
-                                      {"ing SIP TCP message", 4, kSipMarker},
-                                      {"EnvProcessCdr::outputCdrData", 8, kCdrMarker},
-                                      {"|IsdnMsgData", 1, kIsdn},
-                                      {kKeepAliveMarker, 14, kKeepAlive},
-                                      {kStationInitMarker, 4, kStationInit},
-                                      {kSipStationInitMarker, 7, kSipStationInit},
-                                      {kStationDMarker, 1, kStationD},
-                                      {kSipStationDMarker, 4, kSipStationD},
-                                      {kMgcpReceivedMarker, 1, kMgcpMarker},
-                                      {kMgcpSentMarker, 1, kMgcpMarker},
-                                      {"MGCPBhHandler - ", 0, kBackhaulMarker},
-                                      {"(H245Client session) ", 12, kH245Client},
-                                      {"H245Interface-", 6, kH245Interface},
-                                      {"waitTransportAddress", 2, kWaitTransport},
-                                      {"H245ASN - TtPid", 0, kH245Asn},
-                                  });
-  return scan;
+// The markers of an AppInfo text. "EBUG" and "INFO" count only beside
+// "StationD: " and are looked for there.
+constexpr Needle kAppInfoMarkers[] = {
+    {.text = "ing SIP UDP message", .meaning = kSipMarker},
+    {.text = "ing SIP TCP message", .meaning = kSipMarker},
+    {.text = "EnvProcessCdr::outputCdrData", .meaning = kCdrMarker},
+    {.text = "|IsdnMsgData", .meaning = kIsdn},
+    {.text = kKeepAliveMarker, .meaning = kKeepAlive},
+    {.text = kStationInitMarker, .meaning = kStationInit},
+    {.text = kSipStationInitMarker, .meaning = kSipStationInit},
+    {.text = kStationDMarker, .meaning = kStationD},
+    {.text = kSipStationDMarker, .meaning = kSipStationD},
+    {.text = kMgcpReceivedMarker, .meaning = kMgcpMarker},
+    {.text = kMgcpSentMarker, .meaning = kMgcpMarker},
+    {.text = "MGCPBhHandler - ", .meaning = kBackhaulMarker},
+    {.text = "(H245Client session) ", .meaning = kH245Client},
+    {.text = "H245Interface-", .meaning = kH245Interface},
+    {.text = "waitTransportAddress", .meaning = kWaitTransport},
+    {.text = "H245ASN - TtPid", .meaning = kH245Asn},
+};
+
+const NeedleSet& Markers() {
+  static const NeedleSet markers(kAppInfoMarkers);
+  return markers;
 }
 
 } // namespace
 
 AppInfoBranch ClassifyAppInfo(std::string_view text, const messagesToRead& toRead) {
-  const uint64_t found = Markers().Scan(text);
+  const uint64_t found = Markers().FindAll(text);
   const auto has = [found](uint64_t bits) { return (found & bits) != 0; };
 
   if (has(kSipMarker) && toRead.SIP)

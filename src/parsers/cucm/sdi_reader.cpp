@@ -1,13 +1,11 @@
 #include "parsers/cucm/sdi_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,191 +38,27 @@ namespace sorvane {
 namespace {
 
 // Texts a field is found by; what follows one starts right after it.
-constexpr std::string_view kNidTag = "<NID::";
-constexpr std::string_view kHeaderMark = " HDR|";
+constexpr std::string_view kNidTag = kSdiNodeIdTagText;
+constexpr std::string_view kHeaderMark = kSdiHeaderMark;
 constexpr std::string_view kIpAddrField = "IpAddr=";
 constexpr std::string_view kHostIpField = " HostIPAddress: ";
 
-// The marker texts a line holds, found in one pass over its bytes.
-enum Marker : uint32_t {
-  kIsdnMsgData = 1u << 0,
-  kInMessage = 1u << 1,
-  kOutMessage = 1u << 2,
-  kMManId = 1u << 3,
-  kBhReceiving = 1u << 4,
-  kBhSending = 1u << 5,
-  kStationInit = 1u << 6,
-  kSipStationInit = 1u << 7,
-  kKeepAlive = 1u << 8,
-  kStationD = 1u << 9,
-  kSipStationD = 1u << 10,
-  kEbug = 1u << 11,
-  kInfo = 1u << 12,
-  kMgcpHandler = 1u << 13,
-  kSipMessage = 1u << 14,
-  kH245 = 1u << 15, // "H245" in any case: the H.245 rows look closer
-  kValueH323 = 1u << 16,
-  kCdr = 1u << 17,
-  kHeader = 1u << 18,
-  kNodeIdTag = 1u << 19,
-};
-
-inline bool At(std::string_view s, size_t i, std::string_view needle) {
-  return s.size() - i >= needle.size() &&
-         std::memcmp(s.data() + i, needle.data(), needle.size()) == 0;
-}
-
-// The first two bytes of every marker, as a bit set over all byte pairs.
-struct PairSet {
-  std::array<uint64_t, 1024> bits{};
-  constexpr void Add(char a, char b) {
-    const unsigned key = static_cast<unsigned char>(a) << 8 | static_cast<unsigned char>(b);
-    bits[key >> 6] |= uint64_t{1} << (key & 63);
-  }
-  bool Has(unsigned char a, unsigned char b) const {
-    const unsigned key = static_cast<unsigned>(a) << 8 | b;
-    return (bits[key >> 6] >> (key & 63)) & 1;
-  }
-};
-
-constexpr PairSet MakeMarkerStarts() {
-  PairSet set;
-  for (std::string_view m : {"Is", "In", "IN", "Ou", "MM", "MG", "St", "SI", "EB", "En", "in", "va",
-                             "HD", "H2", "h2", "<N"})
-    set.Add(m[0], m[1]);
-  return set;
-}
-
-// A quick pair filter in front of the exact set: the first byte gives the
-// classes of the second bytes that may follow it, the second byte its class.
-// Branch-free over a few bytes at a time, it lets a scan skip the stretches
-// between markers without a table miss or a mispredicted branch per byte.
-struct PairFilter {
-  std::array<uint16_t, 256> follows{};
-  std::array<uint16_t, 256> classOf{};
-};
-
-constexpr PairFilter MakeMarkerFilter() {
-  PairFilter f;
-  int next = 0;
-  for (std::string_view m : {"Is", "In", "IN", "Ou", "MM", "MG", "St", "SI", "EB", "En", "in", "va",
-                             "HD", "H2", "h2", "<N"}) {
-    const auto second = static_cast<unsigned char>(m[1]);
-    if (f.classOf[second] == 0) {
-      if (next == 16)
-        throw std::logic_error("more than 16 second bytes"); // stops the compile
-      f.classOf[second] = static_cast<uint16_t>(1u << next++);
-    }
-    f.follows[static_cast<unsigned char>(m[0])] |= f.classOf[second];
-  }
-  return f;
-}
-
-// Whether any of the `kStride` byte pairs starting at `p` may open a marker
-// (p[kStride] must be readable).
-constexpr size_t kStride = 4;
-inline bool MayOpenMarker(const unsigned char* p) {
-  static constexpr PairFilter kFilter = MakeMarkerFilter();
-  unsigned any = 0;
-  for (size_t j = 0; j < kStride; ++j)
-    any |= kFilter.follows[p[j]] & kFilter.classOf[p[j + 1]];
-  return any != 0;
-}
-
-// Most lines of a trace carry none of the markers: one look-up per byte pair,
-// and a comparison only where a marker could begin.
-uint32_t ScanMarkers(std::string_view line) {
-  static constexpr PairSet kStarts = MakeMarkerStarts();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  uint32_t found = 0;
-  const size_t n = line.size();
-  for (size_t i = 0; i + 1 < n; ++i) {
-    // Skip whole strides the filter clears.
-    if (i % kStride == 0) {
-      while (i + kStride < n && !MayOpenMarker(bytes + i))
-        i += kStride;
-    }
-    if (!kStarts.Has(bytes[i], bytes[i + 1]))
-      continue;
-    switch (bytes[i]) {
-    case 'I':
-      if (At(line, i, "IsdnMsgData"))
-        found |= kIsdnMsgData;
-      else if (At(line, i, "In  Message -- "))
-        found |= kInMessage;
-      else if (At(line, i, kKeepAliveMarker))
-        found |= kKeepAlive;
-      else if (At(line, i, "INFO"))
-        found |= kInfo;
-      break;
-    case 'O':
-      if (At(line, i, "Out Message -- "))
-        found |= kOutMessage;
-      break;
-    case 'M':
-      if (At(line, i, "MMan_Id"))
-        found |= kMManId;
-      else if (At(line, i, "MGCPBhHandler - Receiving "))
-        found |= kBhReceiving;
-      else if (At(line, i, "MGCPBhHandler - Sending "))
-        found |= kBhSending;
-      else if (At(line, i, kMgcpReceivedMarker) || At(line, i, kMgcpSentMarker))
-        found |= kMgcpHandler;
-      break;
-    case 'S':
-      if (At(line, i, kStationInitMarker))
-        found |= kStationInit;
-      else if (At(line, i, kStationDMarker))
-        found |= kStationD;
-      else if (At(line, i, kSipStationInitMarker))
-        found |= kSipStationInit;
-      else if (At(line, i, kSipStationDMarker))
-        found |= kSipStationD;
-      break;
-    case 'E':
-      if (At(line, i, "EBUG"))
-        found |= kEbug;
-      else if (At(line, i, "EnvProcessCdr::outputCdrData"))
-        found |= kCdr;
-      break;
-    case 'i':
-      if (At(line, i, "ing SIP ") && (At(line, i + 8, "UDP message") ||
-                                      At(line, i + 8, "TCP message") || At(line, i + 8, "message")))
-        found |= kSipMessage;
-      break;
-    case 'v':
-      if (At(line, i, "value H323"))
-        found |= kValueH323;
-      break;
-    case 'H':
-      if (i > 0 && line[i - 1] == ' ' && At(line, i, "HDR|"))
-        found |= kHeader;
-      [[fallthrough]];
-    case 'h':
-      if (At(line, i + 1, "245"))
-        found |= kH245;
-      break;
-    case '<':
-      if (At(line, i, kNidTag))
-        found |= kNodeIdTag;
-      break;
-    default:
-      break;
-    }
-  }
-  return found;
+// The markers a line holds, found in one pass over its bytes.
+uint64_t ScanMarkers(std::string_view line) {
+  static const NeedleSet kMarkers(kSdiMarkers);
+  return kMarkers.FindAll(line);
 }
 
 // The SCCP markers among those a scan found.
-SccpLineMarkers SccpMarkersOf(uint32_t found) {
+SccpLineMarkers SccpMarkersOf(uint64_t found) {
   SccpLineMarkers m;
-  m.keepAlive = found & kKeepAlive;
-  m.stationInit = found & kStationInit;
-  m.sipStationInit = found & kSipStationInit;
-  m.stationD = found & kStationD;
-  m.sipStationD = found & kSipStationD;
-  m.debug = found & kEbug;
-  m.info = found & kInfo;
+  m.keepAlive = found & kSdiKeepAlive;
+  m.stationInit = found & kSdiStationInit;
+  m.sipStationInit = found & kSdiSipStationInit;
+  m.stationD = found & kSdiStationD;
+  m.sipStationD = found & kSdiSipStationD;
+  m.debug = found & kSdiDebug;
+  m.info = found & kSdiInfo;
   return m;
 }
 
@@ -416,7 +250,7 @@ void SdiReader::Register(const std::shared_ptr<Message>& msg, int64_t lineNumber
 // Where `text` first holds " HDR|", npos when nowhere. Searched from the
 // 'H', which is rare in a trace, instead of from the blank, which is not.
 size_t FindHeaderMark(std::string_view text) {
-  static constexpr std::string_view kMark = "HDR|";
+  static constexpr std::string_view kMark = kHeaderMark.substr(1);
   for (size_t at = 1; at < text.size();) {
     const void* h = std::memchr(text.data() + at, 'H', text.size() - at);
     if (!h)
@@ -434,12 +268,8 @@ size_t FindHeaderMark(std::string_view text) {
 // `hdr` is where the text holds " HDR|", npos when nowhere.
 std::string_view FileNode(std::string_view text, size_t hdr) {
   if (hdr != npos) {
-    const size_t start = hdr + kHeaderMark.size();
-    const size_t end = text.find_first_of("|\n", start);
-    const std::string_view header = text.substr(start, end == npos ? npos : end - start);
-    if (end == npos || text[end] != '|' || CountFields(header, ',') < 5)
-      return {};
-    return Trim(Field(header, ',', 2));
+    SdiHeader header;
+    return ReadSdiHeader(text, hdr, header) ? header.node : std::string_view();
   }
   const size_t nid = text.find(kNidTag);
   if (nid == npos)
@@ -494,76 +324,65 @@ void SdiReader::Run() {
 
 void SdiReader::Dispatch() {
   const std::string_view line = current_.view();
-  const uint32_t m = ScanMarkers(line);
+  const uint64_t m = ScanMarkers(line);
   if (m == 0)
     return;
-  if (m & kHeader) {
+  if (m & kSdiHeader) {
     headerFile_ = true;
     ReadHeader(line);
   }
-  if (!nodeIdKnown_ && (m & kNodeIdTag))
+  if (!nodeIdKnown_ && (m & kSdiNodeIdTag))
     TakeNodeId(line, line.find(kNidTag));
 
-  if ((m & kIsdnMsgData) && switches_.q931)
+  if ((m & kSdiIsdnMsgData) && switches_.q931)
     return Q931Line(line);
-  if (m & kInMessage) {
+  if (m & kSdiInMessage) {
     q931_.currentDirection = true;
     q931_.currentProtocol.assign(FindProtocol(line));
     return;
   }
-  if (m & kOutMessage) {
+  if (m & kSdiOutMessage) {
     q931_.currentDirection = false;
     q931_.currentProtocol.assign(FindProtocol(line));
     return;
   }
-  if (m & kMManId)
+  if (m & kSdiMManId)
     return GatewayAddress(line);
-  if ((m & (kBhReceiving | kBhSending)) && switches_.MGCPBH)
+  if ((m & (kSdiBhReceiving | kSdiBhSending)) && switches_.MGCPBH)
     return BackhaulMessage();
   if (switches_.sccp) {
     if (IsSccpLine(SccpMarkersOf(m)))
       return SkinnyLine();
   }
-  if ((m & kMgcpHandler) && switches_.MGCP)
+  if ((m & kSdiMgcpHandler) && switches_.MGCP)
     return MgcpMessage();
-  if ((m & kSipMessage) && switches_.SIP)
+  if ((m & kSdiSipMessage) && switches_.SIP)
     return SipMessage();
-  if (m & kH245) {
-    if (FindNoCase(line, "(H245Client session) ") != npos) {
-      return H245Transport(line);
-    }
-    const bool h245Interface = FindNoCase(line, "H245Interface") != npos;
-    if (h245Interface && FindNoCase(line, "waitTransportAddress") != npos)
-      return H245Transport(line);
-    if (h245Interface && FindNoCase(line, "fastStart_H245TransportAddress") != npos)
-      return H245FastStart(line);
-    if (switches_.H245 && line.find("H245ASN - TtPid") != npos)
-      return H245Dump();
-  }
-  if ((m & kValueH323) && switches_.q931 && line.find("::=") != npos)
+  if (m & kSdiH245ClientSession)
+    return H245Transport(line);
+  if ((m & kSdiH245Interface) && (m & kSdiWaitTransport))
+    return H245Transport(line);
+  if ((m & kSdiH245Interface) && (m & kSdiFastStart))
+    return H245FastStart(line);
+  if ((m & kSdiH245Asn) && switches_.H245)
+    return H245Dump();
+  if ((m & kSdiValueH323) && (m & kSdiAsnAssignment) && switches_.q931)
     return H225Dump();
-  if (m & kCdr)
+  if (m & kSdiCdr)
     return CdrLine();
 }
 
 void SdiReader::ReadHeader(std::string_view line) {
-  const size_t p = line.find(kHeaderMark);
-  const size_t start = p + kHeaderMark.size();
-  const size_t q = line.find('|', start);
-  if (q == npos) {
-    Malformed();
+  SdiHeader header;
+  bool unclosed = false;
+  if (!ReadSdiHeader(line, line.find(kHeaderMark), header, &unclosed)) {
+    if (unclosed)
+      Malformed();
     return;
   }
-  const std::string_view header = line.substr(start, q - start);
-  if (CountFields(header, ',') < 5)
-    return;
-  std::string_view date = Trim(Field(header, ',', 0));
-  if (date.find("CCM") != npos)
-    date = Left(date, static_cast<int64_t>(date.size()) - 3);
-  headerDate_.assign(date);
-  const std::string_view node = Trim(Field(header, ',', 2));
-  if (!node.empty()) {
-    nodeId_.assign(node);
+  headerDate_.assign(header.date);
+  if (!header.node.empty()) {
+    nodeId_.assign(header.node);
     nodeIdKnown_ = true;
   }
 }
@@ -833,8 +652,8 @@ void SdiReader::H225Dump() {
       continue;
     }
 
-    const uint32_t m = ScanMarkers(line);
-    if (m & (kIsdnMsgData | kInMessage | kOutMessage | kMManId)) {
+    const uint64_t m = ScanMarkers(line);
+    if (m & (kSdiIsdnMsgData | kSdiInMessage | kSdiOutMessage | kSdiMManId)) {
       deferred.push_back({line, lineNumber});
       continue;
     }
@@ -912,6 +731,25 @@ void SdiReader::CdrLine() {
 }
 
 } // namespace
+
+bool ReadSdiHeader(std::string_view text, size_t mark, SdiHeader& header, bool* unclosed) {
+  const size_t start = mark + kHeaderMark.size();
+  const size_t end = text.find_first_of("|\n", start);
+  if (end == npos || text[end] != '|') {
+    if (unclosed)
+      *unclosed = true;
+    return false;
+  }
+  const std::string_view fields = text.substr(start, end - start);
+  if (CountFields(fields, ',') < 5)
+    return false;
+  std::string_view date = Trim(Field(fields, ',', 0));
+  if (date.find("CCM") != npos)
+    date = Left(date, static_cast<int64_t>(date.size()) - 3);
+  header.date = date;
+  header.node = Trim(Field(fields, ',', 2));
+  return true;
+}
 
 void ParseSdiTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
                        const messagesToRead& switches) {

@@ -36,6 +36,13 @@
 
 namespace sorvane {
 
+bool IsSdlHeaderLine(std::string_view line) {
+  for (const Needle& marker : kSdlHeaderMarkers)
+    if (Contains(line, marker.text))
+      return true;
+  return false;
+}
+
 bool IsSdlLine(std::string_view line) {
   if (line.size() < 14)
     return false;
@@ -152,7 +159,7 @@ struct SdlReader {
 };
 
 void SdlReader::ReadHeader(std::string_view first) {
-  if (!Contains(first, " |FileHead |Date: ") && !Contains(first, "FileHead |UTC"))
+  if (!IsSdlHeaderLine(first))
     return;
   if (CountFields(first, '|') < 4)
     return;
@@ -616,7 +623,7 @@ void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator, const S
     const std::string_view first = iterator.ReadLine();
     r.ReadHeader(first);
     // Without a header the first line is an ordinary line of the trace.
-    if (!Contains(first, " |FileHead |Date: ") && !Contains(first, "FileHead |UTC")) {
+    if (!IsSdlHeaderLine(first)) {
       ++state.linesProcessed;
       takeLine(first);
     } else {

@@ -1,8 +1,11 @@
 // The reader of Unified CM SDL traces (trace kind 3).
 #pragma once
 
+#include <string_view>
+
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 
 namespace sorvane {
 
@@ -19,6 +22,16 @@ void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator, const S
 // Learns the device name of a SIP SPI signal's address from its group's
 // correlation field.
 void ProcessSdlSignal(const ParseContext& ctx, const SdlTraceLine& line, SdlLineList& list);
+
+// The texts of an SDL trace's header line, in the order kind detection
+// tries them; kind detection and the reader both know the header by them.
+inline constexpr Needle kSdlHeaderMarkers[] = {
+    {.text = " |FileHead |Date: ", .meaning = 1},
+    {.text = "FileHead |UTC", .meaning = 1},
+};
+
+// True for the header line: it holds one of the header texts.
+bool IsSdlHeaderLine(std::string_view line);
 
 // True for a numbered SDL line: eight digits, ".", three digits, " |".
 bool IsSdlLine(std::string_view line);

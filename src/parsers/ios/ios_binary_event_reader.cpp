@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,16 +19,9 @@ namespace sorvane {
 
 namespace {
 
-constexpr size_t kHeaderSize = 12;
+constexpr size_t kHeaderSize = kIosBinaryEventHeaderSize;
 constexpr size_t kRecordSize = IosTraceBufferElement::kRecordSize;
-
-bool HeaderMatches(const unsigned char* h) {
-  auto word = [h](size_t at) {
-    return static_cast<uint32_t>(h[at]) << 24 | static_cast<uint32_t>(h[at + 1]) << 16 |
-           static_cast<uint32_t>(h[at + 2]) << 8 | static_cast<uint32_t>(h[at + 3]);
-  };
-  return word(0) == 184 && word(4) == kRecordSize && word(8) == 0;
-}
+static_assert(kIosBinaryEventHeader[1] == kRecordSize);
 
 // Joins the fragments of one message after another, in file order.
 class Assembler {
@@ -65,9 +59,22 @@ private:
 
 } // namespace
 
+bool IsIosBinaryEventHeader(std::span<const unsigned char> head) {
+  if (head.size() < kHeaderSize)
+    return false;
+  for (size_t i = 0; i < std::size(kIosBinaryEventHeader); ++i) {
+    const unsigned char* w = head.data() + 4 * i;
+    const uint32_t word = static_cast<uint32_t>(w[0]) << 24 | static_cast<uint32_t>(w[1]) << 16 |
+                          static_cast<uint32_t>(w[2]) << 8 | static_cast<uint32_t>(w[3]);
+    if (word != kIosBinaryEventHeader[i])
+      return false;
+  }
+  return true;
+}
+
 void ParseIosBinaryEventBytes(const ParseContext& ctx, std::span<const unsigned char> bytes,
                               const SourceFileRef& file) {
-  if (bytes.size() < kHeaderSize || !HeaderMatches(bytes.data()))
+  if (!IsIosBinaryEventHeader(bytes))
     return;
   Assembler assembler(ctx, file);
   size_t at = kHeaderSize;
@@ -87,7 +94,7 @@ void ParseIosBinaryEventTrace(const ParseContext& ctx, arrayIterator&, const Sou
   if (!f)
     throw std::runtime_error("cannot open " + file->name + ": " + refused);
   unsigned char header[kHeaderSize];
-  if (std::fread(header, 1, kHeaderSize, f.get()) != kHeaderSize || !HeaderMatches(header))
+  if (std::fread(header, 1, kHeaderSize, f.get()) != kHeaderSize || !IsIosBinaryEventHeader(header))
     return;
   Assembler assembler(ctx, file);
   // Whole records, many at a time.

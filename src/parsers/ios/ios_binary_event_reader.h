@@ -3,6 +3,7 @@
 // fragment of a SIP message with its time and direction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -13,6 +14,15 @@ namespace sorvane {
 
 struct ParseContext;
 class arrayIterator;
+
+// The file header: three 32-bit words, most significant byte first (the
+// second is the record size). Kind detection and the reader both know the
+// file by it.
+inline constexpr uint32_t kIosBinaryEventHeader[] = {184, 528, 0};
+inline constexpr size_t kIosBinaryEventHeaderSize = sizeof kIosBinaryEventHeader;
+
+// True when `head` begins with the header.
+bool IsIosBinaryEventHeader(std::span<const unsigned char> head);
 
 // Opens `file->path` itself (`lines` is not read). Fragments are joined in
 // file order, each up to its first NUL, and a record whose is_complete is 1

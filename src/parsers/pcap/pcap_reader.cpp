@@ -24,7 +24,6 @@ namespace {
 
 constexpr size_t kGlobalHeaderBytes = 24;
 constexpr size_t kRecordHeaderBytes = 16;
-constexpr uint32_t kMagic = 0xA1B2C3D4;
 constexpr uint32_t kLinkEthernet = 1;
 constexpr std::string_view kSipVersion = "SIP/2.0";
 
@@ -275,7 +274,7 @@ size_t PcapRecordReader::Read(std::span<const unsigned char> bytes, bool atEnd) 
       needed_ = kGlobalHeaderBytes;
       return 0;
     }
-    if (Word(bytes.data()) != kMagic) {
+    if (Word(bytes.data()) != kPcapMagic) {
       done_ = true;
       return 0;
     }

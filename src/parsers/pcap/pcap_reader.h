@@ -18,6 +18,9 @@ namespace sorvane {
 
 class arrayIterator;
 
+// The first word of a capture, read in the order the capture was written.
+inline constexpr uint32_t kPcapMagic = 0xA1B2C3D4;
+
 // Open `file->path` themselves (`lines` is not read): kind 10 is written
 // little-endian, kind 11 big-endian. A capture whose magic number does not
 // read 0xA1B2C3D4 in that order gives nothing.
