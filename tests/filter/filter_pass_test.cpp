@@ -162,10 +162,12 @@ TEST(FilterLineTest, CallIdMatchesThroughTheSessionStoreAndTheAnalysisId) {
   EXPECT_FALSE(FilterLinePasses(*sip, line, &sessions));
 
   // A message with a Cisco-Guid also answers to its analysis id.
-  SIPMessage guided(app.state.sip, app.debugLog,
-                    "INVITE sip:b@x SIP/2.0\nCall-ID: first@host\nCisco-Guid: 1-2-3-4\n"
-                    "CSeq: 1 INVITE\n\n",
-                    "10.4.4.4", "5060", "10.5.5.5", "5060", 0, "RX");
+  SIPMessage guided(app.debugLog,
+                    SipSplitText{.text = "INVITE sip:b@x SIP/2.0\nCall-ID: first@host\n"
+                                         "Cisco-Guid: 1-2-3-4\nCSeq: 1 INVITE\n\n",
+                                 .sourceIp = "10.4.4.4",
+                                 .destinationIp = "10.5.5.5",
+                                 .rxTx = "RX"});
   ASSERT_EQ(guided.GetAnalysisCallId(), "00000001000000020000000300000004");
   line.SipCallId = "00000001000000020000000300000004";
   EXPECT_TRUE(FilterLinePasses(guided, line, nullptr));
