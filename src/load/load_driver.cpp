@@ -241,9 +241,9 @@ struct ReadAhead {
 };
 
 ReadAhead ReadAheadLimits() {
-  return {.bytes = uint64_t{256} << 20,
-          .files = 2 * kBatchFiles * WorkerCap(),
-          .batches = size_t{WorkerCap()} + 2};
+  return {.bytes = uint64_t{128} << 20,
+          .files = kBatchFiles * WorkerCap(),
+          .batches = size_t{WorkerCap()} + 1};
 }
 
 // The parse state a clearing load replaces, kept until the load has a result.
