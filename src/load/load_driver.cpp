@@ -156,9 +156,11 @@ bool IsHeldBack(const TraceReaderTable& readers, const LoadPlan& plan, int64_t k
 // reads the file (binary kinds' readers open it themselves). Touches nothing
 // of the load but `w` (the log rows go to a capture; the calling environment
 // is a copy).
+// `arena`: where the files read before in the same task made their messages
+// (set by the first).
 void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
                   const CallingEnvironment& environment, const std::filesystem::path& file,
-                  WorkerFile& w) {
+                  WorkerFile& w, std::shared_ptr<MessageArena>& arena) {
   DebugLog& log = lc.parse.debugLog;
   {
     DebugLogCapture rows;
@@ -175,6 +177,10 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
   w.state = ParseState::Empty(&w.pickLists, &log);
   w.state.ShareTextsOf(lc.parse.state);
   w.state.TakeOver();
+  if (arena)
+    w.state.UseArena(arena);
+  else
+    arena = w.state.Arena();
   w.state.pendingMGCPTransactions->DeferPairing();
   w.aliases.RecordLearnt();
   w.consultsEnvironment = entry->consultsEnvironment;
@@ -210,7 +216,7 @@ struct FileBatch {
 };
 
 constexpr uint64_t kBatchBytes = uint64_t{4} << 20;
-constexpr size_t kBatchFiles = 256;
+constexpr size_t kBatchFiles = 64;
 
 std::vector<FileBatch> BatchFiles(const std::vector<std::filesystem::path>& paths) {
   std::vector<FileBatch> batches;
@@ -236,9 +242,9 @@ struct ReadAhead {
 };
 
 ReadAhead ReadAheadLimits() {
-  return {.bytes = uint64_t{256} << 20,
-          .files = 4 * kBatchFiles * WorkerCap(),
-          .batches = 2 * size_t{WorkerCap()}};
+  return {.bytes = uint64_t{128} << 20,
+          .files = kBatchFiles * WorkerCap(),
+          .batches = size_t{WorkerCap()} + 1};
 }
 
 // Closes the progress window however the load ends.
@@ -493,7 +499,7 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   std::vector<std::unique_ptr<WorkerFile>> files(n);
   // Why reading a file on a worker failed past its reader's guard.
   std::vector<std::optional<std::string>> failures(n);
-  auto readFile = [&](size_t i) {
+  auto readFile = [&](size_t i, std::shared_ptr<MessageArena>& arena) {
     if (early && (*early)[i]) {
       std::unique_ptr<WorkerFile>& read = (*early)[i];
       if (!read->consultsEnvironment || read->environment == environment) {
@@ -503,16 +509,17 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
       read.reset();
     }
     auto w = std::make_unique<WorkerFile>();
-    ReadOnWorker(lc_, plan_, environment, paths[i], *w);
+    ReadOnWorker(lc_, plan_, environment, paths[i], *w, arena);
     files[i] = std::move(w);
   };
   // Declared after the files it fills: stopped and joined before they go.
   ParallelWork work(
       batches.size(), WorkerCap(),
       [&](size_t b) {
+        std::shared_ptr<MessageArena> arena;
         for (size_t i = batches[b].first; i < batches[b].end; ++i) {
           try {
-            readFile(i);
+            readFile(i, arena);
           } catch (const std::exception& e) {
             failures[i] = e.what();
           } catch (...) {

@@ -86,6 +86,9 @@ struct ParseState {
     if (arena_)
       arena_->HoldTexts(texts_);
   }
+  // Makes messages and records in `arena` (a worker's, shared by the files
+  // it reads in one task) from now on.
+  void UseArena(std::shared_ptr<MessageArena> arena) { arena_ = std::move(arena); }
   // The calling thread (a worker taking the state over) makes the state's
   // messages and records from now on.
   void TakeOver() {
