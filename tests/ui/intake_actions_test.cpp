@@ -43,11 +43,12 @@ public:
 class FakeTarget : public LoadTarget {
 public:
   void ClearShownLoad() override {}
-  void SetLoadButtonsEnabled(bool) override {}
+  // A hand-over begins by enabling the buttons (a clearing load shows its
+  // empty list before it reads).
+  void SetLoadButtonsEnabled(bool on) override { handOvers += on; }
   void SetNewMessageList(const std::shared_ptr<MessageList>& l,
                          const std::shared_ptr<containsMessageType>&) override {
     list = l;
-    ++handOvers;
   }
   void AddIpList(const std::vector<std::string>&) override {}
   void UpdateFilterPickLists(const FilterPickLists&) override {}
