@@ -539,6 +539,8 @@ bool Load::MergeRead(WorkerFile& w) {
       (part.currentGwIP.ReadBeforeWritten() && !start.gwIp.empty()) ||
       (part.currentProtocol.ReadBeforeWritten() && !start.protocol.empty()))
     return false;
+  // The worker's SIP stores hold what its listed messages registered: a
+  // reader registers a message in the step that lists it (ListSipMessage).
   to.MergeFrom(part, w.readRows, lc_.parse.debugLog);
   // The worker's lists fed its own pick lists in the reader's order.
   AddPickLists(lc_.parse.pickLists, std::move(w.pickLists));
