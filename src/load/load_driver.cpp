@@ -644,6 +644,8 @@ bool Load::MergeRead(WorkerFile& w) {
   // without.
   if (!to.carried.ReadsAlike(part.carried))
     return false;
+  // The worker's SIP stores hold what its listed messages registered: a
+  // reader registers a message in the step that lists it (ListSipMessage).
   const size_t messagesBefore = static_cast<size_t>(to.msgList->GetNumMessages());
   const size_t h225Before = static_cast<size_t>(to.h225msgList->GetNumMessages());
   const size_t callsBefore = static_cast<size_t>(to.parseCallList->GetNumCalls());
