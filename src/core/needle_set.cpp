@@ -27,7 +27,9 @@ int Share(unsigned char c) {
     return OneOf(c, "etaoinsrhl") ? 40 : 15;
   if (c >= '0' && c <= '9')
     return 20;
-  if (OneOf(c, "|:.-/,="))
+  if (c == ':') // times and the "::" of trace tags
+    return 40;
+  if (OneOf(c, "|.-/,="))
     return 15;
   if (c >= 'A' && c <= 'Z')
     return OneOf(c, "SCIADTEPNMR") ? 10 : 3;
@@ -67,6 +69,94 @@ NeedleSet::NeedleSet(std::initializer_list<Needle> needles) {
 NeedleSet::NeedleSet(std::span<const Needle> needles) {
   for (const Needle& n : needles)
     Add(n);
+  PrepareSkip();
+}
+
+namespace {
+
+// Two bytes as one key, in the machine's order (the tables are built the same way).
+uint16_t PairAt(const unsigned char* p) {
+  uint16_t pair;
+  std::memcpy(&pair, p, sizeof pair);
+  return pair;
+}
+
+// Where the window of `window` bytes whose pairs are least common starts in
+// `text`; the pairs near its end count most, since they bound the skip.
+size_t WindowOf(std::string_view text, size_t window) {
+  size_t best = 0;
+  long bestCost = -1;
+  for (size_t start = 0; start + window <= text.size(); ++start) {
+    long cost = 0;
+    for (size_t j = 1; j < window; ++j) {
+      const auto a = static_cast<unsigned char>(text[start + j - 1]);
+      const auto b = static_cast<unsigned char>(text[start + j]);
+      cost += static_cast<long>(Share(a)) * Share(b) * (a == b ? 4 : 1) * static_cast<long>(j);
+    }
+    if (bestCost < 0 || cost < bestCost) {
+      best = start;
+      bestCost = cost;
+    }
+  }
+  return best;
+}
+
+} // namespace
+
+void NeedleSet::PrepareSkip() {
+  if (entries_.empty() || entries_.size() > 255)
+    return;
+  for (const Entry& e : entries_)
+    if (e.ignoreCase || e.text.size() < kWindow)
+      return;
+  step_.assign(65536, static_cast<uint8_t>(kWindow - 1));
+  skipEntries_.clear();
+  for (size_t k = 0; k < entries_.size(); ++k) {
+    const Entry& e = entries_[k];
+    const size_t window = WindowOf(e.text, kWindow);
+    const auto* a = reinterpret_cast<const unsigned char*>(e.text.data() + window);
+    // The pair ending at byte j of the window ends the window j bytes in.
+    for (size_t j = 1; j < kWindow; ++j) {
+      uint8_t& step = step_[PairAt(a + j - 1)];
+      step = std::min(step, static_cast<uint8_t>(kWindow - 1 - j));
+    }
+    skipEntries_.push_back({PairAt(a + kWindow - 2), static_cast<uint16_t>(k), window});
+  }
+  std::stable_sort(skipEntries_.begin(), skipEntries_.end(),
+                   [](const SkipEntry& x, const SkipEntry& y) { return x.endPair < y.endPair; });
+  skipFirst_.assign(65536, 0);
+  for (size_t i = skipEntries_.size(); i-- > 0;)
+    skipFirst_[skipEntries_[i].endPair] = static_cast<uint8_t>(i);
+}
+
+uint64_t NeedleSet::FindAllBySkip(std::string_view text) const {
+  if (text.size() < kWindow)
+    return 0;
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const last = begin + (text.size() - kWindow); // the last window
+  uint64_t found = 0;
+  for (const unsigned char* p = begin; p <= last;) {
+    const uint16_t pair = PairAt(p + kWindow - 2);
+    const uint8_t step = step_[pair];
+    if (step != 0) {
+      p += step;
+      continue;
+    }
+    const size_t windowStart = static_cast<size_t>(p - begin);
+    for (size_t i = skipFirst_[pair]; i < skipEntries_.size() && skipEntries_[i].endPair == pair;
+         ++i) {
+      const SkipEntry& s = skipEntries_[i];
+      const Entry& e = entries_[s.entry];
+      if (windowStart < s.window || (found & e.meaning) == e.meaning)
+        continue;
+      const size_t start = windowStart - s.window;
+      if (text.size() - start >= e.text.size() && text[start] == e.text[0] &&
+          std::memcmp(text.data() + start, e.text.data(), e.text.size()) == 0)
+        found |= e.meaning;
+    }
+    ++p;
+  }
+  return found;
 }
 
 void NeedleSet::AddPair(unsigned char first, unsigned char second, uint16_t entry) {
@@ -79,11 +169,15 @@ void NeedleSet::AddPair(unsigned char first, unsigned char second, uint16_t entr
 }
 
 uint64_t NeedleSet::Add(Needle needle) {
+  // A needle added later is found by the pair filter alone.
+  step_.clear();
   if (needle.text.size() < 2 || entries_.size() >= kMaxNeedles ||
       (needle.meaning == 0 && entries_.size() >= 64))
     throw std::invalid_argument("NeedleSet: needle shorter than two bytes or too many needles");
   const uint64_t meaning = needle.meaning ? needle.meaning : uint64_t{1} << entries_.size();
-  const Entry e{needle.text, AnchorOf(needle), needle.ignoreCase, meaning};
+  Entry e{needle.text, AnchorOf(needle), needle.ignoreCase, meaning};
+  const auto second = static_cast<unsigned char>(e.text[e.anchor + 1]);
+  e.second = e.ignoreCase && second >= 'A' && second <= 'Z' ? second | 0x20 : second;
   const auto entry = static_cast<uint16_t>(entries_.size());
   entries_.push_back(e);
   all_ |= e.meaning;
@@ -124,6 +218,8 @@ size_t NeedleSet::SkipToCandidate(const unsigned char* bytes, size_t i, size_t n
 }
 
 uint64_t NeedleSet::FindAll(std::string_view text) const {
+  if (!step_.empty())
+    return FindAllBySkip(text);
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   uint64_t found = 0;
@@ -136,7 +232,8 @@ uint64_t NeedleSet::FindAll(std::string_view text) const {
         continue;
       for (const uint16_t k : byFirst_[bytes[i]]) {
         const Entry& e = entries_[k];
-        if ((found & e.meaning) != e.meaning && MatchesAt(e, text, i)) {
+        if ((found & e.meaning) != e.meaning && SecondMatches(e, bytes[i + 1]) &&
+            MatchesAt(e, text, i)) {
           found |= e.meaning;
           if (found == all_)
             return found;
@@ -159,7 +256,7 @@ NeedleSet::Hit NeedleSet::FindFirst(std::string_view text, size_t from, size_t* 
         continue;
       for (const uint16_t k : byFirst_[bytes[i]]) {
         const Entry& e = entries_[k];
-        if (i >= from + e.anchor && MatchesAt(e, text, i)) {
+        if (i >= from + e.anchor && SecondMatches(e, bytes[i + 1]) && MatchesAt(e, text, i)) {
           const size_t start = i - e.anchor;
           // The skip reads up to eight pairs ahead of where it stops.
           if (examined)

@@ -2,7 +2,10 @@
 // built from rows of {text, meaning}. One pass over a text tells which of
 // them it contains (the union of their meanings), or where the first of them
 // stands. Each needle is anchored on its least common pair of adjacent bytes,
-// so the pass stops only where such a pair stands.
+// so the pass stops only where such a pair stands. A set built at once from
+// rows that are all long and compared exactly finds them by a window skip
+// instead: the pass reads the last pair of each window of eight bytes and
+// moves on as far as no anchor can end sooner.
 #pragma once
 
 #include <array>
@@ -53,7 +56,12 @@ private:
     size_t anchor = 0; // offset of the anchor pair's first byte in `text`
     bool ignoreCase = false;
     uint64_t meaning = 0;
+    unsigned char second = 0; // the anchor pair's second byte, folded to lower case without case
   };
+  // Whether `b` may be the second byte of `e`'s anchor pair.
+  static bool SecondMatches(const Entry& e, unsigned char b) {
+    return (e.ignoreCase && b >= 'A' && b <= 'Z' ? b | 0x20 : b) == e.second;
+  }
   bool MatchesAt(const Entry& e, std::string_view text, size_t anchorPos) const;
   // Whether the pair at `p` may be an anchor pair (p[1] must be readable).
   bool MayAnchor(const unsigned char* p) const { return (follows_[p[0]] & classOf_[p[1]]) != 0; }
@@ -61,6 +69,21 @@ private:
   // or more when none.
   size_t SkipToCandidate(const unsigned char* bytes, size_t i, size_t n) const;
   void AddPair(unsigned char first, unsigned char second, uint16_t entry);
+  // Sets up the window skip when every needle allows it.
+  void PrepareSkip();
+  uint64_t FindAllBySkip(std::string_view text) const;
+
+  static constexpr size_t kWindow = 8;
+  struct SkipEntry {
+    uint16_t endPair = 0; // the last two bytes of the needle's window
+    uint16_t entry = 0;
+    size_t window = 0; // where the window starts in the needle
+  };
+  // How far a window may move on, by its last two bytes; 0 where a needle's
+  // window ends. Empty when the set has no window skip.
+  std::vector<uint8_t> step_;
+  std::vector<SkipEntry> skipEntries_; // by endPair
+  std::vector<uint8_t> skipFirst_;     // the first skip entry of each end pair
 
   std::vector<Entry> entries_;
   uint64_t all_ = 0; // every needle's meaning: a pass stops once all are found

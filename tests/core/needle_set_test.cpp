@@ -200,3 +200,30 @@ TEST(NeedleSet, RefusesShortNeedlesAndTooManyNumberedOnes) {
   // Rows with a meaning of their own are not numbered.
   EXPECT_EQ(numbered.Add({.text = texts[65], .meaning = 3}), 3u);
 }
+
+// A set of long rows, all compared exactly, is found by the window skip:
+// it agrees with a plain search too, on texts shorter than a window as well.
+TEST(NeedleSet, LongRowsAgreeWithAPlainSearch) {
+  static constexpr Needle kLong[] = {
+      {.text = "StationD: ", .meaning = 1},      {.text = "SIPStationD: ", .meaning = 2},
+      {.text = "In  Message -- ", .meaning = 4}, {.text = "Out Message -- ", .meaning = 4},
+      {.text = "abababab", .meaning = 8},        {.text = "aaaaaaaaa", .meaning = 16},
+      {.text = "|IsdnMsgData", .meaning = 32},   {.text = "H245Interface-", .meaning = 64},
+  };
+  const NeedleSet set(kLong);
+  const std::vector<std::string> pieces = {
+      "Sta", "tion", "D: ",  "D:",    "SIP",     "In ",  " Message",   " -- ", "Out", "e --",
+      "ab",  "a",    "aaaa", "|Isdn", "MsgData", "H245", "Interface-", " ",    "x"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 14);
+    for (int i = 0; i < count; ++i)
+      text += pieces[random() % pieces.size()];
+    uint64_t expected = 0;
+    for (const Needle& n : kLong)
+      if (text.find(n.text) != std::string::npos)
+        expected |= n.meaning;
+    ASSERT_EQ(set.FindAll(text), expected) << text;
+  }
+}
