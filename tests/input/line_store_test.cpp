@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/temp_dir_test_util.h"
 #include "input/gzip_test_util.h"
 
 #if !defined(_WIN32)
@@ -29,7 +30,8 @@ std::vector<std::string> Lines(const LineStore& store) {
 }
 
 fs::path TempFile(const std::string& name, const std::string& bytes, bool gzip = false) {
-  const fs::path path = fs::temp_directory_path() / ("sorvane_line_store_" + name);
+  static const fs::path dir = testing::FreshTempDir("sorvane_line_store");
+  const fs::path path = dir / name;
   if (gzip) {
     gzFile gz = gzopen(path.string().c_str(), "wb");
     gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
@@ -269,9 +271,7 @@ TEST(LineStore, GzipBombIsRefusedAtTheLimitAndCutMembersKeepTheirText) {
 // Only a regular file is opened: a pipe (whose opening would wait for a
 // writer) and a device (which never ends) are refused with the reason.
 TEST(LineStore, OnlyRegularFilesAreOpened) {
-  const fs::path dir = fs::temp_directory_path() / "sorvane_line_store_kinds";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = testing::FreshTempDir("sorvane_line_store_kinds");
   struct Case {
     fs::path path;
     std::string reason;
