@@ -89,8 +89,8 @@ void Run(benchmark::State& state, Loaded& loaded, const FilterPassSettings& sett
 void BM_FilterPassProtocolLine(benchmark::State& state) {
   FilterPassSettings settings;
   FilterData line;
-  line.FilterByProtocol = true;
-  line.Protocol = "SIP";
+  line.filterByProtocol = true;
+  line.protocol = "SIP";
   settings.lines = {line};
   Run(state, Mixed(), settings);
 }
@@ -99,8 +99,8 @@ BENCHMARK(BM_FilterPassProtocolLine)->Unit(benchmark::kMillisecond);
 void BM_FilterPassCallIdLine(benchmark::State& state) {
   FilterPassSettings settings;
   FilterData line;
-  line.FilterBySipCallId = true;
-  line.SipCallId = "other-call-400@10.4.4.4";
+  line.filterBySipCallId = true;
+  line.sipCallId = "other-call-400@10.4.4.4";
   settings.lines = {line};
   Run(state, Mixed(), settings);
 }
@@ -120,8 +120,8 @@ void BM_FilterPassThousandTextLines(benchmark::State& state) {
   FilterPassSettings settings;
   for (int k = 0; k < 1000; ++k) {
     FilterData line;
-    line.UseFilterText = true;
-    line.FilterText = k % 100 == 0 ? "Call-ID: call-" + std::to_string(k) + "@10.4.4.4"
+    line.useFilterText = true;
+    line.filterText = k % 100 == 0 ? "Call-ID: call-" + std::to_string(k) + "@10.4.4.4"
                                    : "Call-ID: call-" + std::to_string(50'000 + k) + "@10.4.4.4";
     settings.lines.push_back(line);
   }

@@ -94,11 +94,11 @@ std::vector<unsigned char> MakeEventTrace() {
 void BM_IosDebugLog(benchmark::State& state) {
   static const std::string text = MakeDebugLog();
   const auto file = std::make_shared<const SourceFile>(SourceFile{"gw.log", "/t/gw.log"});
-  arrayIterator lines = arrayIterator::FromText(text);
+  ArrayIterator lines = ArrayIterator::FromText(text);
   for (auto _ : state) {
     App app;
     lines.Reset();
-    ParseIosTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
+    ParseIosTraceFile(app.ReaderContext(), lines, file, MessagesToRead::All());
     benchmark::DoNotOptimize(app.state.msgList->GetNumMessages());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

@@ -32,7 +32,7 @@ constexpr std::string_view kKeepalive =
 void BM_SkinnyMessage(benchmark::State& state, std::string_view line) {
   for (auto _ : state) {
     SkinnyMessage m(line, TraceTimeContext::Sdi(), "", "");
-    benchmark::DoNotOptimize(m.okToAdd());
+    benchmark::DoNotOptimize(m.OkToAdd());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
 }

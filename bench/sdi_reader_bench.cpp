@@ -45,11 +45,11 @@ std::string MakeTrace(size_t lines, bool withMessages) {
 void Run(benchmark::State& state, bool withMessages) {
   const std::string text = MakeTrace(200'000, withMessages);
   const auto file = std::make_shared<const SourceFile>(SourceFile{"ccm.txt", "/t/ccm.txt"});
-  arrayIterator lines = arrayIterator::FromText(text);
+  ArrayIterator lines = ArrayIterator::FromText(text);
   for (auto _ : state) {
     App app;
     lines.Reset();
-    ParseSdiTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
+    ParseSdiTraceFile(app.ReaderContext(), lines, file, MessagesToRead::All());
     benchmark::DoNotOptimize(app.state.msgList->GetNumMessages());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

@@ -78,7 +78,7 @@ static void BM_ClassifyAppInfo(benchmark::State& state) {
   const std::string text =
       "08:00:00.014 CCM|AppInfo  |LineCdpc(32): -dispatchToAllDevices-, sigName=CcNotifyReq, "
       "device=SEP00112233|<CLID::StandAloneCluster><NID::10.10.1.10><LVL::Detailed>";
-  const messagesToRead toRead = messagesToRead::All();
+  const MessagesToRead toRead = MessagesToRead::All();
   for (auto _ : state)
     benchmark::DoNotOptimize(ClassifyAppInfo(text, toRead));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

@@ -16,8 +16,8 @@ using namespace sorvane;
 
 namespace {
 
-using Reader = void (*)(const ParseContext&, arrayIterator&, const SourceFileRef&,
-                        const messagesToRead&);
+using Reader = void (*)(const ParseContext&, ArrayIterator&, const SourceFileRef&,
+                        const MessagesToRead&);
 
 std::string MakeLog(std::string_view start, std::string_view lineEnd, std::string_view address,
                     size_t blocks) {
@@ -43,11 +43,11 @@ std::string MakeLog(std::string_view start, std::string_view lineEnd, std::strin
 
 void Run(benchmark::State& state, Reader reader, const std::string& text) {
   const auto file = std::make_shared<const SourceFile>(SourceFile{"sip.log", "/t/sip.log"});
-  arrayIterator lines = arrayIterator::FromText(text);
+  ArrayIterator lines = ArrayIterator::FromText(text);
   for (auto _ : state) {
     App app;
     lines.Reset();
-    reader(app.ReaderContext(), lines, file, messagesToRead::All());
+    reader(app.ReaderContext(), lines, file, MessagesToRead::All());
     benchmark::DoNotOptimize(app.state.msgList->GetNumMessages());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

@@ -201,7 +201,7 @@ void BM_SharedSipPath(benchmark::State& state) {
     const ParseContext ctx = app->ReaderContext();
     ParseState& ps = ctx.state;
     ps.msgList = ctx.NewMessageList();
-    ps.messageTypesFound = std::make_shared<containsMessageType>();
+    ps.messageTypesFound = std::make_shared<ContainsMessageType>();
     ps.iosGuidList = std::make_shared<IosGuidList>();
     state.ResumeTiming();
     for (size_t i = 0; i < count; ++i) {
@@ -214,7 +214,7 @@ void BM_SharedSipPath(benchmark::State& state) {
         header.dstPort = 5060;
         header.protocol = "UDP";
         header.timestamp = static_cast<uint32_t>(1'700'000'000 + i / 100);
-        header.timestamp_usec = static_cast<uint32_t>(i % 1'000'000);
+        header.timestampUsec = static_cast<uint32_t>(i % 1'000'000);
         auto message =
             ps.New<SIPMessage>(ctx.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(),
                                                             .text = std::string(text),

@@ -19,8 +19,8 @@ using namespace sorvane;
 
 namespace {
 
-using Reader = void (*)(const ParseContext&, arrayIterator&, const SourceFileRef&,
-                        const messagesToRead&);
+using Reader = void (*)(const ParseContext&, ArrayIterator&, const SourceFileRef&,
+                        const MessagesToRead&);
 using tracegen_webex::WebexWriter;
 
 std::string Generate(WebexWriter::Format format) {
@@ -39,11 +39,11 @@ std::string Generate(WebexWriter::Format format) {
 
 void Run(benchmark::State& state, Reader reader, const std::string& text) {
   const auto file = std::make_shared<const SourceFile>(SourceFile{"webex.log", "/t/webex.log"});
-  arrayIterator lines = arrayIterator::FromText(text);
+  ArrayIterator lines = ArrayIterator::FromText(text);
   for (auto _ : state) {
     App app;
     lines.Reset();
-    reader(app.ReaderContext(), lines, file, messagesToRead::All());
+    reader(app.ReaderContext(), lines, file, MessagesToRead::All());
     benchmark::DoNotOptimize(app.state.msgList->GetNumMessages());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  activeFilterList lines;
+  ActiveFilterList lines;
   if (!filtersPath.empty()) {
     std::string error;
     if (!LoadFilterSet(filtersPath, lines, &error)) {
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     messages = app.state.msgList->GetNumMessages();
     for (int64_t i = 0; i < messages; ++i) {
       const MessagePtr& m = app.state.msgList->At(static_cast<size_t>(i));
-      const int64_t type = m ? m->getMsgType() : 0;
+      const int64_t type = m ? m->GetMsgType() : 0;
       if (type >= 0 && type < 16)
         ++counts[type];
     }

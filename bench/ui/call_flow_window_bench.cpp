@@ -27,14 +27,14 @@ namespace {
 
 using namespace sorvane;
 
-mscDraw& Diagram() {
-  static mscDraw msc = [] {
-    mscDraw m;
+MscDraw& Diagram() {
+  static MscDraw msc = [] {
+    MscDraw m;
     m.InitMarginsAndSpacing(75, 0, 25, 150);
     for (int c = 0; c < 12; ++c)
       m.AddDevice("10.1.1." + std::to_string(c + 1));
     for (int i = 0; i < 100000; ++i) {
-      mscMessage row;
+      MscMessage row;
       row.srcNode = "10.1.1." + std::to_string(i % 12 + 1);
       row.destNode = "10.1.1." + std::to_string((i * 7 + 3) % 12 + 1);
       row.msgText = "200 OK w/ SDP (sendrecv)  (101 INVITE)";
@@ -50,7 +50,7 @@ mscDraw& Diagram() {
 }
 
 void PaintScreen(benchmark::State& state, int64_t firstRow) {
-  mscDraw& msc = Diagram();
+  MscDraw& msc = Diagram();
   IpAddrDescriptionMap aliases;
   QImage body(768, 514, QImage::Format_RGB32);
   QImage header(781, 62, QImage::Format_RGB32);
@@ -94,14 +94,14 @@ BENCHMARK(BM_PaintScreenFarDown)->Unit(benchmark::kMillisecond);
 void BM_HorizontalScrollStep(benchmark::State& state) {
   App app;
   CallFlowWindow window(app);
-  auto diagram = std::make_unique<mscDraw>();
+  auto diagram = std::make_unique<MscDraw>();
   diagram->InitMarginsAndSpacing(75, 0, 25, 150);
   const int64_t columns = state.range(0);
   for (int64_t k = 0; k < columns; ++k)
     diagram->AddDevice("10." + std::to_string(k / 65536) + "." + std::to_string(k / 256 % 256) +
                        "." + std::to_string(k % 256));
   for (int64_t i = 0; i < 40; ++i) {
-    mscMessage row;
+    MscMessage row;
     row.srcNode = "10.0.0." + std::to_string(i % 2);
     row.destNode = "10.0.0." + std::to_string(1 - i % 2);
     row.msgText = "INVITE";

@@ -73,7 +73,7 @@ void TakeOverAndFirstPaint(benchmark::State& state, bool keepalives) {
   SorvaneWindow window(app);
   window.resize(1000, 687);
   window.show();
-  containsMessageType found;
+  ContainsMessageType found;
   found.containsQ931Message = found.containsSkinnyMessage = found.containsH245Message = true;
   const std::vector<MessagePtr>& messages = Messages(keepalives);
   for (auto _ : state) {

@@ -91,9 +91,9 @@ public:
   // --- trace intake (src/load) ---
   // Reads the file and decides its kind (-1 unreadable, 0 unknown); the
   // lines, at the first line, for every file read as text.
-  std::optional<arrayIterator> DetermineFileType(const std::filesystem::path& file, int64_t& kind);
+  std::optional<ArrayIterator> DetermineFileType(const std::filesystem::path& file, int64_t& kind);
   // Runs the reader of `kind` on the file; gives the kind back.
-  int64_t ParseFile(const SourceFileRef& file, const messagesToRead& switches, arrayIterator* lines,
+  int64_t ParseFile(const SourceFileRef& file, const MessagesToRead& switches, ArrayIterator* lines,
                     int64_t kind);
   // One load of the files: replacing the current one, or added to it.
   void ParseFiles(const std::vector<std::filesystem::path>& files, bool clearFirst);

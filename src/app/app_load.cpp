@@ -13,7 +13,7 @@ LoadContext App::LoadContextNow() {
   return LoadContext{ReaderContext(), traceReaders, loadHost, loadInProgress, SortWithTimezone()};
 }
 
-std::optional<arrayIterator> App::DetermineFileType(const std::filesystem::path& file,
+std::optional<ArrayIterator> App::DetermineFileType(const std::filesystem::path& file,
                                                     int64_t& kind) {
   DetectedFile detected = DetectTraceKind(debugLog, file);
   if (!detected.error.empty() && loadHost)
@@ -22,8 +22,8 @@ std::optional<arrayIterator> App::DetermineFileType(const std::filesystem::path&
   return std::move(detected.lines);
 }
 
-int64_t App::ParseFile(const SourceFileRef& file, const messagesToRead& switches,
-                       arrayIterator* lines, int64_t kind) {
+int64_t App::ParseFile(const SourceFileRef& file, const MessagesToRead& switches,
+                       ArrayIterator* lines, int64_t kind) {
   return ParseOneFile(LoadContextNow(), file, switches, lines, kind);
 }
 

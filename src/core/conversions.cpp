@@ -33,12 +33,12 @@ std::string Dotted(int64_t a, int64_t b, int64_t c, int64_t d) {
 
 } // namespace
 
-std::string intelToDecimal(std::string_view hex) {
+std::string IntelToDecimal(std::string_view hex) {
   const std::string s = PaddedIfSeven(hex);
   return Dotted(HexPair(s, 7), HexPair(s, 5), HexPair(s, 3), HexPair(s, 1));
 }
 
-std::string intelToDecimalReverse(std::string_view hex) {
+std::string IntelToDecimalReverse(std::string_view hex) {
   const std::string s = PaddedIfSeven(hex);
   return Dotted(HexPair(s, 1), HexPair(s, 3), HexPair(s, 5), HexPair(s, 7));
 }
@@ -52,7 +52,7 @@ std::string BinaryStringToIpString(std::string_view bytes) {
   return Dotted(v[0], v[1], v[2], v[3]);
 }
 
-std::string formatHex(int64_t value) {
+std::string FormatHex(int64_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   if (value < 0)
     value = 0;
@@ -67,7 +67,7 @@ std::string formatHex(int64_t value) {
   return out;
 }
 
-void createHexArray(std::string_view hex, std::vector<int64_t>& out) {
+void CreateHexArray(std::string_view hex, std::vector<int64_t>& out) {
   const size_t n = hex.size() / 2;
   out.assign(n + 1, 0);
   for (size_t i = 1; i <= n; ++i)
@@ -75,9 +75,9 @@ void createHexArray(std::string_view hex, std::vector<int64_t>& out) {
 }
 
 std::string CallRefValueToString(int64_t value) {
-  std::string digits = formatHex(value);
+  std::string digits = FormatHex(value);
   if (digits.size() == 2 && value < 16)
-    digits.erase(0, 1); // formatHex pads bytes only
+    digits.erase(0, 1); // FormatHex pads bytes only
   while (digits.size() < 4)
     digits.insert(digits.begin(), '0');
   return "0x" + digits;

@@ -6,7 +6,7 @@ void IpAddrDescriptionMap::AddIpList(const std::vector<std::string>& addresses) 
   for (const std::string& ip : addresses) {
     if (Descriptions.find(ip) != Descriptions.end())
       continue;
-    auto entry = std::make_shared<ipAddrDescription>();
+    auto entry = std::make_shared<IpAddrDescription>();
     entry->ipAddr = ip;
     Descriptions.emplace(ip, std::move(entry));
   }
@@ -26,7 +26,7 @@ std::string IpAddrDescriptionMap::GetDescriptionForIp(std::string_view ip) const
 }
 
 void IpAddrDescriptionMap::SetDescriptionForIp(std::string_view ip, std::string_view description) {
-  auto entry = std::make_shared<ipAddrDescription>();
+  auto entry = std::make_shared<IpAddrDescription>();
   entry->ipAddr.assign(ip);
   entry->description.assign(description);
   entry->userDescribed = true;
@@ -48,7 +48,7 @@ void IpAddrDescriptionMap::SetLearntDescriptionForIp(std::string_view ip,
     learnt_.push_back({std::string(ip), std::string(description)});
   if (it != Descriptions.end() && it->second->userDescribed && !it->second->description.empty())
     return;
-  auto entry = std::make_shared<ipAddrDescription>();
+  auto entry = std::make_shared<IpAddrDescription>();
   entry->ipAddr.assign(ip);
   entry->description.assign(description);
   if (it != Descriptions.end())

@@ -13,7 +13,7 @@
 
 namespace sorvane {
 
-struct ipAddrDescription {
+struct IpAddrDescription {
   std::string description;
   std::string ipAddr; // always the entry's key
   // True when the description was typed by the user; learnt names keep off it.
@@ -22,7 +22,7 @@ struct ipAddrDescription {
 
 class IpAddrDescriptionMap {
 public:
-  using Entry = std::shared_ptr<ipAddrDescription>;
+  using Entry = std::shared_ptr<IpAddrDescription>;
 
   // Adds every address not yet present, with an empty description.
   void AddIpList(const std::vector<std::string>& addresses);

@@ -82,7 +82,7 @@ public:
   // on the first call (not to be made from two threads at once).
   const std::string& GetMsgHash() const;
   std::string_view GetMsgText() const { return msgText.view(); }
-  int64_t getMsgType() const { return msgType; }
+  int64_t GetMsgType() const { return msgType; }
   const std::string& GetNodeId() const { return nodeId; }
   const std::string& GetSourceFilePath() const;
   // "MM/DD/YYYY HH:MM:SS.mmm", or the trace's own text for Unified CM lines.

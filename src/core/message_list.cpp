@@ -52,7 +52,7 @@ void MessageList::Append(MessagePtr msg, int64_t index) {
     indexIsPosition_ = false;
   if (count > 0 && index <= IndexAt(static_cast<size_t>(count - 1)))
     indexRising_ = false;
-  const int64_t kind = msg->getMsgType();
+  const int64_t kind = msg->GetMsgType();
   Own().push_back({std::move(msg), index, kind});
   if (indexMapValid_)
     indexMap_[index] = count + 1;

@@ -4,32 +4,32 @@
 
 namespace sorvane {
 
-void activeFilterList::Add(FilterDataPtr line) {
+void ActiveFilterList::Add(FilterDataPtr line) {
   if (line)
     filterDataList.push_back(std::move(line));
 }
 
-void activeFilterList::Add(const nlohmann::ordered_json& object) {
+void ActiveFilterList::Add(const nlohmann::ordered_json& object) {
   filterDataList.push_back(std::make_shared<FilterData>(object));
 }
 
-void activeFilterList::Delete(int64_t index) {
+void ActiveFilterList::Delete(int64_t index) {
   if (Valid(index))
     filterDataList.erase(filterDataList.begin() + index);
 }
 
-nlohmann::ordered_json activeFilterList::Export() const {
+nlohmann::ordered_json ActiveFilterList::Export() const {
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
   for (const FilterDataPtr& line : filterDataList)
     array.push_back(line->Export());
   return array;
 }
 
-FilterDataPtr activeFilterList::Get(int64_t index) const {
+FilterDataPtr ActiveFilterList::Get(int64_t index) const {
   return Valid(index) ? filterDataList[static_cast<size_t>(index)] : nullptr;
 }
 
-bool activeFilterList::Update(int64_t index, FilterDataPtr line) {
+bool ActiveFilterList::Update(int64_t index, FilterDataPtr line) {
   if (!Valid(index))
     return false;
   if (!line || line->HasNoCriterion()) {
@@ -40,7 +40,7 @@ bool activeFilterList::Update(int64_t index, FilterDataPtr line) {
   return true;
 }
 
-bool activeFilterList::UpdateValues(int64_t index, const FilterData& values) {
+bool ActiveFilterList::UpdateValues(int64_t index, const FilterData& values) {
   if (!Valid(index))
     return false;
   if (values.HasNoCriterion()) {

@@ -12,7 +12,7 @@
 
 namespace sorvane {
 
-class activeFilterList {
+class ActiveFilterList {
 public:
   // Appends the very object.
   void Add(FilterDataPtr line);

@@ -20,33 +20,33 @@ using Json = nlohmann::ordered_json;
 
 // The fields in the order of a line's JSON object.
 template <class Line, class Visit> void ForEachField(Line& d, Visit&& visit) {
-  visit("FilterByCallref", d.FilterByCallref);
-  visit("FilterByCorrelationTag", d.FilterByCorrelationTag);
-  visit("FilterByDirection", d.FilterByDirection);
-  visit("FilterByIPAddress", d.FilterByIPAddress);
-  visit("FilterByMessageType", d.FilterByMessageType);
-  visit("FilterByNodeId", d.FilterByNodeId);
-  visit("FilterByProtocol", d.FilterByProtocol);
-  visit("FilterBySipCallId", d.FilterBySipCallId);
-  visit("FilterBySipFromTag", d.FilterBySipFromTag);
-  visit("FilterByTCPHandle", d.FilterByTCPHandle);
-  visit("FilterByTimestamp", d.FilterByTimestamp);
-  visit("FilterBySipSessionId", d.FilterBySipSessionId);
-  visit("UseFilterText", d.UseFilterText);
-  visit("CallRefValue", d.CallRefValue);
-  visit("CallRefText", d.CallRefText);
-  visit("IPAddress", d.IPAddress);
-  visit("Protocol", d.Protocol);
-  visit("Direction", d.Direction);
-  visit("MessageType", d.MessageType);
-  visit("FilterText", d.FilterText);
+  visit("FilterByCallref", d.filterByCallref);
+  visit("FilterByCorrelationTag", d.filterByCorrelationTag);
+  visit("FilterByDirection", d.filterByDirection);
+  visit("FilterByIPAddress", d.filterByIpAddress);
+  visit("FilterByMessageType", d.filterByMessageType);
+  visit("FilterByNodeId", d.filterByNodeId);
+  visit("FilterByProtocol", d.filterByProtocol);
+  visit("FilterBySipCallId", d.filterBySipCallId);
+  visit("FilterBySipFromTag", d.filterBySipFromTag);
+  visit("FilterByTCPHandle", d.filterByTcpHandle);
+  visit("FilterByTimestamp", d.filterByTimestamp);
+  visit("FilterBySipSessionId", d.filterBySipSessionId);
+  visit("UseFilterText", d.useFilterText);
+  visit("CallRefValue", d.callRefValue);
+  visit("CallRefText", d.callRefText);
+  visit("IPAddress", d.ipAddress);
+  visit("Protocol", d.protocol);
+  visit("Direction", d.direction);
+  visit("MessageType", d.messageType);
+  visit("FilterText", d.filterText);
   visit("tcpHandle", d.tcpHandle);
-  visit("SipCallId", d.SipCallId);
-  visit("SipFromTag", d.SipFromTag);
-  visit("NodeId", d.NodeId);
-  visit("SipSessionId", d.SipSessionId);
-  visit("TimestampStart", d.TimestampStart);
-  visit("TimestampEnd", d.TimestampEnd);
+  visit("SipCallId", d.sipCallId);
+  visit("SipFromTag", d.sipFromTag);
+  visit("NodeId", d.nodeId);
+  visit("SipSessionId", d.sipSessionId);
+  visit("TimestampStart", d.timestampStart);
+  visit("TimestampEnd", d.timestampEnd);
   visit("correlationTag", d.correlationTag);
 }
 
@@ -80,12 +80,12 @@ FilterData::FilterData(const Json& object) {
 }
 
 void FilterData::Clear() {
-  FilterByCallref = FilterByIPAddress = FilterByProtocol = FilterByMessageType = false;
-  FilterByDirection = FilterByTCPHandle = FilterBySipCallId = FilterBySipFromTag = false;
-  FilterByNodeId = UseFilterText = FilterBySipSessionId = false;
-  CallRefValue = 0;
-  for (std::string* text : {&IPAddress, &Protocol, &Direction, &MessageType, &FilterText,
-                            &tcpHandle, &SipCallId, &SipFromTag, &NodeId, &SipSessionId})
+  filterByCallref = filterByIpAddress = filterByProtocol = filterByMessageType = false;
+  filterByDirection = filterByTcpHandle = filterBySipCallId = filterBySipFromTag = false;
+  filterByNodeId = useFilterText = filterBySipSessionId = false;
+  callRefValue = 0;
+  for (std::string* text : {&ipAddress, &protocol, &direction, &messageType, &filterText,
+                            &tcpHandle, &sipCallId, &sipFromTag, &nodeId, &sipSessionId})
     text->clear();
 }
 
@@ -100,16 +100,16 @@ bool FilterData::SetCallRefByText(std::string_view text) {
   bool allHex = true;
   for (char c : digits)
     allHex = allHex && IsHexDigit(c);
-  if (!allHex && FilterByCallref)
+  if (!allHex && filterByCallref)
     return false;
-  CallRefText.assign(text);
-  CallRefValue = static_cast<int64_t>(LeadingHex(digits));
+  callRefText.assign(text);
+  callRefValue = static_cast<int64_t>(LeadingHex(digits));
   return true;
 }
 
 void FilterData::SetCallRefByValue(int64_t value, int64_t size, DebugLog* log) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  CallRefValue = value;
+  callRefValue = value;
   std::string h;
   auto u = static_cast<uint64_t>(value);
   do {
@@ -120,24 +120,24 @@ void FilterData::SetCallRefByValue(int64_t value, int64_t size, DebugLog* log) {
   if (pad > 3 || pad < 0)
     DebugMsgBox(log, "Alert! Invalid CallRef Size passed to CallRefString. value =" + h +
                          " padDigits = " + std::to_string(pad));
-  CallRefText = "0x";
+  callRefText = "0x";
   if (pad >= 1 && pad <= 3)
-    CallRefText.append(static_cast<size_t>(pad), '0');
-  CallRefText += h;
+    callRefText.append(static_cast<size_t>(pad), '0');
+  callRefText += h;
 }
 
 int64_t FilterData::GetCallRefValueNoMSB() const {
-  const size_t digits = WithoutHexPrefix(CallRefText).size();
+  const size_t digits = WithoutHexPrefix(callRefText).size();
   if (digits >= 1 && digits <= 2)
-    return CallRefValue >= 0x80 && CallRefValue <= 0xFF ? CallRefValue - 0x80 : CallRefValue;
-  return CallRefValue >= 0x8000 && CallRefValue <= 0xFFFF ? CallRefValue - 0x8000 : CallRefValue;
+    return callRefValue >= 0x80 && callRefValue <= 0xFF ? callRefValue - 0x80 : callRefValue;
+  return callRefValue >= 0x8000 && callRefValue <= 0xFFFF ? callRefValue - 0x8000 : callRefValue;
 }
 
 bool FilterData::HasNoCriterion() const {
-  return !(FilterByCallref || FilterByCorrelationTag || FilterByDirection || FilterByIPAddress ||
-           FilterByMessageType || FilterByNodeId || FilterByProtocol || FilterBySipCallId ||
-           FilterBySipFromTag || FilterByTCPHandle || FilterByTimestamp || FilterBySipSessionId ||
-           UseFilterText);
+  return !(filterByCallref || filterByCorrelationTag || filterByDirection || filterByIpAddress ||
+           filterByMessageType || filterByNodeId || filterByProtocol || filterBySipCallId ||
+           filterBySipFromTag || filterByTcpHandle || filterByTimestamp || filterBySipSessionId ||
+           useFilterText);
 }
 
 } // namespace sorvane

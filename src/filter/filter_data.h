@@ -32,8 +32,8 @@ public:
   // The 28 fields as one JSON object, in the file's key order.
   nlohmann::ordered_json Export() const;
 
-  const std::string& GetCallRefText() const { return CallRefText; }
-  int64_t GetCallRefValue() const { return CallRefValue; }
+  const std::string& GetCallRefText() const { return callRefText; }
+  int64_t GetCallRefValue() const { return callRefValue; }
   // Sets both call-reference fields from a text: an optional "0x"/"0X"
   // prefix, then hex digits. "" gives 0. A text with other characters is
   // refused (false, nothing changed) while the call-reference criterion is on;
@@ -51,33 +51,33 @@ public:
 
   bool operator==(const FilterData&) const = default;
 
-  bool FilterByCallref = false;
-  bool FilterByCorrelationTag = false;
-  bool FilterByDirection = false;
-  bool FilterByIPAddress = false;
-  bool FilterByMessageType = false;
-  bool FilterByNodeId = false;
-  bool FilterByProtocol = false;
-  bool FilterBySipCallId = false;
-  bool FilterBySipFromTag = false;
-  bool FilterByTCPHandle = false;
-  bool FilterByTimestamp = false;
-  bool FilterBySipSessionId = false;
-  bool UseFilterText = false;
-  int64_t CallRefValue = 0;
-  std::string CallRefText;
-  std::string IPAddress;
-  std::string Protocol;
-  std::string Direction;
-  std::string MessageType;
-  std::string FilterText;
+  bool filterByCallref = false;
+  bool filterByCorrelationTag = false;
+  bool filterByDirection = false;
+  bool filterByIpAddress = false;
+  bool filterByMessageType = false;
+  bool filterByNodeId = false;
+  bool filterByProtocol = false;
+  bool filterBySipCallId = false;
+  bool filterBySipFromTag = false;
+  bool filterByTcpHandle = false;
+  bool filterByTimestamp = false;
+  bool filterBySipSessionId = false;
+  bool useFilterText = false;
+  int64_t callRefValue = 0;
+  std::string callRefText;
+  std::string ipAddress;
+  std::string protocol;
+  std::string direction;
+  std::string messageType;
+  std::string filterText;
   std::string tcpHandle;
-  std::string SipCallId;
-  std::string SipFromTag;
-  std::string NodeId;
-  std::string SipSessionId;
-  int64_t TimestampStart = 0;
-  int64_t TimestampEnd = 0;
+  std::string sipCallId;
+  std::string sipFromTag;
+  std::string nodeId;
+  std::string sipSessionId;
+  int64_t timestampStart = 0;
+  int64_t timestampEnd = 0;
   std::string correlationTag;
 };
 

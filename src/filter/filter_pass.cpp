@@ -24,7 +24,7 @@ namespace {
 // A line with the values a test compares made once per pass.
 struct CompiledLine {
   explicit CompiledLine(const FilterData& d)
-      : line(d), callRef(d.GetCallRefValueNoMSB()), text(d.FilterText, true) {}
+      : line(d), callRef(d.GetCallRefValueNoMSB()), text(d.filterText, true) {}
   const FilterData& line;
   int64_t callRef;
   Searcher text;
@@ -43,8 +43,8 @@ bool CallIdMatches(const SIPMessage& sip, const std::string& callId,
     return true;
   if (!sessions)
     return false;
-  const CallIdToCallIdNode* node = sessions->CallIdToCallIdMap.Find(sip.GetCallId());
-  return node && node->RelatedCallIds.Contains(callId);
+  const CallIdToCallIdNode* node = sessions->callIdToCallIdMap.Find(sip.GetCallId());
+  return node && node->relatedCallIds.Contains(callId);
 }
 
 // Q.931, H.225 and H.245 share the call-reference row; the getters differ.
@@ -60,57 +60,57 @@ template <class T> std::string ProtocolOf(const Message& m) {
 bool KindCriteriaHold(const Message& m, const CompiledLine& c, const SipSessionMapData* sessions) {
   const FilterData& d = c.line;
   // Criteria that a kind cannot carry fail when switched on.
-  bool callRefOk = !d.FilterByCallref, tcpOk = !d.FilterByTCPHandle;
-  bool callIdOk = !d.FilterBySipCallId, sessionOk = !d.FilterBySipSessionId;
-  bool fromTagOk = !d.FilterBySipFromTag, protocolOk = !d.FilterByProtocol;
-  switch (m.getMsgType()) {
+  bool callRefOk = !d.filterByCallref, tcpOk = !d.filterByTcpHandle;
+  bool callIdOk = !d.filterBySipCallId, sessionOk = !d.filterBySipSessionId;
+  bool fromTagOk = !d.filterBySipFromTag, protocolOk = !d.filterByProtocol;
+  switch (m.GetMsgType()) {
   case kMsgTypeQ931:
-    if (d.FilterByProtocol)
-      protocolOk = EqualsNoCase(ProtocolOf<Q931Message>(m), d.Protocol);
-    if (d.FilterByCallref)
+    if (d.filterByProtocol)
+      protocolOk = EqualsNoCase(ProtocolOf<Q931Message>(m), d.protocol);
+    if (d.filterByCallref)
       callRefOk = CallRefOf<Q931Message>(m) == c.callRef;
     break;
   case kMsgTypeH225:
-    if (d.FilterByProtocol)
-      protocolOk = EqualsNoCase(ProtocolOf<H225Message>(m), d.Protocol);
-    if (d.FilterByCallref)
+    if (d.filterByProtocol)
+      protocolOk = EqualsNoCase(ProtocolOf<H225Message>(m), d.protocol);
+    if (d.filterByCallref)
       callRefOk = CallRefOf<H225Message>(m) == c.callRef;
     break;
   case kMsgTypeSCCP:
-    if (d.FilterByProtocol)
-      protocolOk = EqualsNoCase("SCCP", d.Protocol);
-    if (d.FilterByTCPHandle) {
+    if (d.filterByProtocol)
+      protocolOk = EqualsNoCase("SCCP", d.protocol);
+    if (d.filterByTcpHandle) {
       const SkinnyMessage* sccp = MessageCast<SkinnyMessage>(m);
       tcpOk = sccp && EqualsNoCase(sccp->GetTcpHandle(), d.tcpHandle);
     }
     break;
   case kMsgTypeMGCPBackhaul:
-    if (d.FilterByProtocol)
-      protocolOk = EqualsNoCase("MGCP Backhaul", d.Protocol);
+    if (d.filterByProtocol)
+      protocolOk = EqualsNoCase("MGCP Backhaul", d.protocol);
     break;
   case kMsgTypeMGCP:
-    if (d.FilterByProtocol)
-      protocolOk = EqualsNoCase("MGCP", d.Protocol);
+    if (d.filterByProtocol)
+      protocolOk = EqualsNoCase("MGCP", d.protocol);
     break;
   case kMsgTypeSIP: {
-    if (d.FilterByProtocol)
-      protocolOk = EqualsNoCase("SIP", d.Protocol);
+    if (d.filterByProtocol)
+      protocolOk = EqualsNoCase("SIP", d.protocol);
     const SIPMessage* sip = MessageCast<SIPMessage>(m);
     if (!sip)
       break;
-    if (d.FilterBySipCallId)
-      callIdOk = CallIdMatches(*sip, d.SipCallId, sessions);
-    if (d.FilterBySipSessionId)
-      sessionOk = EqualsNoCase(sip->GetSessionIdLocal(), d.SipSessionId) ||
-                  EqualsNoCase(sip->GetSessionIdRemote(), d.SipSessionId);
-    if (d.FilterBySipFromTag)
-      fromTagOk = EqualsNoCase(sip->GetDeviceTag(), d.SipFromTag);
+    if (d.filterBySipCallId)
+      callIdOk = CallIdMatches(*sip, d.sipCallId, sessions);
+    if (d.filterBySipSessionId)
+      sessionOk = EqualsNoCase(sip->GetSessionIdLocal(), d.sipSessionId) ||
+                  EqualsNoCase(sip->GetSessionIdRemote(), d.sipSessionId);
+    if (d.filterBySipFromTag)
+      fromTagOk = EqualsNoCase(sip->GetDeviceTag(), d.sipFromTag);
     break;
   }
   case kMsgTypeH245:
-    if (d.FilterByProtocol)
-      protocolOk = EqualsNoCase("H245", d.Protocol);
-    if (d.FilterByCallref)
+    if (d.filterByProtocol)
+      protocolOk = EqualsNoCase("H245", d.protocol);
+    if (d.filterByCallref)
       callRefOk = CallRefOf<H245Message>(m) == c.callRef;
     break;
   default:
@@ -122,22 +122,22 @@ bool KindCriteriaHold(const Message& m, const CompiledLine& c, const SipSessionM
 // Every criterion of the line but its text.
 bool OtherCriteriaHold(const Message& m, const CompiledLine& c, const SipSessionMapData* sessions) {
   const FilterData& d = c.line;
-  if (d.FilterByTimestamp) {
+  if (d.filterByTimestamp) {
     const int64_t t = m.GetEpochTimestamp();
-    if (t < d.TimestampStart || t > d.TimestampEnd)
+    if (t < d.timestampStart || t > d.timestampEnd)
       return false;
   }
   if (!KindCriteriaHold(m, c, sessions))
     return false;
-  if (d.FilterByCorrelationTag && !EqualsNoCase(m.GetCorrelationTag(), d.correlationTag))
+  if (d.filterByCorrelationTag && !EqualsNoCase(m.GetCorrelationTag(), d.correlationTag))
     return false;
-  if (d.FilterByDirection && !EqualsNoCase(m.GetDirectionText(), d.Direction))
+  if (d.filterByDirection && !EqualsNoCase(m.GetDirectionText(), d.direction))
     return false;
-  if (d.FilterByNodeId && !EqualsNoCase(m.GetNodeId(), d.NodeId))
+  if (d.filterByNodeId && !EqualsNoCase(m.GetNodeId(), d.nodeId))
     return false;
-  if (d.FilterByIPAddress && !EqualsNoCase(m.GetIPAddress(), d.IPAddress))
+  if (d.filterByIpAddress && !EqualsNoCase(m.GetIPAddress(), d.ipAddress))
     return false;
-  if (d.FilterByMessageType && !EqualsNoCase(m.GetMsgName(), d.MessageType))
+  if (d.filterByMessageType && !EqualsNoCase(m.GetMsgName(), d.messageType))
     return false;
   return true;
 }
@@ -149,7 +149,7 @@ bool LinePasses(const Message& m, const CompiledLine& c, const SipSessionMapData
                 const Decode& decode) {
   if (!OtherCriteriaHold(m, c, sessions))
     return false;
-  return !c.line.UseFilterText || c.text.In(decode());
+  return !c.line.useFilterText || c.text.In(decode());
 }
 
 } // namespace
@@ -178,7 +178,7 @@ MessageKindGate::Decision MessageKindGate::ByKind(int64_t kind) const {
 }
 
 bool MessageKindGate::Shows(const Message& m) const {
-  switch (ByKind(m.getMsgType())) {
+  switch (ByKind(m.GetMsgType())) {
   case kHide:
     return false;
   case kShow:
@@ -275,7 +275,7 @@ struct PassPlan {
       for (const CompiledLine& line : lines) {
         if (!OtherCriteriaHold(m, line, sessions))
           continue;
-        if (!line.line.UseFilterText || line.line.FilterText.empty()) {
+        if (!line.line.useFilterText || line.line.filterText.empty()) {
           any = true;
           break;
         }
@@ -336,13 +336,13 @@ std::shared_ptr<MessageList> FilterPass::Run(const FilterPassSettings& settings,
     lines.reserve(settings.lines.size());
     for (const FilterData& line : settings.lines) {
       lines.emplace_back(line);
-      if (line.UseFilterText && !line.FilterText.empty())
+      if (line.useFilterText && !line.filterText.empty())
         ++linesWithTexts;
     }
     if (linesWithTexts >= kTextsTogether) {
       for (CompiledLine& line : lines)
-        if (line.line.UseFilterText && !line.line.FilterText.empty())
-          line.textId = texts.Add(line.line.FilterText);
+        if (line.line.useFilterText && !line.line.filterText.empty())
+          line.textId = texts.Add(line.line.filterText);
       // Few distinct texts, or too many to tabulate: each on its own.
       if (texts.Count() < kTextsTogether || !texts.Build()) {
         for (CompiledLine& line : lines)

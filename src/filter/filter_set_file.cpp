@@ -19,14 +19,14 @@ bool Fail(std::string* error, std::string text) {
 
 } // namespace
 
-std::string FilterSetText(const activeFilterList& lines) {
+std::string FilterSetText(const ActiveFilterList& lines) {
   Json file = Json::object();
   file["filterDataArray"] = lines.Export();
   file["filterDataVersion"] = 1;
   return file.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-bool SaveFilterSet(const activeFilterList& lines, const std::filesystem::path& path,
+bool SaveFilterSet(const ActiveFilterList& lines, const std::filesystem::path& path,
                    std::string* error) {
   FileSaveError failure;
   if (SaveFileReplacing(path, FilterSetText(lines), &failure))
@@ -67,7 +67,7 @@ bool ParseFilterSet(std::string_view text, std::vector<FilterDataPtr>& out, std:
   return true;
 }
 
-bool LoadFilterSet(const std::filesystem::path& path, activeFilterList& lines, std::string* error) {
+bool LoadFilterSet(const std::filesystem::path& path, ActiveFilterList& lines, std::string* error) {
   const std::string name = PathToUtf8(path);
   auto fail = [&](const std::string& why) {
     return Fail(error, "Cannot load the filters from " + name + ": " + why);

@@ -13,11 +13,11 @@
 namespace sorvane {
 
 // The file's text for the lines (invalid UTF-8 replaced).
-std::string FilterSetText(const activeFilterList& lines);
+std::string FilterSetText(const ActiveFilterList& lines);
 
 // Writes a temporary file beside `path` and renames it over `path`. False
 // with the reason in `error` when the file cannot be written.
-bool SaveFilterSet(const activeFilterList& lines, const std::filesystem::path& path,
+bool SaveFilterSet(const ActiveFilterList& lines, const std::filesystem::path& path,
                    std::string* error);
 
 // The lines of a filter-set text, all or none: false with the reason when
@@ -31,6 +31,6 @@ inline constexpr size_t kMaxFilterSetBytes = size_t{16} << 20;
 // Appends the lines of the file to `lines`, or leaves them untouched and
 // tells in `error` which file failed and why. Only a regular file up to
 // kMaxFilterSetBytes is read.
-bool LoadFilterSet(const std::filesystem::path& path, activeFilterList& lines, std::string* error);
+bool LoadFilterSet(const std::filesystem::path& path, ActiveFilterList& lines, std::string* error);
 
 } // namespace sorvane

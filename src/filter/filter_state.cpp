@@ -25,27 +25,27 @@ std::pair<bool*, std::string*> Fields(FilterData& d, FilterState::Criterion c) {
   using C = FilterState::Criterion;
   switch (c) {
   case C::kCallRef:
-    return {&d.FilterByCallref, nullptr};
+    return {&d.filterByCallref, nullptr};
   case C::kCorrelationTag:
-    return {&d.FilterByCorrelationTag, &d.correlationTag};
+    return {&d.filterByCorrelationTag, &d.correlationTag};
   case C::kDirection:
-    return {&d.FilterByDirection, &d.Direction};
+    return {&d.filterByDirection, &d.direction};
   case C::kIPAddress:
-    return {&d.FilterByIPAddress, &d.IPAddress};
+    return {&d.filterByIpAddress, &d.ipAddress};
   case C::kMessageType:
-    return {&d.FilterByMessageType, &d.MessageType};
+    return {&d.filterByMessageType, &d.messageType};
   case C::kNodeId:
-    return {&d.FilterByNodeId, &d.NodeId};
+    return {&d.filterByNodeId, &d.nodeId};
   case C::kProtocol:
-    return {&d.FilterByProtocol, &d.Protocol};
+    return {&d.filterByProtocol, &d.protocol};
   case C::kSipCallId:
-    return {&d.FilterBySipCallId, &d.SipCallId};
+    return {&d.filterBySipCallId, &d.sipCallId};
   case C::kSipFromTag:
-    return {&d.FilterBySipFromTag, &d.SipFromTag};
+    return {&d.filterBySipFromTag, &d.sipFromTag};
   case C::kSipSessionId:
-    return {&d.FilterBySipSessionId, &d.SipSessionId};
+    return {&d.filterBySipSessionId, &d.sipSessionId};
   case C::kTCPHandle:
-    return {&d.FilterByTCPHandle, &d.tcpHandle};
+    return {&d.filterByTcpHandle, &d.tcpHandle};
   }
   return {nullptr, nullptr};
 }
@@ -176,10 +176,10 @@ bool FilterState::FilterBySipSession(std::string_view callId, const SipSessionMa
       log->Append("Key not found exception: FilterBySipSession: Call ID: " + std::string(callId));
     return false;
   }
-  for (const std::string& id : session->CallIds) {
+  for (const std::string& id : session->callIds) {
     auto line = std::make_shared<FilterData>();
-    line->FilterBySipCallId = true;
-    line->SipCallId = id;
+    line->filterBySipCallId = true;
+    line->sipCallId = id;
     activeFilters_.Add(std::move(line));
   }
   // The current line stays current.

@@ -57,8 +57,8 @@ public:
   void SetFilterPass(Listener pass) { filterPass_ = std::move(pass); }
 
   // --- the lines ---
-  activeFilterList& activeFilters() { return activeFilters_; }
-  const activeFilterList& activeFilters() const { return activeFilters_; }
+  ActiveFilterList& activeFilters() { return activeFilters_; }
+  const ActiveFilterList& activeFilters() const { return activeFilters_; }
   // The search box's record: only UseFilterText and FilterText are used.
   FilterData& globalFilterData() { return globalFilterData_; }
   // "N Filters Configured" ("1 Filter Configured" for one line).
@@ -109,7 +109,7 @@ public:
 private:
   static void Notify(const std::vector<std::pair<const void*, Listener>>& listeners);
 
-  activeFilterList activeFilters_;
+  ActiveFilterList activeFilters_;
   FilterData globalFilterData_;
   int64_t activeFilterIndex_ = -1;
   std::vector<std::pair<const void*, Listener>> linesListeners_;

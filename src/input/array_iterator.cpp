@@ -4,15 +4,15 @@
 
 namespace sorvane {
 
-arrayIterator::arrayIterator(std::shared_ptr<const LineStore> lines)
+ArrayIterator::ArrayIterator(std::shared_ptr<const LineStore> lines)
     : size(lines ? static_cast<int64_t>(lines->LineCount()) - 1 : -1),
       savedArray(std::move(lines)) {}
 
-arrayIterator arrayIterator::FromText(std::string_view text) {
-  return arrayIterator(LineStore::FromText(text));
+ArrayIterator ArrayIterator::FromText(std::string_view text) {
+  return ArrayIterator(LineStore::FromText(text));
 }
 
-std::string_view arrayIterator::ReadLine() {
+std::string_view ArrayIterator::ReadLine() {
   if (pump_)
     pump_->Pulse();
   if (counter > size || counter < 0) {

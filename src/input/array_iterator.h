@@ -13,13 +13,13 @@ namespace sorvane {
 
 class EventPump;
 
-class arrayIterator {
+class ArrayIterator {
 public:
   // No lines: eof at once.
-  arrayIterator() = default;
-  explicit arrayIterator(std::shared_ptr<const LineStore> lines);
+  ArrayIterator() = default;
+  explicit ArrayIterator(std::shared_ptr<const LineStore> lines);
   // An iterator over a text in memory (line ends normalised).
-  static arrayIterator FromText(std::string_view text);
+  static ArrayIterator FromText(std::string_view text);
 
   bool eof() const { return counter > size; }
   std::string_view ReadLine();

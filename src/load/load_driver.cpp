@@ -72,7 +72,7 @@ SourceFileRef SourceOf(const std::filesystem::path& file) {
 // Runs the reader of `kind` into `ctx`; kinds without a reader have their
 // lines counted.
 void RunReader(const TraceReaderTable& readers, const ParseContext& ctx, const SourceFileRef& file,
-               const messagesToRead& switches, arrayIterator* lines, int64_t kind) {
+               const MessagesToRead& switches, ArrayIterator* lines, int64_t kind) {
   ParseState& state = ctx.state;
   DebugLog& debugLog = ctx.debugLog;
   if (!state.msgList || !file)
@@ -83,8 +83,8 @@ void RunReader(const TraceReaderTable& readers, const ParseContext& ctx, const S
   const std::optional<TraceReaderEntry> entry = readers.Find(kind);
   if (!entry)
     return;
-  arrayIterator none;
-  arrayIterator& input = (entry->readsLines && lines) ? *lines : none;
+  ArrayIterator none;
+  ArrayIterator& input = (entry->readsLines && lines) ? *lines : none;
   if (entry->reader) {
 #ifndef NDEBUG
     const std::vector<const CarriedKind*> before = state.carried.Kinds();
@@ -128,7 +128,7 @@ struct WorkerFile {
   std::vector<std::string> detectRows;
   bool read = false;
   bool consultsEnvironment = false;          // read with `environment`, a copy
-  std::optional<arrayIterator> linesAtStart; // for reading the file again in order
+  std::optional<ArrayIterator> linesAtStart; // for reading the file again in order
   std::vector<std::string> readRows;
   bool readerFailed = false;
   std::string readerError;
@@ -365,7 +365,7 @@ void Load::Prepare() {
   if (!state.pendingMGCPTransactions)
     state.pendingMGCPTransactions = std::make_shared<PendingTransactionList>(&lc_.parse.debugLog);
   if (!state.messageTypesFound)
-    state.messageTypesFound = std::make_shared<containsMessageType>();
+    state.messageTypesFound = std::make_shared<ContainsMessageType>();
   if (!state.iosGuidList)
     state.iosGuidList = std::make_shared<IosGuidList>();
 }
@@ -393,8 +393,8 @@ DetectedFile Load::Detect(const std::filesystem::path& file) {
 
 int64_t Load::Parse(const std::filesystem::path& file, DetectedFile& detected) {
   const SourceFileRef source = SourceOf(file);
-  arrayIterator none;
-  arrayIterator& lines = detected.lines ? *detected.lines : none;
+  ArrayIterator none;
+  ArrayIterator& lines = detected.lines ? *detected.lines : none;
   lines.SetEventPump(&pump_);
   try {
     const int64_t kind = ParseOneFile(lc_, source, plan_.switches, &lines, detected.kind);
@@ -779,7 +779,7 @@ void RunLoad(const LoadContext& lc, const LoadPlan& plan) {
 }
 
 int64_t ParseOneFile(const LoadContext& lc, const SourceFileRef& file,
-                     const messagesToRead& switches, arrayIterator* lines, int64_t kind) {
+                     const MessagesToRead& switches, ArrayIterator* lines, int64_t kind) {
   RunReader(lc.readers, lc.parse, file, switches, lines, kind);
   ReportLinesProcessed(lc);
   return kind;

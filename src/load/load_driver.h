@@ -21,14 +21,14 @@ class LoadHost;
 struct FolderLoadOptions {
   std::string filterName{kFolderFilterNames[0]};
   bool searchSubfolders = true;
-  messagesToRead switches = messagesToRead::All();
+  MessagesToRead switches = MessagesToRead::All();
 };
 
 // One load as the two roads (a list of files, a folder) describe it.
 struct LoadPlan {
   std::vector<std::filesystem::path> files;
   bool clearFirst = true;
-  messagesToRead switches = messagesToRead::All();
+  MessagesToRead switches = MessagesToRead::All();
   // CSF client logs and Webex App logs wait until every other file is read.
   bool deferClientLogs = true;
   // Set for a folder load: named in the progress texts and the empty-result message.
@@ -54,7 +54,7 @@ struct LoadContext {
 // Runs the reader of `kind` on one file; gives the kind back. Kinds without
 // a reader yet have their lines counted and logged.
 int64_t ParseOneFile(const LoadContext& lc, const SourceFileRef& file,
-                     const messagesToRead& switches, arrayIterator* lines, int64_t kind);
+                     const MessagesToRead& switches, ArrayIterator* lines, int64_t kind);
 
 // Runs a load on the calling (GUI) thread. A clearing load keeps the previous
 // load until it has a result: when nothing is found the previous state is

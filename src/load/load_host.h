@@ -13,7 +13,7 @@ namespace sorvane {
 
 class MessageList;
 class CallList;
-struct containsMessageType;
+struct ContainsMessageType;
 
 // The "Processing Files" window.
 class ProgressSink {
@@ -52,7 +52,7 @@ public:
   // GenerateGraphButton, ExportListButton and ExportDetailsButton.
   virtual void SetLoadButtonsEnabled(bool enabled) = 0;
   virtual void SetNewMessageList(const std::shared_ptr<MessageList>& list,
-                                 const std::shared_ptr<containsMessageType>& found) = 0;
+                                 const std::shared_ptr<ContainsMessageType>& found) = 0;
   // Adds the addresses (or node ids) to the alias map unless present.
   virtual void AddIpList(const std::vector<std::string>& addresses) = 0;
   virtual void UpdateFilterPickLists(const FilterPickLists& lists) = 0;

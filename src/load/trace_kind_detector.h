@@ -18,7 +18,7 @@ class DebugLog;
 struct DetectedFile {
   int64_t kind = 0;
   // The file's lines, at the first line; none for unreadable and binary files.
-  std::optional<arrayIterator> lines;
+  std::optional<ArrayIterator> lines;
   // "Error reading <name> Error: <message>" when the file could not be read
   // (whole or in part); empty otherwise.
   std::string error;

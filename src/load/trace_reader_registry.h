@@ -26,8 +26,8 @@ struct ParseContext;
 // A trace reader: adds what it finds in the file to the load's parse state.
 // Readers of binary files (and of calling-environment files) get an empty
 // `lines` and open `file->path` themselves.
-using TraceReader = void (*)(const ParseContext& ctx, arrayIterator& lines,
-                             const SourceFileRef& file, const messagesToRead& switches);
+using TraceReader = void (*)(const ParseContext& ctx, ArrayIterator& lines,
+                             const SourceFileRef& file, const MessagesToRead& switches);
 
 struct TraceReaderEntry {
   int64_t kind;

@@ -278,8 +278,8 @@ std::string MergeCallingEnvironmentJson(std::string_view text, CallingEnvironmen
   return {};
 }
 
-void ParseCallingEnvironment(const ParseContext& ctx, arrayIterator&, const SourceFileRef& file,
-                             const messagesToRead&) {
+void ParseCallingEnvironment(const ParseContext& ctx, ArrayIterator&, const SourceFileRef& file,
+                             const MessagesToRead&) {
   if (!file)
     return;
   LineStore::ReadResult read = LineStore::ReadFile(PathFromUtf8(file->path));

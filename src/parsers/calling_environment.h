@@ -20,8 +20,8 @@ std::string MergeCallingEnvironmentJson(std::string_view text, CallingEnvironmen
 
 // The reader of kind 22: reads the file into the context's table; a file
 // that cannot be read or parsed is reported to the load.
-void ParseCallingEnvironment(const ParseContext& ctx, arrayIterator& lines,
-                             const SourceFileRef& file, const messagesToRead& switches);
+void ParseCallingEnvironment(const ParseContext& ctx, ArrayIterator& lines,
+                             const SourceFileRef& file, const MessagesToRead& switches);
 
 // The line with every token whose name (letter case ignored) is in the
 // table replaced by its value, every occurrence; tokens are found in the

@@ -19,9 +19,9 @@ CdrPtr NewCallRecordFrom(const SIPMessage& message, const CdrTimeFormatter* time
 
 void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message,
                          const CdrTimeFormatter* times) {
-  if (message.CiscoGuid.empty())
+  if (message.ciscoGuid.empty())
     return;
-  auto [it, added] = calls.try_emplace(message.CiscoGuid);
+  auto [it, added] = calls.try_emplace(message.ciscoGuid);
   if (added || !it->second) {
     CdrPtr record = NewCallRecordFrom(message, times);
     record->SetText(&CdrDataStruct::IncomingProtocolID, kSipProtocolId);

@@ -30,8 +30,8 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
       into.AddMessageWithIndex(from->At(i), into.GetNumMessages() + 1);
   }
   parseCallList->AppendAll(*part.parseCallList);
-  containsMessageType& found = *messageTypesFound;
-  const containsMessageType& partFound = *part.messageTypesFound;
+  ContainsMessageType& found = *messageTypesFound;
+  const ContainsMessageType& partFound = *part.messageTypesFound;
   found.containsH245Message |= partFound.containsH245Message;
   found.containsMGCPBHMessage |= partFound.containsMGCPBHMessage;
   found.containsMGCPMessage |= partFound.containsMGCPMessage;

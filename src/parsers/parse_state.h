@@ -45,7 +45,7 @@ struct ParseState {
   std::shared_ptr<MessageList> h225msgList;
   std::shared_ptr<CallList> parseCallList = std::make_shared<CallList>();
   std::shared_ptr<PendingTransactionList> pendingMGCPTransactions;
-  std::shared_ptr<containsMessageType> messageTypesFound;
+  std::shared_ptr<ContainsMessageType> messageTypesFound;
   std::shared_ptr<IosGuidList> iosGuidList;
   int64_t linesProcessed = 0;
   // Why the file just read could not be used; the load reports it and clears it.
@@ -126,7 +126,7 @@ inline ParseState ParseState::Empty(PickLists* pickLists, DebugLog* log) {
   s.msgList = std::make_shared<MessageList>(pickLists);
   s.h225msgList = std::make_shared<MessageList>(pickLists);
   s.pendingMGCPTransactions = std::make_shared<PendingTransactionList>(log);
-  s.messageTypesFound = std::make_shared<containsMessageType>();
+  s.messageTypesFound = std::make_shared<ContainsMessageType>();
   s.iosGuidList = std::make_shared<IosGuidList>();
   return s;
 }

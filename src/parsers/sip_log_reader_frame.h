@@ -30,11 +30,11 @@ class SIPMessage;
 // the load's line count once, when it is finally consumed.
 class LogLineCursor {
 public:
-  LogLineCursor(arrayIterator& lines, int64_t& linesProcessed)
+  LogLineCursor(ArrayIterator& lines, int64_t& linesProcessed)
       : lines_(lines), linesProcessed_(linesProcessed) {}
   // Lines taken come with the environment's tokens unmasked (a line given
   // back is unmasked again when it is taken again).
-  LogLineCursor(arrayIterator& lines, int64_t& linesProcessed, const CallingEnvironment& unmask)
+  LogLineCursor(ArrayIterator& lines, int64_t& linesProcessed, const CallingEnvironment& unmask)
       : lines_(lines), linesProcessed_(linesProcessed), unmask_(&unmask) {}
 
   bool HasLine() const { return pushedBack_.has_value() || !lines_.eof(); }
@@ -47,7 +47,7 @@ public:
   int64_t LineNumber() const { return lineNumber_; }
 
 private:
-  arrayIterator& lines_;
+  ArrayIterator& lines_;
   int64_t& linesProcessed_;
   const CallingEnvironment* unmask_ = nullptr;
   std::string unmasked_;

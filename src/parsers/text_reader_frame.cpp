@@ -81,7 +81,7 @@ void ListSipMessage(const ParseContext& ctx, std::shared_ptr<SIPMessage> message
   if (!state.msgList)
     state.msgList = ctx.NewMessageList();
   if (!state.messageTypesFound)
-    state.messageTypesFound = std::make_shared<containsMessageType>();
+    state.messageTypesFound = std::make_shared<ContainsMessageType>();
   message->RegisterIdentifiers(state.sip);
   state.msgList->AddMessage(std::move(message));
   state.messageTypesFound->containsSIPMessage = true;

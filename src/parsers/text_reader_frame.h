@@ -50,7 +50,7 @@ enum class BodyEnd {
 };
 
 template <typename Reader>
-void RunTextReader(const ParseContext& ctx, arrayIterator& lines, Reader& reader) {
+void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader) {
   ParseState& state = ctx.state;
   std::optional<std::string_view> givenBack;
   int64_t lineCount = 0;

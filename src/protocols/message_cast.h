@@ -33,7 +33,7 @@ template <> inline constexpr int64_t kMessageKindOf<H225Message> = kMsgTypeH225;
 // The message as a `T`, or nullptr when it is of another class.
 template <class T> const T* MessageCast(const Message& m) {
   static_assert(kMessageKindOf<T> >= 0, "a message class with a code of its own");
-  if (m.getMsgType() != kMessageKindOf<T>)
+  if (m.GetMsgType() != kMessageKindOf<T>)
     return nullptr;
   assert(dynamic_cast<const T*>(&m));
   return static_cast<const T*>(&m);

@@ -17,8 +17,8 @@ TEST(Conversions, IntelAddresses) {
       {"1G020304", "4.3.2.1", "1.2.3.4"}, // a pair read as far as it is hex
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(intelToDecimal(c.in), c.intel) << c.in;
-    EXPECT_EQ(intelToDecimalReverse(c.in), c.reverse) << c.in;
+    EXPECT_EQ(IntelToDecimal(c.in), c.intel) << c.in;
+    EXPECT_EQ(IntelToDecimalReverse(c.in), c.reverse) << c.in;
   }
 }
 
@@ -40,18 +40,18 @@ TEST(Conversions, HexFormatting) {
                {16, "10", "0x0010"}, {255, "FF", "0x00FF"},        {300, "12C", "0x012C"},
                {5, "05", "0x0005"},  {0x12345, "12345", "0x12345"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(formatHex(c.v), c.hex) << c.v;
+    EXPECT_EQ(FormatHex(c.v), c.hex) << c.v;
     EXPECT_EQ(CallRefValueToString(c.v), c.callRef) << c.v;
   }
 }
 
 TEST(Conversions, HexArraysAreOneBased) {
   std::vector<int64_t> out = {9, 9, 9, 9};
-  createHexArray("0A1B", out);
+  CreateHexArray("0A1B", out);
   EXPECT_EQ(out, (std::vector<int64_t>{0, 10, 27}));
-  createHexArray("0A1", out);
+  CreateHexArray("0A1", out);
   EXPECT_EQ(out, (std::vector<int64_t>{0, 10}));
-  createHexArray("", out);
+  CreateHexArray("", out);
   EXPECT_EQ(out.size(), 1u);
 }
 

@@ -8,13 +8,13 @@ namespace {
 
 FilterDataPtr LineWithIp(const std::string& ip) {
   auto d = std::make_shared<FilterData>();
-  d->FilterByIPAddress = true;
-  d->IPAddress = ip;
+  d->filterByIpAddress = true;
+  d->ipAddress = ip;
   return d;
 }
 
 TEST(ActiveFilterList, EmptyListCountsMinusOneAndExportsAnEmptyArray) {
-  activeFilterList list;
+  ActiveFilterList list;
   EXPECT_EQ(list.Count(), -1);
   EXPECT_EQ(list.Get(0), nullptr);
   list.Delete(0);
@@ -28,17 +28,17 @@ TEST(ActiveFilterList, EmptyListCountsMinusOneAndExportsAnEmptyArray) {
 }
 
 TEST(ActiveFilterList, HandsOutTheStoredObjects) {
-  activeFilterList list;
+  ActiveFilterList list;
   auto line = LineWithIp("a");
   list.Add(line);
-  line->IPAddress = "changed";
-  EXPECT_EQ(list.Get(0)->IPAddress, "changed");
+  line->ipAddress = "changed";
+  EXPECT_EQ(list.Get(0)->ipAddress, "changed");
   EXPECT_TRUE(list.Update(0, list.Get(0)));
   EXPECT_EQ(list.Get(0), line);
 }
 
 TEST(ActiveFilterList, DeleteAndUpdateOutsideTheLinesDoNothing) {
-  activeFilterList list;
+  ActiveFilterList list;
   for (const char* ip : {"a", "b", "c"})
     list.Add(LineWithIp(ip));
   for (int64_t index : {-1, 3}) {
@@ -48,8 +48,8 @@ TEST(ActiveFilterList, DeleteAndUpdateOutsideTheLinesDoNothing) {
   }
   list.Delete(1);
   ASSERT_EQ(list.Count(), 1);
-  EXPECT_EQ(list.Get(0)->IPAddress, "a");
-  EXPECT_EQ(list.Get(1)->IPAddress, "c");
+  EXPECT_EQ(list.Get(0)->ipAddress, "a");
+  EXPECT_EQ(list.Get(1)->ipAddress, "c");
 }
 
 // A line holding only a search text, a time window or a correlation tag is a
@@ -60,15 +60,15 @@ TEST(ActiveFilterList, UpdateKeepsALineWithOnlyTextTimeOrTagAndRemovesOneWithNot
     void (*set)(FilterData&);
     bool kept;
   } cases[] = {
-      {"text", [](FilterData& d) { d.UseFilterText = true; }, true},
-      {"time", [](FilterData& d) { d.FilterByTimestamp = true; }, true},
-      {"tag", [](FilterData& d) { d.FilterByCorrelationTag = true; }, true},
-      {"ip", [](FilterData& d) { d.FilterByIPAddress = true; }, true},
+      {"text", [](FilterData& d) { d.useFilterText = true; }, true},
+      {"time", [](FilterData& d) { d.filterByTimestamp = true; }, true},
+      {"tag", [](FilterData& d) { d.filterByCorrelationTag = true; }, true},
+      {"ip", [](FilterData& d) { d.filterByIpAddress = true; }, true},
       {"nothing", [](FilterData&) {}, false},
   };
   for (const Case& c : cases) {
     for (bool inPlace : {false, true}) {
-      activeFilterList list;
+      ActiveFilterList list;
       list.Add(LineWithIp("a"));
       list.Add(LineWithIp("b"));
       auto values = std::make_shared<FilterData>();
@@ -80,20 +80,20 @@ TEST(ActiveFilterList, UpdateKeepsALineWithOnlyTextTimeOrTagAndRemovesOneWithNot
       if (c.kept) {
         EXPECT_EQ(list.Get(0), inPlace ? before : values) << c.what;
       } else {
-        EXPECT_EQ(list.Get(0)->IPAddress, "b") << c.what;
+        EXPECT_EQ(list.Get(0)->ipAddress, "b") << c.what;
       }
     }
   }
 }
 
 TEST(ActiveFilterList, JsonLineThatCannotBeMadeAddsNothing) {
-  activeFilterList list;
+  ActiveFilterList list;
   nlohmann::ordered_json object = LineWithIp("a")->Export();
   list.Add(object);
   object.erase("IPAddress");
   EXPECT_THROW(list.Add(object), nlohmann::ordered_json::exception);
   ASSERT_EQ(list.Count(), 0);
-  EXPECT_EQ(list.Get(0)->IPAddress, "a");
+  EXPECT_EQ(list.Get(0)->ipAddress, "a");
 }
 
 } // namespace

@@ -14,9 +14,9 @@ namespace {
 TEST(FilterData, NewLineHasNoCriterionAndEmptyValues) {
   const FilterData d;
   EXPECT_TRUE(d.HasNoCriterion());
-  EXPECT_EQ(d.CallRefValue, 0);
-  EXPECT_EQ(d.TimestampStart, 0);
-  EXPECT_EQ(d.TimestampEnd, 0);
+  EXPECT_EQ(d.callRefValue, 0);
+  EXPECT_EQ(d.timestampStart, 0);
+  EXPECT_EQ(d.timestampEnd, 0);
   EXPECT_EQ(d.Export().dump().find("true"), std::string::npos);
 }
 
@@ -36,12 +36,12 @@ TEST(FilterData, SetCallRefByTextStripsOnlyAHexPrefix) {
   };
   for (const Case& c : cases) {
     FilterData d;
-    d.FilterByCallref = c.criterionOn;
-    d.CallRefValue = 77;
-    d.CallRefText = "before";
+    d.filterByCallref = c.criterionOn;
+    d.callRefValue = 77;
+    d.callRefText = "before";
     EXPECT_EQ(d.SetCallRefByText(c.text), c.accepted) << c.text;
-    EXPECT_EQ(d.CallRefValue, c.value) << c.text;
-    EXPECT_EQ(d.CallRefText, c.accepted ? c.text : "before") << c.text;
+    EXPECT_EQ(d.callRefValue, c.value) << c.text;
+    EXPECT_EQ(d.callRefText, c.accepted ? c.text : "before") << c.text;
   }
 }
 
@@ -63,8 +63,8 @@ TEST(FilterData, SetCallRefByValuePadsToTheSizeAndReportsAWidthThatDoesNotFit) {
     DebugLog log;
     FilterData d;
     d.SetCallRefByValue(c.value, c.size, &log);
-    EXPECT_EQ(d.CallRefText, c.text);
-    EXPECT_EQ(d.CallRefValue, c.value);
+    EXPECT_EQ(d.callRefText, c.text);
+    EXPECT_EQ(d.callRefValue, c.value);
     const std::string alert = c.alert;
     ASSERT_EQ(log.Rows().size(), alert.empty() ? 0u : 1u) << c.text;
     if (!alert.empty()) {
@@ -87,40 +87,40 @@ TEST(FilterData, CallRefWithoutFlagBitFollowsTheTextWidth) {
 
 TEST(FilterData, ClearLeavesTagTimeWindowAndCallRefText) {
   FilterData d;
-  d.FilterByTimestamp = d.FilterByCorrelationTag = d.FilterByIPAddress = d.UseFilterText = true;
-  d.TimestampStart = 5;
+  d.filterByTimestamp = d.filterByCorrelationTag = d.filterByIpAddress = d.useFilterText = true;
+  d.timestampStart = 5;
   d.correlationTag = "tag";
   d.SetCallRefByValue(0x1234, 2);
-  d.IPAddress = "10.0.0.1";
+  d.ipAddress = "10.0.0.1";
   d.Clear();
-  EXPECT_TRUE(d.FilterByTimestamp);
-  EXPECT_TRUE(d.FilterByCorrelationTag);
-  EXPECT_FALSE(d.FilterByIPAddress);
-  EXPECT_FALSE(d.UseFilterText);
-  EXPECT_EQ(d.CallRefValue, 0);
-  EXPECT_EQ(d.CallRefText, "0x1234");
-  EXPECT_EQ(d.IPAddress, "");
+  EXPECT_TRUE(d.filterByTimestamp);
+  EXPECT_TRUE(d.filterByCorrelationTag);
+  EXPECT_FALSE(d.filterByIpAddress);
+  EXPECT_FALSE(d.useFilterText);
+  EXPECT_EQ(d.callRefValue, 0);
+  EXPECT_EQ(d.callRefText, "0x1234");
+  EXPECT_EQ(d.ipAddress, "");
   EXPECT_EQ(d.correlationTag, "tag");
 }
 
 FilterData EveryFieldSet() {
   FilterData d;
-  d.FilterByCallref = d.FilterByDirection = d.FilterByNodeId = d.FilterBySipFromTag = true;
-  d.FilterByTimestamp = d.UseFilterText = d.FilterByCorrelationTag = true;
-  d.CallRefValue = 42;
-  d.CallRefText = "0x8001"; // disagrees with the value on purpose
-  d.IPAddress = "10.0.0.1";
-  d.Protocol = "SIP";
-  d.Direction = "In";
-  d.MessageType = "INVITE";
-  d.FilterText = "needle";
+  d.filterByCallref = d.filterByDirection = d.filterByNodeId = d.filterBySipFromTag = true;
+  d.filterByTimestamp = d.useFilterText = d.filterByCorrelationTag = true;
+  d.callRefValue = 42;
+  d.callRefText = "0x8001"; // disagrees with the value on purpose
+  d.ipAddress = "10.0.0.1";
+  d.protocol = "SIP";
+  d.direction = "In";
+  d.messageType = "INVITE";
+  d.filterText = "needle";
   d.tcpHandle = "(1)";
-  d.SipCallId = "c@h";
-  d.SipFromTag = "tag1";
-  d.NodeId = "node";
-  d.SipSessionId = "abc";
-  d.TimestampStart = -5;
-  d.TimestampEnd = 123456789012;
+  d.sipCallId = "c@h";
+  d.sipFromTag = "tag1";
+  d.nodeId = "node";
+  d.sipSessionId = "abc";
+  d.timestampStart = -5;
+  d.timestampEnd = 123456789012;
   d.correlationTag = "corr";
   return d;
 }

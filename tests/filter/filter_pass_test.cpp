@@ -43,55 +43,55 @@ TEST(FilterLineTest, KindCriteriaAgainstEveryKind) {
   AllKinds kinds(app);
   const KindCase cases[] = {
       {"protocol Q931",
-       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "q931"; },
+       [](FilterData& d) { d.filterByProtocol = true, d.protocol = "q931"; },
        {1, 0, 0, 0, 0, 0, 0, 1}},
       {"protocol RAS",
-       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "RAS"; },
+       [](FilterData& d) { d.filterByProtocol = true, d.protocol = "RAS"; },
        {0, 1, 0, 0, 0, 0, 0, 1}},
       {"protocol SCCP",
-       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "SCCP"; },
+       [](FilterData& d) { d.filterByProtocol = true, d.protocol = "SCCP"; },
        {0, 0, 1, 0, 0, 0, 0, 1}},
       {"protocol MGCP Backhaul",
-       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "MGCP Backhaul"; },
+       [](FilterData& d) { d.filterByProtocol = true, d.protocol = "MGCP Backhaul"; },
        {0, 0, 0, 1, 0, 0, 0, 1}},
       {"protocol MGCP",
-       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "MGCP"; },
+       [](FilterData& d) { d.filterByProtocol = true, d.protocol = "MGCP"; },
        {0, 0, 0, 0, 1, 0, 0, 1}},
       {"protocol SIP",
-       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "sip"; },
+       [](FilterData& d) { d.filterByProtocol = true, d.protocol = "sip"; },
        {0, 0, 0, 0, 0, 1, 0, 1}},
       {"protocol H245",
-       [](FilterData& d) { d.FilterByProtocol = true, d.Protocol = "H245"; },
+       [](FilterData& d) { d.filterByProtocol = true, d.protocol = "H245"; },
        {0, 0, 0, 0, 0, 0, 1, 1}},
       {"call ref 1",
-       [](FilterData& d) { d.FilterByCallref = true, d.SetCallRefByValue(1, 2); },
+       [](FilterData& d) { d.filterByCallref = true, d.SetCallRefByValue(1, 2); },
        {1, 1, 0, 0, 0, 0, 1, 1}},
       {"call ref 2",
-       [](FilterData& d) { d.FilterByCallref = true, d.SetCallRefByValue(2, 2); },
+       [](FilterData& d) { d.filterByCallref = true, d.SetCallRefByValue(2, 2); },
        {0, 0, 0, 0, 0, 0, 0, 1}},
       {"tcp handle",
-       [](FilterData& d) { d.FilterByTCPHandle = true, d.tcpHandle = "(0000123)"; },
+       [](FilterData& d) { d.filterByTcpHandle = true, d.tcpHandle = "(0000123)"; },
        {0, 0, 1, 0, 0, 0, 0, 1}},
       {"call id",
-       [](FilterData& d) { d.FilterBySipCallId = true, d.SipCallId = "CALL-1@10.4.4.4"; },
+       [](FilterData& d) { d.filterBySipCallId = true, d.sipCallId = "CALL-1@10.4.4.4"; },
        {0, 0, 0, 0, 0, 1, 0, 1}},
       {"local session id",
        [](FilterData& d) {
-         d.FilterBySipSessionId = true, d.SipSessionId = "11111111111111111111111111111111";
+         d.filterBySipSessionId = true, d.sipSessionId = "11111111111111111111111111111111";
        },
        {0, 0, 0, 0, 0, 1, 0, 1}},
       {"remote session id",
        [](FilterData& d) {
-         d.FilterBySipSessionId = true, d.SipSessionId = "22222222222222222222222222222222";
+         d.filterBySipSessionId = true, d.sipSessionId = "22222222222222222222222222222222";
        },
        {0, 0, 0, 0, 0, 1, 0, 1}},
       {"from tag",
-       [](FilterData& d) { d.FilterBySipFromTag = true, d.SipFromTag = "ABC123"; },
+       [](FilterData& d) { d.filterBySipFromTag = true, d.sipFromTag = "ABC123"; },
        {0, 0, 0, 0, 0, 1, 0, 1}},
       {"protocol SIP and another from tag",
        [](FilterData& d) {
-         d.FilterByProtocol = true, d.Protocol = "SIP", d.FilterBySipFromTag = true,
-         d.SipFromTag = "zzz";
+         d.filterByProtocol = true, d.protocol = "SIP", d.filterBySipFromTag = true,
+         d.sipFromTag = "zzz";
        },
        {0, 0, 0, 0, 0, 0, 0, 1}},
       {"no criterion", [](FilterData&) {}, {1, 1, 1, 1, 1, 1, 1, 1}},
@@ -110,22 +110,22 @@ TEST(FilterLineTest, CriteriaEveryKindCarries) {
   }
   const KindCase cases[] = {
       {"node",
-       [](FilterData& d) { d.FilterByNodeId = true, d.NodeId = "NODE2"; },
+       [](FilterData& d) { d.filterByNodeId = true, d.nodeId = "NODE2"; },
        {0, 0, 1, 0, 0, 0, 0, 0}},
       {"ip",
-       [](FilterData& d) { d.FilterByIPAddress = true, d.IPAddress = "10.9.9.5"; },
+       [](FilterData& d) { d.filterByIpAddress = true, d.ipAddress = "10.9.9.5"; },
        {0, 0, 0, 0, 0, 1, 0, 0}},
       {"tag",
-       [](FilterData& d) { d.FilterByCorrelationTag = true, d.correlationTag = "Tag6"; },
+       [](FilterData& d) { d.filterByCorrelationTag = true, d.correlationTag = "Tag6"; },
        {0, 0, 0, 0, 0, 0, 1, 0}},
       {"message name",
-       [](FilterData& d) { d.FilterByMessageType = true, d.MessageType = "invite"; },
+       [](FilterData& d) { d.filterByMessageType = true, d.messageType = "invite"; },
        {0, 0, 0, 0, 0, 1, 0, 0}},
       {"empty direction",
-       [](FilterData& d) { d.FilterByDirection = true; },
+       [](FilterData& d) { d.filterByDirection = true; },
        {0, 0, 0, 1, 1, 0, 0, 1}},
       {"text in any case",
-       [](FilterData& d) { d.UseFilterText = true, d.FilterText = "ALICE@"; },
+       [](FilterData& d) { d.useFilterText = true, d.filterText = "ALICE@"; },
        {0, 0, 0, 0, 0, 1, 0, 0}},
   };
   ExpectKindCases(kinds, cases);
@@ -141,9 +141,9 @@ TEST(FilterLineTest, TimeWindowIncludesBothBounds) {
   } cases[] = {{t, t, true}, {t - 1, t + 1, true}, {t + 1, t + 2, false}, {t, t - 1, false}};
   for (const Case& c : cases) {
     FilterData line;
-    line.FilterByTimestamp = true;
-    line.TimestampStart = c.start;
-    line.TimestampEnd = c.end;
+    line.filterByTimestamp = true;
+    line.timestampStart = c.start;
+    line.timestampEnd = c.end;
     EXPECT_EQ(FilterLinePasses(*sip, line, nullptr), c.passes) << c.start << ".." << c.end;
   }
 }
@@ -154,11 +154,11 @@ TEST(FilterLineTest, CallIdMatchesThroughTheSessionStoreAndTheAnalysisId) {
   SipSessionMapData sessions;
   sessions.AddSessionData("first@host", "second@host");
   FilterData line;
-  line.FilterBySipCallId = true;
-  line.SipCallId = "SECOND@host";
+  line.filterBySipCallId = true;
+  line.sipCallId = "SECOND@host";
   EXPECT_TRUE(FilterLinePasses(*sip, line, &sessions));
   EXPECT_FALSE(FilterLinePasses(*sip, line, nullptr));
-  line.SipCallId = "third@host";
+  line.sipCallId = "third@host";
   EXPECT_FALSE(FilterLinePasses(*sip, line, &sessions));
 
   // A message with a Cisco-Guid also answers to its analysis id.
@@ -169,7 +169,7 @@ TEST(FilterLineTest, CallIdMatchesThroughTheSessionStoreAndTheAnalysisId) {
                                  .destinationIp = "10.5.5.5",
                                  .rxTx = "RX"});
   ASSERT_EQ(guided.GetAnalysisCallId(), "00000001000000020000000300000004");
-  line.SipCallId = "00000001000000020000000300000004";
+  line.sipCallId = "00000001000000020000000300000004";
   EXPECT_TRUE(FilterLinePasses(guided, line, nullptr));
   EXPECT_FALSE(FilterLinePasses(*sip, line, nullptr));
 }
@@ -188,12 +188,12 @@ TEST(FilterLineTest, FlaggedCallRefFromThePickListMatches) {
   };
   for (const Case& c : cases) {
     FilterData line;
-    line.FilterByCallref = true;
+    line.filterByCallref = true;
     ASSERT_TRUE(line.SetCallRefByText(c.lineText));
-    const int64_t stored = line.CallRefValue;
+    const int64_t stored = line.callRefValue;
     EXPECT_EQ(FilterLinePasses(*Q931Frame(c.frame), line, nullptr), c.passes)
         << c.frame << " / " << c.lineText;
-    EXPECT_EQ(line.CallRefValue, stored);
+    EXPECT_EQ(line.callRefValue, stored);
   }
 }
 
@@ -269,9 +269,9 @@ TEST(FilterPassTest, GateHidesKindsKeepalivesAndExcludedSipMethods) {
 TEST(FilterPassTest, LinesApplyOnlyWhileEnabledAndTheSearchAlways) {
   PassFixture f;
   FilterData sccpLine, sipLine;
-  sccpLine.FilterByProtocol = sipLine.FilterByProtocol = true;
-  sccpLine.Protocol = "SCCP";
-  sipLine.Protocol = "SIP";
+  sccpLine.filterByProtocol = sipLine.filterByProtocol = true;
+  sccpLine.protocol = "SCCP";
+  sipLine.protocol = "SIP";
   struct Case {
     const char* what;
     bool enabled;
@@ -373,11 +373,11 @@ namespace {
 TEST(FilterPassTest, ThreadedBatchesGiveTheSameListAsOneThread) {
   PassFixture f;
   FilterData textLine;
-  textLine.UseFilterText = true;
-  textLine.FilterText = "1 notify";
+  textLine.useFilterText = true;
+  textLine.filterText = "1 notify";
   FilterData sipLine;
-  sipLine.FilterByProtocol = true;
-  sipLine.Protocol = "SIP";
+  sipLine.filterByProtocol = true;
+  sipLine.protocol = "SIP";
   struct Case {
     std::vector<FilterData> lines;
     const char* search;
@@ -476,17 +476,17 @@ TEST(FilterPassTest, RandomSetsShowWhatTheLineByLineTestShows) {
       FilterData line;
       const unsigned shape = random() % 8;
       if (shape < 6) {
-        line.UseFilterText = true;
+        line.useFilterText = true;
         const unsigned kind = random() % 12;
-        line.FilterText = kind == 0 ? "" : kind == 1 ? "no such text" : fragment();
+        line.filterText = kind == 0 ? "" : kind == 1 ? "no such text" : fragment();
       }
       if (shape == 4 || shape >= 6) {
-        line.FilterByProtocol = true;
-        line.Protocol = pick({"SIP", "sccp", "Q931", "MGCP"});
+        line.filterByProtocol = true;
+        line.protocol = pick({"SIP", "sccp", "Q931", "MGCP"});
       }
       if (shape == 5 || shape == 7) {
-        line.FilterBySipCallId = true;
-        line.SipCallId = pick({"call-30@10.4.4.4", "CALL-7@10.4.4.4", "call-1@10.4.4.4"});
+        line.filterBySipCallId = true;
+        line.sipCallId = pick({"call-30@10.4.4.4", "CALL-7@10.4.4.4", "call-1@10.4.4.4"});
       }
       settings.lines.push_back(line);
     }
@@ -515,8 +515,8 @@ TEST(FilterPassTest, YieldsWithinARoundOnceTheBudgetIsSpent) {
   FilterPassSettings settings;
   for (int k = 0; k < 8; ++k) {
     FilterData line;
-    line.UseFilterText = true;
-    line.FilterText = "call-" + std::to_string(k) + "@";
+    line.useFilterText = true;
+    line.filterText = "call-" + std::to_string(k) + "@";
     settings.lines.push_back(line);
   }
   for (unsigned threads : {1u, 4u}) {

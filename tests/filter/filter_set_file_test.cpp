@@ -41,15 +41,15 @@ protected:
     s << in.rdbuf();
     return s.str();
   }
-  static activeFilterList TwoLines() {
-    activeFilterList list;
+  static ActiveFilterList TwoLines() {
+    ActiveFilterList list;
     auto a = std::make_shared<FilterData>();
-    a->FilterByIPAddress = true;
-    a->IPAddress = "10.0.0.1";
-    a->CallRefValue = 7;
-    a->CallRefText = "0x8001";
+    a->filterByIpAddress = true;
+    a->ipAddress = "10.0.0.1";
+    a->callRefValue = 7;
+    a->callRefText = "0x8001";
     auto b = std::make_shared<FilterData>(); // every switch off: saved like any other
-    b->FilterByCorrelationTag = true;
+    b->filterByCorrelationTag = true;
     b->correlationTag = "t";
     list.Add(a);
     list.Add(b);
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(FilterSetFile, SavedTextIsCompactWithTheArrayFirstAndNoLineEnd) {
-  EXPECT_EQ(FilterSetText(activeFilterList()), "{\"filterDataArray\":[],\"filterDataVersion\":1}");
+  EXPECT_EQ(FilterSetText(ActiveFilterList()), "{\"filterDataArray\":[],\"filterDataVersion\":1}");
   const std::string text = FilterSetText(TwoLines());
   EXPECT_EQ(text.rfind("{\"filterDataArray\":[{\"FilterByCallref\":false,", 0), 0u);
   EXPECT_EQ(text.find(' '), std::string::npos);
@@ -69,9 +69,9 @@ TEST_F(FilterSetFile, SavedTextIsCompactWithTheArrayFirstAndNoLineEnd) {
 }
 
 TEST_F(FilterSetFile, InvalidUtf8IsReplacedNotFatal) {
-  activeFilterList list;
+  ActiveFilterList list;
   auto line = std::make_shared<FilterData>();
-  line->FilterText = "a\xff"
+  line->filterText = "a\xff"
                      "b";
   list.Add(line);
   EXPECT_NE(FilterSetText(list).find("a\xEF\xBF\xBD"
@@ -84,9 +84,9 @@ TEST_F(FilterSetFile, SaveAndLoadGiveTheSameLinesAndALoadAppends) {
   std::string error;
   ASSERT_TRUE(SaveFilterSet(TwoLines(), path, &error)) << error;
   EXPECT_FALSE(fs::exists(dir_ / "Sorvane_Filters.qfl.part"));
-  activeFilterList loaded;
+  ActiveFilterList loaded;
   ASSERT_TRUE(LoadFilterSet(path, loaded, &error)) << error;
-  const activeFilterList original = TwoLines();
+  const ActiveFilterList original = TwoLines();
   ASSERT_EQ(loaded.Count(), 1);
   for (int64_t i = 0; i <= 1; ++i)
     EXPECT_EQ(*loaded.Get(i), *original.Get(i));
@@ -97,7 +97,7 @@ TEST_F(FilterSetFile, SaveAndLoadGiveTheSameLinesAndALoadAppends) {
 TEST_F(FilterSetFile, SaveReplacesAnOldFileAndReportsAFolderThatIsMissing) {
   const fs::path path = Write("old.qfl", "old content that is longer than the new one ....");
   std::string error;
-  ASSERT_TRUE(SaveFilterSet(activeFilterList(), path, &error));
+  ASSERT_TRUE(SaveFilterSet(ActiveFilterList(), path, &error));
   EXPECT_EQ(Read(path), "{\"filterDataArray\":[],\"filterDataVersion\":1}");
   const fs::path nowhere = dir_ / "missing" / "f.qfl";
   EXPECT_FALSE(SaveFilterSet(TwoLines(), nowhere, &error));
@@ -119,7 +119,7 @@ TEST_F(FilterSetFile, SaveReplacesAnOldFileAndReportsAFolderThatIsMissing) {
 TEST_F(FilterSetFile, AnyVersionLoads) {
   const std::string array = TwoLines().Export().dump();
   for (const std::string& tail : {std::string(",\"filterDataVersion\":2"), std::string()}) {
-    activeFilterList list;
+    ActiveFilterList list;
     std::string error;
     EXPECT_TRUE(
         LoadFilterSet(Write("v.qfl", "{\"filterDataArray\":" + array + tail + "}"), list, &error))
@@ -148,14 +148,14 @@ TEST_F(FilterSetFile, LoadIsAllOrNothing) {
   };
   for (const Case& c : cases) {
     const fs::path path = Write("bad.qfl", c.text);
-    activeFilterList list = TwoLines();
+    ActiveFilterList list = TwoLines();
     std::string error;
     EXPECT_FALSE(LoadFilterSet(path, list, &error)) << c.text;
     EXPECT_EQ(list.Count(), 1) << c.text;
     EXPECT_NE(error.find(PathToUtf8(path)), std::string::npos) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
-  activeFilterList list;
+  ActiveFilterList list;
   std::string error;
   EXPECT_FALSE(LoadFilterSet(dir_ / "absent.qfl", list, &error));
   EXPECT_NE(error.find("absent.qfl"), std::string::npos);
@@ -187,7 +187,7 @@ TEST_F(FilterSetFile, DeepNestingIsRefused) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const fs::path path = Write("deep.qfl", c.text);
-    activeFilterList list;
+    ActiveFilterList list;
     std::string error;
     EXPECT_EQ(LoadFilterSet(path, list, &error), c.loaded) << error;
     EXPECT_EQ(list.Size(), c.loaded ? 1 : 0);
@@ -221,7 +221,7 @@ TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCap) {
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
 #endif
   for (const Case& c : cases) {
-    activeFilterList list;
+    ActiveFilterList list;
     std::string error;
     EXPECT_FALSE(LoadFilterSet(c.path, list, &error)) << c.path;
     EXPECT_EQ(list.Count(), -1); // the index of the last line: none
@@ -229,7 +229,7 @@ TEST_F(FilterSetFile, LoadRefusesWhatIsNotARegularFileOrPassesTheCap) {
         << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
-  activeFilterList list;
+  ActiveFilterList list;
   std::string error;
   EXPECT_TRUE(LoadFilterSet(atCap, list, &error)) << error;
   EXPECT_EQ(list.Count(), 1);
@@ -268,15 +268,15 @@ TEST_F(FilterSetFile, NumberFieldsTakeOnlyWholeNumbersInRange) {
       const std::string changed =
           line.substr(0, at + field.size()) + c.number + line.substr(valueEnd);
       const fs::path path = Write("n.qfl", "{\"filterDataArray\":[" + line + "," + changed + "]}");
-      activeFilterList list = TwoLines();
+      ActiveFilterList list = TwoLines();
       std::string error;
       EXPECT_EQ(LoadFilterSet(path, list, &error), c.loads) << key << " " << c.number;
       if (c.loads) {
         ASSERT_EQ(list.Count(), 3);
         const FilterData& d = *list.Get(3);
-        const int64_t got = std::string(key) == "CallRefValue"     ? d.CallRefValue
-                            : std::string(key) == "TimestampStart" ? d.TimestampStart
-                                                                   : d.TimestampEnd;
+        const int64_t got = std::string(key) == "CallRefValue"     ? d.callRefValue
+                            : std::string(key) == "TimestampStart" ? d.timestampStart
+                                                                   : d.timestampEnd;
         EXPECT_EQ(got, c.value) << key << " " << c.number;
       } else {
         EXPECT_EQ(list.Count(), 1) << key << " " << c.number;
@@ -298,7 +298,7 @@ TEST_F(FilterSetFile, IntegerFieldsBeyondTheirRangeRefuseTheFile) {
       const size_t at = text.find(field) + field.size();
       const std::string bad =
           text.substr(0, at) + number + text.substr(text.find_first_of(",}", at));
-      activeFilterList list = TwoLines();
+      ActiveFilterList list = TwoLines();
       std::string error;
       EXPECT_FALSE(LoadFilterSet(Write("big.qfl", bad), list, &error)) << bad;
       EXPECT_EQ(list.Count(), 1) << bad;
@@ -308,7 +308,7 @@ TEST_F(FilterSetFile, IntegerFieldsBeyondTheirRangeRefuseTheFile) {
 }
 
 TEST_F(FilterSetFile, AnEmptyArrayLoadsNoLines) {
-  activeFilterList list = TwoLines();
+  ActiveFilterList list = TwoLines();
   std::string error;
   EXPECT_TRUE(LoadFilterSet(Write("e.qfl", "{\"filterDataArray\":[]}"), list, &error));
   EXPECT_EQ(list.Count(), 1);

@@ -44,8 +44,8 @@ TEST(FilterState, ConsecutiveCommandsBuildOneLineRebuildSelectThenPass) {
   s.ToggleCriterion({C::kDirection, "In"});
   ASSERT_EQ(s.activeFilters().Count(), 0);
   const FilterData& line = *s.activeFilters().Get(0);
-  EXPECT_TRUE(line.FilterByIPAddress && line.FilterByDirection);
-  EXPECT_EQ(line.Direction, "In");
+  EXPECT_TRUE(line.filterByIpAddress && line.filterByDirection);
+  EXPECT_EQ(line.direction, "In");
   EXPECT_EQ(s.activeFilterIndex(), 0);
 }
 
@@ -55,7 +55,7 @@ TEST(FilterState, ConsecutiveCommandsBuildOneLineRebuildSelectThenPass) {
 TEST(FilterState, AfterACommandRemovesItsLineNoLineIsCurrent) {
   FilterState s;
   s.activeFilters().Add(std::make_shared<FilterData>(FilterData{}));
-  s.activeFilters().Get(0)->FilterByNodeId = true;
+  s.activeFilters().Get(0)->filterByNodeId = true;
   s.ToggleCriterion({C::kSipCallId, "a@h"}); // no line current: a new line 1
   ASSERT_EQ(s.activeFilterIndex(), 1);
   s.ToggleCriterion({C::kSipCallId, "other@h"});
@@ -63,8 +63,8 @@ TEST(FilterState, AfterACommandRemovesItsLineNoLineIsCurrent) {
   EXPECT_EQ(s.activeFilterIndex(), -1);
   s.ToggleCriterion({C::kProtocol, "SIP"});
   ASSERT_EQ(s.activeFilters().Count(), 1);
-  EXPECT_FALSE(s.activeFilters().Get(0)->FilterByProtocol);
-  EXPECT_TRUE(s.activeFilters().Get(1)->FilterByProtocol);
+  EXPECT_FALSE(s.activeFilters().Get(0)->filterByProtocol);
+  EXPECT_TRUE(s.activeFilters().Get(1)->filterByProtocol);
 }
 
 // The TCP-handle command switches both of its criteria on one line with one
@@ -76,25 +76,25 @@ TEST(FilterState, TwoCriteriaToggleTogetherWithOneStoreAndOnePass) {
   s.ToggleCriteria(both);
   EXPECT_EQ(r.events, (std::vector<std::string>{"lines 1 Filter Configured", "select 0", "pass"}));
   ASSERT_EQ(s.activeFilters().Count(), 0);
-  EXPECT_TRUE(s.activeFilters().Get(0)->FilterByTCPHandle);
-  EXPECT_TRUE(s.activeFilters().Get(0)->FilterByNodeId);
+  EXPECT_TRUE(s.activeFilters().Get(0)->filterByTcpHandle);
+  EXPECT_TRUE(s.activeFilters().Get(0)->filterByNodeId);
   s.ToggleCriterion({C::kNodeId, ""}); // node off, handle stays
   s.ToggleCriteria(both);              // handle off, node on again
   ASSERT_EQ(s.activeFilters().Count(), 0);
-  EXPECT_FALSE(s.activeFilters().Get(0)->FilterByTCPHandle);
+  EXPECT_FALSE(s.activeFilters().Get(0)->filterByTcpHandle);
   EXPECT_EQ(s.activeFilters().Get(0)->tcpHandle, "");
-  EXPECT_TRUE(s.activeFilters().Get(0)->FilterByNodeId);
+  EXPECT_TRUE(s.activeFilters().Get(0)->filterByNodeId);
 }
 
 TEST(FilterState, CallRefToggleStoresTheValueAndZeroWhenOff) {
   FilterState s;
   s.ToggleCriterion({C::kCallRef, "", 5});
-  EXPECT_EQ(s.activeFilters().Get(0)->CallRefValue, 5);
-  EXPECT_EQ(s.activeFilters().Get(0)->CallRefText, "0x0005");
+  EXPECT_EQ(s.activeFilters().Get(0)->callRefValue, 5);
+  EXPECT_EQ(s.activeFilters().Get(0)->callRefText, "0x0005");
   s.ToggleCriterion({C::kIPAddress, "a"});
   s.ToggleCriterion({C::kCallRef, "", 9});
-  EXPECT_FALSE(s.activeFilters().Get(0)->FilterByCallref);
-  EXPECT_EQ(s.activeFilters().Get(0)->CallRefValue, 0);
+  EXPECT_FALSE(s.activeFilters().Get(0)->filterByCallref);
+  EXPECT_EQ(s.activeFilters().Get(0)->callRefValue, 0);
 }
 
 TEST(FilterState, ClearNewFilterAndNewLoad) {
@@ -134,8 +134,8 @@ TEST(FilterState, SipSessionAppendsOneLinePerCallIdAndLogsAnUnknownCallId) {
   // Each line tests its Call-ID and nothing else.
   for (const auto& [index, callId] : {std::pair{1, "a@h"}, std::pair{2, "b@h"}}) {
     FilterData expected;
-    expected.FilterBySipCallId = true;
-    expected.SipCallId = callId;
+    expected.filterBySipCallId = true;
+    expected.sipCallId = callId;
     EXPECT_EQ(*s.activeFilters().Get(index), expected) << callId;
   }
   EXPECT_EQ(s.activeFilterIndex(), 0);

@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sorvane;
   const auto file = fuzz::WriteScratch("filters.json", fuzz::AsText(data, size));
-  activeFilterList lines;
+  ActiveFilterList lines;
   std::string error;
   if (!LoadFilterSet(file, lines, &error))
     return 0;

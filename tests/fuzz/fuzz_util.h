@@ -80,18 +80,18 @@ inline void LoadOneFile(const std::filesystem::path& file, std::optional<int64_t
   const std::optional<TraceReaderEntry> entry = app.traceReaders.Find(readKind);
   if (!entry)
     return;
-  arrayIterator lines;
+  ArrayIterator lines;
   if (detected.lines)
     lines = std::move(*detected.lines);
   else if (entry->readsLines) {
     std::ifstream in(file, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    lines = arrayIterator::FromText(text);
+    lines = ArrayIterator::FromText(text);
   }
   const SourceFileRef source =
       std::make_shared<SourceFile>(SourceFile{file.filename().string(), file.string()});
   try {
-    app.ParseFile(source, messagesToRead::All(), &lines, readKind);
+    app.ParseFile(source, MessagesToRead::All(), &lines, readKind);
   } catch (const std::exception&) {
     // The load reports a reader's exception as the file's failure.
     return;

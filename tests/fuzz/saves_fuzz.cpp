@@ -97,21 +97,21 @@ void PreferencesRoundTrip(FuzzedDataProvider& in) {
 }
 
 void FilterSetRoundTrip(FuzzedDataProvider& in) {
-  activeFilterList lines;
+  ActiveFilterList lines;
   for (int n = in.ConsumeIntegralInRange<int>(1, 6); n > 0; --n) {
     auto line = std::make_shared<FilterData>();
-    for (bool* b : {&line->FilterByCallref, &line->FilterByCorrelationTag, &line->FilterByDirection,
-                    &line->FilterByIPAddress, &line->FilterByMessageType, &line->FilterByNodeId,
-                    &line->FilterByProtocol, &line->FilterBySipCallId, &line->FilterBySipFromTag,
-                    &line->FilterByTCPHandle, &line->FilterByTimestamp, &line->FilterBySipSessionId,
-                    &line->UseFilterText})
+    for (bool* b : {&line->filterByCallref, &line->filterByCorrelationTag, &line->filterByDirection,
+                    &line->filterByIpAddress, &line->filterByMessageType, &line->filterByNodeId,
+                    &line->filterByProtocol, &line->filterBySipCallId, &line->filterBySipFromTag,
+                    &line->filterByTcpHandle, &line->filterByTimestamp, &line->filterBySipSessionId,
+                    &line->useFilterText})
       *b = in.ConsumeBool();
     for (std::string* s :
-         {&line->CallRefText, &line->IPAddress, &line->Protocol, &line->Direction,
-          &line->MessageType, &line->FilterText, &line->tcpHandle, &line->SipCallId,
-          &line->SipFromTag, &line->NodeId, &line->SipSessionId, &line->correlationTag})
+         {&line->callRefText, &line->ipAddress, &line->protocol, &line->direction,
+          &line->messageType, &line->filterText, &line->tcpHandle, &line->sipCallId,
+          &line->sipFromTag, &line->nodeId, &line->sipSessionId, &line->correlationTag})
       *s = Text(in);
-    for (int64_t* v : {&line->CallRefValue, &line->TimestampStart, &line->TimestampEnd})
+    for (int64_t* v : {&line->callRefValue, &line->timestampStart, &line->timestampEnd})
       *v = in.ConsumeIntegral<int64_t>();
     lines.Add(line);
   }
@@ -119,7 +119,7 @@ void FilterSetRoundTrip(FuzzedDataProvider& in) {
   std::string error;
   if (!SaveFilterSet(lines, file, &error))
     Fail(error.c_str());
-  activeFilterList again;
+  ActiveFilterList again;
   if (!LoadFilterSet(file, again, &error))
     Fail(error.c_str());
   if (again.Size() != lines.Size())

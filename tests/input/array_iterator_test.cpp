@@ -10,19 +10,19 @@ namespace sorvane {
 namespace {
 
 TEST(ArrayIterator, EmptyOneAndPastTheEnd) {
-  arrayIterator empty = arrayIterator::FromText("");
+  ArrayIterator empty = ArrayIterator::FromText("");
   EXPECT_EQ(empty.size, -1);
   EXPECT_TRUE(empty.eof());
   EXPECT_EQ(empty.ReadLine(), "");
   EXPECT_EQ(empty.counter, 1);
 
-  arrayIterator one = arrayIterator::FromText("only");
+  ArrayIterator one = ArrayIterator::FromText("only");
   EXPECT_FALSE(one.eof());
   EXPECT_EQ(one.ReadLine(), "only");
   EXPECT_TRUE(one.eof());
   EXPECT_EQ(one.ReadLine(), "");
 
-  arrayIterator three = arrayIterator::FromText("a\n\nc");
+  ArrayIterator three = ArrayIterator::FromText("a\n\nc");
   const char* expected[] = {"a", "", "c", "", ""};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(three.eof(), i >= 3) << i;
@@ -36,7 +36,7 @@ TEST(ArrayIterator, EmptyOneAndPastTheEnd) {
 }
 
 TEST(ArrayIterator, TrailingLineEndGivesEmptyLastLine) {
-  arrayIterator it = arrayIterator::FromText("a\r\nb\r\n");
+  ArrayIterator it = ArrayIterator::FromText("a\r\nb\r\n");
   EXPECT_EQ(it.LineCount(), 3);
   EXPECT_EQ(it.ReadLine(), "a");
   EXPECT_EQ(it.ReadLine(), "b");
@@ -49,13 +49,13 @@ TEST(ArrayIterator, LinesOutliveTheIteratorThatMadeThem) {
   std::string_view view;
   std::shared_ptr<const LineStore> keep;
   {
-    arrayIterator it = arrayIterator::FromText("first\nsecond");
+    ArrayIterator it = ArrayIterator::FromText("first\nsecond");
     keep = it.Lines();
     view = it.ReadLine();
   }
   EXPECT_EQ(view, "first");
   // Copies share one buffer: no line is copied.
-  arrayIterator a(keep), b(keep);
+  ArrayIterator a(keep), b(keep);
   EXPECT_EQ(a.ReadLine().data(), b.ReadLine().data());
 }
 
@@ -63,7 +63,7 @@ TEST(ArrayIterator, ReadingLetsEventsRunOnItsBudget) {
   std::string text;
   for (int i = 0; i < 5000; ++i)
     text += "x\n";
-  arrayIterator it = arrayIterator::FromText(text);
+  ArrayIterator it = ArrayIterator::FromText(text);
   int yields = 0;
   EventPump pump([&yields] { ++yields; }, std::chrono::milliseconds(0));
   it.SetEventPump(&pump);

@@ -28,8 +28,8 @@ std::vector<std::string>& ReadOrder() {
 }
 
 // Adds one message per line holding "MSG", with the line's IP-looking word.
-void MessageReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                   const messagesToRead&) {
+void MessageReader(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                   const MessagesToRead&) {
   ReadOrder().push_back(file->name);
   while (!lines.eof()) {
     const std::string_view line = lines.ReadLine();
@@ -44,15 +44,15 @@ void MessageReader(const ParseContext& ctx, arrayIterator& lines, const SourceFi
   }
 }
 
-void CallingEnvironmentReader(const ParseContext& ctx, arrayIterator& lines,
-                              const SourceFileRef& file, const messagesToRead&) {
+void CallingEnvironmentReader(const ParseContext& ctx, ArrayIterator& lines,
+                              const SourceFileRef& file, const MessagesToRead&) {
   ReadOrder().push_back(file->name);
   EXPECT_TRUE(lines.eof()); // takes the file alone
   ctx.callingEnvironment["seen"] = file->name;
 }
 
-void ThrowingReader(const ParseContext&, arrayIterator&, const SourceFileRef& file,
-                    const messagesToRead&) {
+void ThrowingReader(const ParseContext&, ArrayIterator&, const SourceFileRef& file,
+                    const MessagesToRead&) {
   ReadOrder().push_back(file->name);
   throw std::runtime_error("bad bytes");
 }
@@ -77,7 +77,7 @@ public:
   void ClearShownLoad() override { calls.push_back("clear"); }
   void SetLoadButtonsEnabled(bool on) override { calls.push_back(on ? "buttons on" : "off"); }
   void SetNewMessageList(const std::shared_ptr<MessageList>& list,
-                         const std::shared_ptr<containsMessageType>&) override {
+                         const std::shared_ptr<ContainsMessageType>&) override {
     calls.push_back("list");
     shownList = list;
   }
@@ -232,8 +232,8 @@ std::weak_ptr<Message> previousMessage;
 std::weak_ptr<CallList> previousCalls;
 
 // Checks, as the first file is read, that nothing of the previous load is left.
-void PreviousLoadGoneReader(const ParseContext& ctx, arrayIterator& lines,
-                            const SourceFileRef& file, const messagesToRead& switches) {
+void PreviousLoadGoneReader(const ParseContext& ctx, ArrayIterator& lines,
+                            const SourceFileRef& file, const MessagesToRead& switches) {
   EXPECT_TRUE(previousList.expired());
   EXPECT_TRUE(previousMessage.expired());
   EXPECT_TRUE(previousCalls.expired());
@@ -339,8 +339,8 @@ TEST_F(LoadDriverTest, KindsWithoutReaderAreCountedAndUnknownKindsAreNot) {
 
 App* reenteredApp = nullptr;
 
-void ReenteringReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                      const messagesToRead& switches) {
+void ReenteringReader(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                      const MessagesToRead& switches) {
   // The windows' events run during a load; a second load must not start.
   reenteredApp->ParseFiles({std::filesystem::path(file->path)}, true);
   MessageReader(ctx, lines, file, switches);

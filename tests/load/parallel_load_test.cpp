@@ -158,14 +158,14 @@ std::vector<std::string> StoreRows(const SipStores& sip) {
     rows.push_back(row("analysis", key, ids));
   std::sort(rows.begin(), rows.end());
   const SipSessionMapData& s = sip.sipSessionData;
-  for (const auto& n : s.SessionIdToSessionIDMap.Nodes())
-    rows.push_back(row("session-session", n.UUID, n.RelatedSessionIDs));
-  for (const auto& n : s.SessionIdToCallIdMap.Nodes())
-    rows.push_back(row("session-call", n.UUID, n.RelatedCallIds));
-  for (const auto& n : s.CallIdToSessionIdMap.Nodes())
-    rows.push_back(row("call-session", n.CallId, n.RelatedSessionIds));
-  for (const auto& n : s.CallIdToCallIdMap.Nodes())
-    rows.push_back(row("call-call", n.CallId, n.RelatedCallIds));
+  for (const auto& n : s.sessionIdToSessionIdMap.Nodes())
+    rows.push_back(row("session-session", n.uuid, n.relatedSessionIds));
+  for (const auto& n : s.sessionIdToCallIdMap.Nodes())
+    rows.push_back(row("session-call", n.uuid, n.relatedCallIds));
+  for (const auto& n : s.callIdToSessionIdMap.Nodes())
+    rows.push_back(row("call-session", n.callId, n.relatedSessionIds));
+  for (const auto& n : s.callIdToCallIdMap.Nodes())
+    rows.push_back(row("call-call", n.callId, n.relatedCallIds));
   return rows;
 }
 
@@ -220,7 +220,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
         dynamic_cast<const MGCPMessage*>(s.msgList->At(static_cast<size_t>(i)).get());
     o.keepalives.push_back(mgcp && mgcp->IsKeepalive());
   }
-  const containsMessageType& f = *s.messageTypesFound;
+  const ContainsMessageType& f = *s.messageTypesFound;
   o.found = {f.containsH245Message, f.containsMGCPBHMessage, f.containsMGCPMessage,
              f.containsQ931Message, f.containsSIPMessage,    f.containsSkinnyMessage};
   const std::string guid = "1234567890-1234567890-1234567890-1234567890";
@@ -507,8 +507,8 @@ TEST_F(MixedKindsLoadTest, ManySmallFilesGiveTheResultOfReadingInOrder) {
   EXPECT_GT(std::count(parallel.summary.begin(), parallel.summary.end(), '\n'), 300);
 }
 
-void ThrowingReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                    const messagesToRead&) {
+void ThrowingReader(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                    const MessagesToRead&) {
   ctx.LogDebug("partly read " + file->name);
   ++ctx.state.linesProcessed;
   auto m = std::make_shared<Message>(std::string(lines.ReadLine()));
@@ -551,8 +551,8 @@ TEST_F(ParallelLoadTest, ReaderThatThrowsOnAWorkerIsReportedInTurn) {
 // the load: the worker's failure is logged with its reason and the file is
 // read again in order.
 std::thread::id gLoadThread;
-void ReaderFailingOnWorkers(const ParseContext& ctx, arrayIterator& lines,
-                            const SourceFileRef& file, const messagesToRead& read) {
+void ReaderFailingOnWorkers(const ParseContext& ctx, ArrayIterator& lines,
+                            const SourceFileRef& file, const MessagesToRead& read) {
   if (std::this_thread::get_id() != gLoadThread && file->name.find("bad") != std::string::npos)
     throw 7;
   ThrowingReader(ctx, lines, file, read);

@@ -45,7 +45,7 @@ std::vector<Row> Rows(App& app) {
   std::vector<Row> rows;
   for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
     const Message& m = *app.state.msgList->At(i);
-    rows.push_back({m.getMsgType(), m.GetMsgName(), m.GetLineNumber(), m.GetDirectionText(),
+    rows.push_back({m.GetMsgType(), m.GetMsgName(), m.GetLineNumber(), m.GetDirectionText(),
                     m.GetIPAddress(), m.GetTimestamp()});
   }
   return rows;
@@ -162,7 +162,7 @@ TEST(SdlReader, TraceWithoutItsHeaderGivesTheSameMessages) {
     sipCount = 0;
     for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
       const Message& m = *app.state.msgList->At(i);
-      Row r{m.getMsgType(), m.GetMsgName(), m.GetIPAddress(), m.GetDirectionText(), "", "", "", "",
+      Row r{m.GetMsgType(), m.GetMsgName(), m.GetIPAddress(), m.GetDirectionText(), "", "", "", "",
             TimeOfDay(m)};
       if (const auto* sip = dynamic_cast<const SIPMessage*>(&m)) {
         ++sipCount;

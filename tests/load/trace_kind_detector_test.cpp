@@ -104,7 +104,7 @@ const std::vector<MarkerCase>& MarkerCases() {
 }
 
 int64_t DetectFile(App& app, const std::filesystem::path& p,
-                   std::optional<arrayIterator>* lines = nullptr) {
+                   std::optional<ArrayIterator>* lines = nullptr) {
   DetectedFile d = DetectTraceKind(app.debugLog, p);
   if (lines)
     *lines = std::move(d.lines);
@@ -215,7 +215,7 @@ TEST(TraceKindDetection, MagicWordsDecideBinaryKindsWithoutLines) {
   TempDir dir;
   for (const Case& c : cases) {
     App app;
-    std::optional<arrayIterator> lines;
+    std::optional<ArrayIterator> lines;
     EXPECT_EQ(DetectFile(app, dir.Write("bin.dat", c.bytes), &lines), c.kind);
     EXPECT_EQ(lines.has_value(), c.kind == 0);
   }
@@ -232,7 +232,7 @@ TEST(TraceKindDetection, GzipAndLineEndsReadLikePlainLf) {
   std::vector<std::string> expected;
   for (const std::filesystem::path& f : files) {
     App app;
-    std::optional<arrayIterator> lines;
+    std::optional<ArrayIterator> lines;
     EXPECT_EQ(DetectFile(app, f, &lines), 1) << f;
     ASSERT_TRUE(lines);
     std::vector<std::string> got;
@@ -253,7 +253,7 @@ TEST(TraceKindDetection, FirstMatchingLineWinsAndIteratorStartsAtTop) {
   text += " |FileHead |Date: 1\n";
   TempDir dir;
   App app;
-  std::optional<arrayIterator> lines;
+  std::optional<ArrayIterator> lines;
   EXPECT_EQ(DetectFile(app, dir.Write("mixed.txt", text), &lines), 4);
   ASSERT_TRUE(lines);
   EXPECT_EQ(lines->ReadLine(), "ccsipDisplayMsg:");
@@ -327,7 +327,7 @@ TEST(TraceKindDetection, CallingEnvironmentByNameOnlyWithoutMarkers) {
   TempDir dir;
   for (const Case& c : cases) {
     App app;
-    std::optional<arrayIterator> lines;
+    std::optional<ArrayIterator> lines;
     EXPECT_EQ(DetectFile(app, dir.Write(c.name, c.text), &lines), c.kind) << c.name;
     EXPECT_TRUE(lines) << c.name;
   }

@@ -19,7 +19,7 @@ using testing::SipRow;
 using testing::SipRows;
 
 TEST(LogLineCursor, CountsEveryLineOnceWhateverIsGivenBack) {
-  arrayIterator lines = arrayIterator::FromText("a\nb\nc");
+  ArrayIterator lines = ArrayIterator::FromText("a\nb\nc");
   int64_t processed = 10;
   LogLineCursor cursor(lines, processed);
   EXPECT_EQ(cursor.TakeLine(), "a");
@@ -41,7 +41,7 @@ TEST(LogLineCursor, CountsEveryLineOnceWhateverIsGivenBack) {
 }
 
 TEST(LogLineCursor, UnmasksLinesGivenBackAgain) {
-  arrayIterator lines = arrayIterator::FromText("x {!Name!} y\nz");
+  ArrayIterator lines = ArrayIterator::FromText("x {!Name!} y\nz");
   int64_t processed = 0;
   CallingEnvironment env{{"name", "Bob"}};
   LogLineCursor cursor(lines, processed, env);
@@ -117,7 +117,7 @@ TEST(AddSipLogMessage, CarriesNodeIdsOverAndDropsNamelessMessages) {
   auto nameless =
       MakeSipLogMessage(other.ReaderContext(), "garbage\nnoname\nCisco-Guid: 1-2-3-4\n", "");
   ASSERT_EQ(nameless->GetMessageName(), "");
-  ASSERT_FALSE(nameless->CiscoGuid.empty());
+  ASSERT_FALSE(nameless->ciscoGuid.empty());
   AddSipLogMessage(other.ReaderContext(), nameless, file, 1, none);
   EXPECT_TRUE(SipRows(other).empty());
   EXPECT_TRUE(!other.state.iosGuidList || other.state.iosGuidList->empty());

@@ -18,8 +18,8 @@ namespace sorvane::testing {
 // `app` below: whatever holds the load's state and the debug log (a reader
 // test's ReaderRig, or the application in the load tests).
 
-using LogReader = void (*)(const ParseContext&, arrayIterator&, const SourceFileRef&,
-                           const messagesToRead&);
+using LogReader = void (*)(const ParseContext&, ArrayIterator&, const SourceFileRef&,
+                           const MessagesToRead&);
 
 inline std::string ReadFixture(const std::string& path) {
   std::ifstream in(std::string(SORVANE_TEST_DATA) + "/" + path, std::ios::binary);
@@ -31,9 +31,9 @@ inline std::string ReadFixture(const std::string& path) {
 template <typename Holder>
 void RunLogReader(Holder& app, LogReader reader, std::string_view text,
                   const std::string& name = "phone.log") {
-  arrayIterator lines = arrayIterator::FromText(text);
+  ArrayIterator lines = ArrayIterator::FromText(text);
   auto file = std::make_shared<const SourceFile>(SourceFile{name, "/logs/" + name});
-  reader(app.ReaderContext(), lines, file, messagesToRead::All());
+  reader(app.ReaderContext(), lines, file, MessagesToRead::All());
 }
 
 struct SipRow {

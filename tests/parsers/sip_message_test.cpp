@@ -89,7 +89,7 @@ TEST(SipMessageFlavours, WrapperGivesDirectionAddressesAndStartLine) {
   pcap.dstPort = 5062;
   pcap.protocol = "UDP";
   pcap.timestamp = 1'700'000'000;
-  pcap.timestamp_usec = 456'000;
+  pcap.timestampUsec = 456'000;
 
   const std::vector<FlavourCase> cases = {
       {"ios event", Body(), "", &sentRecord, nullptr, "Out", "10.0.0.2", "10.0.0.1", ""},
@@ -144,7 +144,7 @@ TEST(SipMessageFlavours, WrapperGivesDirectionAddressesAndStartLine) {
                                               .iosElement = c.ios,
                                               .pcapHeader = c.pcap,
                                               .deviceIp = c.deviceIp});
-    EXPECT_EQ(m.getMsgType(), kMsgTypeSIP);
+    EXPECT_EQ(m.GetMsgType(), kMsgTypeSIP);
     EXPECT_EQ(m.direction, c.direction);
     EXPECT_EQ(m.GetIPAddress(), c.ipAddress);
     EXPECT_EQ(m.GetNodeId(), c.nodeId);
@@ -387,13 +387,13 @@ TEST(SipMessageHeaders, IdentifiersAreRegisteredWhenAsked) {
                        "0123456789abcdef0123456789ABCDEF;remote=fedcba9876543210fedcba9876543210\n"
                        "Content-Type: "
                        "application/x-cisco-remotecc-request+xml\n<x><callid>rc1</callid></x>\n"});
-  EXPECT_EQ(m.CiscoGuid, "12-34-56-78");
-  EXPECT_EQ(m.RemoteCcCallId, "rc1");
+  EXPECT_EQ(m.ciscoGuid, "12-34-56-78");
+  EXPECT_EQ(m.remoteCcCallId, "rc1");
   EXPECT_EQ(m.GetSessionIdLocal(), "0123456789abcdef0123456789ABCDEF");
   EXPECT_EQ(m.GetSessionIdRemote(), "fedcba9876543210fedcba9876543210");
   EXPECT_TRUE(rig.sip.sipCiscoGuidToCallId.theMap.empty());
   EXPECT_TRUE(rig.sip.sipAnalysisIdToCallId.theMap.empty());
-  EXPECT_EQ(rig.sip.sipSessionData.SessionIdToSessionIDMap.Count(), 0u);
+  EXPECT_EQ(rig.sip.sipSessionData.sessionIdToSessionIdMap.Count(), 0u);
 
   EXPECT_TRUE(m.RegisterIdentifiers(rig.sip));
   EXPECT_EQ(rig.sip.sipCiscoGuidToCallId.GetCallIdGivenCiscoGuid("12-34-56-78").Items(),
@@ -403,9 +403,9 @@ TEST(SipMessageHeaders, IdentifiersAreRegisteredWhenAsked) {
           .Items(),
       std::vector<std::string>{"c1"});
   EXPECT_TRUE(
-      rig.sip.sipSessionData.SessionIdToSessionIDMap.HasKey("0123456789ABCDEF0123456789abcdef"));
+      rig.sip.sipSessionData.sessionIdToSessionIdMap.HasKey("0123456789ABCDEF0123456789abcdef"));
   // The universal constructor does not link the remote-call-control Call-ID.
-  EXPECT_EQ(rig.sip.sipSessionData.CallIdToCallIdMap.Count(), 0u);
+  EXPECT_EQ(rig.sip.sipSessionData.callIdToCallIdMap.Count(), 0u);
 
   // Three Cisco-Guid groups: registered under the full text, no analysis id.
   SIPMessage three(
@@ -424,8 +424,8 @@ TEST(SipMessageHeaders, IdentifiersAreRegisteredWhenAsked) {
           .text = "x\nINVITE sip:1@h SIP/2.0\nContent-Type: application/sdp\n"
                   "Content-Type: application/x-cisco-remotecc-request+xml\n<callid>no</callid>\n"
                   "Session-ID: 0123456789abcdef0123456789abcdef\n"});
-  EXPECT_EQ(sdp.ContentType, "application/sdp");
-  EXPECT_EQ(sdp.RemoteCcCallId, "");
+  EXPECT_EQ(sdp.contentType, "application/sdp");
+  EXPECT_EQ(sdp.remoteCcCallId, "");
   EXPECT_EQ(sdp.GetSessionIdLocal(), "");
   EXPECT_FALSE(sdp.RegisterIdentifiers(rig.sip));
 }
@@ -449,7 +449,7 @@ TEST(SipMessageHeaders, MessagesRegisterTheirSessionIds) {
   rig.sip.sipSessionData.CorrelateSessionData();
   const SessionData* group = rig.sip.sipSessionData.FindSessionDataForCallId("leg-a");
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->CallIds.Items(), (std::vector<std::string>{"leg-b", "leg-a"}));
+  EXPECT_EQ(group->callIds.Items(), (std::vector<std::string>{"leg-b", "leg-a"}));
 }
 
 TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
@@ -597,15 +597,15 @@ TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
     EXPECT_EQ(m.GetCallId(), "real");
     EXPECT_EQ(m.GetAnalysisCallId(), "00000001000000020000000300000004");
     EXPECT_EQ(m.GetSessionIdRemote(), "fedcba9876543210fedcba9876543210");
-    EXPECT_EQ(m.RemoteCcCallId, "other");
+    EXPECT_EQ(m.remoteCcCallId, "other");
     EXPECT_FALSE(m.usingGlobalGmtOffset);
     EXPECT_EQ(m.GetEpochTimestamp(), kMsec1904To1970 + 1000);
     EXPECT_EQ(m.GetEpochTimestampGMT(), kMsec1904To1970 + 1000);
-    EXPECT_EQ(rig.sip.sipSessionData.CallIdToCallIdMap.Find("REAL"), nullptr);
+    EXPECT_EQ(rig.sip.sipSessionData.callIdToCallIdMap.Find("REAL"), nullptr);
     m.RegisterIdentifiers(rig.sip);
-    const CallIdToCallIdNode* link = rig.sip.sipSessionData.CallIdToCallIdMap.Find("REAL");
+    const CallIdToCallIdNode* link = rig.sip.sipSessionData.callIdToCallIdMap.Find("REAL");
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->RelatedCallIds.Items(), std::vector<std::string>{"other"});
+    EXPECT_EQ(link->relatedCallIds.Items(), std::vector<std::string>{"other"});
   }
   SipRig rig;
   SIPMessage response(
@@ -798,7 +798,7 @@ TEST(SipMessageFlavours, RandomTextsNeverFail) {
     SIPMessage preSplit(
         rig.debugLog,
         SipSplitText{.text = text, .sourceIp = "1", .epochMsec = n, .rxTx = n % 2 ? "RX" : "tx"});
-    EXPECT_EQ(universal.getMsgType(), kMsgTypeSIP);
+    EXPECT_EQ(universal.GetMsgType(), kMsgTypeSIP);
     EXPECT_FALSE(preSplit.Decode(true).empty());
     universal.RegisterIdentifiers(rig.sip);
     preSplit.RegisterIdentifiers(rig.sip);

@@ -61,7 +61,7 @@ TEST(TextReaderFrame, EntriesBodiesLineNumbersAndCounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReaderRig app;
-    arrayIterator lines = arrayIterator::FromText(c.text);
+    ArrayIterator lines = ArrayIterator::FromText(c.text);
     Recorder r;
     RunTextReader(app.ReaderContext(), lines, r);
     ASSERT_EQ(r.entries.size(), c.expected.size());
@@ -124,9 +124,9 @@ std::vector<std::string> Stored(const SipStores& sip) {
   std::vector<std::string> rows = sip.sipCiscoGuidToCallId.Get("1-2-3-4").Items();
   for (const std::string& id : sip.sipAnalysisIdToCallId.Get("00000001000000020000000300000004"))
     rows.push_back("analysis " + id);
-  for (const auto& n : sip.sipSessionData.SessionIdToCallIdMap.Nodes())
-    for (const std::string& id : n.RelatedCallIds)
-      rows.push_back(n.UUID + " " + id);
+  for (const auto& n : sip.sipSessionData.sessionIdToCallIdMap.Nodes())
+    for (const std::string& id : n.relatedCallIds)
+      rows.push_back(n.uuid + " " + id);
   return rows;
 }
 

@@ -172,12 +172,12 @@ private slots:
     App app;
     CallFlowWindow* w = CallFlowWindow::DefaultInstance(app);
     w->SetMessageDialog([this](const QString& t) { messages.push_back(t); });
-    auto diagram = std::make_unique<mscDraw>();
+    auto diagram = std::make_unique<MscDraw>();
     diagram->InitMarginsAndSpacing(75, 0, 25, 150);
     for (int k = 0; k < 400; ++k)
       diagram->AddDevice("10.9." + std::to_string(k / 250) + "." + std::to_string(k % 250));
     w->SetDiagram(std::move(diagram));
-    mscDraw* msc = w->msc();
+    MscDraw* msc = w->msc();
     QCOMPARE(w->ColumnCheckboxCount(), 401);
     QVERIFY(!w->ColumnCheckbox(0)->isVisible());
 
@@ -276,7 +276,7 @@ private slots:
   void movesCombinesAndDescribesColumns() {
     App app;
     CallFlowWindow* w = Generate(app, Load(app, Fixture("h323_pri_call.txt")));
-    mscDraw* msc = w->msc();
+    MscDraw* msc = w->msc();
     QCOMPARE(msc->devices(), (std::vector<std::string>{"10.5.5.5", "CM-A", "10.3.3.3"}));
 
     // Move: a press in the top strip right of column 0 swaps it with column 1; ticks follow.

@@ -36,7 +36,7 @@ void Load(SorvaneWindow& w, const std::vector<MessagePtr>& messages) {
   auto list = std::make_shared<MessageList>();
   for (const MessagePtr& m : messages)
     list->AddMessage(m);
-  auto found = std::make_shared<containsMessageType>();
+  auto found = std::make_shared<ContainsMessageType>();
   found->containsQ931Message = found->containsSkinnyMessage = found->containsSIPMessage = true;
   found->containsMGCPMessage = found->containsMGCPBHMessage = found->containsH245Message = true;
   static_cast<LoadTarget&>(w).SetNewMessageList(list, found);
@@ -203,7 +203,7 @@ private slots:
     // One criterion changed and updated in place.
     Combo(f, "FilterProtocolList")->setCurrentIndex(1); // SCCP
     Click(f, "UpdateFilterButton");
-    QCOMPARE(w.Filters().activeFilters().Get(0)->Protocol, std::string("SCCP"));
+    QCOMPARE(w.Filters().activeFilters().Get(0)->protocol, std::string("SCCP"));
     QCOMPARE(f.SelectedRow(), 0);
     QCOMPARE(w.ListModel()->rowCount(), 1); // both lines pass only the SCCP message
 
@@ -268,7 +268,7 @@ private slots:
     Box(f, "FilterCallRefCheckbox")->setChecked(true);
     Click(f, "AddFilterButton");
     const FilterData& line = *w.Filters().activeFilters().Get(0);
-    QVERIFY(line.CallRefValue & 0x8000);
+    QVERIFY(line.callRefValue & 0x8000);
     // The Q.931, H.225 and H.245 messages of call reference 1.
     QCOMPARE(w.ListModel()->rowCount(), 3);
   }
@@ -277,10 +277,10 @@ private slots:
     SorvaneWindow w(app);
     FilterDataViewWindow& f = FilterWindow(w);
     auto line = std::make_shared<FilterData>();
-    line->FilterByIPAddress = true;
-    line->IPAddress = "10.0.0.7";
-    line->FilterByNodeId = true;
-    line->NodeId = "node-b";
+    line->filterByIpAddress = true;
+    line->ipAddress = "10.0.0.7";
+    line->filterByNodeId = true;
+    line->nodeId = "node-b";
     w.Filters().activeFilters().Add(line);
     w.Filters().LinesChanged(0);
     QCOMPARE(Combo(f, "FilterDeviceIpList")->currentText(), QString("10.0.0.7"));
@@ -292,21 +292,21 @@ private slots:
     QCOMPARE(Combo(f, "FilterDeviceIpList")->count(), 3);
     QCOMPARE(Combo(f, "FilterDeviceIpList")->itemText(1), QString("10.0.0.1"));
     Click(f, "UpdateFilterButton");
-    QCOMPARE(w.Filters().activeFilters().Get(0)->IPAddress, std::string("10.0.0.7"));
-    QCOMPARE(w.Filters().activeFilters().Get(0)->NodeId, std::string("node-b"));
+    QCOMPARE(w.Filters().activeFilters().Get(0)->ipAddress, std::string("10.0.0.7"));
+    QCOMPARE(w.Filters().activeFilters().Get(0)->nodeId, std::string("node-b"));
   }
 
   void selectingALineLoadsDirectionAndCorrelationTag() {
     SorvaneWindow w(app);
     FilterDataViewWindow& f = FilterWindow(w);
     auto tagged = std::make_shared<FilterData>();
-    tagged->FilterByDirection = true;
-    tagged->Direction = "Out";
-    tagged->FilterByCorrelationTag = true;
+    tagged->filterByDirection = true;
+    tagged->direction = "Out";
+    tagged->filterByCorrelationTag = true;
     tagged->correlationTag = "tag-9";
     auto plain = std::make_shared<FilterData>();
-    plain->FilterByNodeId = true;
-    plain->NodeId = "n1";
+    plain->filterByNodeId = true;
+    plain->nodeId = "n1";
     w.Filters().activeFilters().Add(tagged);
     w.Filters().activeFilters().Add(plain);
     w.Filters().UpdateActiveFilterList();
@@ -320,28 +320,28 @@ private slots:
     QVERIFY(!Box(f, "FilterCorrelationTagCheckbox")->isChecked());
     Click(f, "UpdateFilterButton");
     QCOMPARE(*w.Filters().activeFilters().Get(1), *plain);
-    QVERIFY(!w.Filters().activeFilters().Get(1)->FilterByDirection);
+    QVERIFY(!w.Filters().activeFilters().Get(1)->filterByDirection);
   }
 
   void updateKeepsAnUntouchedMillisecondWindow() {
     SorvaneWindow w(app);
     FilterDataViewWindow& f = FilterWindow(w);
     auto line = std::make_shared<FilterData>();
-    line->FilterByTimestamp = true;
-    line->FilterByNodeId = true;
-    line->TimestampStart = CivilToSeconds1904(2021, 3, 3, 14, 5, 9) * 1000 + 750;
-    line->TimestampEnd = CivilToSeconds1904(2045, 1, 1, 0, 0, 0) * 1000 + 1;
+    line->filterByTimestamp = true;
+    line->filterByNodeId = true;
+    line->timestampStart = CivilToSeconds1904(2021, 3, 3, 14, 5, 9) * 1000 + 750;
+    line->timestampEnd = CivilToSeconds1904(2045, 1, 1, 0, 0, 0) * 1000 + 1;
     w.Filters().activeFilters().Add(line);
     w.Filters().LinesChanged(0);
     QCOMPARE(Combo(f, "StartTimeAmPm")->currentText(), QString("PM"));
     QCOMPARE(Combo(f, "EndTimeYear")->currentText(), QString("1970"));
     Click(f, "UpdateFilterButton");
-    QCOMPARE(line->TimestampStart, CivilToSeconds1904(2021, 3, 3, 14, 5, 9) * 1000 + 750);
-    QCOMPARE(line->TimestampEnd, CivilToSeconds1904(2045, 1, 1, 0, 0, 0) * 1000 + 1);
+    QCOMPARE(line->timestampStart, CivilToSeconds1904(2021, 3, 3, 14, 5, 9) * 1000 + 750);
+    QCOMPARE(line->timestampEnd, CivilToSeconds1904(2045, 1, 1, 0, 0, 0) * 1000 + 1);
     // An edited picker writes the whole seconds it shows.
     Combo(f, "StartTimeSecond")->setCurrentIndex(10);
     Click(f, "UpdateFilterButton");
-    QCOMPARE(line->TimestampStart, CivilToSeconds1904(2021, 3, 3, 14, 5, 10) * 1000);
+    QCOMPARE(line->timestampStart, CivilToSeconds1904(2021, 3, 3, 14, 5, 10) * 1000);
   }
 
   void pickedTimesRoundTripUnderAnyTimeZone() {
@@ -359,8 +359,8 @@ private slots:
       Box(f, "FilterTimestampCheckbox")->setChecked(true);
       Click(f, "AddFilterButton");
       const FilterData& line = *w.Filters().activeFilters().Get(0);
-      QCOMPARE(line.TimestampStart, CivilToSeconds1904(2020, 3, 8, 2, 30, 0) * 1000);
-      QCOMPARE(line.TimestampEnd, CivilToSeconds1904(2020, 11, 1, 13, 15, 59) * 1000);
+      QCOMPARE(line.timestampStart, CivilToSeconds1904(2020, 3, 8, 2, 30, 0) * 1000);
+      QCOMPARE(line.timestampEnd, CivilToSeconds1904(2020, 11, 1, 13, 15, 59) * 1000);
       SelectRow(f, -1);
       SelectRow(f, 0);
       QCOMPARE(Combo(f, "StartTimeHour")->currentText(), QString("2"));

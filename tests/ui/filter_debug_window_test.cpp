@@ -68,7 +68,7 @@ private slots:
     // A box ticked by hand changes nothing in the record.
     w.ProtocolCheck()->click();
     QVERIFY(w.ProtocolCheck()->isChecked());
-    QVERIFY(!main.Filters().globalFilterData().FilterByProtocol);
+    QVERIFY(!main.Filters().globalFilterData().filterByProtocol);
   }
 
   void debugLogButtonTogglesTheWindowThatNoMenuReaches() {

@@ -47,7 +47,7 @@ public:
   // empty list before it reads).
   void SetLoadButtonsEnabled(bool on) override { handOvers += on; }
   void SetNewMessageList(const std::shared_ptr<MessageList>& l,
-                         const std::shared_ptr<containsMessageType>&) override {
+                         const std::shared_ptr<ContainsMessageType>&) override {
     list = l;
   }
   void AddIpList(const std::vector<std::string>&) override {}
@@ -62,8 +62,8 @@ public:
   int handOvers = 0;
 };
 
-void LineReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                const messagesToRead&) {
+void LineReader(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                const MessagesToRead&) {
   while (!lines.eof()) {
     const std::string_view line = lines.ReadLine();
     ++ctx.state.linesProcessed;

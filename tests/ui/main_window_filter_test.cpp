@@ -28,7 +28,7 @@ void Load(SorvaneWindow& w, const std::vector<MessagePtr>& messages) {
   auto list = std::make_shared<MessageList>();
   for (const MessagePtr& m : messages)
     list->AddMessage(m);
-  auto found = std::make_shared<containsMessageType>();
+  auto found = std::make_shared<ContainsMessageType>();
   found->containsQ931Message = found->containsSkinnyMessage = found->containsSIPMessage = true;
   found->containsMGCPMessage = found->containsMGCPBHMessage = found->containsH245Message = true;
   static_cast<LoadTarget&>(w).SetNewMessageList(list, found);

@@ -171,7 +171,7 @@ private slots:
     QTest::keyClick(l.window.SearchBox(), Qt::Key_E, Qt::ControlModifier);
     const auto& lines = l.window.Filters().activeFilters().GetAll();
     QCOMPARE(lines.size(), size_t{1});
-    QVERIFY(lines[0]->FilterByCorrelationTag);
+    QVERIFY(lines[0]->filterByCorrelationTag);
     QVERIFY(l.messages.isEmpty());
   }
 

@@ -27,14 +27,14 @@ private slots:
     QCOMPARE(w.windowTitle(), QString("Select Messages to Read"));
     QCOMPARE(w.filesToRead->count(), 5);
     w.show();
-    QTest::mouseClick(w.OKButton, Qt::LeftButton);
+    QTest::mouseClick(w.okButton, Qt::LeftButton);
     QVERIFY(w.ok);
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(w.readFiles, QString("CCM and SDL .txt files"));
     QVERIFY(w.searchSubfolders);
     const sorvane::FolderLoadOptions o = w.Options();
-    QVERIFY(o.switches.sccp && o.switches.q931 && o.switches.H245 && o.switches.MGCP &&
-            o.switches.MGCPBH && o.switches.SIP);
+    QVERIFY(o.switches.sccp && o.switches.q931 && o.switches.h245 && o.switches.mgcp &&
+            o.switches.mgcpBh && o.switches.sip);
   }
 
   void okNeedsOneMessageType() {
@@ -45,7 +45,7 @@ private slots:
       for (QCheckBox* box : ProtocolBoxes(w))
         box->setChecked(false);
       w.show();
-      QTest::mouseClick(w.OKButton, Qt::LeftButton);
+      QTest::mouseClick(w.okButton, Qt::LeftButton);
       QCOMPARE(shown, QStringList{"You must select at least one message type before proceeding."});
       QVERIFY(!w.ok);
       QVERIFY(w.isVisible());
@@ -53,15 +53,15 @@ private slots:
       ProtocolBoxes(w)[keep]->setChecked(true);
       w.filesToRead->setCurrentIndex(4);
       w.browseSubFolders->setChecked(false);
-      QTest::mouseClick(w.OKButton, Qt::LeftButton);
+      QTest::mouseClick(w.okButton, Qt::LeftButton);
       QVERIFY(w.ok);
       QVERIFY(!w.isVisible());
       QCOMPARE(shown.size(), 1);
       const sorvane::FolderLoadOptions o = w.Options();
       QCOMPARE(o.filterName, std::string("All Files"));
       QVERIFY(!o.searchSubfolders);
-      const bool on[6] = {o.switches.sccp, o.switches.q931,   o.switches.H245,
-                          o.switches.MGCP, o.switches.MGCPBH, o.switches.SIP};
+      const bool on[6] = {o.switches.sccp, o.switches.q931,   o.switches.h245,
+                          o.switches.mgcp, o.switches.mgcpBh, o.switches.sip};
       for (int i = 0; i < 6; ++i)
         QCOMPARE(on[i], i == keep);
     }
@@ -84,12 +84,12 @@ private slots:
       QPoint at;
     };
     const Place places[] = {
-        {w.SelectLabel, {20, 15}},         {w.filesToRead, {176, 14}},
-        {w.browseSubFolders, {408, 16}},   {w.GroupBox1, {20, 57}},
+        {w.selectLabel, {20, 15}},         {w.filesToRead, {176, 14}},
+        {w.browseSubFolders, {408, 16}},   {w.groupBox1, {20, 57}},
         {w.readSCCPMessages, {32, 33}},    {w.readQ931Messages, {32, 58}},
         {w.readH245Messages, {32, 83}},    {w.readMGCPMessages, {189, 33}},
         {w.readMGCPBHMessages, {189, 58}}, {w.readSIPMessages, {189, 83}},
-        {w.CancelButton, {404, 198}},      {w.OKButton, {485, 198}},
+        {w.cancelButton, {404, 198}},      {w.okButton, {485, 198}},
     };
     for (const Place& p : places) {
       QCOMPARE(p.widget->pos(), p.at);
@@ -104,7 +104,7 @@ private slots:
   void cancelAndEscapeLeaveOkFalse() {
     MessagesToReadWindow w;
     w.show();
-    QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+    QTest::mouseClick(w.cancelButton, Qt::LeftButton);
     QVERIFY(!w.ok);
     QVERIFY(!w.isVisible());
 

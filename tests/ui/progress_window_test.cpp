@@ -26,10 +26,10 @@ struct Seen {
 };
 Seen seen;
 
-void LookingReader(const sorvane::ParseContext& ctx, sorvane::arrayIterator& lines,
-                   const sorvane::SourceFileRef& file, const sorvane::messagesToRead&) {
+void LookingReader(const sorvane::ParseContext& ctx, sorvane::ArrayIterator& lines,
+                   const sorvane::SourceFileRef& file, const sorvane::MessagesToRead&) {
   ProgressWindow* w = ProgressWindow::DefaultInstance();
-  seen = {w->isVisible(), w->isModal(), w->TextLine1->text(), w->TextLine2->text()};
+  seen = {w->isVisible(), w->isModal(), w->textLine1->text(), w->textLine2->text()};
   auto m = std::make_shared<sorvane::Message>(std::string(lines.ReadLine()));
   m->SetSource(file);
   ctx.state.msgList->AddMessage(m);
@@ -45,9 +45,9 @@ private slots:
     ProgressWindow* a = ProgressWindow::DefaultInstance();
     QCOMPARE(ProgressWindow::DefaultInstance(), a);
     QCOMPARE(a->windowTitle(), QString("Processing Files"));
-    QCOMPARE(a->TextLine1->text(), QString("Label:"));
-    QCOMPARE(a->TextLine11->text(), QString("Progress:"));
-    QCOMPARE(a->ProgressBar1->value(), 100);
+    QCOMPARE(a->textLine1->text(), QString("Label:"));
+    QCOMPARE(a->textLine11->text(), QString("Progress:"));
+    QCOMPARE(a->progressBar1->value(), 100);
     QCOMPARE(a->size(), QSize(460, 149));
     a->SetTextLine1("changed");
     a->Show();
@@ -57,7 +57,7 @@ private slots:
     a->Close();
     QVERIFY(!a->isVisible());
     ProgressWindow* b = ProgressWindow::DefaultInstance();
-    QCOMPARE(b->TextLine1->text(), QString("Label:"));
+    QCOMPARE(b->textLine1->text(), QString("Label:"));
     b->Close();
   }
 
@@ -73,9 +73,9 @@ private slots:
     w->SetTimeRemainingText("Estimating Time Remaining...");
     w->Show();
     QCOMPARE(sorvane::test_support::CutTexts(w), QStringList());
-    QVERIFY(w->TextLine11->geometry().right() < w->ProgressBar1->geometry().left());
-    QCOMPARE(w->ProgressBar1->geometry().right(), 91 + 348 - 1);
-    QVERIFY(w->ProgressBar1->geometry().right() < w->width());
+    QVERIFY(w->textLine11->geometry().right() < w->progressBar1->geometry().left());
+    QCOMPARE(w->progressBar1->geometry().right(), 91 + 348 - 1);
+    QVERIFY(w->progressBar1->geometry().right() < w->width());
     w->Close();
   }
 
@@ -105,7 +105,7 @@ private slots:
     QCoreApplication::processEvents();
     ProgressWindow* after = ProgressWindow::DefaultInstance();
     QVERIFY(!after->isVisible());
-    QCOMPARE(after->TextLine1->text(), QString("Label:"));
+    QCOMPARE(after->textLine1->text(), QString("Label:"));
     after->Close();
     QDir(dir).removeRecursively();
   }

@@ -106,7 +106,7 @@ void SorvaneWindowFrameTest::controlsWithoutTheirFeatureStayDisabledWithTheNotAv
   // A load has been taken over: the buttons of a load come on, the rest stay off.
   auto list = std::make_shared<MessageList>();
   list->AddMessage(std::make_shared<Message>("x"));
-  containsMessageType found;
+  ContainsMessageType found;
   found.containsSIPMessage = true;
   found.containsSkinnyMessage = true;
   window.SetNewMessageList(list, &found);

@@ -131,7 +131,7 @@ private slots:
     auto list = std::make_shared<MessageList>();
     list->AddMessage(MakeMessage("08 02 00 01 05", "a.txt", 1));
     list->AddMessage(Sccp("node", "(1)", "", ""));
-    containsMessageType found;
+    ContainsMessageType found;
     found.containsSkinnyMessage = true;
     w.SetNewMessageList(list, &found);
     QVERIFY(!w.DragDropRect()->isVisible());
@@ -293,7 +293,7 @@ private slots:
     QCOMPARE(w.deviceAliasList().GetAllItems().size(), size_t(1));
     auto list = std::make_shared<MessageList>();
     list->AddMessage(MakeMessage("08 02 00 01 05", "a.txt", 1));
-    auto found = std::make_shared<containsMessageType>();
+    auto found = std::make_shared<ContainsMessageType>();
     found->containsQ931Message = true;
     target.SetNewMessageList(list, found);
     QCOMPARE(target.GetAllMessagesMsgList(), list);

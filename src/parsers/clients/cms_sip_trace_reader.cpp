@@ -12,8 +12,8 @@ constexpr SipLogBlockFormat kCmsTrace{OpensMppBlock, "JAVA-[[MESSAGE_1.0]]:"};
 
 } // namespace
 
-void ParseCmsSipTrace(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                      const messagesToRead&) {
+void ParseCmsSipTrace(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                      const MessagesToRead&) {
   LogLineCursor cursor(lines, ctx.state.linesProcessed);
   ReadSipLogBlocks(ctx, cursor, file, kCmsTrace);
 }

@@ -17,8 +17,8 @@ constexpr SipLogBlockFormat kCsfLog{OpensCsfBlock, "[[MESSAGE_1.0]]:"};
 
 } // namespace
 
-void ParseCsfTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                       const messagesToRead&) {
+void ParseCsfTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                       const MessagesToRead&) {
   LogLineCursor cursor(lines, ctx.state.linesProcessed, ctx.callingEnvironment);
   ReadSipLogBlocks(ctx, cursor, file, kCsfLog);
 }

@@ -55,11 +55,11 @@ const NeedleSet& Markers() {
 
 } // namespace
 
-AppInfoBranch ClassifyAppInfo(std::string_view text, const messagesToRead& toRead) {
+AppInfoBranch ClassifyAppInfo(std::string_view text, const MessagesToRead& toRead) {
   const uint64_t found = Markers().FindAll(text);
   const auto has = [found](uint64_t bits) { return (found & bits) != 0; };
 
-  if (has(kSipMarker) && toRead.SIP)
+  if (has(kSipMarker) && toRead.sip)
     return AppInfoBranch::kSip;
   if (has(kCdrMarker))
     return AppInfoBranch::kCdr;
@@ -79,13 +79,13 @@ AppInfoBranch ClassifyAppInfo(std::string_view text, const messagesToRead& toRea
     if (IsSccpLine(m))
       return AppInfoBranch::kSccp;
   }
-  if (has(kMgcpMarker) && toRead.MGCP)
+  if (has(kMgcpMarker) && toRead.mgcp)
     return AppInfoBranch::kMgcp;
-  if (has(kBackhaulMarker) && toRead.MGCPBH)
+  if (has(kBackhaulMarker) && toRead.mgcpBh)
     return AppInfoBranch::kBackhaul;
   if (has(kH245Client) || (has(kH245Interface) && has(kWaitTransport)))
     return AppInfoBranch::kTransport;
-  if (has(kH245Asn) && toRead.H245)
+  if (has(kH245Asn) && toRead.h245)
     return AppInfoBranch::kH245;
   return AppInfoBranch::kNone;
 }

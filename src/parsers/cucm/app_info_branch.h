@@ -13,6 +13,6 @@ enum class AppInfoBranch { kNone, kSip, kCdr, kQ931, kSccp, kMgcp, kBackhaul, kT
 // The first branch that applies, in this order: SIP, CDR, Q.931, SCCP, MGCP,
 // backhaul, H.245 transport, H.245; each protocol only when `toRead` asks
 // for it (the CDR and transport branches always).
-AppInfoBranch ClassifyAppInfo(std::string_view text, const messagesToRead& toRead);
+AppInfoBranch ClassifyAppInfo(std::string_view text, const MessagesToRead& toRead);
 
 } // namespace sorvane

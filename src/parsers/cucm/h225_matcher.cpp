@@ -90,7 +90,7 @@ void MatchH225Messages(const ParseContext& ctx) {
   const auto messageCount = static_cast<size_t>(messages.GetNumMessages());
   for (size_t k = 0; k < messageCount; ++k) {
     const MessagePtr& base = messages.At(k);
-    if (!base || base->getMsgType() != kMsgTypeQ931)
+    if (!base || base->GetMsgType() != kMsgTypeQ931)
       continue;
     auto* q931 = static_cast<Q931Message*>(base.get());
     if (!EqualsNoCase(q931->GetProtocol(), "H225") || !q931->GetUuieData().empty())

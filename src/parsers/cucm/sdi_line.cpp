@@ -83,7 +83,7 @@ H245TransportIpPort ExtractH245Address(std::string_view dump) {
   const size_t e = dump.find("'H", hexStart);
   const std::string_view hex =
       e == npos ? dump.substr(hexStart) : dump.substr(hexStart, e - hexStart);
-  address.ipAddr = intelToDecimalReverse(hex);
+  address.ipAddr = IntelToDecimalReverse(hex);
   if (e == npos)
     return address;
   const size_t p = dump.find(kPort, e);

@@ -141,8 +141,8 @@ struct QueuedLine {
 
 class SdiReader {
 public:
-  SdiReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-            const messagesToRead& switches)
+  SdiReader(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+            const MessagesToRead& switches)
       : ctx_(ctx), state_(ctx.state), q931_(ctx.state.carried.Get<Q931CallState>()), lines_(lines),
         file_(file), switches_(switches),
         time_(TraceTimeContext::Sdi(ctx.defaultUtcOffsetSeconds)) {}
@@ -178,9 +178,9 @@ private:
   const ParseContext& ctx_;
   ParseState& state_;
   Q931CallState& q931_;
-  arrayIterator& lines_;
+  ArrayIterator& lines_;
   const SourceFileRef& file_;
-  const messagesToRead& switches_;
+  const MessagesToRead& switches_;
   // SDI lines carry no offset: their messages take the preferences' default.
   const TraceTimeContext time_;
 
@@ -348,15 +348,15 @@ void SdiReader::Dispatch() {
   }
   if (m & kSdiMManId)
     return GatewayAddress(line);
-  if ((m & (kSdiBhReceiving | kSdiBhSending)) && switches_.MGCPBH)
+  if ((m & (kSdiBhReceiving | kSdiBhSending)) && switches_.mgcpBh)
     return BackhaulMessage();
   if (switches_.sccp) {
     if (IsSccpLine(SccpMarkersOf(m)))
       return SkinnyLine();
   }
-  if ((m & kSdiMgcpHandler) && switches_.MGCP)
+  if ((m & kSdiMgcpHandler) && switches_.mgcp)
     return MgcpMessage();
-  if ((m & kSdiSipMessage) && switches_.SIP)
+  if ((m & kSdiSipMessage) && switches_.sip)
     return SipMessage();
   if (m & kSdiH245ClientSession)
     return H245Transport(line);
@@ -364,7 +364,7 @@ void SdiReader::Dispatch() {
     return H245Transport(line);
   if ((m & kSdiH245Interface) && (m & kSdiFastStart))
     return H245FastStart(line);
-  if ((m & kSdiH245Asn) && switches_.H245)
+  if ((m & kSdiH245Asn) && switches_.h245)
     return H245Dump();
   if ((m & kSdiValueH323) && (m & kSdiAsnAssignment) && switches_.q931)
     return H225Dump();
@@ -405,7 +405,7 @@ void SdiReader::Q931Line(std::string_view line) {
   auto msg = state_.New<Q931Message>(Q931TraceFrame{.text = data,
                                                     .inbound = q931_.currentDirection,
                                                     .protocol = q931_.currentProtocol,
-                                                    .address = intelToDecimal(q931_.currentGwIP),
+                                                    .address = IntelToDecimal(q931_.currentGwIP),
                                                     .time = time_,
                                                     .qsig = ctx_.qsig,
                                                     .log = &ctx_.debugLog});
@@ -437,7 +437,7 @@ void SdiReader::BackhaulMessage() {
 void SdiReader::SkinnyLine() {
   current_.Prefix(headerDate_);
   auto msg = state_.New<SkinnyMessage>(current_.view(), time_, "", "");
-  if (!msg->okToAdd())
+  if (!msg->OkToAdd())
     return;
   Register(msg, currentNumber_);
   state_.messageTypesFound->containsSkinnyMessage = true;
@@ -515,7 +515,7 @@ void SdiReader::H245Transport(std::string_view line) {
     ip.assign(CutUpTo(line, a + 1, e));
   } else {
     e = InStr(line, ",", a);
-    ip = intelToDecimal(CutUpTo(line, a, e));
+    ip = IntelToDecimal(CutUpTo(line, a, e));
   }
   // A line without "port = " records nothing.
   const int64_t q = InStr(line, kPort, e > 0 ? e : a);
@@ -535,7 +535,7 @@ void SdiReader::H245FastStart(std::string_view line) {
   Match m;
   if (!kFastStart.Search(line, m))
     return;
-  const std::string ip = intelToDecimal(m.Group(2));
+  const std::string ip = IntelToDecimal(m.Group(2));
   const std::string_view port = m.Group(3);
   if (!ip.empty() && !port.empty())
     state_.h245pidToTransportMap.AssignIpPortToH245Pid(m.Group(4), ip, port);
@@ -751,8 +751,8 @@ bool ReadSdiHeader(std::string_view text, size_t mark, SdiHeader& header, bool* 
   return true;
 }
 
-void ParseSdiTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                       const messagesToRead& switches) {
+void ParseSdiTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                       const MessagesToRead& switches) {
   ParseState& state = ctx.state;
   if (!state.msgList)
     state.msgList = ctx.NewMessageList();
@@ -763,7 +763,7 @@ void ParseSdiTraceFile(const ParseContext& ctx, arrayIterator& lines, const Sour
   if (!state.pendingMGCPTransactions)
     state.pendingMGCPTransactions = std::make_shared<PendingTransactionList>(&ctx.debugLog);
   if (!state.messageTypesFound)
-    state.messageTypesFound = std::make_shared<containsMessageType>();
+    state.messageTypesFound = std::make_shared<ContainsMessageType>();
   SdiReader(ctx, lines, file, switches).Run();
 }
 

@@ -91,7 +91,7 @@ struct SdiHeader {
 bool ReadSdiHeader(std::string_view text, size_t mark, SdiHeader& header, bool* unclosed = nullptr);
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 
 // Reads one SDI trace in one pass: Q.931 (and H.225), MGCP backhaul, SCCP,
 // MGCP, SIP and H.245 messages into state.msgList, H.225 dumps into
@@ -99,7 +99,7 @@ class arrayIterator;
 // addresses into state.h245pidToTransportMap. A kind whose switch is off is
 // not extracted. Lines that cannot be cut as expected are skipped and counted
 // in the debug log; the rest of the file is still read.
-void ParseSdiTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                       const messagesToRead& switches);
+void ParseSdiTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                       const MessagesToRead& switches);
 
 } // namespace sorvane

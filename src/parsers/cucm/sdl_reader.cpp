@@ -94,14 +94,14 @@ struct BackhaulGroup {
 
 // The per-file state the branches share.
 struct SdlReader {
-  SdlReader(const ParseContext& c, const SourceFileRef& f, const messagesToRead& t)
+  SdlReader(const ParseContext& c, const SourceFileRef& f, const MessagesToRead& t)
       : ctx(c), state(c.state), q931(c.state.carried.Get<Q931CallState>()), file(f), toRead(t) {}
 
   const ParseContext& ctx;
   ParseState& state;
   Q931CallState& q931;
   const SourceFileRef& file;
-  const messagesToRead& toRead;
+  const MessagesToRead& toRead;
 
   std::string hostIpAddress;
   std::string hostName;
@@ -335,7 +335,7 @@ void SdlReader::SccpBranch() {
     sccpDeviceName.clear();
   }
   auto m = state.New<SkinnyMessage>(appText, TimeContext(), sccpIpAddress, sccpDeviceName);
-  if (!m->okToAdd())
+  if (!m->OkToAdd())
     return;
   // The correlation of a connection's lines is its phone's: a station line
   // without one, that names no address itself, takes the last one given to
@@ -393,7 +393,7 @@ void SdlReader::BackhaulBranch() {
   std::string dotted = backhaulGroup->dotted;
   const std::string& hex = backhaulGroup->hex;
   if (dotted.empty() && !hex.empty())
-    dotted = intelToDecimal(hex);
+    dotted = IntelToDecimal(hex);
   auto msg = state.New<MGCPBackhaulMessage>(messageText, dotted, TimeContext());
   Finish(*msg, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(msg));
@@ -574,7 +574,7 @@ void SdlReader::Q931Branch() {
   auto m = state.New<Q931Message>(Q931TraceFrame{.text = q931.currentIsdnData,
                                                  .inbound = q931.currentDirection,
                                                  .protocol = q931.currentProtocol,
-                                                 .address = intelToDecimal(q931.currentGwIP),
+                                                 .address = IntelToDecimal(q931.currentGwIP),
                                                  .time = TimeContext(),
                                                  .qsig = ctx.qsig,
                                                  .log = &ctx.debugLog});
@@ -600,8 +600,8 @@ void SdlReader::Q931Branch() {
 
 } // namespace
 
-void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator, const SourceFileRef& file,
-                       const messagesToRead& toRead) {
+void ParseSdlTraceFile(const ParseContext& ctx, ArrayIterator& iterator, const SourceFileRef& file,
+                       const MessagesToRead& toRead) {
   ParseState& state = ctx.state;
   LogIntake(ctx.debugLog, " Starting File");
   SdlReader r(ctx, file, toRead);

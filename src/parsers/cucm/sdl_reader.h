@@ -10,14 +10,14 @@
 namespace sorvane {
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 class SdlLineList;
 class SdlTraceLine;
 
 // Reads one SDL trace: its header, its numbered lines in line-number order,
 // and the messages, call records and address descriptions they carry.
-void ParseSdlTraceFile(const ParseContext& ctx, arrayIterator& iterator, const SourceFileRef& file,
-                       const messagesToRead& toRead);
+void ParseSdlTraceFile(const ParseContext& ctx, ArrayIterator& iterator, const SourceFileRef& file,
+                       const MessagesToRead& toRead);
 
 // Learns the device name of a SIP SPI signal's address from its group's
 // correlation field.

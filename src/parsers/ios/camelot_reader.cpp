@@ -38,8 +38,8 @@ private:
 
 } // namespace
 
-void ParseCamelotTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                           const messagesToRead&) {
+void ParseCamelotTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                           const MessagesToRead&) {
   CamelotReader reader(ctx, file);
   RunTextReader(ctx, lines, reader);
 }

@@ -7,12 +7,12 @@
 namespace sorvane {
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 
 // One SIP message per "ccsipDisplayMsg" block (up to the next time-stamped
 // debug line); messages with a name go to the load with one call record per
 // Cisco GUID. The switches are not read: SIP messages are always made.
-void ParseCamelotTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                           const messagesToRead& switches);
+void ParseCamelotTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                           const MessagesToRead& switches);
 
 } // namespace sorvane

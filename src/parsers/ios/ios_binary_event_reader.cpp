@@ -32,7 +32,7 @@ public:
     const IosTraceBufferElement record = IosTraceBufferElement::Read(bytes);
     // A NUL ends the fragment that holds it, not the message.
     text_.append(record.Text());
-    if (record.is_complete != 1)
+    if (record.isComplete != 1)
       return;
     auto message = NewSipEntryMessage(ctx_, text_, ctx_.sipFlavours, &record);
     text_.clear();
@@ -84,8 +84,8 @@ void ParseIosBinaryEventBytes(const ParseContext& ctx, std::span<const unsigned 
     assembler.ShortRecord(bytes.size() - at);
 }
 
-void ParseIosBinaryEventTrace(const ParseContext& ctx, arrayIterator&, const SourceFileRef& file,
-                              const messagesToRead&) {
+void ParseIosBinaryEventTrace(const ParseContext& ctx, ArrayIterator&, const SourceFileRef& file,
+                              const MessagesToRead&) {
   if (!file)
     return;
   std::string refused;

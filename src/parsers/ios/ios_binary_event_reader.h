@@ -13,7 +13,7 @@
 namespace sorvane {
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 
 // The file header: three 32-bit words, most significant byte first (the
 // second is the record size). Kind detection and the reader both know the
@@ -29,8 +29,8 @@ bool IsIosBinaryEventHeader(std::span<const unsigned char> head);
 // closes the message; messages with a name go to the load with one call
 // record per Cisco GUID. A file whose header differs yields nothing; a short
 // last record ends the file with a debug-log row, keeping what was read.
-void ParseIosBinaryEventTrace(const ParseContext& ctx, arrayIterator& lines,
-                              const SourceFileRef& file, const messagesToRead& switches);
+void ParseIosBinaryEventTrace(const ParseContext& ctx, ArrayIterator& lines,
+                              const SourceFileRef& file, const MessagesToRead& switches);
 
 // The same over the bytes of a whole file in memory.
 void ParseIosBinaryEventBytes(const ParseContext& ctx, std::span<const unsigned char> bytes,

@@ -26,7 +26,7 @@ void ApplyEvent(SIPMessage& message, SipFlavourInput& s) {
   s.Split();
   if (s.lineCount > 0) {
     s.Trim();
-    message.direction = s.iosElement->is_sent != 0 ? "Out" : "In";
+    message.direction = s.iosElement->isSent != 0 ? "Out" : "In";
   }
   if (s.iosElement->timestamp < kEventTimeLimit) {
     message.SetIosEventTimestamp(s.iosElement->timestamp);

@@ -271,7 +271,7 @@ private:
     ParseState& state = ctx_.state;
     if (EqualsNoCase(message->GetMsgName(), "INVITE") && message->toTag.empty()) {
       CdrPtr record = NewCallRecordFrom(*message, ctx_.cdrTimes);
-      if (!message->CiscoGuid.empty()) {
+      if (!message->ciscoGuid.empty()) {
         record->SetText(&CdrDataStruct::IncomingProtocolID, kSipProtocolId);
         record->SetText(&CdrDataStruct::IncomingProtocolCallRef, message->GetAnalysisCallId());
       }
@@ -313,13 +313,13 @@ private:
 
 } // namespace
 
-void ParseIosTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                       const messagesToRead&) {
+void ParseIosTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                       const MessagesToRead&) {
   IosReader reader(ctx, file);
   RunTextReader(ctx, lines, reader);
 }
 
-void ParseIosEventTrace(const ParseContext& ctx, arrayIterator& lines) {
+void ParseIosEventTrace(const ParseContext& ctx, ArrayIterator& lines) {
   // The four texts the scan tells apart; none of them keeps anything.
   static constexpr std::string_view kTexts[] = {"This ccCallid = ", "Called-number",
                                                 "Calling NUmber", "SIP Call Id = "};

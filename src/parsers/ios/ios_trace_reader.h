@@ -10,7 +10,7 @@
 namespace sorvane {
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 
 // SIP messages from "ccsipDisplayMsg" blocks, Q.931 messages from
 // " Q931: TX -> " / " Q931: RX <- " blocks (node id: the gateway's address
@@ -18,8 +18,8 @@ class arrayIterator;
 // of every initial INVITE goes to state.tempIosCdrData under its Call-ID, and
 // each Call-ID is linked to the correlation id of its debug path. The
 // switches are not read.
-void ParseIosTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                       const messagesToRead& switches);
+void ParseIosTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                       const MessagesToRead& switches);
 
 // The correlation id of a debug block's first line: the second field of its
 // path "//<id>/<correlation id>/SIP/Msg/ccsipDisplayMsg" (letter case aside),
@@ -31,6 +31,6 @@ std::string_view IosDebugPathCorrelationId(std::string_view line);
 bool StartsIosStampedLine(std::string_view line);
 
 // Counts the lines of an IOS event-trace text file; keeps nothing.
-void ParseIosEventTrace(const ParseContext& ctx, arrayIterator& lines);
+void ParseIosEventTrace(const ParseContext& ctx, ArrayIterator& lines);
 
 } // namespace sorvane

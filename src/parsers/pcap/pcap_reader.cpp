@@ -401,7 +401,7 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
   // One header for every frame: its strings keep their room.
   PcapHeaderData& header = header_;
   header.timestamp = seconds;
-  header.timestamp_usec = microseconds;
+  header.timestampUsec = microseconds;
   SetDottedQuad(header.srcIp, b, ip + 12);
   SetDottedQuad(header.dstIp, b, ip + 16);
   header.srcPort = Be16(b, transport);
@@ -438,11 +438,11 @@ void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header)
   AppendNormalised(headed, text);
   // The text goes to the arena once the message is kept: a message dropped
   // for want of a name gives its arena storage back at once.
-  auto message = ctx_.state.NewUnplaced<SIPMessage>(
-      ctx_.debugLog, SipWrappedText{.flavours = HeadedPcapFlavours(),
-                                    .text = std::move(headed),
-                                    .time = TraceTimeContext::Sdi(),
-                                    .pcapHeader = &header});
+  auto message = ctx_.state.NewUnplaced<SIPMessage>(ctx_.debugLog,
+                                                    SipWrappedText{.flavours = HeadedPcapFlavours(),
+                                                                   .text = std::move(headed),
+                                                                   .time = TraceTimeContext::Sdi(),
+                                                                   .pcapHeader = &header});
   if (message->GetMessageName().empty())
     return;
   ctx_.state.PlaceText(*message);
@@ -526,13 +526,13 @@ void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool litt
   reader.Finish();
 }
 
-void ParsePcapLittleEndian(const ParseContext& ctx, arrayIterator&, const SourceFileRef& file,
-                           const messagesToRead&) {
+void ParsePcapLittleEndian(const ParseContext& ctx, ArrayIterator&, const SourceFileRef& file,
+                           const MessagesToRead&) {
   ParsePcapFile(ctx, file, true);
 }
 
-void ParsePcapBigEndian(const ParseContext& ctx, arrayIterator&, const SourceFileRef& file,
-                        const messagesToRead&) {
+void ParsePcapBigEndian(const ParseContext& ctx, ArrayIterator&, const SourceFileRef& file,
+                        const MessagesToRead&) {
   ParsePcapFile(ctx, file, false);
 }
 

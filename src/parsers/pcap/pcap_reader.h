@@ -16,7 +16,7 @@
 
 namespace sorvane {
 
-class arrayIterator;
+class ArrayIterator;
 
 // The first word of a capture, read in the order the capture was written.
 inline constexpr uint32_t kPcapMagic = 0xA1B2C3D4;
@@ -24,10 +24,10 @@ inline constexpr uint32_t kPcapMagic = 0xA1B2C3D4;
 // Open `file->path` themselves (`lines` is not read): kind 10 is written
 // little-endian, kind 11 big-endian. A capture whose magic number does not
 // read 0xA1B2C3D4 in that order gives nothing.
-void ParsePcapLittleEndian(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                           const messagesToRead& switches);
-void ParsePcapBigEndian(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                        const messagesToRead& switches);
+void ParsePcapLittleEndian(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                           const MessagesToRead& switches);
+void ParsePcapBigEndian(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                        const MessagesToRead& switches);
 
 // Reads the file through a window of `windowBytes` (grown for a longer record).
 void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian,

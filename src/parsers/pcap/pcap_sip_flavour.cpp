@@ -52,7 +52,7 @@ bool Matches(std::string_view, const SipFlavourInput& in) {
 }
 
 void ReadRecord(SIPMessage& message, const PcapHeaderData& pcap) {
-  SetPcapTimestamp(message, pcap.timestamp, pcap.timestamp_usec);
+  SetPcapTimestamp(message, pcap.timestamp, pcap.timestampUsec);
   message.SetNodeId(pcap.srcIp);
   message.SetIpAddress(pcap.dstIp);
   message.direction = "Out";

@@ -43,7 +43,7 @@ bool OpensMppBlock(std::string_view line) {
   return false;
 }
 
-std::string FindMppPhoneIpAddress(arrayIterator& lines, DebugLog& log) {
+std::string FindMppPhoneIpAddress(ArrayIterator& lines, DebugLog& log) {
   static const Regex tlsVia(R"(SIP/2.0/TLS (.*):(\d*);branch=)");
   Match m;
   std::string_view line;
@@ -67,7 +67,7 @@ std::string FindMppPhoneIpAddress(arrayIterator& lines, DebugLog& log) {
   return {};
 }
 
-void ParseSynergyLiteMppTraceFile(const ParseContext& ctx, arrayIterator& lines,
+void ParseSynergyLiteMppTraceFile(const ParseContext& ctx, ArrayIterator& lines,
                                   const SourceFileRef& file, std::string_view phoneAddress) {
   LogLineCursor cursor(lines, ctx.state.linesProcessed);
   std::string lastNodeId;
@@ -113,8 +113,8 @@ void ParseSynergyLiteMppTraceFile(const ParseContext& ctx, arrayIterator& lines,
   LogDoneParsing(ctx);
 }
 
-void ParseMppPhoneLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                      const messagesToRead&) {
+void ParseMppPhoneLog(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                      const MessagesToRead&) {
   const std::string phoneAddress = FindMppPhoneIpAddress(lines, ctx.debugLog);
   lines.Reset();
   ParseSynergyLiteMppTraceFile(ctx, lines, file, phoneAddress);

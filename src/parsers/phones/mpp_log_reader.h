@@ -21,16 +21,16 @@ bool OpensMppBlock(std::string_view line);
 // The phone's address: the TLS Via host of the line after the first
 // "voice- =====> Send" line that has one; empty when none does. Reads from
 // the iterator's position on; counts no lines.
-std::string FindMppPhoneIpAddress(arrayIterator& lines, DebugLog& log);
+std::string FindMppPhoneIpAddress(ArrayIterator& lines, DebugLog& log);
 
 // Reads the blocks of the file, made with `phoneAddress` unless an
 // address line after a "sipio-" block names the device.
-void ParseSynergyLiteMppTraceFile(const ParseContext& ctx, arrayIterator& lines,
+void ParseSynergyLiteMppTraceFile(const ParseContext& ctx, ArrayIterator& lines,
                                   const SourceFileRef& file, std::string_view phoneAddress);
 
 // The reader of kind 19: the phone-address pre-scan, then the file read
 // again from its first line.
-void ParseMppPhoneLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                      const messagesToRead& switches);
+void ParseMppPhoneLog(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                      const MessagesToRead& switches);
 
 } // namespace sorvane

@@ -38,8 +38,8 @@ constexpr SipLogBlockFormat kSynergyLiteLog{OpensSynergyLiteBlock,
 
 } // namespace
 
-void ParseSynergyLiteTraceFile(const ParseContext& ctx, arrayIterator& lines,
-                               const SourceFileRef& file, const messagesToRead&) {
+void ParseSynergyLiteTraceFile(const ParseContext& ctx, ArrayIterator& lines,
+                               const SourceFileRef& file, const MessagesToRead&) {
   LogLineCursor cursor(lines, ctx.state.linesProcessed);
   ReadSipLogBlocks(ctx, cursor, file, kSynergyLiteLog);
 }

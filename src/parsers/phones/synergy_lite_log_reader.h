@@ -11,7 +11,7 @@ namespace sorvane {
 
 struct ParseContext;
 
-void ParseSynergyLiteTraceFile(const ParseContext& ctx, arrayIterator& lines,
-                               const SourceFileRef& file, const messagesToRead& switches);
+void ParseSynergyLiteTraceFile(const ParseContext& ctx, ArrayIterator& lines,
+                               const SourceFileRef& file, const MessagesToRead& switches);
 
 } // namespace sorvane

@@ -385,8 +385,8 @@ private:
 
 } // namespace
 
-void ParseBroadworkLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                       const messagesToRead&) {
+void ParseBroadworkLog(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                       const MessagesToRead&) {
   BroadworksLogReader reader(ctx, file);
   RunTextReader(ctx, lines, reader);
 }

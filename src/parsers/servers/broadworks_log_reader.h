@@ -10,7 +10,7 @@
 namespace sorvane {
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 
 // One SIP message per entry: the message lines after the address line up to
 // the entry's second empty line, the next entry line or the end of the file,
@@ -20,7 +20,7 @@ class arrayIterator;
 // the load with one call record per Cisco GUID. The host name of the log's "Hostname: " line
 // becomes the learnt description of the last message's node address. The
 // switches are not read.
-void ParseBroadworkLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                       const messagesToRead& switches);
+void ParseBroadworkLog(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                       const MessagesToRead& switches);
 
 } // namespace sorvane

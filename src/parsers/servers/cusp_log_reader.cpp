@@ -233,8 +233,8 @@ CuspPacketLine ReadCuspPacketLine(std::string_view line) {
   return p;
 }
 
-void ParseCuspLogTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                           const messagesToRead&) {
+void ParseCuspLogTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                           const MessagesToRead&) {
   CuspLogReader reader(ctx, file);
   RunTextReader(ctx, lines, reader);
 }

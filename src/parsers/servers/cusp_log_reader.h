@@ -12,13 +12,13 @@
 namespace sorvane {
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 
 // One SIP message per packet line: the packet is every line up to the next
 // packet line or the end of the file, its SDP after the empty line included.
 // Messages with a name go to the load with one call record per Cisco GUID.
-void ParseCuspLogTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                           const messagesToRead& switches);
+void ParseCuspLogTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                           const MessagesToRead& switches);
 
 // What one packet line tells.
 struct CuspPacketLine {

@@ -182,8 +182,8 @@ std::string SplitCuspColumnLine(std::string_view line) {
   return text;
 }
 
-void ParseCuspTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                        const messagesToRead&) {
+void ParseCuspTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                        const MessagesToRead&) {
   CuspTraceReader reader(ctx, file);
   RunTextReader(ctx, lines, reader);
 }

@@ -14,13 +14,13 @@
 namespace sorvane {
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 
 // One SIP message per entry line and the lines up to the next line of the
 // entry's own layout; messages with a name go to the load with one call
 // record per Cisco GUID. The switches are not read.
-void ParseCuspTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                        const messagesToRead& switches);
+void ParseCuspTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                        const MessagesToRead& switches);
 
 // --- the column layout's line tests, for the reader and its tests ---
 

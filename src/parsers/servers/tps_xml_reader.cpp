@@ -451,8 +451,8 @@ template <typename Make> bool ReadPlainTps(std::string_view text, Make&& make) {
 
 } // namespace
 
-void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                         const messagesToRead&) {
+void ParseTpsProtocolLog(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                         const MessagesToRead&) {
   const std::shared_ptr<const LineStore>& store = lines.Lines();
   if (!store)
     return;

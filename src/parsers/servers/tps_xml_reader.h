@@ -10,7 +10,7 @@
 namespace sorvane {
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 
 // Parses the file's text (a compressed file already inflated) as XML and
 // makes one SIP message per SIP "message" element; messages with a name go
@@ -18,7 +18,7 @@ class arrayIterator;
 // A document the XML parser rejects gives no message and is reported with
 // the file's name and the line of the fault. No DTD is processed and no
 // entity but the five predefined ones is expanded. The switches are not read.
-void ParseTpsProtocolLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                         const messagesToRead& switches);
+void ParseTpsProtocolLog(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                         const MessagesToRead& switches);
 
 } // namespace sorvane

@@ -25,8 +25,8 @@ public:
 
 } // namespace
 
-void ParseTropoTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef&,
-                         const messagesToRead&) {
+void ParseTropoTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef&,
+                         const MessagesToRead&) {
   TropoLogReader reader;
   RunTextReader(ctx, lines, reader);
 }

@@ -8,11 +8,11 @@
 namespace sorvane {
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 
 // Counts the file's lines; a SIP line takes the line after it along. Adds
 // no message and no call record. The switches are not read.
-void ParseTropoTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                         const messagesToRead& switches);
+void ParseTropoTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                         const MessagesToRead& switches);
 
 } // namespace sorvane

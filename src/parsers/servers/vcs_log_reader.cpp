@@ -175,8 +175,8 @@ private:
 
 } // namespace
 
-void ParseVcsTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                       const messagesToRead&) {
+void ParseVcsTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                       const MessagesToRead&) {
   VcsLogReader reader(ctx, file);
   RunTextReader(ctx, lines, reader);
 }

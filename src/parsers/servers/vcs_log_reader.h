@@ -10,13 +10,13 @@
 namespace sorvane {
 
 struct ParseContext;
-class arrayIterator;
+class ArrayIterator;
 
 // SIP entries give SIP messages (those with a name are kept, with one call
 // record per Cisco GUID); H.323 entries give an H.245 message when their PDU
 // line names H.245, else an H.225 message. An entry whose second line lacks
 // its tag gives nothing. The switches are not read.
-void ParseVcsTraceFile(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                       const messagesToRead& switches);
+void ParseVcsTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                       const MessagesToRead& switches);
 
 } // namespace sorvane

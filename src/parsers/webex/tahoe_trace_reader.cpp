@@ -97,8 +97,8 @@ bool IsTahoeEntryLine(std::string_view line) {
   return false;
 }
 
-void ParseWebExTahoeTraceFile(const ParseContext& ctx, arrayIterator& lines,
-                              const SourceFileRef& file, const messagesToRead&) {
+void ParseWebExTahoeTraceFile(const ParseContext& ctx, ArrayIterator& lines,
+                              const SourceFileRef& file, const MessagesToRead&) {
   TahoeReader reader(ctx, file);
   RunTextReader(ctx, lines, reader);
 }

@@ -15,8 +15,8 @@ namespace sorvane {
 
 struct ParseContext;
 
-void ParseWebExTahoeTraceFile(const ParseContext& ctx, arrayIterator& lines,
-                              const SourceFileRef& file, const messagesToRead& switches);
+void ParseWebExTahoeTraceFile(const ParseContext& ctx, ArrayIterator& lines,
+                              const SourceFileRef& file, const MessagesToRead& switches);
 
 // A line that opens a log entry: "[YYYYMMDD-hhmmss.mmm", anything, then
 // "] " and a level in capitals (INFO, WARN, DEBUG, ERROR, ...) and a blank.

@@ -19,7 +19,7 @@ constexpr std::string_view kRedacted = "****redacted from logs****";
 
 class WebexAppReader {
 public:
-  WebexAppReader(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file)
+  WebexAppReader(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file)
       : ctx_(ctx), file_(file), cursor_(lines, ctx.state.linesProcessed, ctx.callingEnvironment) {}
 
   void Run() {
@@ -129,8 +129,8 @@ private:
 
 } // namespace
 
-void ParseWebexAppWxCalling(const ParseContext& ctx, arrayIterator& lines,
-                            const SourceFileRef& file, const messagesToRead&) {
+void ParseWebexAppWxCalling(const ParseContext& ctx, ArrayIterator& lines,
+                            const SourceFileRef& file, const MessagesToRead&) {
   WebexAppReader reader(ctx, lines, file);
   reader.Run();
 }

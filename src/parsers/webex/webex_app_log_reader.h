@@ -14,7 +14,7 @@ namespace sorvane {
 
 struct ParseContext;
 
-void ParseWebexAppWxCalling(const ParseContext& ctx, arrayIterator& lines,
-                            const SourceFileRef& file, const messagesToRead& switches);
+void ParseWebexAppWxCalling(const ParseContext& ctx, ArrayIterator& lines,
+                            const SourceFileRef& file, const MessagesToRead& switches);
 
 } // namespace sorvane

@@ -13,8 +13,8 @@
 
 namespace sorvane {
 
-void ParseWebexCpLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                     const messagesToRead&) {
+void ParseWebexCpLog(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                     const MessagesToRead&) {
   LogLineCursor cursor(lines, ctx.state.linesProcessed);
   std::string lastNodeId;
   std::string utf8;

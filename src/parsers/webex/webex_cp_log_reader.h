@@ -12,7 +12,7 @@ namespace sorvane {
 
 struct ParseContext;
 
-void ParseWebexCpLog(const ParseContext& ctx, arrayIterator& lines, const SourceFileRef& file,
-                     const messagesToRead& switches);
+void ParseWebexCpLog(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                     const MessagesToRead& switches);
 
 } // namespace sorvane

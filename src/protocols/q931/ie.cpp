@@ -326,7 +326,7 @@ int64_t IE::CauseOctetIndex() const {
   return (GetData(1) & 0x80) == 0 && GetIEDataSize() >= 3 ? 3 : 2;
 }
 
-int64_t IE::getCause() const {
+int64_t IE::GetCause() const {
   if (identifier_ != 0x08 || GetIEDataSize() < 2)
     return 0;
   return GetData(CauseOctetIndex());
@@ -337,11 +337,11 @@ std::string IE::ieType(int64_t identifier) {
   if (!name.empty())
     return std::string(name);
   std::string out = "UNRECOGNIZED IE TYPE (0x";
-  out.append(formatHex(identifier)).push_back(')');
+  out.append(FormatHex(identifier)).push_back(')');
   return out;
 }
 
-std::string IE::showData(int64_t first, int64_t last, bool asText) const {
+std::string IE::ShowData(int64_t first, int64_t last, bool asText) const {
   if (last > GetIEDataSize()) {
     DebugMsgBox(log_, "lastChar too big passed to showData");
     last = GetIEDataSize();
@@ -391,23 +391,23 @@ std::string IE::HexRun() const {
 
 // --- bearer capability ---
 
-std::string_view IE::bcCoding(int64_t octet) {
+std::string_view IE::BcCoding(int64_t octet) {
   return Lookup(kBcCoding, octet & 0xE0, "");
 }
-std::string_view IE::bcInfoTransferCap(int64_t octet) {
+std::string_view IE::BcInfoTransferCap(int64_t octet) {
   return Lookup(kBcInfoTransferCap, octet & 0x9F, "Reserved capability");
 }
-std::string_view IE::bcTransferMode(int64_t octet) {
+std::string_view IE::BcTransferMode(int64_t octet) {
   return Lookup(kBcTransferMode, octet & 0xE0, "Reserved mode");
 }
-std::string_view IE::bcTransferRate(int64_t octet) {
+std::string_view IE::BcTransferRate(int64_t octet) {
   return Lookup(kBcTransferRate, octet & 0x9F, "Reserved rate");
 }
-std::string_view IE::bcUserL1Protocol(int64_t octet) {
+std::string_view IE::BcUserL1Protocol(int64_t octet) {
   return Lookup(kBcUserL1Protocol, octet & 0x3F, "Reserved protocol");
 }
 
-std::string IE::decodeBearerCap() const {
+std::string IE::DecodeBearerCap() const {
   std::string out = HexRun();
   const int64_t size = GetIEDataSize();
   if (size > 3) {
@@ -415,30 +415,30 @@ std::string IE::decodeBearerCap() const {
     return out;
   }
   if (size >= 1) {
-    out.append(", ").append(bcCoding(GetData(1)));
-    out.append(", ").append(bcInfoTransferCap(GetData(1)));
+    out.append(", ").append(BcCoding(GetData(1)));
+    out.append(", ").append(BcInfoTransferCap(GetData(1)));
   }
   if (size >= 2) {
-    out.append(", ").append(bcTransferMode(GetData(2)));
-    out.append(", ").append(bcTransferRate(GetData(2)));
+    out.append(", ").append(BcTransferMode(GetData(2)));
+    out.append(", ").append(BcTransferRate(GetData(2)));
   }
   if (size == 3)
-    out.append(", ").append(bcUserL1Protocol(GetData(3)));
+    out.append(", ").append(BcUserL1Protocol(GetData(3)));
   return out;
 }
 
 // --- party numbers ---
 
-std::string_view IE::decodeNumType(int64_t octet) {
+std::string_view IE::DecodeNumType(int64_t octet) {
   return Lookup(kNumType, octet & 0x70, "Type: Reserved");
 }
-std::string_view IE::decodeNumPlan(int64_t octet) {
+std::string_view IE::DecodeNumPlan(int64_t octet) {
   return Lookup(kNumPlan, octet & 0x0F, "Plan: Reserved");
 }
-std::string_view IE::decodePresentation(int64_t octet) {
+std::string_view IE::DecodePresentation(int64_t octet) {
   return Lookup(kPresentation, octet & 0xE0, "Presentation Reserved");
 }
-std::string_view IE::decodeScreening(int64_t octet) {
+std::string_view IE::DecodeScreening(int64_t octet) {
   return Lookup(kScreening, octet & 0x83, "Network provided");
 }
 
@@ -448,19 +448,19 @@ std::string IE::NumberWithPlan(bool withPresentation) const {
   int64_t digitsStart = 2;
   std::string extra;
   if (withPresentation && (octet3 & 0x80) == 0 && size >= 2) {
-    extra.append(", ").append(decodePresentation(GetData(2)));
-    extra.append(", ").append(decodeScreening(GetData(2)));
+    extra.append(", ").append(DecodePresentation(GetData(2)));
+    extra.append(", ").append(DecodeScreening(GetData(2)));
     digitsStart = 3;
   }
   std::string out;
   if (size >= digitsStart)
-    out.append(showData(digitsStart, size, true)).append(" - ");
-  out.append(decodeNumType(octet3)).append(", ").append(decodeNumPlan(octet3));
+    out.append(ShowData(digitsStart, size, true)).append(" - ");
+  out.append(DecodeNumType(octet3)).append(", ").append(DecodeNumPlan(octet3));
   out.append(extra);
   return out;
 }
 
-std::string IE::decodeCalledPartyNumber() const {
+std::string IE::DecodeCalledPartyNumber() const {
   if (data_.empty()) {
     DebugMsgBox(log_, "Error: IEDataSize < 1 in decodeCalledPartyNumber");
     return {};
@@ -468,7 +468,7 @@ std::string IE::decodeCalledPartyNumber() const {
   return NumberWithPlan(false);
 }
 
-std::string IE::decodeRedirectingNumber() const {
+std::string IE::DecodeRedirectingNumber() const {
   if (data_.empty()) {
     DebugMsgBox(log_, "Error: IEDataSize < 1 in redirectingNumberString");
     return {};
@@ -476,7 +476,7 @@ std::string IE::decodeRedirectingNumber() const {
   return NumberWithPlan(false);
 }
 
-std::string IE::decodeCallingPartyNumber() const {
+std::string IE::DecodeCallingPartyNumber() const {
   if (data_.empty()) {
     DebugMsgBox(log_, "Error: IEDataSize < 1 in decodeCallingPartyNumber");
     return {};
@@ -484,7 +484,7 @@ std::string IE::decodeCallingPartyNumber() const {
   return NumberWithPlan(true);
 }
 
-std::string IE::decodeConnectedNumber() const {
+std::string IE::DecodeConnectedNumber() const {
   if (data_.empty()) {
     DebugMsgBox(log_, "Error: IEDataSize < 1 in decodeConnectedNumber");
     return {};
@@ -494,7 +494,7 @@ std::string IE::decodeConnectedNumber() const {
 
 // --- cause ---
 
-std::string IE::decodeCause() const {
+std::string IE::DecodeCause() const {
   if (GetIEDataSize() < 2) {
     DebugMsgBox(log_, "No IE Data for Cause");
     return "No IE Data for Cause";
@@ -525,7 +525,7 @@ std::string IE::decodeCause() const {
 
 // --- channel identification ---
 
-std::string IE::decodeChannel() const {
+std::string IE::DecodeChannel() const {
   const int64_t size = GetIEDataSize();
   if (size == 0)
     return " - ERROR: Channel IE Contains 0 bytes";
@@ -564,7 +564,7 @@ std::string IE::decodeChannel() const {
         notDecoded = true;
     }
   }
-  std::string out = showData(1, size, false);
+  std::string out = ShowData(1, size, false);
   if (notDecoded) {
     out.append(" - UnsupportedDecode");
     return out;
@@ -576,8 +576,8 @@ std::string IE::decodeChannel() const {
 
 // --- call state, change status, progress, notification ---
 
-std::string IE::decodeCallState() const {
-  std::string out = showData(1, GetIEDataSize(), false);
+std::string IE::DecodeCallState() const {
+  std::string out = ShowData(1, GetIEDataSize(), false);
   out.append(" - ");
   if (data_.empty()) {
     DebugMsgBox(log_, "CallState IE Has No Data");
@@ -587,8 +587,8 @@ std::string IE::decodeCallState() const {
   return out;
 }
 
-std::string IE::decodeChangeStatus() const {
-  std::string out = showData(1, GetIEDataSize(), false);
+std::string IE::DecodeChangeStatus() const {
+  std::string out = ShowData(1, GetIEDataSize(), false);
   out.append(" - ");
   if (data_.empty()) {
     DebugMsgBox(log_, "ChangeStatus IE Has No Data");
@@ -607,15 +607,15 @@ std::string IE::decodeChangeStatus() const {
   return out;
 }
 
-std::string IE::decodeProgress() const {
-  std::string out = showData(1, GetIEDataSize(), false);
+std::string IE::DecodeProgress() const {
+  std::string out = ShowData(1, GetIEDataSize(), false);
   if (GetIEDataSize() == 2)
     out.append(Lookup(kProgress, GetData(2), " - Reserved value "));
   return out;
 }
 
-std::string IE::decodeNotificationInd() const {
-  std::string out = showData(1, GetIEDataSize(), false);
+std::string IE::DecodeNotificationInd() const {
+  std::string out = ShowData(1, GetIEDataSize(), false);
   out.append(" - ");
   out.append(data_.empty() ? std::string_view("Unknown")
                            : Lookup(kNotifications, GetData(1) & 0x7F, "Reserved"));
@@ -624,7 +624,7 @@ std::string IE::decodeNotificationInd() const {
 
 // --- facility ---
 
-std::string IE::decodeFacility(QsigDecoder* qsig) const {
+std::string IE::DecodeFacility(QsigDecoder* qsig) const {
   std::string out;
   if (data_.empty()) {
     out.append("No IE Data (Size is 0)").append(kLineEnd);
@@ -636,7 +636,7 @@ std::string IE::decodeFacility(QsigDecoder* qsig) const {
   if (profile == 0x9F || profile == 0x91) {
     std::string hexLine;
     hexLine.reserve(4 + 2 * data_.size());
-    hexLine.append(formatHex(identifier_)).append(formatHex(GetIEDataSize()));
+    hexLine.append(FormatHex(identifier_)).append(FormatHex(GetIEDataSize()));
     for (uint8_t v : data_)
       AppendHex(hexLine, v);
     out.append(kLineEnd);
@@ -648,13 +648,13 @@ std::string IE::decodeFacility(QsigDecoder* qsig) const {
 
 // --- single-octet elements and the element line ---
 
-std::string IE::decodeShift(int64_t value) {
+std::string IE::DecodeShift(int64_t value) {
   std::string out = (value & 8) ? "Non-locking " : "Locking ";
   out.append("shift to codeset ").append(std::to_string(value & 7));
   return out;
 }
 
-std::string_view IE::decodeCongestion(int64_t value) {
+std::string_view IE::DecodeCongestion(int64_t value) {
   if (value == 0)
     return "Receiver Ready";
   if (value == 15)
@@ -672,11 +672,11 @@ std::string IE::decode(QsigDecoder* qsig) const {
     case 0x80:
       return "Reserved 1-byte IE";
     case 0x90:
-      return decodeShift(GetData(1));
+      return DecodeShift(GetData(1));
     case 0xB0:
-      return "Congestion Level = " + std::string(decodeCongestion(GetData(1)));
+      return "Congestion Level = " + std::string(DecodeCongestion(GetData(1)));
     case 0xD0:
-      return "Repeat Indicator = " + showData(1, GetIEDataSize(), false);
+      return "Repeat Indicator = " + ShowData(1, GetIEDataSize(), false);
     default:
       return "Unknown 1-byte IE";
     }
@@ -684,7 +684,7 @@ std::string IE::decode(QsigDecoder* qsig) const {
   std::string out = ieType(identifier_);
   switch (identifier_) {
   case 0x7E:
-    out.append(", i = ").append(showData(1, GetIEDataSize(), false));
+    out.append(", i = ").append(ShowData(1, GetIEDataSize(), false));
     return out;
   case 0x01:
   case 0x04:
@@ -702,49 +702,49 @@ std::string IE::decode(QsigDecoder* qsig) const {
     break;
   default:
     out.append(", data size = ").append(std::to_string(GetIEDataSize())).append(", i = ");
-    out.append(showData(1, GetIEDataSize(), false));
+    out.append(ShowData(1, GetIEDataSize(), false));
     return out;
   }
   out.append(" i = ");
   switch (identifier_) {
   case 0x01:
-    out.append(decodeChangeStatus());
+    out.append(DecodeChangeStatus());
     break;
   case 0x04:
-    out.append(decodeBearerCap());
+    out.append(DecodeBearerCap());
     break;
   case 0x08:
-    out.append(decodeCause());
+    out.append(DecodeCause());
     break;
   case 0x14:
-    out.append(decodeCallState());
+    out.append(DecodeCallState());
     break;
   case 0x18:
-    out.append(decodeChannel());
+    out.append(DecodeChannel());
     break;
   case 0x1C:
-    out.append(decodeFacility(qsig));
+    out.append(DecodeFacility(qsig));
     break;
   case 0x1E:
-    out.append(decodeProgress());
+    out.append(DecodeProgress());
     break;
   case 0x27:
-    out.append(decodeNotificationInd());
+    out.append(DecodeNotificationInd());
     break;
   case 0x28:
-    out.append(showData(1, GetIEDataSize(), true));
+    out.append(ShowData(1, GetIEDataSize(), true));
     break;
   case 0x4C:
-    out.append(decodeConnectedNumber());
+    out.append(DecodeConnectedNumber());
     break;
   case 0x6C:
-    out.append(decodeCallingPartyNumber());
+    out.append(DecodeCallingPartyNumber());
     break;
   case 0x70:
-    out.append(decodeCalledPartyNumber());
+    out.append(DecodeCalledPartyNumber());
     break;
   case 0x74:
-    out.append(decodeRedirectingNumber());
+    out.append(DecodeRedirectingNumber());
     break;
   default:
     break;

@@ -27,7 +27,7 @@ public:
   // Facility decode; without one, Facility elements are shown undecoded.
   std::string decode(QsigDecoder* qsig) const;
 
-  int64_t getIdentifier() const { return identifier_; }
+  int64_t GetIdentifier() const { return identifier_; }
   int64_t GetIEDataSize() const { return static_cast<int64_t>(data_.size()); }
   // Content octet i (1-based); 0 outside 1..size.
   int64_t GetData(int64_t i) const;
@@ -35,40 +35,40 @@ public:
   // Octets the element occupies in the frame.
   int64_t GetSize() const;
   // The cause value octet (bit 8 included) of a Cause element, else 0.
-  int64_t getCause() const;
+  int64_t GetCause() const;
 
   // Content octets first..last: hex after one "0x", printable runs quoted
   // when `asText` is set.
-  std::string showData(int64_t first, int64_t last, bool asText) const;
+  std::string ShowData(int64_t first, int64_t last, bool asText) const;
 
   static std::string ieType(int64_t identifier);
 
   // Field tables of the bearer capability and number elements.
-  static std::string_view bcCoding(int64_t octet);
-  static std::string_view bcInfoTransferCap(int64_t octet);
-  static std::string_view bcTransferMode(int64_t octet);
-  static std::string_view bcTransferRate(int64_t octet);
-  static std::string_view bcUserL1Protocol(int64_t octet);
-  static std::string_view decodeNumType(int64_t octet);
-  static std::string_view decodeNumPlan(int64_t octet);
-  static std::string_view decodePresentation(int64_t octet);
-  static std::string_view decodeScreening(int64_t octet);
-  static std::string decodeShift(int64_t value);
-  static std::string_view decodeCongestion(int64_t value);
+  static std::string_view BcCoding(int64_t octet);
+  static std::string_view BcInfoTransferCap(int64_t octet);
+  static std::string_view BcTransferMode(int64_t octet);
+  static std::string_view BcTransferRate(int64_t octet);
+  static std::string_view BcUserL1Protocol(int64_t octet);
+  static std::string_view DecodeNumType(int64_t octet);
+  static std::string_view DecodeNumPlan(int64_t octet);
+  static std::string_view DecodePresentation(int64_t octet);
+  static std::string_view DecodeScreening(int64_t octet);
+  static std::string DecodeShift(int64_t value);
+  static std::string_view DecodeCongestion(int64_t value);
 
   // Element decoders: the text after "<name> i = ".
-  std::string decodeBearerCap() const;
-  std::string decodeCalledPartyNumber() const;
-  std::string decodeCallingPartyNumber() const;
-  std::string decodeConnectedNumber() const;
-  std::string decodeRedirectingNumber() const;
-  std::string decodeCause() const;
-  std::string decodeChannel() const;
-  std::string decodeCallState() const;
-  std::string decodeChangeStatus() const;
-  std::string decodeProgress() const;
-  std::string decodeNotificationInd() const;
-  std::string decodeFacility(QsigDecoder* qsig) const;
+  std::string DecodeBearerCap() const;
+  std::string DecodeCalledPartyNumber() const;
+  std::string DecodeCallingPartyNumber() const;
+  std::string DecodeConnectedNumber() const;
+  std::string DecodeRedirectingNumber() const;
+  std::string DecodeCause() const;
+  std::string DecodeChannel() const;
+  std::string DecodeCallState() const;
+  std::string DecodeChangeStatus() const;
+  std::string DecodeProgress() const;
+  std::string DecodeNotificationInd() const;
+  std::string DecodeFacility(QsigDecoder* qsig) const;
 
 private:
   // Index of the cause value octet: 3 when octet 3a is present, else 2.

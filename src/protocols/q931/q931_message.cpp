@@ -82,9 +82,9 @@ Q931Message::Q931Message(const Q931TraceFrame& frame) : qsig_(frame.qsig), log_(
   const bool h225 = EqualsNoCase(protocol, "H225");
   for (int64_t index = length + 4; index <= messageSize;) {
     IE ie(octets, index, h225, log_);
-    if (ie.getIdentifier() == 0x08) {
+    if (ie.GetIdentifier() == 0x08) {
       hasCause = true;
-      causeCode = ie.getCause();
+      causeCode = ie.GetCause();
     }
     index += ie.GetSize();
     messageIEList->AddIE(std::move(ie));
@@ -216,7 +216,7 @@ void Q931Message::AddUuieData(std::string_view text) {
     h225ConferenceId = uuieData.substr(s, end - s);
 }
 
-std::string Q931Message::formatEntireMessage(std::string_view frameHex) {
+std::string Q931Message::FormatEntireMessage(std::string_view frameHex) {
   const size_t n = frameHex.size() / 2;
   std::string out = "Entire Message: ";
   out.reserve(out.size() + 3 * n + (n / 16 + 1) * 10);
@@ -229,7 +229,7 @@ std::string Q931Message::formatEntireMessage(std::string_view frameHex) {
       ++h;
       l = 16;
     }
-    out.append(formatHex(static_cast<int64_t>(LeadingHex(frameHex.substr(2 * k - 2, 2)))));
+    out.append(FormatHex(static_cast<int64_t>(LeadingHex(frameHex.substr(2 * k - 2, 2)))));
     out.push_back(' ');
     if (k % 16 == 0) {
       out.append(kLineEnd).append(HexNoZeros(h)).append(HexNoZeros(l)).append(":  ");
@@ -261,7 +261,7 @@ std::string Q931Message::Decode(bool withSourceFile) {
       out.append("UUIE ASN.1 Decode:").append(kLineEnd).append(kLineEnd);
       out.append(uuieData).append(kLineEnd).append(kLineEnd);
     }
-    out.append(formatEntireMessage(frameString)).append(kLineEnd);
+    out.append(FormatEntireMessage(frameString)).append(kLineEnd);
     SetDecodeCache(std::move(out));
   }
   if (!withSourceFile)

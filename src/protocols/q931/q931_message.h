@@ -53,7 +53,7 @@ public:
   // without blanks.
   static std::string CreateFrameString(std::string_view text);
   // "Entire Message: " and the frame as a labelled hex dump.
-  static std::string formatEntireMessage(std::string_view frameHex);
+  static std::string FormatEntireMessage(std::string_view frameHex);
 
   // Message-type names.
   static std::string GetMessageTypeText(int64_t pd, int64_t type);

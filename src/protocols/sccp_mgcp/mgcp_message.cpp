@@ -102,7 +102,7 @@ MGCPMessage::MGCPMessage(std::string_view text, const TraceTimeContext& time)
     messageName.assign(line1.substr(0, b1));
     const size_t b2 = line1.find(' ', b1 + 1);
     transactionID = LeadingDigits(line1.substr(b1 + 1, b2 == npos ? npos : b2 - b1 - 1));
-    if (isCommand()) {
+    if (IsCommand()) {
       const size_t b3 = b2 == npos ? npos : line1.find(' ', b2 + 1);
       if (b3 != npos && b3 > b2 + 1) {
         const std::string_view endpoint = line1.substr(b2 + 1, b3 - b2 - 1);
@@ -119,7 +119,7 @@ MGCPMessage::MGCPMessage(std::string_view text, const TraceTimeContext& time)
     }
   }
 
-  if (rest != npos && isCommand()) {
+  if (rest != npos && IsCommand()) {
     parameterStart = rest;
     numParameterLines = 1;
     for (size_t i = rest; i < all.size(); ++i)
@@ -161,7 +161,7 @@ std::vector<std::string_view> MGCPMessage::GetParameterLines() const {
   return lines;
 }
 
-bool MGCPMessage::isCommand() const {
+bool MGCPMessage::IsCommand() const {
   return FindVerb(messageName) != nullptr;
 }
 

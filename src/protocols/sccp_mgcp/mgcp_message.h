@@ -38,7 +38,7 @@ public:
   int64_t GetNumParameterLines() const { return numParameterLines; }
   // The lines after the command line, views into the message text.
   std::vector<std::string_view> GetParameterLines() const;
-  bool isCommand() const;
+  bool IsCommand() const;
   bool IsKeepalive() const { return isKeepAliveValue; }
   // Recomputes the keepalive flag from the text.
   void SetIsKeepalive();

@@ -61,7 +61,7 @@ void PendingTransactionList::PairMessage(const std::shared_ptr<MGCPMessage>& mes
     deferred_.push_back({message, rows ? rows->Count() : 0});
     return;
   }
-  if (message->isCommand()) {
+  if (message->IsCommand()) {
     AddTransaction(message);
     return;
   }

@@ -41,14 +41,14 @@ public:
   void SetTcpHandle(std::string_view handle) { tcpHandle.assign(handle); }
   void SetIPAddress(std::string_view ip) { SetIpAddress(ip); }
 
-  bool okToAdd() const { return okToAddMessage; }
+  bool OkToAdd() const { return okToAddMessage; }
   bool IsKeepalive() const;
   bool IsKeepaliveAck() const;
   bool IsKeepaliveTimeout() const;
 
   static bool IsBlank(std::string_view token) { return token.empty(); }
   static bool IsValidSCCPMsgName(std::string_view token);
-  // Normalises the name and stores it; a listed or malformed name clears okToAdd.
+  // Normalises the name and stores it; a listed or malformed name clears OkToAdd.
   void SetMessageName(std::string_view name);
 
 private:

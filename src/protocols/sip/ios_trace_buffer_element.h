@@ -13,13 +13,13 @@ struct IosTraceBufferElement {
   static constexpr size_t kRecordSize = 528;
   static constexpr size_t kDataSize = 499;
 
-  uint32_t is_sent = 0;   // not 0: the gateway sent the message
+  uint32_t isSent = 0;    // not 0: the gateway sent the message
   uint64_t timestamp = 0; // milliseconds since 1970-01-01 00:00
   uint64_t counter = 0;
-  uint8_t fragment_num = 0;
-  uint8_t msg_id = 0;
-  std::array<char, kDataSize> msg_data{}; // NUL-padded
-  uint32_t is_complete = 0;               // 1 on a message's last fragment
+  uint8_t fragmentNum = 0;
+  uint8_t msgId = 0;
+  std::array<char, kDataSize> msgData{}; // NUL-padded
+  uint32_t isComplete = 0;               // 1 on a message's last fragment
 
   // The record at `bytes` (kRecordSize bytes, most significant byte first);
   // `offsetMsec` is added to its time (wrapping as unsigned).
@@ -33,19 +33,19 @@ struct IosTraceBufferElement {
     IosTraceBufferElement e;
     e.timestamp = be(0, 8) + offsetMsec;
     e.counter = be(8, 8);
-    e.fragment_num = bytes[16];
-    e.msg_id = bytes[17];
+    e.fragmentNum = bytes[16];
+    e.msgId = bytes[17];
     for (size_t i = 0; i < kDataSize; ++i)
-      e.msg_data[i] = static_cast<char>(bytes[18 + i]);
+      e.msgData[i] = static_cast<char>(bytes[18 + i]);
     // Bytes 517 to 519 are reserved.
-    e.is_complete = static_cast<uint32_t>(be(520, 4));
-    e.is_sent = static_cast<uint32_t>(be(524, 4));
+    e.isComplete = static_cast<uint32_t>(be(520, 4));
+    e.isSent = static_cast<uint32_t>(be(524, 4));
     return e;
   }
 
   // The fragment's text up to its first NUL.
   std::string_view Text() const {
-    const std::string_view all(msg_data.data(), msg_data.size());
+    const std::string_view all(msgData.data(), msgData.size());
     return all.substr(0, all.find('\0'));
   }
 };

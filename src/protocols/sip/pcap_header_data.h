@@ -11,9 +11,9 @@ struct PcapHeaderData {
   std::string dstIp;
   int64_t srcPort = 0;
   int64_t dstPort = 0;
-  std::string protocol;        // "UDP" or "TCP"
-  uint32_t timestamp = 0;      // seconds since 1970-01-01 00:00 UTC
-  uint32_t timestamp_usec = 0; // microseconds within that second
+  std::string protocol;       // "UDP" or "TCP"
+  uint32_t timestamp = 0;     // seconds since 1970-01-01 00:00 UTC
+  uint32_t timestampUsec = 0; // microseconds within that second
 };
 
 } // namespace sorvane

@@ -527,7 +527,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
           from = 9;
         if (from > 0) {
           callIdDone = true;
-          CallID.assign(Mid(line, from));
+          callId.assign(Mid(line, from));
         }
       }
       if (!contentTypeDone && !contentTypeFound) {
@@ -538,8 +538,8 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
           from = 14;
         if (from > 0) {
           contentTypeFound = true;
-          ContentType.assign(Mid(line, from));
-          if (!EqualsNoCase(ContentType, kRemoteCcType))
+          contentType.assign(Mid(line, from));
+          if (!EqualsNoCase(contentType, kRemoteCcType))
             contentTypeDone = true;
           contentTypeLine = true;
         }
@@ -554,7 +554,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
           from = 3;
         if (from > 0) {
           callIdDone = true;
-          CallID.assign(Mid(line, from));
+          callId.assign(Mid(line, from));
         }
       }
       break;
@@ -564,8 +564,8 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
         sessionDone = true;
         std::string_view local, remote;
         if (FindSessionIds(line, local, remote)) {
-          SessionIdLocal.assign(local);
-          SessionIdRemote.assign(remote);
+          sessionIdLocal.assign(local);
+          sessionIdRemote.assign(remote);
         }
       }
       break;
@@ -576,7 +576,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
     // lines after its Content-Type, the Cisco-Guid and the CSeq.
     if (!contentTypeDone && contentTypeFound && !contentTypeLine && callIdTag.In(line)) {
       if (Match m; callIdElement.Search(line, m)) {
-        RemoteCcCallId.assign(m.Group(1));
+        remoteCcCallId.assign(m.Group(1));
         contentTypeDone = true;
       }
     }
@@ -599,10 +599,10 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
     }
     if (!guidDone) {
       if (guidIn) {
-        CiscoGuid.assign(Mid(line, 13));
+        ciscoGuid.assign(Mid(line, 13));
         guidDone = guidFound = true;
       } else if (preSplit && guidNoBlankIn) {
-        CiscoGuid.assign(Mid(line, 12));
+        ciscoGuid.assign(Mid(line, 12));
         guidDone = guidFound = true;
       }
     }
@@ -621,10 +621,10 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       break;
   }
 
-  remoteCcSession_ = preSplit && !RemoteCcCallId.empty();
+  remoteCcSession_ = preSplit && !remoteCcCallId.empty();
   ciscoGuidFound_ = guidFound;
   if (guidFound) {
-    const std::string_view guid = std::string_view(CiscoGuid).substr(0, CiscoGuid.str().find('@'));
+    const std::string_view guid = std::string_view(ciscoGuid).substr(0, ciscoGuid.str().find('@'));
     // Four numbers between three dashes.
     size_t dashes[4] = {};
     size_t dashCount = 0;
@@ -648,13 +648,13 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
         while (n > 0)
           id[length++] = hex[--n];
       }
-      AnalysisCallId.assign(std::string_view(id, length));
+      analysisCallId.assign(std::string_view(id, length));
     }
   }
 }
 
 bool SIPMessage::HasIdentifiersToRegister() const {
-  return remoteCcSession_ || ciscoGuidFound_ || !SessionIdLocal.empty();
+  return remoteCcSession_ || ciscoGuidFound_ || !sessionIdLocal.empty();
 }
 
 bool SIPMessage::RegisterIdentifiers(SipStores& stores) const {
@@ -662,9 +662,9 @@ bool SIPMessage::RegisterIdentifiers(SipStores& stores) const {
   if (!RegisterSessionIdentifiers(stores))
     return false;
   if (ciscoGuidFound_) {
-    stores.sipCiscoGuidToCallId.AssignCallIdToCiscoGuid(CiscoGuid, CallID);
-    if (!AnalysisCallId.empty())
-      stores.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(AnalysisCallId, CallID);
+    stores.sipCiscoGuidToCallId.AssignCallIdToCiscoGuid(ciscoGuid, callId);
+    if (!analysisCallId.empty())
+      stores.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(analysisCallId, callId);
   }
   return true;
 }
@@ -673,10 +673,10 @@ bool SIPMessage::RegisterSessionIdentifiers(SipStores& stores) const {
   if (!HasIdentifiersToRegister())
     return false;
   if (remoteCcSession_)
-    stores.sipSessionData.AddSessionData(std::string_view(CallID),
-                                         std::string_view(RemoteCcCallId));
-  if (!SessionIdLocal.empty())
-    stores.sipSessionData.AddSessionData(SessionIdLocal, SessionIdRemote, CallID);
+    stores.sipSessionData.AddSessionData(std::string_view(callId),
+                                         std::string_view(remoteCcCallId));
+  if (!sessionIdLocal.empty())
+    stores.sipSessionData.AddSessionData(sessionIdLocal, sessionIdRemote, callId);
   return true;
 }
 
@@ -747,11 +747,11 @@ std::string SIPMessage::DecodeText(bool withFileName) const {
 
 void SIPMessage::AddTypeValuesToPickLists(PickLists& pickLists) const {
   pickLists.msgFromTagList.Add(deviceTag);
-  pickLists.msgCallIdList.Add(CallID);
-  if (!SessionIdLocal.empty() && SessionIdLocal != kZeroSessionId)
-    pickLists.msgSessionIdList.Add(SessionIdLocal);
-  if (!SessionIdRemote.empty() && SessionIdRemote != kZeroSessionId)
-    pickLists.msgSessionIdList.Add(SessionIdRemote);
+  pickLists.msgCallIdList.Add(callId);
+  if (!sessionIdLocal.empty() && sessionIdLocal != kZeroSessionId)
+    pickLists.msgSessionIdList.Add(sessionIdLocal);
+  if (!sessionIdRemote.empty() && sessionIdRemote != kZeroSessionId)
+    pickLists.msgSessionIdList.Add(sessionIdRemote);
 }
 
 std::string SIPMessage::GetCSeq() const {

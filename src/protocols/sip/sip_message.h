@@ -69,19 +69,19 @@ public:
   std::string GetProtocolText() const override { return "SIP"; }
   std::string GetMsgName() const override { return messageName; }
   std::string GetHandleText() const override { return deviceTag; }
-  std::string GetCallRefText() const override { return CallID; }
+  std::string GetCallRefText() const override { return callId; }
   void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 
-  const std::string& GetAnalysisCallId() const { return AnalysisCallId; }
-  const std::string& GetCallId() const { return CallID; }
+  const std::string& GetAnalysisCallId() const { return analysisCallId; }
+  const std::string& GetCallId() const { return callId; }
   std::string GetCSeq() const;
   const std::string& GetCSeqMethod() const { return cSeqMethod; }
   std::string GetCSeqNumAndMethod() const;
   const std::string& GetDeviceTag() const { return deviceTag; }
   const std::string& GetMessageName() const { return messageName; }
   const std::string& GetPortNumber() const { return portNumber; }
-  const std::string& GetSessionIdLocal() const { return SessionIdLocal; }
-  const std::string& GetSessionIdRemote() const { return SessionIdRemote; }
+  const std::string& GetSessionIdLocal() const { return sessionIdLocal; }
+  const std::string& GetSessionIdRemote() const { return sessionIdRemote; }
   const std::string& GetToTag() const { return toTag; }
   const std::string& GetViaHeaderIp() const { return viaHeaderIp; }
   bool IsRequest() const { return isRequest; }
@@ -125,11 +125,11 @@ public:
 
   // The fields, read by the readers and windows; complete once built. All
   // repeat across a dialog (or, as names and addresses, a trace): interned.
-  InternedText AnalysisCallId;
-  InternedText CallID;
+  InternedText analysisCallId;
+  InternedText callId;
   InternedText cdrCallId;
-  InternedText CiscoGuid;
-  InternedText ContentType;
+  InternedText ciscoGuid;
+  InternedText contentType;
   InternedText cSeqMethod;
   InternedText cSeqNum;
   InternedText deviceTag;
@@ -138,9 +138,9 @@ public:
   bool isRequest = false;
   InternedText messageName;
   InternedText portNumber;
-  InternedText RemoteCcCallId;
-  InternedText SessionIdLocal;
-  InternedText SessionIdRemote;
+  InternedText remoteCcCallId;
+  InternedText sessionIdLocal;
+  InternedText sessionIdRemote;
   InternedText toHeaderUser;
   InternedText toTag;
   InternedText viaHeaderIp;
@@ -174,7 +174,7 @@ private:
 template <typename F> void ForEachSip(const MessageList& list, F&& f) {
   for (size_t i = 0, n = static_cast<size_t>(list.GetNumMessages()); i < n; ++i) {
     const MessagePtr& m = list.At(i);
-    if (m && m->getMsgType() == kMsgTypeSIP) {
+    if (m && m->GetMsgType() == kMsgTypeSIP) {
       if (const auto* sip = dynamic_cast<const SIPMessage*>(m.get()))
         f(*sip);
     }

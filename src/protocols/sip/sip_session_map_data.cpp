@@ -16,23 +16,23 @@ bool SipSessionMapData::IsUsableSessionId(std::string_view id) {
 }
 
 void SipSessionMapData::Clear() {
-  SessionIdToSessionIDMap.Clear();
-  SessionIdToCallIdMap.Clear();
-  CallIdToSessionIdMap.Clear();
-  CallIdToCallIdMap.Clear();
+  sessionIdToSessionIdMap.Clear();
+  sessionIdToCallIdMap.Clear();
+  callIdToSessionIdMap.Clear();
+  callIdToCallIdMap.Clear();
   lastValid_ = false;
 }
 
 void SipSessionMapData::AddSessionData(std::string_view callIdA, std::string_view callIdB) {
   if (callIdA.empty() || callIdB.empty())
     return;
-  CallIdToCallIdMap.Obtain(callIdA).RelatedCallIds.Add(callIdB);
-  CallIdToCallIdMap.Obtain(callIdB).RelatedCallIds.Add(callIdA);
+  callIdToCallIdMap.Obtain(callIdA).relatedCallIds.Add(callIdB);
+  callIdToCallIdMap.Obtain(callIdB).relatedCallIds.Add(callIdA);
 }
 
 void SipSessionMapData::AddSessionData(std::string_view sessionIdLocal,
                                        std::string_view sessionIdRemote, std::string_view callId) {
-  if (lastValid_ && SessionIdToCallIdMap.Count() != 0 && sessionIdLocal == lastLocal_ &&
+  if (lastValid_ && sessionIdToCallIdMap.Count() != 0 && sessionIdLocal == lastLocal_ &&
       sessionIdRemote == lastRemote_ && callId == lastCallId_)
     return; // recorded already
   const bool localUsable = IsUsableSessionId(sessionIdLocal);
@@ -40,19 +40,19 @@ void SipSessionMapData::AddSessionData(std::string_view sessionIdLocal,
   // A message without a Call-ID still makes its identifiers known, but the
   // empty text is never linked as a Call-ID.
   auto link = [&](std::string_view sessionId) {
-    SessionIdToCallIDNode& node = SessionIdToCallIdMap.Obtain(sessionId);
+    SessionIdToCallIDNode& node = sessionIdToCallIdMap.Obtain(sessionId);
     if (callId.empty())
       return;
-    node.RelatedCallIds.Add(callId);
-    CallIdToSessionIdMap.Obtain(callId).RelatedSessionIds.Add(sessionId);
+    node.relatedCallIds.Add(callId);
+    callIdToSessionIdMap.Obtain(callId).relatedSessionIds.Add(sessionId);
   };
   if (localUsable)
     link(sessionIdLocal);
   if (remoteUsable)
     link(sessionIdRemote);
   if (localUsable && remoteUsable) {
-    SessionIdToSessionIDMap.Obtain(sessionIdLocal).RelatedSessionIDs.Add(sessionIdRemote);
-    SessionIdToSessionIDMap.Obtain(sessionIdRemote).RelatedSessionIDs.Add(sessionIdLocal);
+    sessionIdToSessionIdMap.Obtain(sessionIdLocal).relatedSessionIds.Add(sessionIdRemote);
+    sessionIdToSessionIdMap.Obtain(sessionIdRemote).relatedSessionIds.Add(sessionIdLocal);
   }
   lastLocal_.assign(sessionIdLocal);
   lastRemote_.assign(sessionIdRemote);
@@ -61,14 +61,14 @@ void SipSessionMapData::AddSessionData(std::string_view sessionIdLocal,
 }
 
 void SipSessionMapData::MergeFrom(SipSessionMapData&& later) {
-  SessionIdToSessionIDMap.MergeFrom(std::move(later.SessionIdToSessionIDMap),
-                                    &SessionIdToSessionIDNode::RelatedSessionIDs);
-  SessionIdToCallIdMap.MergeFrom(std::move(later.SessionIdToCallIdMap),
-                                 &SessionIdToCallIDNode::RelatedCallIds);
-  CallIdToSessionIdMap.MergeFrom(std::move(later.CallIdToSessionIdMap),
-                                 &CallIdToSessionIdNode::RelatedSessionIds);
-  CallIdToCallIdMap.MergeFrom(std::move(later.CallIdToCallIdMap),
-                              &CallIdToCallIdNode::RelatedCallIds);
+  sessionIdToSessionIdMap.MergeFrom(std::move(later.sessionIdToSessionIdMap),
+                                    &SessionIdToSessionIDNode::relatedSessionIds);
+  sessionIdToCallIdMap.MergeFrom(std::move(later.sessionIdToCallIdMap),
+                                 &SessionIdToCallIDNode::relatedCallIds);
+  callIdToSessionIdMap.MergeFrom(std::move(later.callIdToSessionIdMap),
+                                 &CallIdToSessionIdNode::relatedSessionIds);
+  callIdToCallIdMap.MergeFrom(std::move(later.callIdToCallIdMap),
+                              &CallIdToCallIdNode::relatedCallIds);
   later.lastValid_ = false;
   lastValid_ = false;
 }
@@ -83,9 +83,9 @@ void SipSessionMapData::FindSessionRelationships(SessionData& sessionData,
   };
   std::vector<Frame> stack;
   auto enter = [&](std::string_view id) {
-    sessionData.SessionIds.Add(id);
-    if (const SessionIdToSessionIDNode* node = SessionIdToSessionIDMap.Find(id))
-      stack.push_back({&node->RelatedSessionIDs, 0});
+    sessionData.sessionIds.Add(id);
+    if (const SessionIdToSessionIDNode* node = sessionIdToSessionIdMap.Find(id))
+      stack.push_back({&node->relatedSessionIds, 0});
   };
   enter(sessionId);
   while (!stack.empty()) {
@@ -95,52 +95,52 @@ void SipSessionMapData::FindSessionRelationships(SessionData& sessionData,
       continue;
     }
     const std::string& r = (*top.related)[top.next++];
-    if (!sessionData.SessionIds.Contains(r))
+    if (!sessionData.sessionIds.Contains(r))
       enter(r); // may grow `stack`: `top` is stale after
   }
 }
 
 void SipSessionMapData::CorrelateSessionData() {
-  SessionIdSessionDataMap = SessionDataMap();
-  CallIdSessionDataMap = SessionDataMap();
+  sessionIdSessionDataMap = SessionDataMap();
+  callIdSessionDataMap = SessionDataMap();
 
-  for (const SessionIdToSessionIDNode& node : SessionIdToSessionIDMap.Nodes()) {
-    if (SessionIdSessionDataMap.find(node.UUID) != SessionIdSessionDataMap.end())
+  for (const SessionIdToSessionIDNode& node : sessionIdToSessionIdMap.Nodes()) {
+    if (sessionIdSessionDataMap.find(node.uuid) != sessionIdSessionDataMap.end())
       continue;
     auto group = std::make_shared<SessionData>();
-    FindSessionRelationships(*group, node.UUID);
-    for (const std::string& u : group->SessionIds) {
-      SessionIdSessionDataMap.insert_or_assign(u, group);
-      const SessionIdToCallIDNode* calls = SessionIdToCallIdMap.Find(u);
+    FindSessionRelationships(*group, node.uuid);
+    for (const std::string& u : group->sessionIds) {
+      sessionIdSessionDataMap.insert_or_assign(u, group);
+      const SessionIdToCallIDNode* calls = sessionIdToCallIdMap.Find(u);
       if (!calls)
         continue;
-      for (const std::string& c : calls->RelatedCallIds) {
-        group->CallIds.Add(c);
-        CallIdSessionDataMap.insert_or_assign(c, group);
+      for (const std::string& c : calls->relatedCallIds) {
+        group->callIds.Add(c);
+        callIdSessionDataMap.insert_or_assign(c, group);
       }
     }
   }
 
   // Call-IDs still without a group get the group of their identifier alone;
   // the Call-IDs of one identifier share that group.
-  for (const SessionIdToCallIDNode& node : SessionIdToCallIdMap.Nodes()) {
+  for (const SessionIdToCallIDNode& node : sessionIdToCallIdMap.Nodes()) {
     SessionDataPtr group;
-    for (const std::string& c : node.RelatedCallIds) {
-      if (CallIdSessionDataMap.find(c) != CallIdSessionDataMap.end())
+    for (const std::string& c : node.relatedCallIds) {
+      if (callIdSessionDataMap.find(c) != callIdSessionDataMap.end())
         continue;
       if (!group) {
         group = std::make_shared<SessionData>();
-        group->SessionIds.Add(node.UUID);
-        group->CallIds = node.RelatedCallIds;
+        group->sessionIds.Add(node.uuid);
+        group->callIds = node.relatedCallIds;
       }
-      CallIdSessionDataMap.emplace(c, group);
+      callIdSessionDataMap.emplace(c, group);
     }
   }
 }
 
 const SessionData* SipSessionMapData::FindSessionDataForCallId(std::string_view callId) const {
-  const auto it = CallIdSessionDataMap.find(callId);
-  return it == CallIdSessionDataMap.end() ? nullptr : it->second.get();
+  const auto it = callIdSessionDataMap.find(callId);
+  return it == callIdSessionDataMap.end() ? nullptr : it->second.get();
 }
 
 } // namespace sorvane

@@ -68,33 +68,33 @@ private:
 };
 
 struct SessionIdToSessionIDNode {
-  std::string UUID;
-  UniqueTextList RelatedSessionIDs;
-  std::string& Key() { return UUID; }
+  std::string uuid;
+  UniqueTextList relatedSessionIds;
+  std::string& Key() { return uuid; }
 };
 
 struct SessionIdToCallIDNode {
-  std::string UUID;
-  UniqueTextList RelatedCallIds;
-  std::string& Key() { return UUID; }
+  std::string uuid;
+  UniqueTextList relatedCallIds;
+  std::string& Key() { return uuid; }
 };
 
 struct CallIdToSessionIdNode {
-  std::string CallId;
-  UniqueTextList RelatedSessionIds;
-  std::string& Key() { return CallId; }
+  std::string callId;
+  UniqueTextList relatedSessionIds;
+  std::string& Key() { return callId; }
 };
 
 struct CallIdToCallIdNode {
-  std::string CallId;
-  UniqueTextList RelatedCallIds;
-  std::string& Key() { return CallId; }
+  std::string callId;
+  UniqueTextList relatedCallIds;
+  std::string& Key() { return callId; }
 };
 
 // One session group.
 struct SessionData {
-  UniqueTextList CallIds;
-  UniqueTextList SessionIds;
+  UniqueTextList callIds;
+  UniqueTextList sessionIds;
 };
 using SessionDataPtr = std::shared_ptr<SessionData>;
 using SessionDataMap = std::unordered_map<std::string, SessionDataPtr, NoCaseHash, NoCaseEqual>;
@@ -131,13 +131,13 @@ public:
   const SessionData* FindSessionDataForCallId(std::string_view callId) const;
 
   // Link maps.
-  OrderedTextMap<SessionIdToSessionIDNode> SessionIdToSessionIDMap;
-  OrderedTextMap<SessionIdToCallIDNode> SessionIdToCallIdMap;
-  OrderedTextMap<CallIdToSessionIdNode> CallIdToSessionIdMap;
-  OrderedTextMap<CallIdToCallIdNode> CallIdToCallIdMap;
+  OrderedTextMap<SessionIdToSessionIDNode> sessionIdToSessionIdMap;
+  OrderedTextMap<SessionIdToCallIDNode> sessionIdToCallIdMap;
+  OrderedTextMap<CallIdToSessionIdNode> callIdToSessionIdMap;
+  OrderedTextMap<CallIdToCallIdNode> callIdToCallIdMap;
   // Result maps, replaced by each correlation.
-  SessionDataMap SessionIdSessionDataMap;
-  SessionDataMap CallIdSessionDataMap;
+  SessionDataMap sessionIdSessionDataMap;
+  SessionDataMap callIdSessionDataMap;
 
 private:
   // The Session-ID header recorded last: the messages of a dialog repeat

@@ -88,7 +88,7 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv)
           [](std::shared_ptr<MessageList> list) {
             if (SorvaneWindow* window = SorvaneWindow::ExistingInstance())
               window->SetNewMessageList(std::move(list),
-                                        static_cast<const containsMessageType*>(nullptr));
+                                        static_cast<const ContainsMessageType*>(nullptr));
           });
 }
 

@@ -161,7 +161,7 @@ CallFlowWindow* CallFlowWindow::GenerateDiagram(App& app, const std::shared_ptr<
     // The preference's default.
   }
   // The whole diagram first; the window only ever holds a finished one.
-  std::unique_ptr<mscDraw> diagram = DiagramBuilder::Build(*shown, removeDuplicates, &app.debugLog);
+  std::unique_ptr<MscDraw> diagram = DiagramBuilder::Build(*shown, removeDuplicates, &app.debugLog);
   CallFlowWindow* window = DefaultInstance(app);
   window->SetDiagram(std::move(diagram));
   window->show();
@@ -394,7 +394,7 @@ int CallFlowWindow::ColumnCheckboxCount() const {
   return 1 + (msc_ ? static_cast<int>(msc_->devices().size()) : 0);
 }
 
-void CallFlowWindow::SetDiagram(std::unique_ptr<mscDraw> diagram) {
+void CallFlowWindow::SetDiagram(std::unique_ptr<MscDraw> diagram) {
   CloseDetails();
   CloseEditor();
   selectedMessage_ = -1;
@@ -462,7 +462,7 @@ void CallFlowWindow::PlaceCheckboxes() {
 void CallFlowWindow::UpdateResize() {
   if (!msc_)
     return;
-  const canvasSize size = msc_->GetCanvasSize();
+  const CanvasSize size = msc_->GetCanvasSize();
   const int64_t lines = msc_->spaceBetweenLines > 0 ? msc_->spaceBetweenLines : 1;
   const int64_t height = Canvas1_->height();
   const int64_t width = Canvas1_->width();
@@ -472,8 +472,8 @@ void CallFlowWindow::UpdateResize() {
   int horizontal = 0;
   // Rounded up, so that the right end of the diagram can be reached.
   if (width < size.width)
-    horizontal = static_cast<int>((size.width - width + mscDraw::kHorizontalStep - 1) /
-                                  mscDraw::kHorizontalStep);
+    horizontal = static_cast<int>((size.width - width + MscDraw::kHorizontalStep - 1) /
+                                  MscDraw::kHorizontalStep);
   vertScroll_->setMaximum(vertical);
   horizScroll_->setMaximum(horizontal);
 }
@@ -491,7 +491,7 @@ void CallFlowWindow::vertScroll_ValueChanged(int value) {
 void CallFlowWindow::horizScroll_ValueChanged(int value) {
   Log("horizScroll Changed");
   if (msc_) {
-    msc_->leftOffset = -static_cast<int64_t>(value) * mscDraw::kHorizontalStep;
+    msc_->leftOffset = -static_cast<int64_t>(value) * MscDraw::kHorizontalStep;
     PlaceCheckboxes();
     Canvas1_->update();
     HeaderCanvas_->update();
@@ -561,7 +561,7 @@ void CallFlowWindow::DetailsCloseButton_Action() {
 MyTraceWindow* CallFlowWindow::DetailsShowInTraceButton_Action() {
   if (!msc_ || selectedMessage_ < 0 || selectedMessage_ >= static_cast<int64_t>(msc_->RowCount()))
     return nullptr;
-  const mscMessage& m = msc_->messages()[static_cast<size_t>(selectedMessage_)];
+  const MscMessage& m = msc_->messages()[static_cast<size_t>(selectedMessage_)];
   return OpenTraceViewerAt(PathFromUtf8(m.filePath), m.fileLineNum, app_.callingEnvironment,
                            [this](const QString& text) { ShowMessage(text); });
 }
@@ -665,7 +665,7 @@ void CallFlowWindow::HeaderCanvas_MouseDown(int x, int y) {
     return;
   const int64_t n = static_cast<int64_t>(msc_->devices().size());
   const int64_t col = msc_->HeaderColumnAt(x);
-  if (y < mscDraw::kHeaderTopStrip) {
+  if (y < MscDraw::kHeaderTopStrip) {
     const bool right = msc_->HeaderPressOnRightSide(x);
     int64_t swapAt = -1;
     if (right && col >= 0 && col < n - 1)

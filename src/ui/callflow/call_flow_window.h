@@ -2,7 +2,7 @@
 // its column headers and time strip, two scroll bars, the floating details
 // pane of the selected message with "Show in Trace", the column description
 // editor, a check box over each column in view and "Combine >>". The diagram
-// (mscDraw) paints itself and keeps the columns' ticks; the window places its
+// (MscDraw) paints itself and keeps the columns' ticks; the window places its
 // own controls from the model.
 #pragma once
 
@@ -49,8 +49,8 @@ public:
 
   // Takes a new diagram: scroll bars back to the top left, details pane and
   // editor closed, no selected row, no column ticked.
-  void SetDiagram(std::unique_ptr<mscDraw> diagram);
-  mscDraw* msc() const { return msc_.get(); }
+  void SetDiagram(std::unique_ptr<MscDraw> diagram);
+  MscDraw* msc() const { return msc_.get(); }
   void SetMessageDialog(MessageDialog dialog) { messageDialog_ = std::move(dialog); }
 
   // --- handlers ---
@@ -113,7 +113,7 @@ private:
   void Log(const char* text);
 
   App& app_;
-  std::unique_ptr<mscDraw> msc_;
+  std::unique_ptr<MscDraw> msc_;
   MessageDialog messageDialog_;
 
   QWidget* content_ = nullptr;

@@ -48,28 +48,28 @@ struct Criterion {
   std::string FilterData::*text;
 };
 constexpr Criterion kCriteria[] = {
-    {"FilterDeviceIpCheckbox", &FilterData::FilterByIPAddress, "FilterDeviceIpList",
-     &FilterData::IPAddress},
-    {"FilterCallRefCheckbox", &FilterData::FilterByCallref, "FilterCallRefList",
-     &FilterData::CallRefText},
-    {"FilterDirectionCheckbox", &FilterData::FilterByDirection, "FilterDirectionList",
-     &FilterData::Direction},
-    {"FilterFromTagCheckbox", &FilterData::FilterBySipFromTag, "FilterFromTagList",
-     &FilterData::SipFromTag},
-    {"FilterMessageNameCheckbox", &FilterData::FilterByMessageType, "FilterMessageList",
-     &FilterData::MessageType},
-    {"FilterNodeIdCheckbox", &FilterData::FilterByNodeId, "FilterNodeIdList", &FilterData::NodeId},
-    {"FilterProtocolCheckbox", &FilterData::FilterByProtocol, "FilterProtocolList",
-     &FilterData::Protocol},
-    {"FilterTextCheckbox", &FilterData::UseFilterText, "FilterSearchText", &FilterData::FilterText},
-    {"FilterTCPHandleCheckbox", &FilterData::FilterByTCPHandle, "FilterTcpHandleList",
+    {"FilterDeviceIpCheckbox", &FilterData::filterByIpAddress, "FilterDeviceIpList",
+     &FilterData::ipAddress},
+    {"FilterCallRefCheckbox", &FilterData::filterByCallref, "FilterCallRefList",
+     &FilterData::callRefText},
+    {"FilterDirectionCheckbox", &FilterData::filterByDirection, "FilterDirectionList",
+     &FilterData::direction},
+    {"FilterFromTagCheckbox", &FilterData::filterBySipFromTag, "FilterFromTagList",
+     &FilterData::sipFromTag},
+    {"FilterMessageNameCheckbox", &FilterData::filterByMessageType, "FilterMessageList",
+     &FilterData::messageType},
+    {"FilterNodeIdCheckbox", &FilterData::filterByNodeId, "FilterNodeIdList", &FilterData::nodeId},
+    {"FilterProtocolCheckbox", &FilterData::filterByProtocol, "FilterProtocolList",
+     &FilterData::protocol},
+    {"FilterTextCheckbox", &FilterData::useFilterText, "FilterSearchText", &FilterData::filterText},
+    {"FilterTCPHandleCheckbox", &FilterData::filterByTcpHandle, "FilterTcpHandleList",
      &FilterData::tcpHandle},
-    {"FilterCallIdCheckbox", &FilterData::FilterBySipCallId, "FilterCallIdList",
-     &FilterData::SipCallId},
-    {"FilterCorrelationTagCheckbox", &FilterData::FilterByCorrelationTag,
+    {"FilterCallIdCheckbox", &FilterData::filterBySipCallId, "FilterCallIdList",
+     &FilterData::sipCallId},
+    {"FilterCorrelationTagCheckbox", &FilterData::filterByCorrelationTag,
      "FilterCorrelationTagList", &FilterData::correlationTag},
-    {"FilterSessionIdCheckbox", &FilterData::FilterBySipSessionId, "FilterSipSessionIdList",
-     &FilterData::SipSessionId},
+    {"FilterSessionIdCheckbox", &FilterData::filterBySipSessionId, "FilterSipSessionIdList",
+     &FilterData::sipSessionId},
 };
 
 QWidget* Make(const FilterDataView::Control& c, QWidget* parent) {
@@ -326,9 +326,9 @@ FilterDataView::Editor FilterDataViewWindow::ReadEditor() const {
       text = field->text();
     line.*c.text = ToStdString(text);
   }
-  line.FilterByTimestamp = Control<QCheckBox>("FilterTimestampCheckbox")->isChecked();
-  line.TimestampStart = shownStart_;
-  line.TimestampEnd = shownEnd_;
+  line.filterByTimestamp = Control<QCheckBox>("FilterTimestampCheckbox")->isChecked();
+  line.timestampStart = shownStart_;
+  line.timestampEnd = shownEnd_;
   e.start = ReadPick("StartTime");
   e.end = ReadPick("EndTime");
   return e;
@@ -338,7 +338,7 @@ void FilterDataViewWindow::ShowEditor(const FilterDataView::Editor& e) {
   const FilterData& line = e.line;
   for (const Criterion& c : kCriteria)
     Control<QCheckBox>(c.box)->setChecked(line.*c.on);
-  Control<QCheckBox>("FilterTimestampCheckbox")->setChecked(line.FilterByTimestamp);
+  Control<QCheckBox>("FilterTimestampCheckbox")->setChecked(line.filterByTimestamp);
   for (const Criterion& c : kCriteria) {
     const QString text = ToQString(line.*c.text);
     if (auto* combo = Control<QComboBox>(c.value)) {
@@ -352,8 +352,8 @@ void FilterDataViewWindow::ShowEditor(const FilterDataView::Editor& e) {
   }
   ShowPick("StartTime", e.start);
   ShowPick("EndTime", e.end);
-  shownStart_ = line.TimestampStart;
-  shownEnd_ = line.TimestampEnd;
+  shownStart_ = line.timestampStart;
+  shownEnd_ = line.timestampEnd;
 }
 
 void FilterDataViewWindow::UpdatePickLists(const FilterPickLists& lists) {

@@ -33,8 +33,8 @@ MessagesToReadWindow::MessagesToReadWindow(QWidget* parent)
   setFixedSize(574, 238);
   setModal(true);
 
-  SelectLabel = new QLabel(QStringLiteral("Select Files to Search:"), this);
-  SelectLabel->setGeometry(20, 15, 144, 20);
+  selectLabel = new QLabel(QStringLiteral("Select Files to Search:"), this);
+  selectLabel->setGeometry(20, 15, 144, 20);
   filesToRead = new QComboBox(this);
   filesToRead->setGeometry(176, 14, 214, 20);
   for (std::string_view name : kFolderFilterNames) {
@@ -43,28 +43,28 @@ MessagesToReadWindow::MessagesToReadWindow(QWidget* parent)
   filesToRead->setCurrentIndex(0);
   browseSubFolders = MakeBox(this, "Search subfolders", 408, 16, 146);
 
-  GroupBox1 = new QGroupBox(QStringLiteral("Select Message Types to Read from files:"), this);
-  GroupBox1->setGeometry(20, 57, 534, 124);
+  groupBox1 = new QGroupBox(QStringLiteral("Select Message Types to Read from files:"), this);
+  groupBox1->setGeometry(20, 57, 534, 124);
   // Positions inside the group box are given in window coordinates.
-  readSCCPMessages = MakeBox(GroupBox1, "SCCP", 52 - 20, 90 - 57, 122);
-  readQ931Messages = MakeBox(GroupBox1, "Q.931 / H.225", 52 - 20, 115 - 57, 156);
-  readH245Messages = MakeBox(GroupBox1, "H.245", 52 - 20, 140 - 57, 122);
-  readMGCPMessages = MakeBox(GroupBox1, "MGCP", 209 - 20, 90 - 57, 122);
-  readMGCPBHMessages = MakeBox(GroupBox1, "MGCP Backhaul", 209 - 20, 115 - 57, 156);
-  readSIPMessages = MakeBox(GroupBox1, "SIP", 209 - 20, 140 - 57, 122);
+  readSCCPMessages = MakeBox(groupBox1, "SCCP", 52 - 20, 90 - 57, 122);
+  readQ931Messages = MakeBox(groupBox1, "Q.931 / H.225", 52 - 20, 115 - 57, 156);
+  readH245Messages = MakeBox(groupBox1, "H.245", 52 - 20, 140 - 57, 122);
+  readMGCPMessages = MakeBox(groupBox1, "MGCP", 209 - 20, 90 - 57, 122);
+  readMGCPBHMessages = MakeBox(groupBox1, "MGCP Backhaul", 209 - 20, 115 - 57, 156);
+  readSIPMessages = MakeBox(groupBox1, "SIP", 209 - 20, 140 - 57, 122);
 
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelButton->setGeometry(404, 198, 69, 20);
-  OKButton = new QPushButton(QStringLiteral("OK"), this);
-  OKButton->setGeometry(485, 198, 69, 20);
-  OKButton->setDefault(true);
-  OKButton->setAutoDefault(true);
-  CancelButton->setAutoDefault(false);
+  cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton->setGeometry(404, 198, 69, 20);
+  okButton = new QPushButton(QStringLiteral("OK"), this);
+  okButton->setGeometry(485, 198, 69, 20);
+  okButton->setDefault(true);
+  okButton->setAutoDefault(true);
+  cancelButton->setAutoDefault(false);
   // The 12-point texts are wider on most desktops than the boxes were made for.
   FitTexts(this);
-  FitTexts(GroupBox1);
-  connect(OKButton, &QPushButton::clicked, this, &MessagesToReadWindow::OKButton_Action);
-  connect(CancelButton, &QPushButton::clicked, this, &MessagesToReadWindow::CancelButton_Action);
+  FitTexts(groupBox1);
+  connect(okButton, &QPushButton::clicked, this, &MessagesToReadWindow::OKButton_Action);
+  connect(cancelButton, &QPushButton::clicked, this, &MessagesToReadWindow::CancelButton_Action);
 
   showMessage = [this](const QString& text) {
     QMessageBox::information(this, windowTitle(), text);
@@ -102,10 +102,10 @@ FolderLoadOptions MessagesToReadWindow::Options() const {
   options.searchSubfolders = searchSubfolders;
   options.switches.sccp = readSCCP;
   options.switches.q931 = readQ931;
-  options.switches.MGCP = readMGCP;
-  options.switches.MGCPBH = readMGCPBH;
-  options.switches.SIP = readSIP;
-  options.switches.H245 = readH245;
+  options.switches.mgcp = readMGCP;
+  options.switches.mgcpBh = readMGCPBH;
+  options.switches.sip = readSIP;
+  options.switches.h245 = readH245;
   return options;
 }
 

@@ -29,18 +29,18 @@ public:
   // Shows a modal message; tests replace it.
   std::function<void(const QString&)> showMessage;
 
-  QLabel* SelectLabel = nullptr;
+  QLabel* selectLabel = nullptr;
   QComboBox* filesToRead = nullptr;
   QCheckBox* browseSubFolders = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
+  QGroupBox* groupBox1 = nullptr;
   QCheckBox* readSCCPMessages = nullptr;
   QCheckBox* readQ931Messages = nullptr;
   QCheckBox* readH245Messages = nullptr;
   QCheckBox* readMGCPMessages = nullptr;
   QCheckBox* readMGCPBHMessages = nullptr;
   QCheckBox* readSIPMessages = nullptr;
-  QPushButton* CancelButton = nullptr;
-  QPushButton* OKButton = nullptr;
+  QPushButton* cancelButton = nullptr;
+  QPushButton* okButton = nullptr;
 
   bool ok = false;
   QString readFiles;

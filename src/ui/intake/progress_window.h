@@ -28,11 +28,11 @@ public:
   void Refresh() override;
   void Close() override;
 
-  QLabel* TextLine1 = nullptr;
-  QLabel* TextLine2 = nullptr;
-  QProgressBar* ProgressBar1 = nullptr;
-  QLabel* TimeRemainingText = nullptr;
-  QLabel* TextLine11 = nullptr;
+  QLabel* textLine1 = nullptr;
+  QLabel* textLine2 = nullptr;
+  QProgressBar* progressBar1 = nullptr;
+  QLabel* timeRemainingText = nullptr;
+  QLabel* textLine11 = nullptr;
 
 protected:
   void closeEvent(QCloseEvent* event) override;

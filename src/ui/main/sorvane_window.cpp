@@ -541,12 +541,12 @@ bool SorvaneWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SorvaneWindow::SetNewMessageList(std::shared_ptr<MessageList> list,
-                                      const containsMessageType* found) {
+                                      const ContainsMessageType* found) {
   controller_.SetNewMessageList(std::move(list), found);
 }
 
 void SorvaneWindow::SetNewMessageList(const std::shared_ptr<MessageList>& list,
-                                      const std::shared_ptr<containsMessageType>& found) {
+                                      const std::shared_ptr<ContainsMessageType>& found) {
   // The box never shows a search the new list ignores.
   if (SearchKeyTimer_)
     SearchKeyTimer_->stop();

@@ -33,7 +33,7 @@ class MainWindowFrame;
 class MessageListModel;
 class MyTraceWindow;
 class CallListWindow;
-struct containsMessageType;
+struct ContainsMessageType;
 
 class SorvaneWindow : public QMainWindow, public MainWindowView, public LoadTarget {
   Q_OBJECT
@@ -57,7 +57,7 @@ public:
 
   // --- taking over a message list ---
   // The load's list and the protocols it found (none: switches unchanged).
-  void SetNewMessageList(std::shared_ptr<MessageList> list, const containsMessageType* found);
+  void SetNewMessageList(std::shared_ptr<MessageList> list, const ContainsMessageType* found);
   std::shared_ptr<MessageList> GetAllMessagesMsgList() const override;
   const std::shared_ptr<MessageList>& windowMsgList() const;
   MainWindowController& Controller() { return controller_; }
@@ -72,7 +72,7 @@ public:
   // "Generate Diagram", "Export List" and "Export Details".
   void SetLoadButtonsEnabled(bool enabled) override;
   void SetNewMessageList(const std::shared_ptr<MessageList>& list,
-                         const std::shared_ptr<containsMessageType>& found) override;
+                         const std::shared_ptr<ContainsMessageType>& found) override;
   void AddIpList(const std::vector<std::string>& addresses) override;
   // Refills the filter window's pick lists (creating it hidden).
   void UpdateFilterPickLists(const FilterPickLists& lists) override;

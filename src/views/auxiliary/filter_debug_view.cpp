@@ -8,14 +8,14 @@ FilterDebugFields ReadFilterDebugFields(const FilterData* record) {
   const FilterData fresh;
   const FilterData& r = record ? *record : fresh;
   FilterDebugFields out;
-  out.callRefOn = r.FilterByCallref;
+  out.callRefOn = r.filterByCallref;
   out.callRefText = r.GetCallRefText();
-  out.ipAddressOn = r.FilterByIPAddress;
-  out.ipAddress = r.IPAddress;
-  out.protocolOn = r.FilterByProtocol;
-  out.protocol = r.Protocol;
-  out.searchTextOn = r.UseFilterText;
-  out.searchText = r.FilterText;
+  out.ipAddressOn = r.filterByIpAddress;
+  out.ipAddress = r.ipAddress;
+  out.protocolOn = r.filterByProtocol;
+  out.protocol = r.protocol;
+  out.searchTextOn = r.useFilterText;
+  out.searchText = r.filterText;
   return out;
 }
 

@@ -27,7 +27,7 @@ constexpr struct {
 };
 
 // Call-reference rows: Q.931 and both H.225 styles.
-template <class M> void CallRefRow(const M& m, mscMessage& row) {
+template <class M> void CallRefRow(const M& m, MscMessage& row) {
   row.msgText = m.GetMsgName() + " - " + m.GetCallRefText();
   row.protocolReference = std::to_string(m.GetCallRefValueNoMSB());
   row.secondaryProtocolReference = row.protocolReference;
@@ -59,9 +59,9 @@ std::string DiagramBuilder::SipLabel(std::string_view name, std::string_view toT
   return label;
 }
 
-bool DiagramBuilder::MakeRow(Message& message, mscMessage& row) {
+bool DiagramBuilder::MakeRow(Message& message, MscMessage& row) {
   row.msgDecode = message.Decode(true);
-  switch (message.getMsgType()) {
+  switch (message.GetMsgType()) {
   case kMsgTypeQ931:
     if (auto* q931 = dynamic_cast<Q931Message*>(&message)) {
       CallRefRow(*q931, row);
@@ -114,9 +114,9 @@ bool DiagramBuilder::MakeRow(Message& message, mscMessage& row) {
   return true;
 }
 
-std::unique_ptr<mscDraw> DiagramBuilder::Build(const MessageList& shown, bool removeDuplicates,
+std::unique_ptr<MscDraw> DiagramBuilder::Build(const MessageList& shown, bool removeDuplicates,
                                                DebugLog* log) {
-  auto msc = std::make_unique<mscDraw>();
+  auto msc = std::make_unique<MscDraw>();
   msc->InitMarginsAndSpacing(kLeftMargin, kTopMargin, kSpaceBetweenLines, kSpaceBetweenNodes);
   std::unordered_set<std::string, TextHash, std::equal_to<>> hashes;
   for (size_t i = 0, n = static_cast<size_t>(shown.GetNumMessages()); i < n; ++i) {
@@ -125,7 +125,7 @@ std::unique_ptr<mscDraw> DiagramBuilder::Build(const MessageList& shown, bool re
     if (removeDuplicates && !hash.empty() && hashes.contains(hash))
       continue;
     hashes.insert(hash);
-    mscMessage row;
+    MscMessage row;
     if (!MakeRow(message, row)) {
       DebugMsgBox(log, kUnexpectedType);
       continue;

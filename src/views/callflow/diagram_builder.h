@@ -28,11 +28,11 @@ public:
   // `removeDuplicates` is the preference "RemoveDuplicateMessageInMsd": a
   // message whose non-empty hash was met before gets no row. Messages of an
   // unexpected kind are reported to `log` and left out.
-  static std::unique_ptr<mscDraw> Build(const MessageList& shown, bool removeDuplicates,
+  static std::unique_ptr<MscDraw> Build(const MessageList& shown, bool removeDuplicates,
                                         DebugLog* log = nullptr);
 
   // The arrow of one message; false for a kind the diagram does not draw.
-  static bool MakeRow(Message& message, mscMessage& row);
+  static bool MakeRow(Message& message, MscMessage& row);
   // The time of day of a timestamp text: its second blank-separated piece,
   // the whole text when it has no blank.
   static std::string TimeText(std::string_view timestamp);

@@ -29,7 +29,7 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 constexpr std::string_view kLeftArrow = "\xE2\x86\x90";
 constexpr std::string_view kRightArrow = "\xE2\x86\x92";
 
-const colorSet kDefaultSet{};
+const ColorSet kDefaultSet{};
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -50,20 +50,20 @@ std::vector<size_t> CharStarts(std::string_view s) {
 
 } // namespace
 
-colorSetList::colorSetList() {
+ColorSetList::ColorSetList() {
   for (const Rgb& c : kPalette)
-    colors.push_back(colorSet{c, c});
+    colors.push_back(ColorSet{c, c});
   counter = 0;
   maxColor = colors.size() - 1;
 }
 
-const colorSet& colorSetList::getNextColorSet() {
-  const colorSet& result = colors[counter];
+const ColorSet& ColorSetList::GetNextColorSet() {
+  const ColorSet& result = colors[counter];
   counter = counter == maxColor ? 0 : counter + 1;
   return result;
 }
 
-void mscDraw::InitMarginsAndSpacing(int64_t left, int64_t top, int64_t lines, int64_t nodes) {
+void MscDraw::InitMarginsAndSpacing(int64_t left, int64_t top, int64_t lines, int64_t nodes) {
   leftMargin = left;
   topMargin = top;
   spaceBetweenLines = lines;
@@ -72,39 +72,39 @@ void mscDraw::InitMarginsAndSpacing(int64_t left, int64_t top, int64_t lines, in
   leftOffset = 0;
 }
 
-void mscDraw::AddDevice(std::string_view name) {
+void MscDraw::AddDevice(std::string_view name) {
   devices_.emplace_back(name);
   columnTicked_.push_back(0);
   columnIndex_.insert_or_assign(std::string(name), devices_.size() - 1);
 }
 
-void mscDraw::AddMessage(mscMessage message) {
+void MscDraw::AddMessage(MscMessage message) {
   message.highlighted = false;
   messages_.push_back(std::move(message));
 }
 
-bool mscDraw::HasDevice(std::string_view name) const {
+bool MscDraw::HasDevice(std::string_view name) const {
   return columnIndex_.find(name) != columnIndex_.end();
 }
 
-size_t mscDraw::ColumnOf(std::string_view name) const {
+size_t MscDraw::ColumnOf(std::string_view name) const {
   auto it = columnIndex_.find(name);
   return it == columnIndex_.end() ? 0 : it->second;
 }
 
-void mscDraw::RebuildColumnIndex() {
+void MscDraw::RebuildColumnIndex() {
   columnIndex_.clear();
   for (size_t i = 0; i < devices_.size(); ++i)
     columnIndex_.insert_or_assign(devices_[i], i);
 }
 
-bool mscDraw::CombineColumns(int64_t keep, int64_t remove) {
+bool MscDraw::CombineColumns(int64_t keep, int64_t remove) {
   const auto n = static_cast<int64_t>(devices_.size());
   if (keep < 1 || keep > n || remove < 1 || remove > n || keep == remove)
     return false;
   const std::string keepName = devices_[keep - 1];
   const std::string removeName = devices_[remove - 1];
-  for (mscMessage& m : messages_) {
+  for (MscMessage& m : messages_) {
     if (EqualsNoCase(m.srcNode, removeName))
       m.srcNode = keepName;
     if (EqualsNoCase(m.destNode, removeName))
@@ -116,7 +116,7 @@ bool mscDraw::CombineColumns(int64_t keep, int64_t remove) {
   return true;
 }
 
-bool mscDraw::SwapColumns(size_t i) {
+bool MscDraw::SwapColumns(size_t i) {
   if (i + 1 >= devices_.size())
     return false;
   std::swap(devices_[i], devices_[i + 1]);
@@ -125,12 +125,12 @@ bool mscDraw::SwapColumns(size_t i) {
   return true;
 }
 
-void mscDraw::SetColumnTicked(size_t i, bool ticked) {
+void MscDraw::SetColumnTicked(size_t i, bool ticked) {
   if (i < columnTicked_.size())
     columnTicked_[i] = ticked ? 1 : 0;
 }
 
-void mscDraw::ColumnsInView(int64_t width, int64_t reach, int64_t& first, int64_t& last) const {
+void MscDraw::ColumnsInView(int64_t width, int64_t reach, int64_t& first, int64_t& last) const {
   const auto n = static_cast<int64_t>(devices_.size());
   first = 0;
   last = n - 1;
@@ -142,14 +142,14 @@ void mscDraw::ColumnsInView(int64_t width, int64_t reach, int64_t& first, int64_
   last = std::min<int64_t>(n - 1, -FloorDiv(-(width + reach - base), spaceBetweenNodes) - 1);
 }
 
-int64_t mscDraw::HeaderColumnAt(int64_t x) const {
+int64_t MscDraw::HeaderColumnAt(int64_t x) const {
   if (spaceBetweenNodes <= 0)
     return 0;
   const double s = static_cast<double>(spaceBetweenNodes);
   return static_cast<int64_t>((static_cast<double>(x - leftOffset - leftMargin) - s / 2) / s + 1);
 }
 
-bool mscDraw::HeaderPressOnRightSide(int64_t x) const {
+bool MscDraw::HeaderPressOnRightSide(int64_t x) const {
   if (spaceBetweenNodes <= 0)
     return false;
   const double s = static_cast<double>(spaceBetweenNodes);
@@ -158,42 +158,42 @@ bool mscDraw::HeaderPressOnRightSide(int64_t x) const {
   return static_cast<double>(r) > s / 2 || r < 0;
 }
 
-int64_t mscDraw::RowAt(int64_t y) const {
+int64_t MscDraw::RowAt(int64_t y) const {
   if (spaceBetweenLines <= 0)
     return -1;
   const int64_t row = FloorDiv(y - topMargin - topOffset, spaceBetweenLines);
   return row >= 0 && row < static_cast<int64_t>(messages_.size()) ? row : -1;
 }
 
-void mscDraw::HighlightMessage(int64_t row) {
+void MscDraw::HighlightMessage(int64_t row) {
   if (row >= 0 && row < static_cast<int64_t>(messages_.size()))
     messages_[static_cast<size_t>(row)].highlighted = true;
 }
 
-void mscDraw::UnhighlightMessage(int64_t row) {
+void MscDraw::UnhighlightMessage(int64_t row) {
   if (row >= 0 && row < static_cast<int64_t>(messages_.size()))
     messages_[static_cast<size_t>(row)].highlighted = false;
 }
 
-canvasSize mscDraw::GetCanvasSize() const {
-  canvasSize size;
+CanvasSize MscDraw::GetCanvasSize() const {
+  CanvasSize size;
   size.height = static_cast<int64_t>(messages_.size()) * spaceBetweenLines + topMargin;
   size.width = 2 * leftMargin + (static_cast<int64_t>(devices_.size()) - 1) * spaceBetweenNodes;
   return size;
 }
 
-Rgb mscDraw::ProtocolColor(std::string_view protocol) {
+Rgb MscDraw::ProtocolColor(std::string_view protocol) {
   for (const auto& row : kProtocolColors)
     if (EqualsNoCase(row.protocol, protocol))
       return row.color;
   return {0, 0, 0};
 }
 
-Rgb mscDraw::RowColor(int64_t n) {
-  const mscMessage* m = n >= 0 && n < static_cast<int64_t>(messages_.size())
+Rgb MscDraw::RowColor(int64_t n) {
+  const MscMessage* m = n >= 0 && n < static_cast<int64_t>(messages_.size())
                             ? &messages_[static_cast<size_t>(n)]
                             : nullptr;
-  const colorSet* set = &kDefaultSet;
+  const ColorSet* set = &kDefaultSet;
   if (m && !m->protocolReference.empty()) {
     auto ref = protocolReferenceToColorMap.find(m->protocolReference);
     if (ref != protocolReferenceToColorMap.end()) {
@@ -203,7 +203,7 @@ Rgb mscDraw::RowColor(int64_t n) {
                sec != protocolReferenceToColorMap.end()) {
       set = sec->second;
     } else {
-      set = &backgroundColorList.getNextColorSet();
+      set = &backgroundColorList.GetNextColorSet();
       protocolReferenceToColorMap.emplace(m->protocolReference, set);
       protocolReferenceToColorMap.try_emplace(m->secondaryProtocolReference, set);
     }
@@ -213,7 +213,7 @@ Rgb mscDraw::RowColor(int64_t n) {
   return n % 2 == 0 ? set->lowColor : set->highColor;
 }
 
-void mscDraw::VisibleRows(int64_t height, int64_t& first, int64_t& last) const {
+void MscDraw::VisibleRows(int64_t height, int64_t& first, int64_t& last) const {
   first = 0;
   last = -1;
   if (spaceBetweenLines <= 0 || messages_.empty())
@@ -225,7 +225,7 @@ void mscDraw::VisibleRows(int64_t height, int64_t& first, int64_t& last) const {
                            FloorDiv(height - top, spaceBetweenLines));
 }
 
-void mscDraw::DrawDiagram(DiagramSurface& g) {
+void MscDraw::DrawDiagram(DiagramSurface& g) {
   const int64_t width = g.Width();
   const int64_t height = g.Height();
   int64_t first = 0;
@@ -249,7 +249,7 @@ void mscDraw::DrawDiagram(DiagramSurface& g) {
     g.DrawLine(0, closing, width - 1, closing);
 }
 
-void mscDraw::DrawMessageBackgrounds(DiagramSurface& g, int64_t first, int64_t last) {
+void MscDraw::DrawMessageBackgrounds(DiagramSurface& g, int64_t first, int64_t last) {
   const SurfaceStateSaver saver(g);
   const int64_t width = g.Width();
   const int64_t height = g.Height();
@@ -269,7 +269,7 @@ void mscDraw::DrawMessageBackgrounds(DiagramSurface& g, int64_t first, int64_t l
     g.FillRect(0, below, width, height - below);
 }
 
-void mscDraw::DrawNodeLine(DiagramSurface& g, size_t i) const {
+void MscDraw::DrawNodeLine(DiagramSurface& g, size_t i) const {
   const SurfaceStateSaver saver(g);
   const int64_t x = ColumnX(static_cast<int64_t>(i));
   // From 15 pixels above row 0 to the bottom of the last row, cut to the surface.
@@ -282,11 +282,11 @@ void mscDraw::DrawNodeLine(DiagramSurface& g, size_t i) const {
   g.DrawLine(x, top, x, bottom);
 }
 
-void mscDraw::DrawMessage(DiagramSurface& g, int64_t n) {
+void MscDraw::DrawMessage(DiagramSurface& g, int64_t n) {
   const int64_t y = RowY(n);
   if (y + spaceBetweenLines <= 0 || y > g.Height())
     return;
-  const mscMessage& m = messages_[static_cast<size_t>(n)];
+  const MscMessage& m = messages_[static_cast<size_t>(n)];
   const auto s = static_cast<int64_t>(ColumnOf(m.srcNode));
   const auto d = static_cast<int64_t>(ColumnOf(m.destNode));
   const Rgb arrowColor = ProtocolColor(m.protocol);
@@ -301,7 +301,7 @@ void mscDraw::DrawMessage(DiagramSurface& g, int64_t n) {
             arrowColor, patchColor);
 }
 
-void mscDraw::DrawLabel(DiagramSurface& g, int64_t x, int64_t y, std::string_view label,
+void MscDraw::DrawLabel(DiagramSurface& g, int64_t x, int64_t y, std::string_view label,
                         Rgb patchColor) const {
   const auto w = static_cast<int64_t>(g.TextWidth(label));
   const auto h = static_cast<int64_t>(g.TextHeight());
@@ -311,7 +311,7 @@ void mscDraw::DrawLabel(DiagramSurface& g, int64_t x, int64_t y, std::string_vie
   g.DrawText(label, static_cast<double>(x + 15), static_cast<double>(y + 15));
 }
 
-void mscDraw::DrawArrow(DiagramSurface& g, int64_t x1, int64_t x2, int64_t y,
+void MscDraw::DrawArrow(DiagramSurface& g, int64_t x1, int64_t x2, int64_t y,
                         std::string_view label, int direction, Rgb arrowColor,
                         Rgb patchColor) const {
   const SurfaceStateSaver saver(g);
@@ -324,7 +324,7 @@ void mscDraw::DrawArrow(DiagramSurface& g, int64_t x1, int64_t x2, int64_t y,
     DrawArrowhead(g, x1, ya, x2, ya, 4, 2);
 }
 
-void mscDraw::DrawArrowToSelf(DiagramSurface& g, int64_t x, int64_t y, std::string_view label,
+void MscDraw::DrawArrowToSelf(DiagramSurface& g, int64_t x, int64_t y, std::string_view label,
                               Rgb arrowColor, Rgb patchColor) const {
   const SurfaceStateSaver saver(g);
   DrawLabel(g, x, y, label, patchColor);
@@ -333,7 +333,7 @@ void mscDraw::DrawArrowToSelf(DiagramSurface& g, int64_t x, int64_t y, std::stri
   g.DrawRoundRect(x - 25, y + 5, 35, 15, 20, 20);
 }
 
-void mscDraw::DrawArrowhead(DiagramSurface& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+void MscDraw::DrawArrowhead(DiagramSurface& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
                             int64_t spread, int64_t overshoot) {
   const double dir = x2 > x1 ? 1.0 : -1.0;
   const double angle =
@@ -351,7 +351,7 @@ void mscDraw::DrawArrowhead(DiagramSurface& g, int64_t x1, int64_t y1, int64_t x
   g.FillTriangle(tipX, tipY, w1x, w1y, w2x, w2y);
 }
 
-std::string mscDraw::ShortenName(const DiagramSurface& g, std::string_view name, int64_t room) {
+std::string MscDraw::ShortenName(const DiagramSurface& g, std::string_view name, int64_t room) {
   if (static_cast<int64_t>(g.TextWidth(name)) <= room)
     return std::string(name);
   const std::vector<size_t> starts = CharStarts(name);
@@ -368,7 +368,7 @@ std::string mscDraw::ShortenName(const DiagramSurface& g, std::string_view name,
   }
 }
 
-void mscDraw::DrawHeader(DiagramSurface& g, const IpAddrDescriptionMap& aliases) const {
+void MscDraw::DrawHeader(DiagramSurface& g, const IpAddrDescriptionMap& aliases) const {
   const int64_t width = g.Width();
   const int64_t height = g.Height();
   {
@@ -389,7 +389,7 @@ void mscDraw::DrawHeader(DiagramSurface& g, const IpAddrDescriptionMap& aliases)
   g.DrawLine(0, height - 1, width, height - 1);
 }
 
-void mscDraw::DrawNodeLineHeader(DiagramSurface& g, size_t i,
+void MscDraw::DrawNodeLineHeader(DiagramSurface& g, size_t i,
                                  const IpAddrDescriptionMap& aliases) const {
   const int64_t height = g.Height();
   const auto x = static_cast<double>(ColumnX(static_cast<int64_t>(i)));
@@ -412,7 +412,7 @@ void mscDraw::DrawNodeLineHeader(DiagramSurface& g, size_t i,
     g.DrawText(kRightArrow, x + 25, 21);
 }
 
-void mscDraw::DrawTimestamps(DiagramSurface& g) const {
+void MscDraw::DrawTimestamps(DiagramSurface& g) const {
   const int64_t width = g.Width();
   const int64_t height = g.Height();
   {

@@ -22,7 +22,7 @@ namespace sorvane {
 class IpAddrDescriptionMap;
 
 // One arrow of the diagram.
-struct mscMessage : public CountedInstance<mscMessage> {
+struct MscMessage : public CountedInstance<MscMessage> {
   static constexpr std::string_view kCensusName = "mscMessage";
 
   std::string srcNode;
@@ -38,32 +38,32 @@ struct mscMessage : public CountedInstance<mscMessage> {
   bool highlighted = false;
 };
 
-struct canvasSize {
+struct CanvasSize {
   int64_t height = 0;
   int64_t width = 0;
 };
 
 // A pair of row colours: highColor for odd rows, lowColor for even rows.
-struct colorSet {
+struct ColorSet {
   Rgb highColor{255, 255, 255};
   Rgb lowColor{240, 240, 240};
 };
 
 // The 18 pastel sets of calls, handed out in turn.
-class colorSetList {
+class ColorSetList {
 public:
-  colorSetList();
+  ColorSetList();
   // The set at the current position (the list's own object); then the next.
-  const colorSet& getNextColorSet();
+  const ColorSet& GetNextColorSet();
   size_t Count() const { return colors.size(); }
 
 private:
-  std::vector<colorSet> colors;
+  std::vector<ColorSet> colors;
   size_t counter = 0;
   size_t maxColor = 0;
 };
 
-class mscDraw {
+class MscDraw {
 public:
   static constexpr Rgb kHighlightColor{255, 255, 0};
   static constexpr Rgb kLabelColor{0, 0, 0};
@@ -83,7 +83,7 @@ public:
 
   // --- building ---
   void AddDevice(std::string_view name);
-  void AddMessage(mscMessage message);
+  void AddMessage(MscMessage message);
   // True when a column of that name exists (letter case ignored).
   bool HasDevice(std::string_view name) const;
 
@@ -112,7 +112,7 @@ public:
   bool HeaderPressOnRightSide(int64_t x) const;
 
   // --- rows ---
-  const std::vector<mscMessage>& messages() const { return messages_; }
+  const std::vector<MscMessage>& messages() const { return messages_; }
   size_t RowCount() const { return messages_.size(); }
   // The top of row n's band.
   int64_t RowY(int64_t n) const { return topMargin + n * spaceBetweenLines + topOffset; }
@@ -122,7 +122,7 @@ public:
   void HighlightMessage(int64_t row);
   void UnhighlightMessage(int64_t row);
 
-  canvasSize GetCanvasSize() const;
+  CanvasSize GetCanvasSize() const;
 
   // --- painting ---
   void DrawDiagram(DiagramSurface& g);
@@ -165,10 +165,10 @@ private:
 
   std::vector<std::string> devices_;
   std::vector<uint8_t> columnTicked_; // one per column
-  std::vector<mscMessage> messages_;
+  std::vector<MscMessage> messages_;
   std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> columnIndex_;
-  std::unordered_map<std::string, const colorSet*> protocolReferenceToColorMap;
-  colorSetList backgroundColorList;
+  std::unordered_map<std::string, const ColorSet*> protocolReferenceToColorMap;
+  ColorSetList backgroundColorList;
 };
 
 } // namespace sorvane

@@ -43,11 +43,11 @@ public:
 
   FilterData Start(const Side& side) const {
     FilterData d;
-    d.IPAddress = side.address;
-    d.FilterByIPAddress = !side.address.empty();
-    d.FilterByTimestamp = true;
-    d.TimestampStart = t0_;
-    d.TimestampEnd = t1_;
+    d.ipAddress = side.address;
+    d.filterByIpAddress = !side.address.empty();
+    d.filterByTimestamp = true;
+    d.timestampStart = t0_;
+    d.timestampEnd = t1_;
     return d;
   }
   int64_t t0() const { return t0_; }
@@ -55,7 +55,7 @@ public:
 
   // Kept only when it names the call by more than protocol and time.
   void Add(FilterData d) {
-    if (d.FilterByIPAddress || d.FilterByCallref || d.FilterBySipCallId)
+    if (d.filterByIpAddress || d.filterByCallref || d.filterBySipCallId)
       out_.push_back(std::move(d));
   }
 
@@ -76,13 +76,13 @@ void SipSide(LineMaker& make, const Side& side, const CallFilterStores& stores) 
   if (ids) {
     for (const std::string& id : *ids) {
       FilterData d = make.Start(side);
-      d.FilterByProtocol = true;
-      d.Protocol = "SIP";
-      d.FilterBySipCallId = true;
-      d.SipCallId = id;
+      d.filterByProtocol = true;
+      d.protocol = "SIP";
+      d.filterBySipCallId = true;
+      d.sipCallId = id;
       if (make.t1() < make.t0()) {
-        d.FilterByTimestamp = false;
-        d.TimestampStart = d.TimestampEnd = 0;
+        d.filterByTimestamp = false;
+        d.timestampStart = d.timestampEnd = 0;
       }
       make.Add(std::move(d));
     }
@@ -91,10 +91,10 @@ void SipSide(LineMaker& make, const Side& side, const CallFilterStores& stores) 
   FilterData d = make.Start(side);
   // The reference of the other readers' calls is the Call-ID itself.
   if (stores.callIds && !side.callRef.empty() && stores.callIds->Contains(side.callRef)) {
-    d.FilterByProtocol = true;
-    d.Protocol = "SIP";
-    d.FilterBySipCallId = true;
-    d.SipCallId.assign(side.callRef);
+    d.filterByProtocol = true;
+    d.protocol = "SIP";
+    d.filterBySipCallId = true;
+    d.sipCallId.assign(side.callRef);
   }
   make.Add(std::move(d));
 }
@@ -110,11 +110,11 @@ void H323Side(LineMaker& make, const Side& side, const CallFilterStores& stores,
   for (const char* protocol : {"H225", "H245"}) {
     FilterData d = make.Start(side);
     if (n != 0) {
-      d.FilterByCallref = true;
+      d.filterByCallref = true;
       d.SetCallRefByValue(n, 2);
     }
-    d.FilterByProtocol = true;
-    d.Protocol = protocol;
+    d.filterByProtocol = true;
+    d.protocol = protocol;
     make.Add(std::move(d));
   }
 }
@@ -122,25 +122,25 @@ void H323Side(LineMaker& make, const Side& side, const CallFilterStores& stores,
 void Q931Side(LineMaker& make, const Side& side) {
   const std::string q = GetQ931CallRefFromCdrCallRef(side.callRef);
   FilterData q931 = make.Start(side);
-  q931.FilterByProtocol = true;
-  q931.Protocol = "Q931";
+  q931.filterByProtocol = true;
+  q931.protocol = "Q931";
   if (!q.empty()) {
-    q931.FilterByCallref = true;
+    q931.filterByCallref = true;
     if (!q931.SetCallRefByText("0x" + q)) {
-      q931.FilterByCallref = false;
+      q931.filterByCallref = false;
       q931.SetCallRefByText("");
     }
   }
   make.Add(std::move(q931));
   FilterData mgcp = make.Start(side);
-  mgcp.FilterByProtocol = true;
-  mgcp.Protocol = "MGCP";
+  mgcp.filterByProtocol = true;
+  mgcp.protocol = "MGCP";
   make.Add(std::move(mgcp));
 }
 
 void OtherSide(LineMaker& make, const Side& side) {
   FilterData d = make.Start(side);
-  d.TimestampStart = make.t0() - kCallFilterSlackMsec;
+  d.timestampStart = make.t0() - kCallFilterSlackMsec;
   make.Add(std::move(d));
 }
 

@@ -15,12 +15,12 @@ bool Either(const CdrDataStruct& c, std::string_view value) {
 } // namespace
 
 bool CallPassesFilter(const CdrDataStruct& c, const CallFilterData& f, CallCauseView view) {
-  if (f.FilterByCalledNumber && !FieldHolds(c.originalCalledPartyNumber, f.CalledNumber) &&
-      !FieldHolds(c.finalCalledPartyNumber, f.CalledNumber) &&
-      !FieldHolds(c.outpulsedCalledPartyNumber, f.CalledNumber))
+  if (f.filterByCalledNumber && !FieldHolds(c.originalCalledPartyNumber, f.calledNumber) &&
+      !FieldHolds(c.finalCalledPartyNumber, f.calledNumber) &&
+      !FieldHolds(c.outpulsedCalledPartyNumber, f.calledNumber))
     return false;
-  if (f.FilterByCallingNumber && !FieldHolds(c.callingPartyNumber, f.CallingNumber) &&
-      !FieldHolds(c.outpulsedCallingPartyNumber, f.CallingNumber))
+  if (f.filterByCallingNumber && !FieldHolds(c.callingPartyNumber, f.callingNumber) &&
+      !FieldHolds(c.outpulsedCallingPartyNumber, f.callingNumber))
     return false;
   switch (view) {
   case CallCauseView::kAllCalls:
@@ -104,14 +104,14 @@ void CallListController::FilterList() {
 }
 
 void CallListController::ApplyCallingNumberSearch(std::string_view text) {
-  globalFilterData_.FilterByCallingNumber = !text.empty();
-  globalFilterData_.CallingNumber.assign(text);
+  globalFilterData_.filterByCallingNumber = !text.empty();
+  globalFilterData_.callingNumber.assign(text);
   FilterList();
 }
 
 void CallListController::ApplyCalledNumberSearch(std::string_view text) {
-  globalFilterData_.FilterByCalledNumber = !text.empty();
-  globalFilterData_.CalledNumber.assign(text);
+  globalFilterData_.filterByCalledNumber = !text.empty();
+  globalFilterData_.calledNumber.assign(text);
   FilterList();
 }
 

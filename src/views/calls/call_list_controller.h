@@ -18,19 +18,19 @@ namespace sorvane {
 struct CallFilterData {
   CallFilterData() { Clear(); }
   void Clear() {
-    CalledNumber.clear();
-    CallingNumber.clear();
-    CauseCode.clear();
-    FilterByCalledNumber = false;
-    FilterByCallingNumber = false;
-    FilterByCauseCode = false;
+    calledNumber.clear();
+    callingNumber.clear();
+    causeCode.clear();
+    filterByCalledNumber = false;
+    filterByCallingNumber = false;
+    filterByCauseCode = false;
   }
-  std::string CalledNumber;
-  std::string CallingNumber;
-  std::string CauseCode;
-  bool FilterByCalledNumber = false;
-  bool FilterByCallingNumber = false;
-  bool FilterByCauseCode = false;
+  std::string calledNumber;
+  std::string callingNumber;
+  std::string causeCode;
+  bool filterByCalledNumber = false;
+  bool filterByCallingNumber = false;
+  bool filterByCauseCode = false;
 };
 
 // The views of the pop-up, in its row order.

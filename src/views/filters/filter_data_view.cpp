@@ -253,7 +253,7 @@ int64_t FilterDataView::DateToMsec(std::string_view text) {
 FilterDataView::Editor FilterDataView::ClearedEditor() {
   Editor e;
   // Both times read 1 January 1970, 1:00:00 AM.
-  e.line.TimestampStart = e.line.TimestampEnd = MsecFromPick(TimePick{});
+  e.line.timestampStart = e.line.timestampEnd = MsecFromPick(TimePick{});
   return e;
 }
 
@@ -263,8 +263,8 @@ FilterDataView::Editor FilterDataView::EditorForCurrentLine() const {
     return ClearedEditor();
   Editor e;
   e.line = *line;
-  e.start = PickFromMsec(line->TimestampStart);
-  e.end = PickFromMsec(line->TimestampEnd);
+  e.start = PickFromMsec(line->timestampStart);
+  e.end = PickFromMsec(line->timestampEnd);
   return e;
 }
 
@@ -272,17 +272,17 @@ FilterData FilterDataView::LineFromEditor(const Editor& editor) {
   FilterData line = editor.line;
   // Typed text is always taken, its value read from its leading hex digits;
   // only lines read from files or made by commands refuse text that is not hex.
-  const bool on = line.FilterByCallref;
-  line.FilterByCallref = false;
-  line.SetCallRefByText(editor.line.CallRefText);
-  line.FilterByCallref = on;
+  const bool on = line.filterByCallref;
+  line.filterByCallref = false;
+  line.SetCallRefByText(editor.line.callRefText);
+  line.filterByCallref = on;
   // Pickers left as they were set keep the line's milliseconds.
-  const Editor shown{editor.line, PickFromMsec(editor.line.TimestampStart),
-                     PickFromMsec(editor.line.TimestampEnd)};
+  const Editor shown{editor.line, PickFromMsec(editor.line.timestampStart),
+                     PickFromMsec(editor.line.timestampEnd)};
   if (!(editor.start == shown.start))
-    line.TimestampStart = MsecFromPick(editor.start);
+    line.timestampStart = MsecFromPick(editor.start);
   if (!(editor.end == shown.end))
-    line.TimestampEnd = MsecFromPick(editor.end);
+    line.timestampEnd = MsecFromPick(editor.end);
   return line;
 }
 
@@ -308,27 +308,27 @@ std::string FilterDataView::CellText(int64_t row, int column) const {
   case 0:
     return std::to_string(row);
   case 1:
-    return when(d.FilterByIPAddress, d.IPAddress);
+    return when(d.filterByIpAddress, d.ipAddress);
   case 2:
-    return when(d.FilterByNodeId, d.NodeId);
+    return when(d.filterByNodeId, d.nodeId);
   case 3:
-    return when(d.FilterByDirection, d.Direction);
+    return when(d.filterByDirection, d.direction);
   case 4:
-    return when(d.FilterByMessageType, d.MessageType);
+    return when(d.filterByMessageType, d.messageType);
   case 5:
-    return when(d.FilterByTCPHandle, d.tcpHandle);
+    return when(d.filterByTcpHandle, d.tcpHandle);
   case 6:
-    return when(d.FilterByCallref, d.GetCallRefText());
+    return when(d.filterByCallref, d.GetCallRefText());
   case 7:
-    return when(d.FilterBySipFromTag, d.SipFromTag);
+    return when(d.filterBySipFromTag, d.sipFromTag);
   case 8:
-    return when(d.FilterBySipCallId, d.SipCallId);
+    return when(d.filterBySipCallId, d.sipCallId);
   case 9:
-    return when(d.FilterBySipSessionId, d.SipSessionId);
+    return when(d.filterBySipSessionId, d.sipSessionId);
   case 10:
-    return when(d.FilterByProtocol, d.Protocol);
+    return when(d.filterByProtocol, d.protocol);
   case 11:
-    return when(d.UseFilterText, d.FilterText);
+    return when(d.useFilterText, d.filterText);
   default:
     return {};
   }
@@ -352,7 +352,7 @@ void FilterDataView::Add(const Editor& editor) {
 std::string FilterDataView::Update(int64_t row, const Editor& editor) {
   if (row < 0)
     return std::string(kSelectFirstText);
-  activeFilterList& lines = state_.activeFilters();
+  ActiveFilterList& lines = state_.activeFilters();
   lines.UpdateValues(row, LineFromEditor(editor));
   // A line left with no criterion went: the row after it, or the new last.
   state_.LinesChanged(row <= lines.Count() ? row : lines.Count());
@@ -360,7 +360,7 @@ std::string FilterDataView::Update(int64_t row, const Editor& editor) {
 }
 
 void FilterDataView::Delete(int64_t row) {
-  activeFilterList& lines = state_.activeFilters();
+  ActiveFilterList& lines = state_.activeFilters();
   if (row < 0 || row > lines.Count()) {
     state_.RunFilterPass();
     return;

@@ -73,8 +73,8 @@ public:
   static int64_t DateToMsec(std::string_view text);
 
   // --- the criteria editor ---
-  // Every switch and value the controls hold. `line.CallRefText` is the call
-  // reference box's text; `line.TimestampStart`/`End` are the times the
+  // Every switch and value the controls hold. `line.callRefText` is the call
+  // reference box's text; `line.timestampStart`/`End` are the times the
   // pickers were last set from, kept while the pickers still show them.
   struct Editor {
     FilterData line;

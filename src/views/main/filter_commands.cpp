@@ -85,14 +85,14 @@ FilterCommands::Result FilterCommands::Run(std::string_view name, FilterState& s
   }
   Message& m = *msg;
   const std::string_view which = c->name;
-  const auto* sip = m.getMsgType() == kMsgTypeSIP ? dynamic_cast<const SIPMessage*>(&m) : nullptr;
+  const auto* sip = m.GetMsgType() == kMsgTypeSIP ? dynamic_cast<const SIPMessage*>(&m) : nullptr;
   const bool sipCommand = which.starts_with("BySip");
   if (sipCommand && !sip)
     return Refused(*c);
 
   if (which == "ByProtocol") {
     const auto* q931 = dynamic_cast<const Q931Message*>(&m);
-    if (m.getMsgType() != kMsgTypeQ931 || !q931)
+    if (m.GetMsgType() != kMsgTypeQ931 || !q931)
       return Refused(*c);
     state.ToggleCriterion({C::kProtocol, q931->GetProtocol()});
   } else if (which == "ByDirection") {
@@ -108,17 +108,17 @@ FilterCommands::Result FilterCommands::Run(std::string_view name, FilterState& s
   } else if (which == "ByCallRef") {
     int64_t ref = 0;
     if (const auto* q931 = dynamic_cast<const Q931Message*>(&m);
-        q931 && m.getMsgType() == kMsgTypeQ931)
+        q931 && m.GetMsgType() == kMsgTypeQ931)
       ref = q931->GetCallRefValueNoMSB();
     else if (const auto* h245 = dynamic_cast<const H245Message*>(&m);
-             h245 && m.getMsgType() == kMsgTypeH245)
+             h245 && m.GetMsgType() == kMsgTypeH245)
       ref = h245->GetCallRefValueNoMSB();
     else
       return Refused(*c);
     state.ToggleCriterion({C::kCallRef, {}, ref});
   } else if (which == "ByTCPHandle") {
     const auto* sccp = dynamic_cast<const SkinnyMessage*>(&m);
-    if (m.getMsgType() != kMsgTypeSCCP || !sccp)
+    if (m.GetMsgType() != kMsgTypeSCCP || !sccp)
       return Refused(*c);
     const FilterState::CriterionValue both[] = {{C::kTCPHandle, sccp->GetTcpHandle()},
                                                 {C::kNodeId, m.GetNodeId()}};

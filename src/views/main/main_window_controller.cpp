@@ -30,7 +30,7 @@ MainWindowController::MainWindowController(App& app, IpAddrDescriptionMap& alias
     : app_(app), deviceAliasList(aliases) {}
 
 void MainWindowController::SetNewMessageList(std::shared_ptr<MessageList> list,
-                                             const containsMessageType* found) {
+                                             const ContainsMessageType* found) {
   if (allMessagesMsgList && allMessagesMsgList != list) {
     allMessagesMsgList->ClearList();
     allMessagesMsgList.reset();
@@ -49,7 +49,7 @@ void MainWindowController::SetNewMessageList(std::shared_ptr<MessageList> list,
     view_->SetMessagesProcessedText(messagesProcessedText_);
 }
 
-void MainWindowController::UpdateProtocolCheckboxes(const containsMessageType& found) {
+void MainWindowController::UpdateProtocolCheckboxes(const ContainsMessageType& found) {
   const bool flags[kProtocolCheckboxCount] = {
       found.containsSkinnyMessage, found.containsQ931Message, found.containsMGCPBHMessage,
       found.containsMGCPMessage,   found.containsSIPMessage,  found.containsH245Message,

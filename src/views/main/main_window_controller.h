@@ -68,8 +68,8 @@ public:
   // --- taking over a message list ---
   // The load's list (kept, not copied) and the protocols it found (none:
   // the switches keep their state).
-  void SetNewMessageList(std::shared_ptr<MessageList> list, const containsMessageType* found);
-  void UpdateProtocolCheckboxes(const containsMessageType& found);
+  void SetNewMessageList(std::shared_ptr<MessageList> list, const ContainsMessageType* found);
+  void UpdateProtocolCheckboxes(const ContainsMessageType& found);
   // Rebuilds the unfiltered list for the chosen call view.
   void SetUnfilteredMsgList();
   static void FindAbnormalCallRefs(MessageList& list, CallRefArray& marks);

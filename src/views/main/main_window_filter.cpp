@@ -63,8 +63,8 @@ void MainWindowFilter::FilterList() {
   if (filtersEnabled_)
     for (const FilterDataPtr& line : state_.activeFilters().GetAll())
       settings.lines.push_back(*line);
-  settings.useFilterText = state_.globalFilterData().UseFilterText;
-  settings.filterText = state_.globalFilterData().FilterText;
+  settings.useFilterText = state_.globalFilterData().useFilterText;
+  settings.filterText = state_.globalFilterData().filterText;
 
   std::shared_ptr<MessageList> shown =
       pass_.Run(settings, *source, &app_.state.sip.sipSessionData, hooks_.yield);
@@ -84,8 +84,8 @@ void MainWindowFilter::ForgetSelection() {
 
 void MainWindowFilter::SetSearchText(std::string_view text) {
   FilterData& search = state_.globalFilterData();
-  search.UseFilterText = !text.empty();
-  search.FilterText.assign(text);
+  search.useFilterText = !text.empty();
+  search.filterText.assign(text);
 }
 
 void MainWindowFilter::SearchKeyTimer_Action(std::string_view boxText) {

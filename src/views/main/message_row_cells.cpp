@@ -15,7 +15,7 @@ constexpr int64_t kNormalCallClearing = 0x90;
 // The address column: an SCCP connection whose address was never learnt
 // reads "not found" (the message itself keeps its empty address).
 std::string RemoteDevice(const Message& m) {
-  if (m.getMsgType() == kMsgTypeSCCP && m.GetIPAddress().empty()) {
+  if (m.GetMsgType() == kMsgTypeSCCP && m.GetIPAddress().empty()) {
     const auto* sccp = MessageCast<SkinnyMessage>(m);
     if (sccp && !sccp->IsKeepalive())
       return "not found";
@@ -25,7 +25,7 @@ std::string RemoteDevice(const Message& m) {
 
 // Classes the list shows in full; the others show their timestamp only.
 bool HasCells(const Message& m) {
-  const int64_t type = m.getMsgType();
+  const int64_t type = m.GetMsgType();
   return type >= kMsgTypeQ931 && type <= kMsgTypeH225 && type != kMsgTypeH225ASN;
 }
 

@@ -9,16 +9,16 @@ using namespace sorvane;
 // The first branch in the fixed order wins where a text holds the markers of
 // several; a protocol switched off passes the text on to the next branch.
 TEST(AppInfoBranch, FirstBranchInOrderWinsAmongSeveralMarkers) {
-  const messagesToRead all = messagesToRead::All();
-  messagesToRead noSip = all;
-  noSip.SIP = false;
-  messagesToRead noSccp = all;
+  const MessagesToRead all = MessagesToRead::All();
+  MessagesToRead noSip = all;
+  noSip.sip = false;
+  MessagesToRead noSccp = all;
   noSccp.sccp = false;
-  const messagesToRead none;
+  const MessagesToRead none;
   using B = AppInfoBranch;
   struct Case {
     std::string_view text;
-    const messagesToRead& toRead;
+    const MessagesToRead& toRead;
     B branch;
   };
   const Case cases[] = {

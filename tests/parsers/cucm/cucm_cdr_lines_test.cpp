@@ -23,21 +23,21 @@ constexpr const char* kCdr =
     "0,0,0,0,0,0,0,0,0,1556798400";
 
 void LoadSdi(ReaderRig& app, const std::string& text) {
-  arrayIterator lines = arrayIterator::FromText(text);
+  ArrayIterator lines = ArrayIterator::FromText(text);
   auto file = std::make_shared<const SourceFile>(SourceFile{"ccm.txt", "/traces/ccm.txt"});
-  ParseSdiTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
+  ParseSdiTraceFile(app.ReaderContext(), lines, file, MessagesToRead::All());
 }
 
 void LoadSdl(ReaderRig& app, const std::string& text) {
   app.state.msgList = app.NewMessageList();
   app.state.h225msgList = app.NewMessageList();
-  app.state.messageTypesFound = std::make_shared<containsMessageType>();
+  app.state.messageTypesFound = std::make_shared<ContainsMessageType>();
   app.state.pendingMGCPTransactions = std::make_shared<PendingTransactionList>();
   app.state.parseCallList = std::make_shared<CallList>();
-  arrayIterator lines = arrayIterator::FromText(text);
+  ArrayIterator lines = ArrayIterator::FromText(text);
   ParseSdlTraceFile(app.ReaderContext(), lines,
                     std::make_shared<SourceFile>(SourceFile{"SDL001.txt", "/SDL001.txt"}),
-                    messagesToRead::All());
+                    MessagesToRead::All());
 }
 
 } // namespace

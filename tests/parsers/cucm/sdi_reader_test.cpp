@@ -34,9 +34,9 @@ std::string ReadFixture(const std::string& name) {
   return ss.str();
 }
 
-void Load(ReaderRig& app, std::string_view text, const messagesToRead& sw = messagesToRead::All(),
+void Load(ReaderRig& app, std::string_view text, const MessagesToRead& sw = MessagesToRead::All(),
           const std::string& name = "ccm00000001.txt") {
-  arrayIterator lines = arrayIterator::FromText(text);
+  ArrayIterator lines = ArrayIterator::FromText(text);
   auto file = std::make_shared<const SourceFile>(SourceFile{name, "/traces/" + name});
   ParseSdiTraceFile(app.ReaderContext(), lines, file, sw);
 }
@@ -55,7 +55,7 @@ std::vector<Row> Rows(const ReaderRig& app) {
   std::vector<Row> rows;
   for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i) {
     const MessagePtr& m = app.state.msgList->At(static_cast<size_t>(i));
-    rows.push_back({m->getMsgType(), m->GetLineNumber(), m->GetTimestamp(), m->GetDirectionText(),
+    rows.push_back({m->GetMsgType(), m->GetLineNumber(), m->GetTimestamp(), m->GetDirectionText(),
                     m->GetIPAddress(), m->GetMsgName(), m->GetNodeId()});
   }
   return rows;
@@ -68,7 +68,7 @@ template <typename T> std::shared_ptr<T> MessageAt(const ReaderRig& app, size_t 
 int64_t CountType(const ReaderRig& app, int64_t type) {
   int64_t n = 0;
   for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i)
-    n += app.state.msgList->At(static_cast<size_t>(i))->getMsgType() == type ? 1 : 0;
+    n += app.state.msgList->At(static_cast<size_t>(i))->GetMsgType() == type ? 1 : 0;
   return n;
 }
 
@@ -136,9 +136,9 @@ TEST(SdiReader, EveryKindWithLinesTimesDirectionsAddressesAndNodes) {
   auto ntfy = MessageAt<MGCPMessage>(app, 4);
   auto ack = MessageAt<MGCPMessage>(app, 5);
   ASSERT_TRUE(ntfy && ack);
-  EXPECT_TRUE(ntfy->isCommand());
+  EXPECT_TRUE(ntfy->IsCommand());
   EXPECT_TRUE(ntfy->IsKeepalive());
-  EXPECT_FALSE(ack->isCommand());
+  EXPECT_FALSE(ack->IsCommand());
   EXPECT_TRUE(ack->IsKeepalive());
   EXPECT_EQ(app.state.pendingMGCPTransactions->Count(), 0u);
 
@@ -249,16 +249,16 @@ TEST(SdiReader, SwitchedOffKindsAreDropped) {
   ReaderRig all;
   Load(all, ReadFixture("kind1_all.txt"));
   struct Case {
-    bool messagesToRead::*which;
+    bool MessagesToRead::*which;
     int64_t type;
   } cases[] = {
-      {&messagesToRead::q931, kMsgTypeQ931}, {&messagesToRead::sccp, kMsgTypeSCCP},
-      {&messagesToRead::MGCP, kMsgTypeMGCP}, {&messagesToRead::MGCPBH, kMsgTypeMGCPBackhaul},
-      {&messagesToRead::SIP, kMsgTypeSIP},   {&messagesToRead::H245, kMsgTypeH245},
+      {&MessagesToRead::q931, kMsgTypeQ931}, {&MessagesToRead::sccp, kMsgTypeSCCP},
+      {&MessagesToRead::mgcp, kMsgTypeMGCP}, {&MessagesToRead::mgcpBh, kMsgTypeMGCPBackhaul},
+      {&MessagesToRead::sip, kMsgTypeSIP},   {&MessagesToRead::h245, kMsgTypeH245},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    messagesToRead sw = messagesToRead::All();
+    MessagesToRead sw = MessagesToRead::All();
     sw.*c.which = false;
     ReaderRig app;
     Load(app, ReadFixture("kind1_all.txt"), sw);
@@ -631,10 +631,10 @@ TEST(SdiReader, MessagesTakeTheDefaultOffsetAtLoadLikeSdlMessages) {
       all.push_back(list->At(static_cast<size_t>(i)));
   std::vector<int64_t> types;
   for (const MessagePtr& m : all) {
-    SCOPED_TRACE(m->getMsgType());
+    SCOPED_TRACE(m->GetMsgType());
     EXPECT_EQ(m->GetEpochTimestampGMT() - m->GetEpochTimestamp(), 5 * 3600 * 1000);
     EXPECT_TRUE(m->usingGlobalGmtOffset);
-    types.push_back(m->getMsgType());
+    types.push_back(m->GetMsgType());
   }
   for (int64_t type : {kMsgTypeQ931, kMsgTypeSCCP, kMsgTypeMGCPBackhaul, kMsgTypeMGCP, kMsgTypeSIP,
                        kMsgTypeH245, kMsgTypeH225ASN})

@@ -35,16 +35,16 @@ std::string Data(const char* name) {
 void PrepareLoad(ReaderRig& app) {
   app.state.msgList = app.NewMessageList();
   app.state.h225msgList = app.NewMessageList();
-  app.state.messageTypesFound = std::make_shared<containsMessageType>();
+  app.state.messageTypesFound = std::make_shared<ContainsMessageType>();
   app.state.pendingMGCPTransactions = std::make_shared<PendingTransactionList>();
   app.state.parseCallList = std::make_shared<CallList>();
 }
 
 // Reads an SDL text as the file "t" at `path` with every switch on.
 void ParseText(ReaderRig& app, const std::string& text, const std::string& path = "/t") {
-  arrayIterator it = arrayIterator::FromText(text);
+  ArrayIterator it = ArrayIterator::FromText(text);
   ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"t", path}),
-                    messagesToRead::All());
+                    MessagesToRead::All());
 }
 
 // A carriage return that does not begin the platform's line end.
@@ -61,10 +61,10 @@ TEST(SdlReader, EveryFrameLineOfAGroupGetsTheGroupsDumpsOnce) {
   ReaderRig app;
   PrepareLoad(app);
   auto read = LineStore::ReadFile(Data("frame_groups.txt"));
-  arrayIterator it(read.store);
+  ArrayIterator it(read.store);
   ParseSdlTraceFile(app.ReaderContext(), it,
                     std::make_shared<SourceFile>(SourceFile{"frame_groups.txt", "/f"}),
-                    messagesToRead::All());
+                    MessagesToRead::All());
 
   // Group 1: three frame lines, one before the direction line; group 2: a
   // frame line alone, which keeps what group 1 set; group 3: outbound, its
@@ -125,9 +125,9 @@ TEST(SdlReader, EveryBackhaulLineOfAGroupGetsTheGroupsAddress) {
       "00000003.000 |08:00:03.000 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0000 0005\n";
   ReaderRig app;
   PrepareLoad(app);
-  arrayIterator it = arrayIterator::FromText(text);
+  ArrayIterator it = ArrayIterator::FromText(text);
   ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"b", "/b"}),
-                    messagesToRead::All());
+                    MessagesToRead::All());
   const struct {
     int64_t line;
     const char* ip;
@@ -135,7 +135,7 @@ TEST(SdlReader, EveryBackhaulLineOfAGroupGetsTheGroupsAddress) {
   ASSERT_EQ(app.state.msgList->GetNumMessages(), static_cast<int64_t>(std::size(want)));
   for (size_t i = 0; i < std::size(want); ++i) {
     const Message& m = *app.state.msgList->At(i);
-    EXPECT_EQ(m.getMsgType(), kMsgTypeMGCPBackhaul) << i;
+    EXPECT_EQ(m.GetMsgType(), kMsgTypeMGCPBackhaul) << i;
     EXPECT_EQ(m.GetLineNumber(), want[i].line) << i;
     EXPECT_EQ(m.GetIPAddress(), want[i].ip) << i;
   }
@@ -207,14 +207,14 @@ TEST(SdlReader, RandomAndCutLinesNeverStopTheRead) {
 
   ReaderRig app;
   PrepareLoad(app);
-  arrayIterator it = arrayIterator::FromText(text);
+  ArrayIterator it = ArrayIterator::FromText(text);
   ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"r", "/r"}),
-                    messagesToRead::All());
+                    MessagesToRead::All());
   EXPECT_EQ(app.state.linesProcessed, lines); // every line after the header, and the empty last one
   ASSERT_GT(app.state.msgList->GetNumMessages(), 0);
   const Message& last =
       *app.state.msgList->At(static_cast<size_t>(app.state.msgList->GetNumMessages() - 1));
-  EXPECT_EQ(last.getMsgType(), kMsgTypeSCCP);
+  EXPECT_EQ(last.GetMsgType(), kMsgTypeSCCP);
   EXPECT_EQ(last.GetLineNumber(), lines);
 }
 
@@ -222,14 +222,14 @@ TEST(SdlReader, SwitchesDropTheirProtocols) {
   ReaderRig app;
   PrepareLoad(app);
   auto read = LineStore::ReadFile(Data("sdl_all.txt"));
-  arrayIterator it(read.store);
-  messagesToRead only = {};
+  ArrayIterator it(read.store);
+  MessagesToRead only = {};
   only.sccp = true;
   ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"f", "/f"}),
                     only);
   EXPECT_EQ(app.state.msgList->GetNumMessages(), 3);
   for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(app.state.msgList->At(i)->getMsgType(), kMsgTypeSCCP);
+    EXPECT_EQ(app.state.msgList->At(i)->GetMsgType(), kMsgTypeSCCP);
   // Call records are read whatever the switches say.
   EXPECT_EQ(app.state.parseCallList->GetNumCalls(), 1);
 }
@@ -239,8 +239,8 @@ TEST(SdlReader, FileWithoutHeaderKeepsItsFirstLine) {
   PrepareLoad(app);
   app.defaultUtcOffsetSeconds = 90 * 60; // the preferences\' +01:30
   auto read = LineStore::ReadFile(Data("no_header.txt"));
-  arrayIterator it(read.store);
-  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(), messagesToRead::All());
+  ArrayIterator it(read.store);
+  ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(), MessagesToRead::All());
   ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
   EXPECT_EQ(app.state.msgList->At(0)->GetLineNumber(), 1);
   EXPECT_EQ(app.state.linesProcessed, 3); // the two lines and the empty one after the last line end
@@ -317,9 +317,9 @@ TEST(SdlReader, Q931StateCarriesOnIntoTheNextFileOfTheSameNodeOnly) {
     ReaderRig app;
     PrepareLoad(app);
     for (const std::string* text : {&c.firstFile, &c.secondFile}) {
-      arrayIterator it = arrayIterator::FromText(*text);
+      ArrayIterator it = ArrayIterator::FromText(*text);
       ParseSdlTraceFile(app.ReaderContext(), it,
-                        std::make_shared<SourceFile>(SourceFile{"f", "/f"}), messagesToRead::All());
+                        std::make_shared<SourceFile>(SourceFile{"f", "/f"}), MessagesToRead::All());
     }
     ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
     const Message& q931 = *app.state.msgList->At(1);
@@ -397,7 +397,7 @@ TEST(SdlReader, SipMessageTakesInEveryContinuationLineAndConsumesThem) {
   EXPECT_EQ(sip->GetLineNumber(), 1);
   EXPECT_EQ(sip->GetCallId(), "m1@10.4.4.4");
   EXPECT_EQ(sip->GetCSeqNumAndMethod(), "7 MESSAGE");
-  EXPECT_EQ(sip->ContentType, "text/plain");
+  EXPECT_EQ(sip->contentType, "text/plain");
   const std::string_view t = sip->GetMsgText();
   EXPECT_NE(t.find("tag=f1\nTo: <sip:2000@10.1.1.1>\nCall-ID: m1@10.4.4.4\nCSeq: 7 MESSAGE\n"
                    "Content-Type: text/plain\nContent-Length: 30\n\nStationD: (0000007) StopTone."),
@@ -479,7 +479,7 @@ TEST(SdlReader, MessagesTakeTheFormTheSdiReaderGives) {
     ASSERT_NE(mgcp, nullptr);
     EXPECT_TRUE(mgcp->IsKeepalive()) << i; // the NTFY, and its response through it
   }
-  EXPECT_EQ(list.At(3)->getMsgType(), kMsgTypeH245);
+  EXPECT_EQ(list.At(3)->GetMsgType(), kMsgTypeH245);
   EXPECT_EQ(list.At(3)->GetMsgName(), "terminalCapabilitySet");
   auto q931 = std::dynamic_pointer_cast<Q931Message>(list.At(4));
   ASSERT_NE(q931, nullptr);
@@ -562,10 +562,10 @@ TEST(SdlReader, HeaderlessTextIsDatedByTheDayTheFileWasWritten) {
     ReaderRig app;
     PrepareLoad(app);
     auto read = LineStore::ReadFile(Data("no_header.txt"));
-    arrayIterator it(read.store);
+    ArrayIterator it(read.store);
     ParseSdlTraceFile(app.ReaderContext(), it,
                       std::make_shared<SourceFile>(SourceFile{"no_header.txt", c.path}),
-                      messagesToRead::All());
+                      MessagesToRead::All());
     ASSERT_EQ(app.state.msgList->GetNumMessages(), 2);
     const Message& m = *app.state.msgList->At(0);
     if (c.stamp) {

@@ -49,9 +49,9 @@ constexpr std::string_view kCamelotLog =
 TEST(CamelotReader, SipBlocksGiveMessagesAndOneCallRecordPerGuid) {
   ReaderRig app;
   app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
-  arrayIterator lines = arrayIterator::FromText(kCamelotLog);
+  ArrayIterator lines = ArrayIterator::FromText(kCamelotLog);
   auto file = std::make_shared<const SourceFile>(SourceFile{"camelot.log", "/t/camelot.log"});
-  ParseCamelotTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
+  ParseCamelotTraceFile(app.ReaderContext(), lines, file, MessagesToRead::All());
 
   const MessageList& list = *app.state.msgList;
   ASSERT_EQ(list.GetNumMessages(), 2);
@@ -95,9 +95,9 @@ TEST(CamelotReader, MarkerInAnyLetterCaseGivesTheDebugBlocksFields) {
   text << in.rdbuf();
   ReaderRig app;
   app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
-  arrayIterator lines = arrayIterator::FromText(text.str());
+  ArrayIterator lines = ArrayIterator::FromText(text.str());
   auto file = std::make_shared<const SourceFile>(SourceFile{"camelot.log", "/t/camelot.log"});
-  ParseCamelotTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
+  ParseCamelotTraceFile(app.ReaderContext(), lines, file, MessagesToRead::All());
 
   struct Row {
     int64_t line;

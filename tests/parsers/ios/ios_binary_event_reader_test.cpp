@@ -171,9 +171,9 @@ TEST(IosBinaryEventReader, FileReadGivesTheSameAsTheBytes) {
   sorvane::testing::TempDir dir;
   const auto path = dir.Write("ev.bin", std::string(b.begin(), b.end()));
   Loaded fromFile, fromBytes;
-  arrayIterator none;
+  ArrayIterator none;
   auto file = std::make_shared<const SourceFile>(SourceFile{"ev.bin", path.string()});
-  ParseIosBinaryEventTrace(fromFile.app.ReaderContext(), none, file, messagesToRead::All());
+  ParseIosBinaryEventTrace(fromFile.app.ReaderContext(), none, file, MessagesToRead::All());
   fromBytes.Read(b);
   ASSERT_EQ(fromFile.Count(), 199); // the last record is cut short
   ASSERT_EQ(fromBytes.Count(), 199);

@@ -70,7 +70,7 @@ std::vector<Row> Rows(const ReaderRig& app) {
   std::vector<Row> rows;
   for (int64_t i = 0; i < app.state.msgList->GetNumMessages(); ++i) {
     const MessagePtr& m = app.state.msgList->At(static_cast<size_t>(i));
-    rows.push_back({m->getMsgType(), m->GetLineNumber(), m->GetTimestamp(), m->GetDirectionText(),
+    rows.push_back({m->GetMsgType(), m->GetLineNumber(), m->GetTimestamp(), m->GetDirectionText(),
                     m->GetMsgName(), m->GetNodeId(), m->GetIPAddress()});
   }
   return rows;
@@ -79,9 +79,9 @@ std::vector<Row> Rows(const ReaderRig& app) {
 void Read(ReaderRig& app, std::string_view text, const std::string& name = "gw.log") {
   if (!app.state.messageTypesFound)
     app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
-  arrayIterator lines = arrayIterator::FromText(text);
+  ArrayIterator lines = ArrayIterator::FromText(text);
   auto file = std::make_shared<const SourceFile>(SourceFile{name, "/traces/" + name});
-  ParseIosTraceFile(app.ReaderContext(), lines, file, messagesToRead::All());
+  ParseIosTraceFile(app.ReaderContext(), lines, file, MessagesToRead::All());
 }
 
 std::string Stamp(std::string_view dayAndTime, int64_t year = ThisYear()) {
@@ -316,7 +316,7 @@ TEST(IosTraceReader, NodeFromAViaWithTwoBlanksIsTrimmed) {
 TEST(IosTraceReader, EventTraceScanCountsLinesOnly) {
   ReaderRig app;
   app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
-  arrayIterator lines = arrayIterator::FromText(
+  ArrayIterator lines = ArrayIterator::FromText(
       "a: This ccCallid = 5\nCalled-number 2000\nCalling NUmber 1000\nSIP Call Id = x\nother");
   ParseIosEventTrace(app.ReaderContext(), lines);
   EXPECT_EQ(app.state.linesProcessed, 5);

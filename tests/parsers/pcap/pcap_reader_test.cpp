@@ -186,7 +186,7 @@ TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
     header.dstPort = 5060;
     header.protocol = "UDP";
     header.timestamp = 1'700'000'000;
-    header.timestamp_usec = 250'000;
+    header.timestampUsec = 250'000;
     ReaderRig rig;
     const SIPMessage built(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(),
                                                         .text = std::string(c.payload),

@@ -165,7 +165,7 @@ TEST(MppPhoneLog, PreScanFindsThePhoneAddress) {
   };
   for (const Case& c : cases) {
     DebugLog log;
-    arrayIterator lines = arrayIterator::FromText(c.text);
+    ArrayIterator lines = ArrayIterator::FromText(c.text);
     EXPECT_EQ(FindMppPhoneIpAddress(lines, log), c.address) << c.what;
     EXPECT_EQ(log.Rows().size(), c.address.empty() ? 0u : 1u) << c.what;
     if (!c.address.empty()) {

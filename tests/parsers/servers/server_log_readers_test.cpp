@@ -245,7 +245,7 @@ TEST(VcsLogReader, SipAndH323EntriesGiveTheirMessages) {
   EXPECT_EQ(app.state.linesProcessed, 43);
   const MessageList& list = *app.state.msgList;
   EXPECT_EQ(list.At(0)->GetTimestamp(), "09/10/2014 10:03:53.123");
-  EXPECT_EQ(list.At(1)->getMsgType(), kMsgTypeH225);
+  EXPECT_EQ(list.At(1)->GetMsgType(), kMsgTypeH225);
   EXPECT_TRUE(app.state.messageTypesFound->containsQ931Message);
   EXPECT_TRUE(app.state.messageTypesFound->containsSIPMessage);
   const CdrDataStruct& call = CallOf(app, "0AAA0BBB-0CCC-0DDD-0EEE-0FFF00001111");
@@ -270,7 +270,7 @@ TEST(VcsLogReader, H245EntryIsATimedH245Message) {
   ReaderRig app;
   RunLogReader(app, ParseVcsTraceFile, ReadFixture("servers/vcs.log"), "vcs.log");
   const Message& h245 = *app.state.msgList->At(2);
-  EXPECT_EQ(h245.getMsgType(), kMsgTypeH245);
+  EXPECT_EQ(h245.GetMsgType(), kMsgTypeH245);
   EXPECT_EQ(h245.GetTimestamp(), "09/10/2014 10:03:55.000");
   EXPECT_NE(h245.GetEpochTimestamp(), 0);
   EXPECT_TRUE(app.state.messageTypesFound->containsH245Message);

@@ -36,7 +36,7 @@ TEST(H245MessageTest, TtPidLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     H245Message m(c.text, "", TraceTimeContext::Sdi());
-    EXPECT_EQ(m.getMsgType(), kMsgTypeH245);
+    EXPECT_EQ(m.GetMsgType(), kMsgTypeH245);
     EXPECT_EQ(m.GetPid(), c.pid);
     EXPECT_EQ(m.GetDirectionText(), c.direction);
     EXPECT_EQ(m.GetMsgName(), c.name);
@@ -50,7 +50,7 @@ TEST(H245MessageTest, TtPidLines) {
 
 TEST(H245MessageTest, MissingMarkerOrParenthesisAndFallbackTime) {
   H245Message none("no marker here", "05/12/2026 13:45:10.250 |x", TraceTimeContext::Sdi());
-  EXPECT_EQ(none.getMsgType(), kMsgTypeH245);
+  EXPECT_EQ(none.GetMsgType(), kMsgTypeH245);
   EXPECT_EQ(none.GetDirectionText(), "");
   EXPECT_EQ(none.GetTimestamp(), "");
   EXPECT_EQ(none.GetIPAddress(), "");
@@ -81,7 +81,7 @@ TEST(H245MessageTest, VcsEntryHasTypeTimeAndDirection) {
                             "\r\nSending H.245 PDU:\r\n value MultimediaSystemControlMessage ::= "
                             "request : terminalCapabilitySet : {\r\n }";
   H245Message m{std::string_view(entry)};
-  EXPECT_EQ(m.getMsgType(), kMsgTypeH245);
+  EXPECT_EQ(m.GetMsgType(), kMsgTypeH245);
   EXPECT_EQ(m.GetTimestamp(), "05/12/2026 13:45:10.250");
   EXPECT_GT(m.GetEpochTimestamp(), 0);
   EXPECT_EQ(m.GetDirectionText(), "Out");
@@ -127,7 +127,7 @@ TEST(H225MessageTest, VcsBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     H225Message m(c.text);
-    EXPECT_EQ(m.getMsgType(), kMsgTypeH225);
+    EXPECT_EQ(m.GetMsgType(), kMsgTypeH225);
     EXPECT_EQ(m.GetProtocol(), c.protocol);
     EXPECT_EQ(m.GetDirectionText(), c.direction);
     EXPECT_EQ(m.GetMsgName(), c.name);
@@ -152,7 +152,7 @@ TEST(H225ASNMessageTest, UserInformationDumps) {
       "nonStandardIdentifier h221NonStandard } } }";
   H225ASNMessage m(dump, "05/12/2026 13:45:10.250 |x", "h323-userinformation",
                    TraceTimeContext::Sdi());
-  EXPECT_EQ(m.getMsgType(), kMsgTypeH225ASN);
+  EXPECT_EQ(m.GetMsgType(), kMsgTypeH225ASN);
   EXPECT_EQ(m.GetMessageName(), "setup");
   EXPECT_TRUE(m.GetContainsNonStandard());
   EXPECT_EQ(m.GetMessageType(), "h323-userinformation");

@@ -58,7 +58,7 @@ TEST(IETest, ParseSingleOctetElements) {
     const std::vector<uint8_t> frame = {c.octet};
     IE ie(frame, 1, false);
     EXPECT_TRUE(ie.IsSingleByte());
-    EXPECT_EQ(ie.getIdentifier(), c.id);
+    EXPECT_EQ(ie.GetIdentifier(), c.id);
     EXPECT_EQ(ie.GetIEDataSize(), c.size);
     EXPECT_EQ(ie.GetData(1), c.data1);
     EXPECT_EQ(ie.GetSize(), 1);
@@ -119,15 +119,15 @@ TEST(IETest, GetCause) {
       {0x18, {0x80, 0x90}, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Make(c.id, c.content).getCause(), c.cause);
+    EXPECT_EQ(Make(c.id, c.content).GetCause(), c.cause);
 }
 
 TEST(IETest, ShowDataAndNames) {
-  EXPECT_EQ(Make(0x28, {0x80, 0x90, 0xA2}).showData(1, 3, false), "0x8090A2");
-  EXPECT_EQ(Make(0x28, {0x80, 0x41, 0x42, 0x01}).showData(1, 4, true), "0x80, 'AB', 0x01");
-  EXPECT_EQ(Make(0x28, {0x41, 0x01}).showData(1, 2, true), "'A', 0x01");
-  EXPECT_EQ(Make(0x28, {0x41}).showData(1, 9, true), "'A'"); // cut to the size
-  EXPECT_EQ(Make(0x28, {}).showData(1, 0, true), "");
+  EXPECT_EQ(Make(0x28, {0x80, 0x90, 0xA2}).ShowData(1, 3, false), "0x8090A2");
+  EXPECT_EQ(Make(0x28, {0x80, 0x41, 0x42, 0x01}).ShowData(1, 4, true), "0x80, 'AB', 0x01");
+  EXPECT_EQ(Make(0x28, {0x41, 0x01}).ShowData(1, 2, true), "'A', 0x01");
+  EXPECT_EQ(Make(0x28, {0x41}).ShowData(1, 9, true), "'A'"); // cut to the size
+  EXPECT_EQ(Make(0x28, {}).ShowData(1, 0, true), "");
   EXPECT_EQ(IE::ieType(0x7F), "UNRECOGNIZED IE TYPE (0x7F)");
   EXPECT_EQ(IE::ieType(0x0A), "UNRECOGNIZED IE TYPE (0x0A)");
   EXPECT_EQ(IE::ieType(0x4C), "Connected Number");
@@ -292,17 +292,17 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
   const std::string profile = WithLineEnds("\n         Protocol Profile = ROSE (0x91)\n");
 
   // Helper not running: profile line and an empty line.
-  EXPECT_EQ(rose.decodeFacility(&helper), profile + WithLineEnds("\n"));
-  EXPECT_EQ(rose.decodeFacility(nullptr), profile + WithLineEnds("\n"));
+  EXPECT_EQ(rose.DecodeFacility(&helper), profile + WithLineEnds("\n"));
+  EXPECT_EQ(rose.DecodeFacility(nullptr), profile + WithLineEnds("\n"));
   EXPECT_TRUE(helper.lines.empty());
 
   helper.running = true;
-  EXPECT_EQ(rose.decodeFacility(&helper), profile + WithLineEnds("\n\n    Facility Ie Data: \n"));
+  EXPECT_EQ(rose.DecodeFacility(&helper), profile + WithLineEnds("\n\n    Facility Ie Data: \n"));
   ASSERT_EQ(helper.lines.size(), 1u);
   EXPECT_EQ(helper.lines[0], "1C0991A105020101020100");
 
   const IE ext = Make(0x1C, {0x9F, 0x05});
-  EXPECT_NE(ext.decodeFacility(&helper).find("Network Extensions (0x9F)"), std::string::npos);
+  EXPECT_NE(ext.DecodeFacility(&helper).find("Network Extensions (0x9F)"), std::string::npos);
   EXPECT_EQ(helper.lines.back(), "1C029F05");
 
   struct Case {
@@ -312,11 +312,11 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
                  {0x93, "CMIP, see X.711/Q.941 (0x93)"},
                  {0x11, "Unrecognized"}};
   for (const Case& c : notSent) {
-    EXPECT_EQ(Make(0x1C, {c.profile, 0x01}).decodeFacility(&helper),
+    EXPECT_EQ(Make(0x1C, {c.profile, 0x01}).DecodeFacility(&helper),
               WithLineEnds(std::string("\n         Protocol Profile = ") + c.name + "\n"));
   }
   EXPECT_EQ(helper.lines.size(), 2u);
-  EXPECT_EQ(Make(0x1C, {}).decodeFacility(&helper), WithLineEnds("No IE Data (Size is 0)\n"));
+  EXPECT_EQ(Make(0x1C, {}).DecodeFacility(&helper), WithLineEnds("No IE Data (Size is 0)\n"));
   EXPECT_EQ(Make(0x1C, {}).decode(&helper), WithLineEnds("Facility i = No IE Data (Size is 0)\n"));
 }
 
@@ -339,8 +339,8 @@ TEST(IEListTest, CursorIsSetOnlyByReset) {
   const IE* second = list.GetNext();
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(first->getIdentifier(), 0xA1);
-  EXPECT_EQ(second->getIdentifier(), 0x90);
+  EXPECT_EQ(first->GetIdentifier(), 0xA1);
+  EXPECT_EQ(second->GetIdentifier(), 0x90);
   EXPECT_EQ(list.GetNext(), nullptr);
   EXPECT_EQ(list.GetNext(), nullptr);
   list.ClearList();

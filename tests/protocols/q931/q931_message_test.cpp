@@ -33,7 +33,7 @@ std::unique_ptr<Q931Message> Frame(const std::string& octets, const char* protoc
 std::vector<int64_t> Ids(const Q931Message& m) {
   std::vector<int64_t> ids;
   for (const IE& ie : m.GetIEList()->Elements())
-    ids.push_back(ie.getIdentifier());
+    ids.push_back(ie.GetIdentifier());
   return ids;
 }
 
@@ -141,7 +141,7 @@ TEST(Q931MessageTest, FrameConstructor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.octets);
     const auto m = Frame(c.octets, c.protocol);
-    EXPECT_EQ(m->getMsgType(), kMsgTypeQ931);
+    EXPECT_EQ(m->GetMsgType(), kMsgTypeQ931);
     EXPECT_EQ(m->GetPD(), c.pd);
     EXPECT_EQ(m->GetMessageSize(), c.size);
     EXPECT_EQ(m->GetMessageType(), c.type);
@@ -251,13 +251,13 @@ TEST(Q931MessageTest, EntireMessageLabels) {
       hex += "AB";
     return hex;
   };
-  EXPECT_EQ(Q931Message::formatEntireMessage(""), WithLineEnds("Entire Message: \n010:  "));
+  EXPECT_EQ(Q931Message::FormatEntireMessage(""), WithLineEnds("Entire Message: \n010:  "));
   const std::string line16 = "AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB ";
-  EXPECT_EQ(Q931Message::formatEntireMessage(octets(16)),
+  EXPECT_EQ(Q931Message::FormatEntireMessage(octets(16)),
             WithLineEnds("Entire Message: \n010:  " + line16 + "\n020:  "));
-  EXPECT_EQ(Q931Message::formatEntireMessage(octets(17)),
+  EXPECT_EQ(Q931Message::FormatEntireMessage(octets(17)),
             WithLineEnds("Entire Message: \n010:  " + line16 + "\n020:  AB "));
-  const std::string big = Q931Message::formatEntireMessage(octets(241));
+  const std::string big = Q931Message::FormatEntireMessage(octets(241));
   EXPECT_NE(big.find(WithLineEnds("\n0F0:  ")), std::string::npos);
   EXPECT_EQ(big.substr(big.size() - 9 - kLineEnd.size()), WithLineEnds("\n110:  AB "));
 }

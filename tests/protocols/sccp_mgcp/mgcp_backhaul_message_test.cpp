@@ -19,7 +19,7 @@ TEST(MGCPBackhaulMessage, GoldenDecode) {
       Sdi("03/14/2011 10:21:33.123 CCM|MGCPBhHandler Receiving BhHdr: 0000 0001 0000 0005 0001 "
           "0010 more",
           "|<CLID::x><IP::10.3.3.3>");
-  EXPECT_EQ(m.getMsgType(), kMsgTypeMGCPBackhaul);
+  EXPECT_EQ(m.GetMsgType(), kMsgTypeMGCPBackhaul);
   EXPECT_EQ(m.GetMsgText(), "");
   EXPECT_EQ(m.GetDirection(), "In");
   EXPECT_EQ(m.GetDirectionText(), "");

@@ -34,12 +34,12 @@ std::string Join(std::initializer_list<std::string_view> lines, std::string_view
 TEST(MGCPMessage, CommandLine) {
   const MGCPMessage m = Make(Join(
       {kSent, "CRCX 00123 S0/SU0/DS1-0/1@gw.example.com MGCP 0.1", "C: A0001", "", "v=0"}, "\r\n"));
-  EXPECT_EQ(m.getMsgType(), kMsgTypeMGCP);
+  EXPECT_EQ(m.GetMsgType(), kMsgTypeMGCP);
   EXPECT_EQ(m.GetMsgText().find('\r'), std::string::npos);
   EXPECT_EQ(m.GetDirection(), "Out");
   EXPECT_EQ(m.GetDirectionText(), "");
   EXPECT_EQ(m.GetIPAddress(), "10.1.1.1");
-  EXPECT_TRUE(m.isCommand());
+  EXPECT_TRUE(m.IsCommand());
   EXPECT_EQ(m.GetMessageName(), "CRCX");
   EXPECT_EQ(m.GetMsgName(), "CreateConnection (CRCX)");
   EXPECT_EQ(m.GetTransactionIdText(), "123");
@@ -78,7 +78,7 @@ TEST(MGCPMessage, LineShapes) {
     EXPECT_EQ(m.GetTransactionIdText(), c.tid) << c.line1;
     EXPECT_EQ(m.GetEndpointID(), c.endpoint) << c.line1;
     EXPECT_EQ(m.GetResponseText(), c.response) << c.line1;
-    EXPECT_EQ(m.isCommand(), c.command) << c.line1;
+    EXPECT_EQ(m.IsCommand(), c.command) << c.line1;
     EXPECT_EQ(m.GetDirection(), "In");
     EXPECT_EQ(m.GetNumParameterLines(), 0);
   }
@@ -102,7 +102,7 @@ TEST(MGCPMessage, DirectionAndPeer) {
     EXPECT_EQ(m.GetIPAddress(), c.ip) << c.line0;
     EXPECT_EQ(m.GetMessageName(), "");
     EXPECT_EQ(m.GetTransactionIdText(), "0");
-    EXPECT_FALSE(m.isCommand());
+    EXPECT_FALSE(m.IsCommand());
   }
 }
 

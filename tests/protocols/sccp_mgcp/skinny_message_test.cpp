@@ -63,8 +63,8 @@ TEST(SkinnyMessage, LinesGiveNameDirectionHandleAndAcceptance) {
     EXPECT_EQ(m.GetDirection(), c.direction) << c.line;
     EXPECT_EQ(m.GetDirectionText(), c.direction) << c.line;
     EXPECT_EQ(m.GetTcpHandle(), c.handle) << c.line;
-    EXPECT_EQ(m.okToAdd(), c.ok) << c.line;
-    EXPECT_EQ(m.getMsgType(), kMsgTypeSCCP);
+    EXPECT_EQ(m.OkToAdd(), c.ok) << c.line;
+    EXPECT_EQ(m.GetMsgType(), kMsgTypeSCCP);
     EXPECT_EQ(m.GetMsgText(), c.line);
   }
 }
@@ -74,7 +74,7 @@ TEST(SkinnyMessage, SdlLinesUseTheFourthField) {
                         TraceTimeContext::Sdl("03/14/2011", 3600, false), "", "");
   EXPECT_EQ(m.GetMessageName(), "OpenReceiveChannel");
   EXPECT_EQ(m.GetTcpHandle(), "(0000077)");
-  EXPECT_TRUE(m.okToAdd());
+  EXPECT_TRUE(m.OkToAdd());
   EXPECT_EQ(m.GetTimestamp(), "03/14/2011 10:21:33.123");
   EXPECT_EQ(m.GetEpochTimestamp() - m.GetEpochTimestampGMT(), 3600 * 1000);
   EXPECT_FALSE(m.usingGlobalGmtOffset);
@@ -84,7 +84,7 @@ TEST(SkinnyMessage, SdlLinesUseTheFourthField) {
                             TraceTimeContext::Sdl("03/14/2011", 0, true), "", "");
   EXPECT_EQ(three.GetMessageName(), "");
   EXPECT_EQ(three.GetTcpHandle(), "");
-  EXPECT_TRUE(three.okToAdd());
+  EXPECT_TRUE(three.OkToAdd());
 }
 
 TEST(SkinnyMessage, StationInitTakesAddressAndDeviceNameFromArgumentsOrLine) {
@@ -135,7 +135,7 @@ TEST(SkinnyMessage, KeepaliveLines) {
     EXPECT_EQ(m.GetDirection(), "In") << c.line;
     EXPECT_EQ(m.GetTcpHandle(), c.handle) << c.line;
     EXPECT_EQ(m.GetIPAddress(), c.ip) << c.line;
-    EXPECT_TRUE(m.okToAdd()) << c.line;
+    EXPECT_TRUE(m.OkToAdd()) << c.line;
   }
 
   // A keepalive line that is also a StationInit line: the later step wins.
@@ -207,7 +207,7 @@ TEST(SkinnyMessage, LongMessageFields) {
   const SkinnyMessage m = Sdi(line);
   EXPECT_EQ(m.GetMessageName(), "DisplayNotify");
   EXPECT_EQ(m.GetCallReference(), "77");
-  EXPECT_TRUE(m.okToAdd());
+  EXPECT_TRUE(m.OkToAdd());
 }
 
 TEST(SkinnyMessage, ValidNames) {
@@ -258,16 +258,16 @@ TEST(SkinnyMessage, SetMessageNameNormalisesAndRejects) {
   };
   for (const Case& c : cases) {
     SkinnyMessage m = Sdi("x|StationD: (1) Placeholder|y");
-    ASSERT_TRUE(m.okToAdd());
+    ASSERT_TRUE(m.OkToAdd());
     m.SetMessageName(c.input);
     EXPECT_EQ(m.GetMessageName(), c.stored) << c.input;
-    EXPECT_EQ(m.okToAdd(), c.ok) << c.input;
+    EXPECT_EQ(m.OkToAdd(), c.ok) << c.input;
   }
   // A rejection sticks.
   SkinnyMessage m = Sdi("x|StationD: (1) Placeholder|y");
   m.SetMessageName("DND");
   m.SetMessageName("OffHook");
-  EXPECT_FALSE(m.okToAdd());
+  EXPECT_FALSE(m.OkToAdd());
   // The current name passed back in.
   m.SetMessageName(m.GetMessageName());
   EXPECT_EQ(m.GetMessageName(), "OffHook");

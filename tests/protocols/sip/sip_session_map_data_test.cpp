@@ -28,12 +28,12 @@ std::string Id(int n) {
 
 Texts CallIdsOf(const SipSessionMapData& store, std::string_view callId) {
   const SessionData* g = store.FindSessionDataForCallId(callId);
-  return g ? g->CallIds.Items() : Texts{};
+  return g ? g->callIds.Items() : Texts{};
 }
 
 Texts SessionIdsOf(const SipSessionMapData& store, std::string_view callId) {
   const SessionData* g = store.FindSessionDataForCallId(callId);
-  return g ? g->SessionIds.Items() : Texts{};
+  return g ? g->sessionIds.Items() : Texts{};
 }
 
 } // namespace
@@ -44,42 +44,42 @@ TEST(SipSessionStore, LinksAreSymmetricUniqueAndIgnoreCase) {
   store.AddSessionData(kU1, kU2, "c1"); // again: nothing changes
   store.AddSessionData(std::string(32, 'A'), std::string(32, 'a'), "C1");
 
-  const SessionIdToSessionIDNode* n1 = store.SessionIdToSessionIDMap.Find(kU1);
+  const SessionIdToSessionIDNode* n1 = store.sessionIdToSessionIdMap.Find(kU1);
   ASSERT_NE(n1, nullptr);
-  EXPECT_EQ(n1->RelatedSessionIDs.Items(), Texts{kU2});
-  EXPECT_EQ(store.SessionIdToSessionIDMap.Find(kU2)->RelatedSessionIDs.Items(), Texts{kU1});
+  EXPECT_EQ(n1->relatedSessionIds.Items(), Texts{kU2});
+  EXPECT_EQ(store.sessionIdToSessionIdMap.Find(kU2)->relatedSessionIds.Items(), Texts{kU1});
   // Local equal to remote: the identifier lists itself once.
-  const SessionIdToSessionIDNode* self = store.SessionIdToSessionIDMap.Find(std::string(32, 'a'));
+  const SessionIdToSessionIDNode* self = store.sessionIdToSessionIdMap.Find(std::string(32, 'a'));
   ASSERT_NE(self, nullptr);
-  EXPECT_EQ(self->UUID, std::string(32, 'A'));
-  EXPECT_EQ(self->RelatedSessionIDs.Items(), Texts{std::string(32, 'a')});
+  EXPECT_EQ(self->uuid, std::string(32, 'A'));
+  EXPECT_EQ(self->relatedSessionIds.Items(), Texts{std::string(32, 'a')});
 
-  EXPECT_EQ(store.SessionIdToCallIdMap.Find(kU1)->RelatedCallIds.Items(), Texts{"c1"});
-  EXPECT_EQ(store.CallIdToSessionIdMap.Find("C1")->RelatedSessionIds.Items(),
+  EXPECT_EQ(store.sessionIdToCallIdMap.Find(kU1)->relatedCallIds.Items(), Texts{"c1"});
+  EXPECT_EQ(store.callIdToSessionIdMap.Find("C1")->relatedSessionIds.Items(),
             (Texts{kU1, kU2, std::string(32, 'A')}));
 }
 
 TEST(SipSessionStore, UnusableIdentifiersAndEmptyCallIds) {
   SipSessionMapData store;
   store.AddSessionData(kU1, kZero, "c1"); // remote unusable: only the local link
-  EXPECT_EQ(store.SessionIdToSessionIDMap.Count(), 0u);
-  EXPECT_EQ(store.SessionIdToCallIdMap.Find(kU1)->RelatedCallIds.Items(), Texts{"c1"});
-  EXPECT_FALSE(store.SessionIdToCallIdMap.HasKey(kZero));
+  EXPECT_EQ(store.sessionIdToSessionIdMap.Count(), 0u);
+  EXPECT_EQ(store.sessionIdToCallIdMap.Find(kU1)->relatedCallIds.Items(), Texts{"c1"});
+  EXPECT_FALSE(store.sessionIdToCallIdMap.HasKey(kZero));
 
   // An empty Call-ID is never linked, but the identifiers still are.
   store.AddSessionData(kU2, kU3, "");
-  EXPECT_FALSE(store.CallIdToSessionIdMap.HasKey(""));
-  EXPECT_TRUE(store.SessionIdToCallIdMap.Find(kU2)->RelatedCallIds.Empty());
-  EXPECT_TRUE(store.SessionIdToSessionIDMap.HasKey(kU3));
+  EXPECT_FALSE(store.callIdToSessionIdMap.HasKey(""));
+  EXPECT_TRUE(store.sessionIdToCallIdMap.Find(kU2)->relatedCallIds.Empty());
+  EXPECT_TRUE(store.sessionIdToSessionIdMap.HasKey(kU3));
 
   // The Call-ID pair form: nothing for an empty side, one entry per Call-ID.
   store.AddSessionData(std::string_view("a"), std::string_view(""));
   store.AddSessionData(std::string_view(""), std::string_view("b"));
-  EXPECT_EQ(store.CallIdToCallIdMap.Count(), 0u);
+  EXPECT_EQ(store.callIdToCallIdMap.Count(), 0u);
   store.AddSessionData(std::string_view("a"), std::string_view("b"));
   store.AddSessionData(std::string_view("A"), std::string_view("B"));
-  EXPECT_EQ(store.CallIdToCallIdMap.Find("a")->RelatedCallIds.Items(), Texts{"b"});
-  EXPECT_EQ(store.CallIdToCallIdMap.Find("b")->RelatedCallIds.Items(), Texts{"a"});
+  EXPECT_EQ(store.callIdToCallIdMap.Find("a")->relatedCallIds.Items(), Texts{"b"});
+  EXPECT_EQ(store.callIdToCallIdMap.Find("b")->relatedCallIds.Items(), Texts{"a"});
 
   store.CorrelateSessionData();
   EXPECT_EQ(store.FindSessionDataForCallId(""), nullptr);
@@ -88,8 +88,8 @@ TEST(SipSessionStore, UnusableIdentifiersAndEmptyCallIds) {
   store.AddSessionData(kU1, kU2, "c1");
   store.Clear();
   store.AddSessionData(kU1, kU2, "c1");
-  EXPECT_EQ(store.SessionIdToCallIdMap.Find(kU2)->RelatedCallIds.Items(), Texts{"c1"});
-  EXPECT_EQ(store.SessionIdToSessionIDMap.Find(kU1)->RelatedSessionIDs.Items(), Texts{kU2});
+  EXPECT_EQ(store.sessionIdToCallIdMap.Find(kU2)->relatedCallIds.Items(), Texts{"c1"});
+  EXPECT_EQ(store.sessionIdToSessionIdMap.Find(kU1)->relatedSessionIds.Items(), Texts{kU2});
 }
 
 TEST(SipSessionCorrelation, GroupsFollowLinkedIdentifiers) {
@@ -104,7 +104,7 @@ TEST(SipSessionCorrelation, GroupsFollowLinkedIdentifiers) {
   EXPECT_EQ(SessionIdsOf(store, "leg1"), (Texts{kU1, kU2, kU3}));
   EXPECT_EQ(CallIdsOf(store, "leg1"), (Texts{"leg1", "leg2", "leg3"}));
   EXPECT_EQ(store.FindSessionDataForCallId("LEG3"), store.FindSessionDataForCallId("leg1"));
-  EXPECT_EQ(store.SessionIdSessionDataMap.size(), 3u);
+  EXPECT_EQ(store.sessionIdSessionDataMap.size(), 3u);
 
   // Pass 2: the identifier alone with all its Call-IDs.
   EXPECT_EQ(SessionIdsOf(store, "lone2"), Texts{kU4});
@@ -117,11 +117,11 @@ TEST(SipSessionCorrelation, ClearKeepsGroupsUntilTheNextCorrelation) {
   store.AddSessionData(kU1, kU2, "c1");
   store.CorrelateSessionData();
   store.Clear();
-  EXPECT_EQ(store.SessionIdToSessionIDMap.Count(), 0u);
+  EXPECT_EQ(store.sessionIdToSessionIdMap.Count(), 0u);
   EXPECT_NE(store.FindSessionDataForCallId("c1"), nullptr);
   store.CorrelateSessionData();
   EXPECT_EQ(store.FindSessionDataForCallId("c1"), nullptr);
-  EXPECT_TRUE(store.SessionIdSessionDataMap.empty());
+  EXPECT_TRUE(store.sessionIdSessionDataMap.empty());
 }
 
 TEST(SipSessionCorrelation, AppendedLinksMergeEarlierGroups) {
@@ -145,7 +145,7 @@ TEST(SipSessionCorrelation, WalkOrderIsDepthFirst) {
   store.AddSessionData(Id(4), Id(3), "x");
   SessionData g;
   store.FindSessionRelationships(g, Id(1));
-  EXPECT_EQ(g.SessionIds.Items(), (Texts{Id(1), Id(2), Id(4), Id(3)}));
+  EXPECT_EQ(g.sessionIds.Items(), (Texts{Id(1), Id(2), Id(4), Id(3)}));
 }
 
 TEST(SipSessionCorrelation, LongChainNeedsNoDeepStack) {
@@ -156,10 +156,10 @@ TEST(SipSessionCorrelation, LongChainNeedsNoDeepStack) {
   store.CorrelateSessionData();
   const SessionData* g = store.FindSessionDataForCallId("call0");
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->SessionIds.Count(), static_cast<size_t>(kChain + 1));
-  EXPECT_EQ(g->CallIds.Count(), static_cast<size_t>(kChain));
-  EXPECT_EQ(g->SessionIds[0], Id(1));
-  EXPECT_EQ(g->SessionIds[kChain], Id(kChain + 1));
+  EXPECT_EQ(g->sessionIds.Count(), static_cast<size_t>(kChain + 1));
+  EXPECT_EQ(g->callIds.Count(), static_cast<size_t>(kChain));
+  EXPECT_EQ(g->sessionIds[0], Id(1));
+  EXPECT_EQ(g->sessionIds[kChain], Id(kChain + 1));
   EXPECT_EQ(store.FindSessionDataForCallId("call99999"), g);
 }
 
@@ -193,9 +193,9 @@ TEST(SipSessionStore, SwappedStoreKeepsItsLinks) {
   for (int i = 1; i <= 50; ++i)
     a.AddSessionData(Id(i), Id(i + 1), "c" + std::to_string(i));
   std::swap(a, b);
-  EXPECT_EQ(a.SessionIdToSessionIDMap.Count(), 0u);
-  ASSERT_NE(b.SessionIdToSessionIDMap.Find(Id(7)), nullptr);
-  EXPECT_EQ(b.SessionIdToSessionIDMap.Find(Id(7))->RelatedSessionIDs.Items(),
+  EXPECT_EQ(a.sessionIdToSessionIdMap.Count(), 0u);
+  ASSERT_NE(b.sessionIdToSessionIdMap.Find(Id(7)), nullptr);
+  EXPECT_EQ(b.sessionIdToSessionIdMap.Find(Id(7))->relatedSessionIds.Items(),
             (Texts{Id(6), Id(8)}));
   b.AddSessionData(Id(7), Id(60), "x");
   b.CorrelateSessionData();
@@ -230,13 +230,13 @@ std::string Links(const SipSessionMapData& store) {
     }
     out += "\n";
   };
-  dump(store.SessionIdToSessionIDMap, &SessionIdToSessionIDNode::UUID,
-       &SessionIdToSessionIDNode::RelatedSessionIDs);
-  dump(store.SessionIdToCallIdMap, &SessionIdToCallIDNode::UUID,
-       &SessionIdToCallIDNode::RelatedCallIds);
-  dump(store.CallIdToSessionIdMap, &CallIdToSessionIdNode::CallId,
-       &CallIdToSessionIdNode::RelatedSessionIds);
-  dump(store.CallIdToCallIdMap, &CallIdToCallIdNode::CallId, &CallIdToCallIdNode::RelatedCallIds);
+  dump(store.sessionIdToSessionIdMap, &SessionIdToSessionIDNode::uuid,
+       &SessionIdToSessionIDNode::relatedSessionIds);
+  dump(store.sessionIdToCallIdMap, &SessionIdToCallIDNode::uuid,
+       &SessionIdToCallIDNode::relatedCallIds);
+  dump(store.callIdToSessionIdMap, &CallIdToSessionIdNode::callId,
+       &CallIdToSessionIdNode::relatedSessionIds);
+  dump(store.callIdToCallIdMap, &CallIdToCallIdNode::callId, &CallIdToCallIdNode::relatedCallIds);
   return out;
 }
 

@@ -167,18 +167,18 @@ TEST(PreferenceSettingsTest, SdiAndSdlMessagesOnTheDefaultOffsetSortAlikeBeforeA
   app.prefs.SetBoolean("SortWithTimezone", true);
   app.state.msgList = app.NewMessageList();
   app.state.h225msgList = app.NewMessageList();
-  app.state.messageTypesFound = std::make_shared<containsMessageType>();
+  app.state.messageTypesFound = std::make_shared<ContainsMessageType>();
   app.state.pendingMGCPTransactions = std::make_shared<PendingTransactionList>();
   auto file = std::make_shared<const SourceFile>(SourceFile{"f", "/f"});
   // Local times: SDI 09:00:01, SDL 09:00:00 on the same day.
-  arrayIterator sdi = arrayIterator::FromText(
+  ArrayIterator sdi = ArrayIterator::FromText(
       "05/02/2019 09:00:01.000 CCM|StationInit: (0000002) OffHook.|<IP::10.1.2.3>\n");
-  ParseSdiTraceFile(app.ReaderContext(), sdi, file, messagesToRead::All());
-  arrayIterator sdl = arrayIterator::FromText(
+  ParseSdiTraceFile(app.ReaderContext(), sdi, file, MessagesToRead::All());
+  ArrayIterator sdl = ArrayIterator::FromText(
       "00000000.000 |08:00:00.000 |FileHead |Date: 2019/05/02,HostIPAddress: 10.1.1.1,"
       "HostName: cm1,AppVersion: x,Node: 1,Process: y,Component: z|\n"
       "00000005.000 |09:00:00.000 |AppInfo  |StationInit: (0000001) OffHook.\n");
-  ParseSdlTraceFile(app.ReaderContext(), sdl, file, messagesToRead::All());
+  ParseSdlTraceFile(app.ReaderContext(), sdl, file, MessagesToRead::All());
   MessageList& list = *app.state.msgList;
   ASSERT_EQ(list.GetNumMessages(), 2);
   const MessagePtr sdiMsg = list.At(0);

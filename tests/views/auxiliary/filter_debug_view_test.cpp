@@ -16,16 +16,16 @@ TEST(FilterDebugView, NewRecordAndMissingRecordShowNothing) {
 
 TEST(FilterDebugView, EachSwitchGoesWithItsOwnValue) {
   FilterData record;
-  record.FilterByCallref = true;
+  record.filterByCallref = true;
   ASSERT_TRUE(record.SetCallRefByText("0x8012"));
-  record.IPAddress = "10.1.1.5";
-  record.FilterByProtocol = true;
-  record.Protocol = "SIP";
-  record.UseFilterText = true;
-  record.FilterText = "INVITE";
+  record.ipAddress = "10.1.1.5";
+  record.filterByProtocol = true;
+  record.protocol = "SIP";
+  record.useFilterText = true;
+  record.filterText = "INVITE";
   // Fields the window does not show stay out of it.
-  record.FilterByDirection = true;
-  record.Direction = "In";
+  record.filterByDirection = true;
+  record.direction = "In";
 
   const FilterDebugFields f = ReadFilterDebugFields(&record);
   EXPECT_TRUE(f.callRefOn);

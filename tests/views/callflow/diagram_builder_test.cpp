@@ -18,7 +18,7 @@ using testing::RecordingSurface;
 // Loads a fixture and builds the diagram of what the main window then shows.
 class DiagramBuilderTest : public ::testing::Test {
 protected:
-  std::unique_ptr<mscDraw> BuildFrom(const std::string& fixture, bool removeDuplicates = true) {
+  std::unique_ptr<MscDraw> BuildFrom(const std::string& fixture, bool removeDuplicates = true) {
     app.parallelLoads = false;
     path = std::string(SORVANE_TEST_DATA) + "/callflow/" + fixture;
     app.ParseFiles({path}, true);
@@ -26,9 +26,9 @@ protected:
     return DiagramBuilder::Build(*controller.GetWindowMsgList(), removeDuplicates, &app.debugLog);
   }
 
-  static std::vector<std::string> Rows(const mscDraw& msc) {
+  static std::vector<std::string> Rows(const MscDraw& msc) {
     std::vector<std::string> rows;
-    for (const mscMessage& m : msc.messages())
+    for (const MscMessage& m : msc.messages())
       rows.push_back(m.srcNode + " > " + m.destNode + " | " + m.msgText + " | " + m.protocol +
                      " | " + m.msgTimestamp + " | " + m.protocolReference + " | " +
                      m.secondaryProtocolReference + " | " + std::to_string(m.fileLineNum));
@@ -64,7 +64,7 @@ TEST_F(DiagramBuilderTest, SipCallWithReInviteDropsRetransmissions) {
           "10.4.4.4 > CM-A | BYE (103 BYE) | SIP | 10:00:20.000 | " + a + " | " + b + " | 137",
           "CM-A > 10.4.4.4 | 200 OK (103 BYE) | SIP | 10:00:20.010 | " + a + " | " + b + " | 147",
       }));
-  for (const mscMessage& m : msc->messages()) {
+  for (const MscMessage& m : msc->messages()) {
     EXPECT_EQ(m.filePath, path);
     EXPECT_NE(m.msgDecode.find("Source Filename: sip_reinvite_call.txt"), std::string::npos);
   }

@@ -20,9 +20,9 @@ constexpr Rgb kFirstSet{255, 204, 204};
 constexpr Rgb kSecondSet{204, 255, 255};
 constexpr Rgb kThirdSet{230, 255, 204};
 
-mscMessage Arrow(std::string src, std::string dest, std::string ref = {}, std::string sec = {},
+MscMessage Arrow(std::string src, std::string dest, std::string ref = {}, std::string sec = {},
                  std::string protocol = "SIP") {
-  mscMessage m;
+  MscMessage m;
   m.srcNode = std::move(src);
   m.destNode = std::move(dest);
   m.msgText = "M";
@@ -33,12 +33,12 @@ mscMessage Arrow(std::string src, std::string dest, std::string ref = {}, std::s
   return m;
 }
 
-mscDraw Diagram(std::vector<std::string> columns, std::vector<mscMessage> arrows) {
-  mscDraw msc;
+MscDraw Diagram(std::vector<std::string> columns, std::vector<MscMessage> arrows) {
+  MscDraw msc;
   msc.InitMarginsAndSpacing(75, 0, 25, 150);
   for (const std::string& c : columns)
     msc.AddDevice(c);
-  for (mscMessage& m : arrows)
+  for (MscMessage& m : arrows)
     msc.AddMessage(std::move(m));
   return msc;
 }
@@ -55,18 +55,18 @@ std::vector<Rgb> BandColors(const RecordingSurface& g, int64_t rowHeight) {
 TEST(MscDrawTest, CanvasSizeFollowsColumnsAndRows) {
   EXPECT_EQ(Diagram({}, {}).GetCanvasSize().width, 0);
   EXPECT_EQ(Diagram({}, {}).GetCanvasSize().height, 0);
-  std::vector<mscMessage> ten(10, Arrow("A", "B"));
-  const canvasSize size = Diagram({"A", "B", "C"}, ten).GetCanvasSize();
+  std::vector<MscMessage> ten(10, Arrow("A", "B"));
+  const CanvasSize size = Diagram({"A", "B", "C"}, ten).GetCanvasSize();
   EXPECT_EQ(size.width, 450);
   EXPECT_EQ(size.height, 250);
 }
 
 TEST(MscDrawTest, RowsOutsideTheArrowsAreNeitherHighlightedNorFound) {
-  mscDraw msc = Diagram({"A", "B"}, {Arrow("A", "B"), Arrow("B", "A")});
+  MscDraw msc = Diagram({"A", "B"}, {Arrow("A", "B"), Arrow("B", "A")});
   msc.HighlightMessage(2);
   msc.HighlightMessage(-1);
   msc.UnhighlightMessage(7);
-  for (const mscMessage& m : msc.messages())
+  for (const MscMessage& m : msc.messages())
     EXPECT_FALSE(m.highlighted);
   msc.HighlightMessage(1);
   EXPECT_TRUE(msc.messages()[1].highlighted);
@@ -80,7 +80,7 @@ TEST(MscDrawTest, RowsOutsideTheArrowsAreNeitherHighlightedNorFound) {
 }
 
 TEST(MscDrawTest, CombiningMovesArrowEndsIgnoringCaseAndDropsTheColumn) {
-  mscDraw msc = Diagram({"A", "B", "C", "D", "E"},
+  MscDraw msc = Diagram({"A", "B", "C", "D", "E"},
                         {Arrow("d", "A"), Arrow("B", "D"), Arrow("B", "E"), Arrow("D", "b")});
   ASSERT_TRUE(msc.CombineColumns(2, 4));
   EXPECT_EQ(msc.devices(), (std::vector<std::string>{"A", "B", "C", "E"}));
@@ -98,7 +98,7 @@ TEST(MscDrawTest, CombiningMovesArrowEndsIgnoringCaseAndDropsTheColumn) {
 }
 
 TEST(MscDrawTest, ColumnLookupIgnoresCaseAndTakesTheLaterOfEqualNames) {
-  mscDraw msc = Diagram({"cm-a", "10.1.1.1", "CM-A"}, {});
+  MscDraw msc = Diagram({"cm-a", "10.1.1.1", "CM-A"}, {});
   EXPECT_TRUE(msc.HasDevice("Cm-A"));
   EXPECT_EQ(msc.ColumnOf("cm-A"), 2u);
   EXPECT_EQ(msc.ColumnOf("nowhere"), 0u);
@@ -110,7 +110,7 @@ TEST(MscDrawTest, ColumnLookupIgnoresCaseAndTakesTheLaterOfEqualNames) {
 
 // Ticks belong to columns: a swap carries them, a combine clears them all.
 TEST(MscDrawTest, TicksFollowSwappedColumnsAndCombiningClearsThem) {
-  mscDraw msc = Diagram({"A", "B", "C"}, {});
+  MscDraw msc = Diagram({"A", "B", "C"}, {});
   msc.SetColumnTicked(0, true);
   msc.SetColumnTicked(7, true); // no such column
   ASSERT_TRUE(msc.SwapColumns(0));
@@ -126,7 +126,7 @@ TEST(MscDrawTest, TicksFollowSwappedColumnsAndCombiningClearsThem) {
 // Lines at 75 + 150 k, shifted by the scroll: the columns whose 20-pixel box
 // reaches a 400-pixel header.
 TEST(MscDrawTest, ColumnsInViewFollowTheScroll) {
-  mscDraw msc = Diagram(std::vector<std::string>(100, "x"), {});
+  MscDraw msc = Diagram(std::vector<std::string>(100, "x"), {});
   const struct {
     int64_t leftOffset;
     int64_t width;
@@ -159,7 +159,7 @@ TEST(MscDrawTest, ColumnsInViewFollowTheScroll) {
 
 TEST(MscDrawTest, HeaderPressesFindTheirColumnAndSide) {
   // Lines at 75, 225 and 375.
-  const mscDraw msc = Diagram({"A", "B", "C"}, {});
+  const MscDraw msc = Diagram({"A", "B", "C"}, {});
   const struct {
     int64_t x;
     int64_t column;
@@ -175,13 +175,13 @@ TEST(MscDrawTest, HeaderPressesFindTheirColumnAndSide) {
 }
 
 TEST(MscDrawTest, ColorSetsComeInPaletteOrderAndWrapToTheSameObject) {
-  colorSetList list;
-  const colorSet* first = &list.getNextColorSet();
+  ColorSetList list;
+  const ColorSet* first = &list.GetNextColorSet();
   EXPECT_EQ(first->lowColor, kFirstSet);
   EXPECT_EQ(first->highColor, kFirstSet);
   for (int i = 1; i < 18; ++i)
-    EXPECT_NE(&list.getNextColorSet(), first);
-  EXPECT_EQ(&list.getNextColorSet(), first);
+    EXPECT_NE(&list.GetNextColorSet(), first);
+  EXPECT_EQ(&list.GetNextColorSet(), first);
 }
 
 TEST(MscDrawTest, RowColoursFollowCallsInTheOrderRowsArePainted) {
@@ -189,7 +189,7 @@ TEST(MscDrawTest, RowColoursFollowCallsInTheOrderRowsArePainted) {
   // row 3 is a new reference whose secondary X is known (set 0, not added);
   // row 4 has row 3's reference and a new secondary (set 1); row 5 is
   // highlighted on call X.
-  mscDraw msc = Diagram({"A", "B"}, {Arrow("A", "B"), Arrow("B", "A"), Arrow("A", "B", "X", "X"),
+  MscDraw msc = Diagram({"A", "B"}, {Arrow("A", "B"), Arrow("B", "A"), Arrow("A", "B", "X", "X"),
                                      Arrow("A", "B", "Y", "X"), Arrow("A", "B", "Y", "Z"),
                                      Arrow("A", "B", "X", "X")});
   msc.HighlightMessage(5);
@@ -204,12 +204,12 @@ TEST(MscDrawTest, RowColoursFollowCallsInTheOrderRowsArePainted) {
   EXPECT_EQ(fills.back().color, kYellow);
 
   // Scrolling down to a new call gives it the next set; a new diagram starts again.
-  mscDraw other = Diagram({"A"}, {Arrow("A", "A", "Q", "Q")});
+  MscDraw other = Diagram({"A"}, {Arrow("A", "A", "Q", "Q")});
   RecordingSurface h(600, 400);
   other.DrawDiagram(h);
   EXPECT_EQ(BandColors(h, 25).front(), kFirstSet);
   EXPECT_EQ(other.RowColor(0), kFirstSet);
-  mscDraw third = Diagram({"A"}, {Arrow("A", "A", "P", "P"), Arrow("A", "A", "R", "R")});
+  MscDraw third = Diagram({"A"}, {Arrow("A", "A", "P", "P"), Arrow("A", "A", "R", "R")});
   EXPECT_EQ(third.RowColor(1), kFirstSet);
   EXPECT_EQ(third.RowColor(0), kSecondSet);
   EXPECT_EQ(third.RowColor(3), kWhite); // a row past the arrows: the default set
@@ -217,8 +217,8 @@ TEST(MscDrawTest, RowColoursFollowCallsInTheOrderRowsArePainted) {
 }
 
 TEST(MscDrawTest, PaintsOnlyTheRowsInViewWithTheClosingLineScrolled) {
-  std::vector<mscMessage> many(100000, Arrow("A", "B", "call", "call"));
-  mscDraw msc = Diagram({"A", "B", "C"}, std::move(many));
+  std::vector<MscMessage> many(100000, Arrow("A", "B", "call", "call"));
+  MscDraw msc = Diagram({"A", "B", "C"}, std::move(many));
   msc.topOffset = -25 * 99990; // rows 99990 to 99999 in view
   RecordingSurface g(500, 400);
   msc.DrawDiagram(g);
@@ -246,7 +246,7 @@ TEST(MscDrawTest, PaintsOnlyTheRowsInViewWithTheClosingLineScrolled) {
 }
 
 TEST(MscDrawTest, ArrowsPointTheirWayAndSelfMessagesLoop) {
-  mscDraw msc =
+  MscDraw msc =
       Diagram({"A", "B", "C"}, {Arrow("A", "C"), Arrow("b", "a"), Arrow("C", "c", "", "", "MGCP")});
   RecordingSurface g(800, 200);
   msc.DrawDiagram(g);
@@ -280,15 +280,15 @@ TEST(MscDrawTest, ArrowsPointTheirWayAndSelfMessagesLoop) {
 }
 
 TEST(MscDrawTest, ProtocolColoursIgnoreCase) {
-  EXPECT_EQ(mscDraw::ProtocolColor("sip"), (Rgb{153, 0, 0}));
-  EXPECT_EQ(mscDraw::ProtocolColor("MGCP BH"), (Rgb{77, 0, 153}));
-  EXPECT_EQ(mscDraw::ProtocolColor("RAS"), (Rgb{0, 0, 153}));
-  EXPECT_EQ(mscDraw::ProtocolColor(""), (Rgb{0, 0, 0}));
+  EXPECT_EQ(MscDraw::ProtocolColor("sip"), (Rgb{153, 0, 0}));
+  EXPECT_EQ(MscDraw::ProtocolColor("MGCP BH"), (Rgb{77, 0, 153}));
+  EXPECT_EQ(MscDraw::ProtocolColor("RAS"), (Rgb{0, 0, 153}));
+  EXPECT_EQ(MscDraw::ProtocolColor(""), (Rgb{0, 0, 0}));
 }
 
 TEST(MscDrawTest, HeaderShowsDescriptionsShortNamesAndMoveArrows) {
   const std::string v6 = "2001:0db8:85a3:0000:0000:8a2e:0370:7334";
-  mscDraw msc = Diagram({"10.1.1.1", v6, "CM-A"}, {});
+  MscDraw msc = Diagram({"10.1.1.1", v6, "CM-A"}, {});
   IpAddrDescriptionMap aliases;
   aliases.SetDescriptionForIp("cm-a", "Publisher");
   RecordingSurface g(781, 62);
@@ -318,10 +318,10 @@ TEST(MscDrawTest, HeaderShowsDescriptionsShortNamesAndMoveArrows) {
 
 TEST(MscDrawTest, ShorteningStopsAtTheEllipsis) {
   RecordingSurface g(100, 62);
-  EXPECT_EQ(mscDraw::ShortenName(g, "abcdefgh", 56), "abcdefgh");
-  EXPECT_EQ(mscDraw::ShortenName(g, "abcdefgh", 55), "abc\xE2\x80\xA6"
+  EXPECT_EQ(MscDraw::ShortenName(g, "abcdefgh", 56), "abcdefgh");
+  EXPECT_EQ(MscDraw::ShortenName(g, "abcdefgh", 55), "abc\xE2\x80\xA6"
                                                      "fgh");
-  EXPECT_EQ(mscDraw::ShortenName(g, "abcdefgh", 3), "\xE2\x80\xA6");
+  EXPECT_EQ(MscDraw::ShortenName(g, "abcdefgh", 3), "\xE2\x80\xA6");
 }
 
 } // namespace

@@ -37,26 +37,26 @@ void ExpectLines(const std::vector<FilterData>& got, const std::vector<Line>& wa
     const FilterData& d = got[i];
     const Line& w = want[i];
     SCOPED_TRACE(std::string(name) + " line " + std::to_string(i));
-    EXPECT_EQ(d.FilterByProtocol, !w.protocol.empty());
-    EXPECT_EQ(d.Protocol, w.protocol);
-    EXPECT_EQ(d.FilterByIPAddress, !w.ip.empty());
+    EXPECT_EQ(d.filterByProtocol, !w.protocol.empty());
+    EXPECT_EQ(d.protocol, w.protocol);
+    EXPECT_EQ(d.filterByIpAddress, !w.ip.empty());
     if (!w.ip.empty()) {
-      EXPECT_EQ(d.IPAddress, w.ip);
+      EXPECT_EQ(d.ipAddress, w.ip);
     }
-    EXPECT_EQ(d.FilterByCallref, !w.callRef.empty());
+    EXPECT_EQ(d.filterByCallref, !w.callRef.empty());
     if (!w.callRef.empty()) {
-      EXPECT_EQ(d.CallRefText, w.callRef);
+      EXPECT_EQ(d.callRefText, w.callRef);
     }
-    EXPECT_EQ(d.FilterBySipCallId, !w.callId.empty());
-    EXPECT_EQ(d.SipCallId, w.callId);
-    EXPECT_EQ(d.FilterByTimestamp, w.timed);
+    EXPECT_EQ(d.filterBySipCallId, !w.callId.empty());
+    EXPECT_EQ(d.sipCallId, w.callId);
+    EXPECT_EQ(d.filterByTimestamp, w.timed);
     if (w.timed) {
-      EXPECT_EQ(d.TimestampStart, w.start);
-      EXPECT_EQ(d.TimestampEnd, w.end);
+      EXPECT_EQ(d.timestampStart, w.start);
+      EXPECT_EQ(d.timestampEnd, w.end);
     }
-    EXPECT_FALSE(d.FilterByMessageType || d.FilterByDirection || d.FilterByTCPHandle ||
-                 d.FilterBySipFromTag || d.FilterByNodeId || d.UseFilterText ||
-                 d.FilterBySipSessionId || d.FilterByCorrelationTag);
+    EXPECT_FALSE(d.filterByMessageType || d.filterByDirection || d.filterByTcpHandle ||
+                 d.filterBySipFromTag || d.filterByNodeId || d.useFilterText ||
+                 d.filterBySipSessionId || d.filterByCorrelationTag);
   }
 }
 

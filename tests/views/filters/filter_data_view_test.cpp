@@ -182,38 +182,38 @@ TEST(FilterDataViewTimes, TextConversionsNeedSecondsAndReadTwelveAndTwentyFourHo
 
 // A line as the editor showed it, then read back with nothing touched.
 V::Editor Shown(const FilterData& line) {
-  return {line, V::PickFromMsec(line.TimestampStart), V::PickFromMsec(line.TimestampEnd)};
+  return {line, V::PickFromMsec(line.timestampStart), V::PickFromMsec(line.timestampEnd)};
 }
 
 TEST(FilterDataViewEditor, UntouchedPickersKeepTheLinesMilliseconds) {
   FilterData line;
-  line.FilterByTimestamp = true;
-  line.TimestampStart = Msec(2021, 3, 3, 14, 5, 9, 750);
-  line.TimestampEnd = Msec(2041, 1, 1, 0, 0, 0, 5); // beyond the year menu
+  line.filterByTimestamp = true;
+  line.timestampStart = Msec(2021, 3, 3, 14, 5, 9, 750);
+  line.timestampEnd = Msec(2041, 1, 1, 0, 0, 0, 5); // beyond the year menu
   V::Editor e = Shown(line);
   FilterData read = V::LineFromEditor(e);
-  EXPECT_EQ(read.TimestampStart, line.TimestampStart);
-  EXPECT_EQ(read.TimestampEnd, line.TimestampEnd);
+  EXPECT_EQ(read.timestampStart, line.timestampStart);
+  EXPECT_EQ(read.timestampEnd, line.timestampEnd);
   // An edited picker gives whole seconds of what it shows.
   e.start.second = 10;
   read = V::LineFromEditor(e);
-  EXPECT_EQ(read.TimestampStart, Msec(2021, 3, 3, 14, 5, 10));
-  EXPECT_EQ(read.TimestampEnd, line.TimestampEnd);
+  EXPECT_EQ(read.timestampStart, Msec(2021, 3, 3, 14, 5, 10));
+  EXPECT_EQ(read.timestampEnd, line.timestampEnd);
 }
 
 TEST(FilterDataViewEditor, CallReferenceTextGivesItsValue) {
   V::Editor e = V::ClearedEditor();
-  e.line.FilterByCallref = true;
-  e.line.CallRefText = "0x8012";
+  e.line.filterByCallref = true;
+  e.line.callRefText = "0x8012";
   const FilterData read = V::LineFromEditor(e);
-  EXPECT_TRUE(read.FilterByCallref);
-  EXPECT_EQ(read.CallRefValue, 0x8012);
+  EXPECT_TRUE(read.filterByCallref);
+  EXPECT_EQ(read.callRefValue, 0x8012);
   EXPECT_EQ(read.GetCallRefValueNoMSB(), 0x12);
   // Typed text that is not all hex keeps its text and reads its leading digits.
-  e.line.CallRefText = "1A2Bzz";
+  e.line.callRefText = "1A2Bzz";
   const FilterData typed = V::LineFromEditor(e);
-  EXPECT_EQ(typed.CallRefText, "1A2Bzz");
-  EXPECT_EQ(typed.CallRefValue, 0x1A2B);
+  EXPECT_EQ(typed.callRefText, "1A2Bzz");
+  EXPECT_EQ(typed.callRefValue, 0x1A2B);
 }
 
 // A state with its passes counted.
@@ -223,15 +223,15 @@ struct Lines {
   }
   FilterDataPtr Add(const std::string& ip) {
     auto line = std::make_shared<FilterData>();
-    line->FilterByIPAddress = true;
-    line->IPAddress = ip;
+    line->filterByIpAddress = true;
+    line->ipAddress = ip;
     state.activeFilters().Add(line);
     return line;
   }
   std::vector<std::string> Ips() const {
     std::vector<std::string> out;
     for (const FilterDataPtr& l : state.activeFilters().GetAll())
-      out.push_back(l->IPAddress);
+      out.push_back(l->ipAddress);
     return out;
   }
   FilterState state;
@@ -242,17 +242,17 @@ struct Lines {
 TEST(FilterDataViewEditor, SelectedLineLoadsDirectionAndCorrelationTag) {
   Lines l;
   FilterDataPtr line = l.Add("10.0.0.1");
-  line->FilterByDirection = true;
-  line->Direction = "Out";
-  line->FilterByCorrelationTag = true;
+  line->filterByDirection = true;
+  line->direction = "Out";
+  line->filterByCorrelationTag = true;
   line->correlationTag = "tag-7";
   l.state.SelectLine(0);
   const V::Editor e = l.view.EditorForCurrentLine();
   EXPECT_EQ(e.line, *line);
   l.state.SelectLine(-1);
   const V::Editor cleared = l.view.EditorForCurrentLine();
-  EXPECT_FALSE(cleared.line.FilterByDirection || cleared.line.FilterByCorrelationTag);
-  EXPECT_EQ(cleared.line.Direction, "");
+  EXPECT_FALSE(cleared.line.filterByDirection || cleared.line.filterByCorrelationTag);
+  EXPECT_EQ(cleared.line.direction, "");
   EXPECT_EQ(cleared.line.correlationTag, "");
   EXPECT_EQ(cleared.start, V::TimePick{});
 }
@@ -261,12 +261,12 @@ TEST(FilterDataViewCommands, AddKeepsTheCorrelationTagAndSelectsTheNewLine) {
   Lines l;
   l.Add("10.0.0.1");
   V::Editor e = V::ClearedEditor();
-  e.line.FilterByCorrelationTag = true;
+  e.line.filterByCorrelationTag = true;
   e.line.correlationTag = "tag-7";
   l.view.Add(e);
   ASSERT_EQ(l.state.activeFilters().Size(), 2);
   const FilterData& added = *l.state.activeFilters().Get(1);
-  EXPECT_TRUE(added.FilterByCorrelationTag);
+  EXPECT_TRUE(added.filterByCorrelationTag);
   EXPECT_EQ(added.correlationTag, "tag-7");
   EXPECT_EQ(l.state.activeFilterIndex(), 1);
   EXPECT_EQ(l.passes, 1);
@@ -286,7 +286,7 @@ TEST(FilterDataViewCommands, UpdateChangesTheLineInPlaceOrRemovesIt) {
   l.Add("10.0.0.2");
   l.state.SelectLine(0);
   V::Editor e = l.view.EditorForCurrentLine();
-  e.line.IPAddress = "10.9.9.9";
+  e.line.ipAddress = "10.9.9.9";
   EXPECT_EQ(l.view.Update(0, e), "");
   EXPECT_EQ(l.Ips(), (std::vector<std::string>{"10.9.9.9", "10.0.0.2"}));
   EXPECT_EQ(l.state.activeFilters().Get(0), first); // the same object
@@ -326,13 +326,13 @@ TEST(FilterDataViewCommands, DeleteSelectsTheRowThatTakesItsPlace) {
 TEST(FilterDataViewList, CellsShowOnlySwitchedOnValues) {
   Lines l;
   FilterDataPtr line = l.Add("10.0.0.1");
-  line->FilterByIPAddress = false;
-  line->FilterByProtocol = true;
-  line->Protocol = "SIP";
-  line->FilterByCallref = false;
+  line->filterByIpAddress = false;
+  line->filterByProtocol = true;
+  line->protocol = "SIP";
+  line->filterByCallref = false;
   line->SetCallRefByText("0x12");
-  line->UseFilterText = true;
-  line->FilterText = "alice";
+  line->useFilterText = true;
+  line->filterText = "alice";
   std::vector<std::string> cells;
   for (int c = 0; c < V::kColumnCount; ++c)
     cells.push_back(l.view.CellText(0, c));

@@ -56,7 +56,7 @@ TEST_F(MainWindowControllerTest, TakeOverShowsEveryMessageAndCountsThem) {
   auto a = Q931("08 02 00 01 05");
   auto b = Sccp("node1", "(1)", "10.0.0.1", "");
   auto list = ListOf({a, b});
-  containsMessageType found;
+  ContainsMessageType found;
   found.containsQ931Message = true;
   found.containsH245Message = true;
   controller.SetNewMessageList(list, &found);
@@ -84,7 +84,7 @@ TEST_F(MainWindowControllerTest, TakeOverShowsEveryMessageAndCountsThem) {
 
   // Another list object empties the old one; an empty load reads 0.
   auto empty = std::make_shared<MessageList>();
-  containsMessageType none;
+  ContainsMessageType none;
   controller.SetNewMessageList(empty, &none);
   EXPECT_EQ(list->GetNumMessages(), 0);
   EXPECT_TRUE(Shown().empty());

@@ -28,7 +28,7 @@ struct MainWindowFilterTest : ::testing::Test {
     auto list = std::make_shared<MessageList>();
     for (const MessagePtr& m : kinds.messages)
       list->AddMessage(m);
-    containsMessageType found;
+    ContainsMessageType found;
     found.containsQ931Message = found.containsSkinnyMessage = found.containsSIPMessage = true;
     found.containsMGCPMessage = found.containsMGCPBHMessage = found.containsH245Message = true;
     controller.SetNewMessageList(list, &found);
@@ -48,7 +48,7 @@ struct MainWindowFilterTest : ::testing::Test {
 TEST_F(MainWindowFilterTest, NothingHappensBeforeALoad) {
   filter.SearchKeyTimer_Action("x");
   filter.FilterList();
-  EXPECT_FALSE(filter.State().globalFilterData().UseFilterText);
+  EXPECT_FALSE(filter.State().globalFilterData().useFilterText);
   EXPECT_EQ(filter.PassesInstalled(), 0);
   EXPECT_EQ(Shown(), -1);
 }
@@ -59,7 +59,7 @@ TEST_F(MainWindowFilterTest, SearchNarrowsAndClearShowsAllAgain) {
   filter.SearchKeyTimer_Action("ALICE@example");
   EXPECT_EQ(Shown(), 1);
   filter.ClearSearch_Action();
-  EXPECT_FALSE(filter.State().globalFilterData().UseFilterText);
+  EXPECT_FALSE(filter.State().globalFilterData().useFilterText);
   EXPECT_EQ(Shown(), 7);
 }
 
@@ -102,25 +102,25 @@ TEST_F(MainWindowFilterTest, CommandsTakeTheirValueFromTheSelectedMessage) {
     bool (*check)(const FilterData&);
   } cases[] = {
       {"ByProtocol", 0, FilterCommands::Outcome::kDone,
-       [](const FilterData& d) { return d.FilterByProtocol && d.Protocol == "Q931"; }},
+       [](const FilterData& d) { return d.filterByProtocol && d.protocol == "Q931"; }},
       {"ByProtocol", 6, FilterCommands::Outcome::kTypeRefused, nullptr},
       {"ByCallref", 6, FilterCommands::Outcome::kDone,
-       [](const FilterData& d) { return d.FilterByCallref && d.CallRefValue == 1; }},
+       [](const FilterData& d) { return d.filterByCallref && d.callRefValue == 1; }},
       {"ByCallRef", 1, FilterCommands::Outcome::kTypeRefused, nullptr},
       {"ByTCPHandle", 2, FilterCommands::Outcome::kDone,
        [](const FilterData& d) {
-         return d.FilterByTCPHandle && d.tcpHandle == "(0000123)" && d.FilterByNodeId;
+         return d.filterByTcpHandle && d.tcpHandle == "(0000123)" && d.filterByNodeId;
        }},
       {"ByTCPHandle", 5, FilterCommands::Outcome::kTypeRefused, nullptr},
       {"BySipCallId", 5, FilterCommands::Outcome::kDone,
-       [](const FilterData& d) { return d.FilterBySipCallId && d.SipCallId == "call-1@10.4.4.4"; }},
+       [](const FilterData& d) { return d.filterBySipCallId && d.sipCallId == "call-1@10.4.4.4"; }},
       {"BySipFromTag", 2, FilterCommands::Outcome::kTypeRefused, nullptr},
       {"BySipSessionIdRemote", 5, FilterCommands::Outcome::kDone,
        [](const FilterData& d) {
-         return d.FilterBySipSessionId && d.SipSessionId == "22222222222222222222222222222222";
+         return d.filterBySipSessionId && d.sipSessionId == "22222222222222222222222222222222";
        }},
       {"ByDirection", 4, FilterCommands::Outcome::kDone,
-       [](const FilterData& d) { return d.FilterByDirection && d.Direction.empty(); }},
+       [](const FilterData& d) { return d.filterByDirection && d.direction.empty(); }},
       {"ByIPAddress", -1, FilterCommands::Outcome::kNoRow, nullptr},
   };
   for (const Case& c : cases) {
@@ -152,7 +152,7 @@ TEST_F(MainWindowFilterTest, ProtocolBoxTheLoadLeftDisabledHidesNothing) {
   list->AddMessage(kinds.messages[kSip]);
   controller.SetNewMessageList(list, nullptr);
   EXPECT_EQ(Shown(), 2);
-  containsMessageType onlySip;
+  ContainsMessageType onlySip;
   onlySip.containsSIPMessage = true;
   controller.UpdateProtocolCheckboxes(onlySip);
   controller.SetProtocolTicked(MainWindowController::kSIPMsgsCheckbox, false);
@@ -193,7 +193,7 @@ TEST_F(MainWindowFilterTest, AppendingLoadKeepsTheSelectedMessageNotItsRow) {
   auto list = std::make_shared<MessageList>();
   for (const char* time : {"11:00:00.000", "11:00:01.000", "11:00:02.000", "11:00:03.000"})
     list->AddMessage(Q931At(time));
-  containsMessageType found;
+  ContainsMessageType found;
   found.containsQ931Message = true;
   controller.SetNewMessageList(list, &found);
   selected = 2;
