@@ -12,144 +12,8 @@ namespace sorvane {
 
 namespace {
 
-using Column = std::string_view CdrDataStruct::*;
-
-// The property of each CDR column; none for columns 103 to 113.
-const std::array<Column, kCdrColumnCount> kColumnProperty = {
-    &CdrDataStruct::cdrRecordType,
-    &CdrDataStruct::globalCallID_callManagerId,
-    &CdrDataStruct::globalCallID_callId,
-    &CdrDataStruct::origLegCallIdentifier,
-    &CdrDataStruct::dateTimeOrigination,
-    &CdrDataStruct::origNodeId,
-    &CdrDataStruct::origSpan,
-    &CdrDataStruct::origIpAddr,
-    &CdrDataStruct::callingPartyNumber,
-    &CdrDataStruct::callingPartyUnicodeLoginUserID,
-    &CdrDataStruct::origCause_location,
-    &CdrDataStruct::origCause_value,
-    &CdrDataStruct::origPrecedenceLevel,
-    &CdrDataStruct::origMediaTransportAddress_IP,
-    &CdrDataStruct::origMediaTransportAddress_Port,
-    &CdrDataStruct::origMediaCap_payloadCapability,
-    &CdrDataStruct::origMediaCap_maxFramesPerPacket,
-    &CdrDataStruct::origMediaCap_g723BitRate,
-    &CdrDataStruct::origVideoCap_Codec,
-    &CdrDataStruct::origVideoCap_Bandwidth,
-    &CdrDataStruct::origVideoCap_Resolution,
-    &CdrDataStruct::origVideoTransportAddress_IP,
-    &CdrDataStruct::origVideoTransportAddress_Port,
-    &CdrDataStruct::origRSVPAudioStat,
-    &CdrDataStruct::origRSVPVideoStat,
-    &CdrDataStruct::destLegCallIdentifier,
-    &CdrDataStruct::destNodeId,
-    &CdrDataStruct::destSpan,
-    &CdrDataStruct::destIpAddr,
-    &CdrDataStruct::originalCalledPartyNumber,
-    &CdrDataStruct::finalCalledPartyNumber,
-    &CdrDataStruct::finalCalledPartyUnicodeLoginUserID,
-    &CdrDataStruct::destCause_location,
-    &CdrDataStruct::destCause_value,
-    &CdrDataStruct::destPrecedenceLevel,
-    &CdrDataStruct::destMediaTransportAddress_IP,
-    &CdrDataStruct::destMediaTransportAddress_Port,
-    &CdrDataStruct::destMediaCap_payloadCapability,
-    &CdrDataStruct::destMediaCap_maxFramesPerPacket,
-    &CdrDataStruct::destMediaCap_g723BitRate,
-    &CdrDataStruct::destVideoCap_Codec,
-    &CdrDataStruct::destVideoCap_Bandwidth,
-    &CdrDataStruct::destVideoCap_Resolution,
-    &CdrDataStruct::destVideoTransportAddress_IP,
-    &CdrDataStruct::destVideoTransportAddress_Port,
-    &CdrDataStruct::destRSVPAudioStat,
-    &CdrDataStruct::destRSVPVideoStat,
-    &CdrDataStruct::dateTimeConnect,
-    &CdrDataStruct::dateTimeDisconnect,
-    &CdrDataStruct::lastRedirectDn,
-    &CdrDataStruct::pkid,
-    &CdrDataStruct::originalCalledPartyNumberPartition,
-    &CdrDataStruct::callingPartyNumberPartition,
-    &CdrDataStruct::finalCalledPartyNumberPartition,
-    &CdrDataStruct::lastRedirectDnPartition,
-    &CdrDataStruct::duration,
-    &CdrDataStruct::origDeviceName,
-    &CdrDataStruct::destDeviceName,
-    &CdrDataStruct::origCallTerminationOnBehalfOf,
-    &CdrDataStruct::destCallTerminationOnBehalfOf,
-    &CdrDataStruct::origCalledPartyRedirectOnBehalfOf,
-    &CdrDataStruct::lastRedirectRedirectOnBehalfOf,
-    &CdrDataStruct::origCalledPartyRedirectReason,
-    &CdrDataStruct::lastRedirectRedirectReason,
-    &CdrDataStruct::destConversationId,
-    &CdrDataStruct::globalCallId_ClusterID,
-    &CdrDataStruct::joinOnBehalfOf,
-    &CdrDataStruct::comment,
-    &CdrDataStruct::authCodeDescription,
-    &CdrDataStruct::authorizationLevel,
-    &CdrDataStruct::clientMatterCode,
-    &CdrDataStruct::origDTMFMethod,
-    &CdrDataStruct::destDTMFMethod,
-    &CdrDataStruct::callSecuredStatus,
-    &CdrDataStruct::origConversationId,
-    &CdrDataStruct::origMediaCap_Bandwidth,
-    &CdrDataStruct::destMediaCap_Bandwidth,
-    &CdrDataStruct::authorizationCodeValue,
-    &CdrDataStruct::outpulsedCallingPartyNumber,
-    &CdrDataStruct::outpulsedCalledPartyNumber,
-    &CdrDataStruct::origIpv4v6Addr,
-    &CdrDataStruct::destIpv4v6Addr,
-    &CdrDataStruct::origVideoCap_Codec_Channel2,
-    &CdrDataStruct::origVideoCap_Bandwidth_Channel2,
-    &CdrDataStruct::origVideoCap_Resolution_Channel2,
-    &CdrDataStruct::origVideoTransportAddress_IP_Channel2,
-    &CdrDataStruct::origVideoTransportAddress_Port_Channel2,
-    &CdrDataStruct::origVideoChannel_Role_Channel2,
-    &CdrDataStruct::destVideoCap_Codec_Channel2,
-    &CdrDataStruct::destVideoCap_Bandwidth_Channel2,
-    &CdrDataStruct::destVideoCap_Resolution_Channel2,
-    &CdrDataStruct::destVideoTransportAddress_IP_Channel2,
-    &CdrDataStruct::destVideoTransportAddress_Port_Channel2,
-    &CdrDataStruct::destVideoChannel_Role_Channel2,
-    &CdrDataStruct::IncomingProtocolID,
-    &CdrDataStruct::IncomingProtocolCallRef,
-    &CdrDataStruct::OutgoingProtocolID,
-    &CdrDataStruct::OutgoingProtocolCallRef,
-    &CdrDataStruct::currentRoutingReason,
-    &CdrDataStruct::origRoutingReason,
-    &CdrDataStruct::lastRedirectingRoutingReason,
-    &CdrDataStruct::huntPilotPartition,
-    &CdrDataStruct::huntPilotDN,
-    nullptr, // 103 calledPartyPatternUsage
-    nullptr, // 104 IncomingICID
-    nullptr, // 105 IncomingOrigIOI
-    nullptr, // 106 IncomingTermIOI
-    nullptr, // 107 OutgoingICID
-    nullptr, // 108 OutgoingOrigIOI
-    nullptr, // 109 OutgoingTermIOI
-    nullptr, // 110 outpulsedOriginalCalledPartyNumber
-    nullptr, // 111 outpulsedLastRedirectingNumber
-    nullptr, // 112 wasCallQueued
-    nullptr, // 113 totalWaitTimeInQueue
-    &CdrDataStruct::callingPartyNumber_uri,
-    &CdrDataStruct::originalCalledPartyNumber_uri,
-    &CdrDataStruct::finalCalledPartyNumber_uri,
-    &CdrDataStruct::lastRedirectDn_uri,
-    &CdrDataStruct::mobileCallingPartyNumber,
-    &CdrDataStruct::finalMobileCalledPartyNumber,
-    &CdrDataStruct::origMobileDeviceName,
-    &CdrDataStruct::destMobileDeviceName,
-    &CdrDataStruct::origMobileCallDuration,
-    &CdrDataStruct::destMobileCallDuration,
-    &CdrDataStruct::mobileCallType,
-    &CdrDataStruct::originalCalledPartyPattern,
-    &CdrDataStruct::finalCalledPartyPattern,
-    &CdrDataStruct::lastRedirectingPartyPattern,
-    &CdrDataStruct::huntPilotPattern,
-    &CdrDataStruct::origDeviceType,
-    &CdrDataStruct::destDeviceType,
-    &CdrDataStruct::origDeviceSessionID,
-    &CdrDataStruct::destDeviceSessionID,
-};
+// Columns a CDR line fills.
+constexpr size_t kCopiedColumns = kCdrColumnCount - 11;
 
 constexpr int64_t kColOrigination = 4;
 constexpr int64_t kColConnect = 47;
@@ -345,6 +209,7 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
         raw.push_back(c);
   }
   rawString = raw;
+  filled_.reserve(kCopiedColumns);
 
   bool unclosed = false;
   int64_t fields = 0;
@@ -352,10 +217,8 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
   for (;;) {
     CsvField f;
     const size_t next = ReadCsvField(raw, pos, f, unclosed);
-    if (fields < kCdrColumnCount) {
-      if (const Column property = kColumnProperty[static_cast<size_t>(fields)])
-        this->*property = f.needsCopy ? Own(Unquote(f.view)) : f.view;
-    }
+    if (IsCopiedCdrColumn(fields))
+      Put(static_cast<CdrField>(fields), f.needsCopy ? Own(Unquote(f.view)) : f.view);
     ++fields;
     if (next == npos)
       break;
@@ -373,36 +236,35 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
     const char* why = nullptr;
     if (fields <= kColDisconnect)
       why = "CDR time offset 0: the line has no disconnect time";
-    else if (!(std::trunc(LeadingDouble(dateTimeDisconnect)) > 0))
+    else if (!(std::trunc(LeadingDouble(dateTimeDisconnect())) > 0))
       why = "CDR time offset 0: the disconnect time is not a positive number";
     else if (!traceTimeKnown_)
       why = "CDR time offset 0: the trace time of the line is not readable";
     else
-      gmtOffsetSecs = FindTimeOffset(dateTimeDisconnect, epochMsecTimestamp);
+      gmtOffsetSecs = FindTimeOffset(dateTimeDisconnect(), epochMsecTimestamp);
     if (why && log_)
       log_->Append(why);
   }
 
   struct TimeRow {
     int64_t column;
-    std::string_view CdrDataStruct::*text;
+    CdrField text;
     std::string_view CdrDataStruct::*formatted;
     int64_t CdrDataStruct::*msec;
   };
   static constexpr TimeRow kTimes[] = {
-      {kColDisconnect, &CdrDataStruct::dateTimeDisconnect,
-       &CdrDataStruct::dateTimeDisconnectFormatted, &CdrDataStruct::dateTimeDisconnectMsec},
-      {kColConnect, &CdrDataStruct::dateTimeConnect, &CdrDataStruct::dateTimeConnectFormatted,
-       nullptr},
-      {kColOrigination, &CdrDataStruct::dateTimeOrigination,
-       &CdrDataStruct::dateTimeOriginationFormatted, &CdrDataStruct::dateTimeOriginationMsec},
+      {kColDisconnect, CdrField::dateTimeDisconnect, &CdrDataStruct::dateTimeDisconnectFormatted,
+       &CdrDataStruct::dateTimeDisconnectMsec},
+      {kColConnect, CdrField::dateTimeConnect, &CdrDataStruct::dateTimeConnectFormatted, nullptr},
+      {kColOrigination, CdrField::dateTimeOrigination, &CdrDataStruct::dateTimeOriginationFormatted,
+       &CdrDataStruct::dateTimeOriginationMsec},
   };
   ShiftedTime shifted[3];
   size_t derived = 0;
   for (size_t i = 0; i < 3; ++i) {
     if (fields <= kTimes[i].column)
       continue;
-    shifted[i] = ShiftTime(this->*kTimes[i].text, gmtOffsetSecs, TimeForm());
+    shifted[i] = ShiftTime(Field(kTimes[i].text), gmtOffsetSecs, TimeForm());
     derived += shifted[i].text.size() + shifted[i].formatted.size();
   }
   // The rewritten texts share one owned text.
@@ -426,7 +288,7 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
       this->*row.formatted = {};
       continue;
     }
-    this->*row.text = all.substr(offsets[i][0], shifted[i].text.size());
+    Put(row.text, all.substr(offsets[i][0], shifted[i].text.size()));
     this->*row.formatted = all.substr(offsets[i][1], shifted[i].formatted.size());
   }
   if (out.empty())
@@ -521,7 +383,7 @@ void CdrDataStruct::SetTimestamp(std::string_view line) {
 }
 
 void CdrDataStruct::SetSdlTimestamp(std::string_view line, std::string_view date) {
-  const std::string_view time = line.find('|') != npos ? Trim(Field(line, '|', 1)) : "";
+  const std::string_view time = line.find('|') != npos ? Trim(sorvane::Field(line, '|', 1)) : "";
   std::string& text = store_.emplace_front();
   text.reserve(date.size() + 1 + time.size());
   text.append(date).append(" ").append(time);
@@ -533,23 +395,32 @@ void CdrDataStruct::SetRawTimestamp() {
   timeStamp = "TDB";
 }
 
-void CdrDataStruct::SetText(std::string_view CdrDataStruct::*property, std::string_view value) {
-  if (property)
-    this->*property = value.empty() ? std::string_view() : Own(value);
+void CdrDataStruct::Put(CdrField field, std::string_view value) {
+  uint8_t& slot = slots_[static_cast<size_t>(field)];
+  if (slot != 0) {
+    filled_[slot - 1] = value;
+  } else if (!value.empty()) {
+    filled_.push_back(value);
+    slot = static_cast<uint8_t>(filled_.size());
+  }
+}
+
+void CdrDataStruct::SetText(CdrField field, std::string_view value) {
+  Put(field, value.empty() ? std::string_view() : Own(value));
 }
 
 void CdrDataStruct::SetOriginationFromMsec(int64_t msec1904) {
   dateTimeOriginationMsec = msec1904;
   std::string seconds;
   AppendNumber(seconds, (msec1904 - msec1904 % 1000) / 1000);
-  dateTimeOrigination = Own(seconds);
+  Put(CdrField::dateTimeOrigination, Own(seconds));
   dateTimeOriginationFormatted = Own(Convert1904UtcDateTimeToString(seconds, TimeForm()));
 }
 
 size_t CdrDataStruct::OwnedBytes() const {
   // Each owned text: a list node (pointer and string) and its heap block
   // when it does not fit the string itself.
-  size_t bytes = sizeof(*this);
+  size_t bytes = sizeof(*this) + filled_.capacity() * sizeof(std::string_view);
   for (const std::string& s : store_) {
     bytes += sizeof(void*) + sizeof(std::string);
     if (s.capacity() > std::string().capacity())

@@ -7,6 +7,7 @@
 // copied or moved: records are held by CdrPtr.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <forward_list>
 #include <memory>
@@ -14,7 +15,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "cdr/cdr_fields.h"
 #include "cdr/cdr_time.h"
 #include "core/instance_census.h"
 #include "core/message_arena.h"
@@ -79,8 +82,8 @@ public:
   void SetRawTimestamp();
 
   // For the records other readers fill themselves: a copy of `value`
-  // becomes the text of `property`.
-  void SetText(std::string_view CdrDataStruct::*property, std::string_view value);
+  // becomes the text of `field`.
+  void SetText(CdrField field, std::string_view value);
   // The origination of such a record from a message time (ms from 1904).
   void SetOriginationFromMsec(int64_t msec1904);
 
@@ -122,133 +125,19 @@ public:
   // Bytes the record holds: itself and the texts it owns.
   size_t OwnedBytes() const;
 
-  // Columns 0 to 102 and 114 to 132 of the CDR, by their column names.
-  std::string_view cdrRecordType;
-  std::string_view globalCallID_callManagerId;
-  std::string_view globalCallID_callId;
-  std::string_view origLegCallIdentifier;
-  std::string_view dateTimeOrigination;
-  std::string_view origNodeId;
-  std::string_view origSpan;
-  std::string_view origIpAddr;
-  std::string_view callingPartyNumber;
-  std::string_view callingPartyUnicodeLoginUserID;
-  std::string_view origCause_location;
-  std::string_view origCause_value;
-  std::string_view origPrecedenceLevel;
-  std::string_view origMediaTransportAddress_IP;
-  std::string_view origMediaTransportAddress_Port;
-  std::string_view origMediaCap_payloadCapability;
-  std::string_view origMediaCap_maxFramesPerPacket;
-  std::string_view origMediaCap_g723BitRate;
-  std::string_view origVideoCap_Codec;
-  std::string_view origVideoCap_Bandwidth;
-  std::string_view origVideoCap_Resolution;
-  std::string_view origVideoTransportAddress_IP;
-  std::string_view origVideoTransportAddress_Port;
-  std::string_view origRSVPAudioStat;
-  std::string_view origRSVPVideoStat;
-  std::string_view destLegCallIdentifier;
-  std::string_view destNodeId;
-  std::string_view destSpan;
-  std::string_view destIpAddr;
-  std::string_view originalCalledPartyNumber;
-  std::string_view finalCalledPartyNumber;
-  std::string_view finalCalledPartyUnicodeLoginUserID;
-  std::string_view destCause_location;
-  std::string_view destCause_value;
-  std::string_view destPrecedenceLevel;
-  std::string_view destMediaTransportAddress_IP;
-  std::string_view destMediaTransportAddress_Port;
-  std::string_view destMediaCap_payloadCapability;
-  std::string_view destMediaCap_maxFramesPerPacket;
-  std::string_view destMediaCap_g723BitRate;
-  std::string_view destVideoCap_Codec;
-  std::string_view destVideoCap_Bandwidth;
-  std::string_view destVideoCap_Resolution;
-  std::string_view destVideoTransportAddress_IP;
-  std::string_view destVideoTransportAddress_Port;
-  std::string_view destRSVPAudioStat;
-  std::string_view destRSVPVideoStat;
-  std::string_view dateTimeConnect;
-  std::string_view dateTimeDisconnect;
-  std::string_view lastRedirectDn;
-  std::string_view pkid;
-  std::string_view originalCalledPartyNumberPartition;
-  std::string_view callingPartyNumberPartition;
-  std::string_view finalCalledPartyNumberPartition;
-  std::string_view lastRedirectDnPartition;
-  std::string_view duration;
-  std::string_view origDeviceName;
-  std::string_view destDeviceName;
-  std::string_view origCallTerminationOnBehalfOf;
-  std::string_view destCallTerminationOnBehalfOf;
-  std::string_view origCalledPartyRedirectOnBehalfOf;
-  std::string_view lastRedirectRedirectOnBehalfOf;
-  std::string_view origCalledPartyRedirectReason;
-  std::string_view lastRedirectRedirectReason;
-  std::string_view destConversationId;
-  std::string_view globalCallId_ClusterID;
-  std::string_view joinOnBehalfOf;
-  std::string_view comment;
-  std::string_view authCodeDescription;
-  std::string_view authorizationLevel;
-  std::string_view clientMatterCode;
-  std::string_view origDTMFMethod;
-  std::string_view destDTMFMethod;
-  std::string_view callSecuredStatus;
-  std::string_view origConversationId;
-  std::string_view origMediaCap_Bandwidth;
-  std::string_view destMediaCap_Bandwidth;
-  std::string_view authorizationCodeValue;
-  std::string_view outpulsedCallingPartyNumber;
-  std::string_view outpulsedCalledPartyNumber;
-  std::string_view origIpv4v6Addr;
-  std::string_view destIpv4v6Addr;
-  std::string_view origVideoCap_Codec_Channel2;
-  std::string_view origVideoCap_Bandwidth_Channel2;
-  std::string_view origVideoCap_Resolution_Channel2;
-  std::string_view origVideoTransportAddress_IP_Channel2;
-  std::string_view origVideoTransportAddress_Port_Channel2;
-  std::string_view origVideoChannel_Role_Channel2;
-  std::string_view destVideoCap_Codec_Channel2;
-  std::string_view destVideoCap_Bandwidth_Channel2;
-  std::string_view destVideoCap_Resolution_Channel2;
-  std::string_view destVideoTransportAddress_IP_Channel2;
-  std::string_view destVideoTransportAddress_Port_Channel2;
-  std::string_view destVideoChannel_Role_Channel2;
-  std::string_view IncomingProtocolID;
-  std::string_view IncomingProtocolCallRef;
-  std::string_view OutgoingProtocolID;
-  std::string_view OutgoingProtocolCallRef;
-  std::string_view currentRoutingReason;
-  std::string_view origRoutingReason;
-  std::string_view lastRedirectingRoutingReason;
-  std::string_view huntPilotPartition;
-  std::string_view huntPilotDN;
-  std::string_view callingPartyNumber_uri;
-  std::string_view originalCalledPartyNumber_uri;
-  std::string_view finalCalledPartyNumber_uri;
-  std::string_view lastRedirectDn_uri;
-  std::string_view mobileCallingPartyNumber;
-  std::string_view finalMobileCalledPartyNumber;
-  std::string_view origMobileDeviceName;
-  std::string_view destMobileDeviceName;
-  std::string_view origMobileCallDuration;
-  std::string_view destMobileCallDuration;
-  std::string_view mobileCallType;
-  std::string_view originalCalledPartyPattern;
-  std::string_view finalCalledPartyPattern;
-  std::string_view lastRedirectingPartyPattern;
-  std::string_view huntPilotPattern;
-  std::string_view origDeviceType;
-  std::string_view destDeviceType;
-  std::string_view origDeviceSessionID;
-  std::string_view destDeviceSessionID;
-
-  // Named after columns 112 and 113, which no reader copies.
-  bool wasCallQueued = false;
-  std::string_view totalWaitTimeInQueue;
+  // A column's text; empty for a column the record does not hold (columns
+  // 103 to 113 are never held).
+  std::string_view Field(CdrField field) const {
+    const uint8_t slot = slots_[static_cast<size_t>(field)];
+    return slot == 0 ? std::string_view() : filled_[slot - 1];
+  }
+  // Each column by its name, e.g. callingPartyNumber().
+#define SORVANE_CDR_ACCESSOR(name)                                                                 \
+  std::string_view name() const {                                                                  \
+    return Field(CdrField::name);                                                                  \
+  }
+  SORVANE_CDR_COLUMNS(SORVANE_CDR_ACCESSOR)
+#undef SORVANE_CDR_ACCESSOR
 
   std::string_view dateTimeOriginationFormatted;
   std::string_view dateTimeConnectFormatted;
@@ -268,15 +157,42 @@ public:
 
 private:
   std::string_view Own(std::string_view text);
+  // Makes `value` (a view the record keeps valid) the text of `field`.
+  void Put(CdrField field, std::string_view value);
   void FillColumns(std::string_view text, bool fromTrace);
   void ReadTraceTime(std::string_view date, std::string_view time);
-  const CdrTimeFormatter& TimeForm() const { return times_ ? *times_ : DefaultCdrTimeFormatter(); }
+  const CdrTimeFormatter& TimeForm() const {
+    return times_ ? *times_ : DefaultCdrTimeFormatter();
+  }
 
+  // Only the columns that were given a text are held: slots_ gives each
+  // column its place in filled_ plus one (0: not held).
+  std::array<uint8_t, kCdrColumnCount> slots_{};
+  std::vector<std::string_view> filled_;
   // Every text the record owns; nodes never move, so views stay valid.
   std::forward_list<std::string> store_;
   DebugLog* log_ = nullptr;
   const CdrTimeFormatter* times_ = nullptr;
   bool traceTimeKnown_ = false;
+};
+
+// A text of a record for a table of what to show: one of its columns, or
+// one of its other texts (a time's display text, the raw text); none when
+// made from nothing.
+class CdrText {
+public:
+  constexpr CdrText() = default;
+  constexpr CdrText(CdrField column) : column_(column), isColumn_(true) {}
+  constexpr CdrText(std::string_view CdrDataStruct::*member) : member_(member) {}
+  explicit constexpr operator bool() const { return isColumn_ || member_ != nullptr; }
+  std::string_view Of(const CdrDataStruct& record) const {
+    return member_ ? record.*member_ : isColumn_ ? record.Field(column_) : std::string_view();
+  }
+
+private:
+  std::string_view CdrDataStruct::*member_ = nullptr;
+  CdrField column_ = CdrField::cdrRecordType;
+  bool isColumn_ = false;
 };
 
 // Per-call records keyed by Cisco GUID text.

@@ -10,9 +10,9 @@ namespace sorvane {
 
 CdrPtr NewCallRecordFrom(const SIPMessage& message, const CdrTimeFormatter* times) {
   auto record = std::make_shared<CdrDataStruct>(nullptr, times);
-  record->SetText(&CdrDataStruct::callingPartyNumber, message.fromHeaderUser);
-  record->SetText(&CdrDataStruct::originalCalledPartyNumber, message.toHeaderUser);
-  record->SetText(&CdrDataStruct::finalCalledPartyNumber, message.toHeaderUser);
+  record->SetText(CdrField::callingPartyNumber, message.fromHeaderUser);
+  record->SetText(CdrField::originalCalledPartyNumber, message.toHeaderUser);
+  record->SetText(CdrField::finalCalledPartyNumber, message.toHeaderUser);
   record->SetOriginationFromMsec(message.GetEpochTimestamp());
   return record;
 }
@@ -24,15 +24,15 @@ void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message,
   auto [it, added] = calls.try_emplace(message.ciscoGuid);
   if (added || !it->second) {
     CdrPtr record = NewCallRecordFrom(message, times);
-    record->SetText(&CdrDataStruct::IncomingProtocolID, kSipProtocolId);
-    record->SetText(&CdrDataStruct::IncomingProtocolCallRef, message.GetAnalysisCallId());
+    record->SetText(CdrField::IncomingProtocolID, kSipProtocolId);
+    record->SetText(CdrField::IncomingProtocolCallRef, message.GetAnalysisCallId());
     it->second = std::move(record);
     return;
   }
   CdrDataStruct& record = *it->second;
-  record.SetText(&CdrDataStruct::finalCalledPartyNumber, message.toHeaderUser);
-  record.SetText(&CdrDataStruct::OutgoingProtocolID, kSipProtocolId);
-  record.SetText(&CdrDataStruct::OutgoingProtocolCallRef, message.GetAnalysisCallId());
+  record.SetText(CdrField::finalCalledPartyNumber, message.toHeaderUser);
+  record.SetText(CdrField::OutgoingProtocolID, kSipProtocolId);
+  record.SetText(CdrField::OutgoingProtocolCallRef, message.GetAnalysisCallId());
 }
 
 void MergeCiscoGuidCalls(IosGuidList& calls, IosGuidList& part) {
@@ -47,12 +47,12 @@ void MergeCiscoGuidCalls(IosGuidList& calls, IosGuidList& part) {
     // The file's record was made by its first message of the GUID; a later
     // one set the outgoing side. With none, the first message is the last.
     const CdrDataStruct& last = *made;
-    const bool oneMessage = last.OutgoingProtocolID.empty();
+    const bool oneMessage = last.OutgoingProtocolID().empty();
     CdrDataStruct& record = *it->second;
-    record.SetText(&CdrDataStruct::finalCalledPartyNumber, last.finalCalledPartyNumber);
-    record.SetText(&CdrDataStruct::OutgoingProtocolID, kSipProtocolId);
-    record.SetText(&CdrDataStruct::OutgoingProtocolCallRef,
-                   oneMessage ? last.IncomingProtocolCallRef : last.OutgoingProtocolCallRef);
+    record.SetText(CdrField::finalCalledPartyNumber, last.finalCalledPartyNumber());
+    record.SetText(CdrField::OutgoingProtocolID, kSipProtocolId);
+    record.SetText(CdrField::OutgoingProtocolCallRef,
+                   oneMessage ? last.IncomingProtocolCallRef() : last.OutgoingProtocolCallRef());
   }
   part.clear();
 }

@@ -19,130 +19,130 @@ namespace {
 // The column of each property, as the Unified CM CDR column list has them.
 const struct {
   int column;
-  std::string_view CdrDataStruct::*property;
+  CdrField property;
 } kProperties[] = {
-    {0, &CdrDataStruct::cdrRecordType},
-    {1, &CdrDataStruct::globalCallID_callManagerId},
-    {2, &CdrDataStruct::globalCallID_callId},
-    {3, &CdrDataStruct::origLegCallIdentifier},
-    {4, &CdrDataStruct::dateTimeOrigination},
-    {5, &CdrDataStruct::origNodeId},
-    {6, &CdrDataStruct::origSpan},
-    {7, &CdrDataStruct::origIpAddr},
-    {8, &CdrDataStruct::callingPartyNumber},
-    {9, &CdrDataStruct::callingPartyUnicodeLoginUserID},
-    {10, &CdrDataStruct::origCause_location},
-    {11, &CdrDataStruct::origCause_value},
-    {12, &CdrDataStruct::origPrecedenceLevel},
-    {13, &CdrDataStruct::origMediaTransportAddress_IP},
-    {14, &CdrDataStruct::origMediaTransportAddress_Port},
-    {15, &CdrDataStruct::origMediaCap_payloadCapability},
-    {16, &CdrDataStruct::origMediaCap_maxFramesPerPacket},
-    {17, &CdrDataStruct::origMediaCap_g723BitRate},
-    {18, &CdrDataStruct::origVideoCap_Codec},
-    {19, &CdrDataStruct::origVideoCap_Bandwidth},
-    {20, &CdrDataStruct::origVideoCap_Resolution},
-    {21, &CdrDataStruct::origVideoTransportAddress_IP},
-    {22, &CdrDataStruct::origVideoTransportAddress_Port},
-    {23, &CdrDataStruct::origRSVPAudioStat},
-    {24, &CdrDataStruct::origRSVPVideoStat},
-    {25, &CdrDataStruct::destLegCallIdentifier},
-    {26, &CdrDataStruct::destNodeId},
-    {27, &CdrDataStruct::destSpan},
-    {28, &CdrDataStruct::destIpAddr},
-    {29, &CdrDataStruct::originalCalledPartyNumber},
-    {30, &CdrDataStruct::finalCalledPartyNumber},
-    {31, &CdrDataStruct::finalCalledPartyUnicodeLoginUserID},
-    {32, &CdrDataStruct::destCause_location},
-    {33, &CdrDataStruct::destCause_value},
-    {34, &CdrDataStruct::destPrecedenceLevel},
-    {35, &CdrDataStruct::destMediaTransportAddress_IP},
-    {36, &CdrDataStruct::destMediaTransportAddress_Port},
-    {37, &CdrDataStruct::destMediaCap_payloadCapability},
-    {38, &CdrDataStruct::destMediaCap_maxFramesPerPacket},
-    {39, &CdrDataStruct::destMediaCap_g723BitRate},
-    {40, &CdrDataStruct::destVideoCap_Codec},
-    {41, &CdrDataStruct::destVideoCap_Bandwidth},
-    {42, &CdrDataStruct::destVideoCap_Resolution},
-    {43, &CdrDataStruct::destVideoTransportAddress_IP},
-    {44, &CdrDataStruct::destVideoTransportAddress_Port},
-    {45, &CdrDataStruct::destRSVPAudioStat},
-    {46, &CdrDataStruct::destRSVPVideoStat},
-    {47, &CdrDataStruct::dateTimeConnect},
-    {48, &CdrDataStruct::dateTimeDisconnect},
-    {49, &CdrDataStruct::lastRedirectDn},
-    {50, &CdrDataStruct::pkid},
-    {51, &CdrDataStruct::originalCalledPartyNumberPartition},
-    {52, &CdrDataStruct::callingPartyNumberPartition},
-    {53, &CdrDataStruct::finalCalledPartyNumberPartition},
-    {54, &CdrDataStruct::lastRedirectDnPartition},
-    {55, &CdrDataStruct::duration},
-    {56, &CdrDataStruct::origDeviceName},
-    {57, &CdrDataStruct::destDeviceName},
-    {58, &CdrDataStruct::origCallTerminationOnBehalfOf},
-    {59, &CdrDataStruct::destCallTerminationOnBehalfOf},
-    {60, &CdrDataStruct::origCalledPartyRedirectOnBehalfOf},
-    {61, &CdrDataStruct::lastRedirectRedirectOnBehalfOf},
-    {62, &CdrDataStruct::origCalledPartyRedirectReason},
-    {63, &CdrDataStruct::lastRedirectRedirectReason},
-    {64, &CdrDataStruct::destConversationId},
-    {65, &CdrDataStruct::globalCallId_ClusterID},
-    {66, &CdrDataStruct::joinOnBehalfOf},
-    {67, &CdrDataStruct::comment},
-    {68, &CdrDataStruct::authCodeDescription},
-    {69, &CdrDataStruct::authorizationLevel},
-    {70, &CdrDataStruct::clientMatterCode},
-    {71, &CdrDataStruct::origDTMFMethod},
-    {72, &CdrDataStruct::destDTMFMethod},
-    {73, &CdrDataStruct::callSecuredStatus},
-    {74, &CdrDataStruct::origConversationId},
-    {75, &CdrDataStruct::origMediaCap_Bandwidth},
-    {76, &CdrDataStruct::destMediaCap_Bandwidth},
-    {77, &CdrDataStruct::authorizationCodeValue},
-    {78, &CdrDataStruct::outpulsedCallingPartyNumber},
-    {79, &CdrDataStruct::outpulsedCalledPartyNumber},
-    {80, &CdrDataStruct::origIpv4v6Addr},
-    {81, &CdrDataStruct::destIpv4v6Addr},
-    {82, &CdrDataStruct::origVideoCap_Codec_Channel2},
-    {83, &CdrDataStruct::origVideoCap_Bandwidth_Channel2},
-    {84, &CdrDataStruct::origVideoCap_Resolution_Channel2},
-    {85, &CdrDataStruct::origVideoTransportAddress_IP_Channel2},
-    {86, &CdrDataStruct::origVideoTransportAddress_Port_Channel2},
-    {87, &CdrDataStruct::origVideoChannel_Role_Channel2},
-    {88, &CdrDataStruct::destVideoCap_Codec_Channel2},
-    {89, &CdrDataStruct::destVideoCap_Bandwidth_Channel2},
-    {90, &CdrDataStruct::destVideoCap_Resolution_Channel2},
-    {91, &CdrDataStruct::destVideoTransportAddress_IP_Channel2},
-    {92, &CdrDataStruct::destVideoTransportAddress_Port_Channel2},
-    {93, &CdrDataStruct::destVideoChannel_Role_Channel2},
-    {94, &CdrDataStruct::IncomingProtocolID},
-    {95, &CdrDataStruct::IncomingProtocolCallRef},
-    {96, &CdrDataStruct::OutgoingProtocolID},
-    {97, &CdrDataStruct::OutgoingProtocolCallRef},
-    {98, &CdrDataStruct::currentRoutingReason},
-    {99, &CdrDataStruct::origRoutingReason},
-    {100, &CdrDataStruct::lastRedirectingRoutingReason},
-    {101, &CdrDataStruct::huntPilotPartition},
-    {102, &CdrDataStruct::huntPilotDN},
-    {114, &CdrDataStruct::callingPartyNumber_uri},
-    {115, &CdrDataStruct::originalCalledPartyNumber_uri},
-    {116, &CdrDataStruct::finalCalledPartyNumber_uri},
-    {117, &CdrDataStruct::lastRedirectDn_uri},
-    {118, &CdrDataStruct::mobileCallingPartyNumber},
-    {119, &CdrDataStruct::finalMobileCalledPartyNumber},
-    {120, &CdrDataStruct::origMobileDeviceName},
-    {121, &CdrDataStruct::destMobileDeviceName},
-    {122, &CdrDataStruct::origMobileCallDuration},
-    {123, &CdrDataStruct::destMobileCallDuration},
-    {124, &CdrDataStruct::mobileCallType},
-    {125, &CdrDataStruct::originalCalledPartyPattern},
-    {126, &CdrDataStruct::finalCalledPartyPattern},
-    {127, &CdrDataStruct::lastRedirectingPartyPattern},
-    {128, &CdrDataStruct::huntPilotPattern},
-    {129, &CdrDataStruct::origDeviceType},
-    {130, &CdrDataStruct::destDeviceType},
-    {131, &CdrDataStruct::origDeviceSessionID},
-    {132, &CdrDataStruct::destDeviceSessionID},
+    {0, CdrField::cdrRecordType},
+    {1, CdrField::globalCallID_callManagerId},
+    {2, CdrField::globalCallID_callId},
+    {3, CdrField::origLegCallIdentifier},
+    {4, CdrField::dateTimeOrigination},
+    {5, CdrField::origNodeId},
+    {6, CdrField::origSpan},
+    {7, CdrField::origIpAddr},
+    {8, CdrField::callingPartyNumber},
+    {9, CdrField::callingPartyUnicodeLoginUserID},
+    {10, CdrField::origCause_location},
+    {11, CdrField::origCause_value},
+    {12, CdrField::origPrecedenceLevel},
+    {13, CdrField::origMediaTransportAddress_IP},
+    {14, CdrField::origMediaTransportAddress_Port},
+    {15, CdrField::origMediaCap_payloadCapability},
+    {16, CdrField::origMediaCap_maxFramesPerPacket},
+    {17, CdrField::origMediaCap_g723BitRate},
+    {18, CdrField::origVideoCap_Codec},
+    {19, CdrField::origVideoCap_Bandwidth},
+    {20, CdrField::origVideoCap_Resolution},
+    {21, CdrField::origVideoTransportAddress_IP},
+    {22, CdrField::origVideoTransportAddress_Port},
+    {23, CdrField::origRSVPAudioStat},
+    {24, CdrField::origRSVPVideoStat},
+    {25, CdrField::destLegCallIdentifier},
+    {26, CdrField::destNodeId},
+    {27, CdrField::destSpan},
+    {28, CdrField::destIpAddr},
+    {29, CdrField::originalCalledPartyNumber},
+    {30, CdrField::finalCalledPartyNumber},
+    {31, CdrField::finalCalledPartyUnicodeLoginUserID},
+    {32, CdrField::destCause_location},
+    {33, CdrField::destCause_value},
+    {34, CdrField::destPrecedenceLevel},
+    {35, CdrField::destMediaTransportAddress_IP},
+    {36, CdrField::destMediaTransportAddress_Port},
+    {37, CdrField::destMediaCap_payloadCapability},
+    {38, CdrField::destMediaCap_maxFramesPerPacket},
+    {39, CdrField::destMediaCap_g723BitRate},
+    {40, CdrField::destVideoCap_Codec},
+    {41, CdrField::destVideoCap_Bandwidth},
+    {42, CdrField::destVideoCap_Resolution},
+    {43, CdrField::destVideoTransportAddress_IP},
+    {44, CdrField::destVideoTransportAddress_Port},
+    {45, CdrField::destRSVPAudioStat},
+    {46, CdrField::destRSVPVideoStat},
+    {47, CdrField::dateTimeConnect},
+    {48, CdrField::dateTimeDisconnect},
+    {49, CdrField::lastRedirectDn},
+    {50, CdrField::pkid},
+    {51, CdrField::originalCalledPartyNumberPartition},
+    {52, CdrField::callingPartyNumberPartition},
+    {53, CdrField::finalCalledPartyNumberPartition},
+    {54, CdrField::lastRedirectDnPartition},
+    {55, CdrField::duration},
+    {56, CdrField::origDeviceName},
+    {57, CdrField::destDeviceName},
+    {58, CdrField::origCallTerminationOnBehalfOf},
+    {59, CdrField::destCallTerminationOnBehalfOf},
+    {60, CdrField::origCalledPartyRedirectOnBehalfOf},
+    {61, CdrField::lastRedirectRedirectOnBehalfOf},
+    {62, CdrField::origCalledPartyRedirectReason},
+    {63, CdrField::lastRedirectRedirectReason},
+    {64, CdrField::destConversationId},
+    {65, CdrField::globalCallId_ClusterID},
+    {66, CdrField::joinOnBehalfOf},
+    {67, CdrField::comment},
+    {68, CdrField::authCodeDescription},
+    {69, CdrField::authorizationLevel},
+    {70, CdrField::clientMatterCode},
+    {71, CdrField::origDTMFMethod},
+    {72, CdrField::destDTMFMethod},
+    {73, CdrField::callSecuredStatus},
+    {74, CdrField::origConversationId},
+    {75, CdrField::origMediaCap_Bandwidth},
+    {76, CdrField::destMediaCap_Bandwidth},
+    {77, CdrField::authorizationCodeValue},
+    {78, CdrField::outpulsedCallingPartyNumber},
+    {79, CdrField::outpulsedCalledPartyNumber},
+    {80, CdrField::origIpv4v6Addr},
+    {81, CdrField::destIpv4v6Addr},
+    {82, CdrField::origVideoCap_Codec_Channel2},
+    {83, CdrField::origVideoCap_Bandwidth_Channel2},
+    {84, CdrField::origVideoCap_Resolution_Channel2},
+    {85, CdrField::origVideoTransportAddress_IP_Channel2},
+    {86, CdrField::origVideoTransportAddress_Port_Channel2},
+    {87, CdrField::origVideoChannel_Role_Channel2},
+    {88, CdrField::destVideoCap_Codec_Channel2},
+    {89, CdrField::destVideoCap_Bandwidth_Channel2},
+    {90, CdrField::destVideoCap_Resolution_Channel2},
+    {91, CdrField::destVideoTransportAddress_IP_Channel2},
+    {92, CdrField::destVideoTransportAddress_Port_Channel2},
+    {93, CdrField::destVideoChannel_Role_Channel2},
+    {94, CdrField::IncomingProtocolID},
+    {95, CdrField::IncomingProtocolCallRef},
+    {96, CdrField::OutgoingProtocolID},
+    {97, CdrField::OutgoingProtocolCallRef},
+    {98, CdrField::currentRoutingReason},
+    {99, CdrField::origRoutingReason},
+    {100, CdrField::lastRedirectingRoutingReason},
+    {101, CdrField::huntPilotPartition},
+    {102, CdrField::huntPilotDN},
+    {114, CdrField::callingPartyNumber_uri},
+    {115, CdrField::originalCalledPartyNumber_uri},
+    {116, CdrField::finalCalledPartyNumber_uri},
+    {117, CdrField::lastRedirectDn_uri},
+    {118, CdrField::mobileCallingPartyNumber},
+    {119, CdrField::finalMobileCalledPartyNumber},
+    {120, CdrField::origMobileDeviceName},
+    {121, CdrField::destMobileDeviceName},
+    {122, CdrField::origMobileCallDuration},
+    {123, CdrField::destMobileCallDuration},
+    {124, CdrField::mobileCallType},
+    {125, CdrField::originalCalledPartyPattern},
+    {126, CdrField::finalCalledPartyPattern},
+    {127, CdrField::lastRedirectingPartyPattern},
+    {128, CdrField::huntPilotPattern},
+    {129, CdrField::origDeviceType},
+    {130, CdrField::destDeviceType},
+    {131, CdrField::origDeviceSessionID},
+    {132, CdrField::destDeviceSessionID},
 };
 
 // A CDR of 133 columns: call 12345 from 1000 to 2000, disconnected at
@@ -223,11 +223,11 @@ TEST(CdrDataStruct, EveryColumnLandsInItsProperty) {
   r.ProcessRawCdrData(line);
   ASSERT_EQ(std::size(kProperties), 122u);
   for (const auto& p : kProperties)
-    EXPECT_EQ(r.*p.property, columns[p.column]) << "column " << p.column;
+    EXPECT_EQ(r.Field(p.property), columns[p.column]) << "column " << p.column;
   EXPECT_EQ(r.rawString, line);
   // Columns 103 to 113 stay only in the raw text.
-  EXPECT_FALSE(r.wasCallQueued);
-  EXPECT_EQ(r.totalWaitTimeInQueue, "");
+  EXPECT_EQ(r.wasCallQueued(), "");
+  EXPECT_EQ(r.totalWaitTimeInQueue(), "");
   // A file CDR keeps UTC.
   EXPECT_EQ(r.gmtOffsetSecs, 0);
   EXPECT_EQ(r.dateTimeDisconnectMsec, Msec1904(1700000000));
@@ -254,22 +254,22 @@ TEST(CdrDataStruct, SdiAndSdlLinesTakeTheTraceTimeAndItsOffset) {
     EXPECT_EQ(r->epochMsecTimestamp, Msec1904(1700003605) + 120);
     EXPECT_EQ(r->gmtOffsetSecs, 3600);
     EXPECT_EQ(r->rawString, cdr);
-    EXPECT_EQ(r->dateTimeDisconnect, "1700003600");
-    EXPECT_EQ(r->dateTimeConnect, "1700003510");
-    EXPECT_EQ(r->dateTimeOrigination, "1700003500");
+    EXPECT_EQ(r->dateTimeDisconnect(), "1700003600");
+    EXPECT_EQ(r->dateTimeConnect(), "1700003510");
+    EXPECT_EQ(r->dateTimeOrigination(), "1700003500");
     EXPECT_EQ(r->dateTimeDisconnectMsec, Msec1904(1700003600));
     EXPECT_EQ(r->dateTimeOriginationMsec, Msec1904(1700003500));
     EXPECT_EQ(r->dateTimeDisconnectFormatted, "2023-11-14 23:13:20");
     EXPECT_EQ(r->dateTimeConnectFormatted, "2023-11-14 23:11:50");
     EXPECT_EQ(r->dateTimeOriginationFormatted, "2023-11-14 23:11:40");
-    EXPECT_EQ(r->callingPartyNumber, "1000");
-    EXPECT_EQ(r->finalCalledPartyNumber, "2000");
-    EXPECT_EQ(r->origDeviceName, "SEP001122334455");
-    EXPECT_EQ(r->IncomingProtocolCallRef, "a1b2c3@10.10.1.10");
+    EXPECT_EQ(r->callingPartyNumber(), "1000");
+    EXPECT_EQ(r->finalCalledPartyNumber(), "2000");
+    EXPECT_EQ(r->origDeviceName(), "SEP001122334455");
+    EXPECT_EQ(r->IncomingProtocolCallRef(), "a1b2c3@10.10.1.10");
     // The last column holds its own text only, not the trace trailer.
-    EXPECT_EQ(r->destDeviceSessionID, "00001234-0000-4000-8000-00aabbccddee");
-    EXPECT_EQ(CdrDataStruct::DecodeIPAddress(r->origIpAddr), "10.12.18.172");
-    EXPECT_EQ(CdrDataStruct::DecodeCauseCode(r->destCause_value), "(16) Normal Call Clearing");
+    EXPECT_EQ(r->destDeviceSessionID(), "00001234-0000-4000-8000-00aabbccddee");
+    EXPECT_EQ(CdrDataStruct::DecodeIPAddress(r->origIpAddr()), "10.12.18.172");
+    EXPECT_EQ(CdrDataStruct::DecodeCauseCode(r->destCause_value()), "(16) Normal Call Clearing");
   }
 }
 
@@ -285,15 +285,15 @@ TEST(CdrDataStruct, QuotedCommasStayInTheirFieldByCsvQuoting) {
   DebugLog log;
   CdrDataStruct r(&log);
   r.ProcessRawCdrData(line);
-  EXPECT_EQ(r.callingPartyNumber, "Smith, John");
-  EXPECT_EQ(r.callingPartyUnicodeLoginUserID, "say \"hi\"");
-  EXPECT_EQ(r.origCause_location, ""); // later columns keep their places
-  EXPECT_EQ(r.comment, "\"x\"");
-  EXPECT_EQ(r.destDeviceName, "SEP00AABBCCDDEE");
+  EXPECT_EQ(r.callingPartyNumber(), "Smith, John");
+  EXPECT_EQ(r.callingPartyUnicodeLoginUserID(), "say \"hi\"");
+  EXPECT_EQ(r.origCause_location(), ""); // later columns keep their places
+  EXPECT_EQ(r.comment(), "\"x\"");
+  EXPECT_EQ(r.destDeviceName(), "SEP00AABBCCDDEE");
   // The unclosed quote runs to the line's end and takes nothing more.
-  EXPECT_EQ(r.destDeviceType, "7,8,x,y");
-  EXPECT_EQ(r.origDeviceSessionID, "");
-  EXPECT_EQ(r.destDeviceSessionID, "");
+  EXPECT_EQ(r.destDeviceType(), "7,8,x,y");
+  EXPECT_EQ(r.origDeviceSessionID(), "");
+  EXPECT_EQ(r.destDeviceSessionID(), "");
   EXPECT_EQ(r.rawString, line);
   EXPECT_TRUE(LogHas(log, "unclosed quote"));
 }
@@ -323,23 +323,23 @@ TEST(CdrDataStruct, ZeroAndEmptyCallTimesStayNoTime) {
                                           TraceTimeContext::Sdi(), "8.0");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->gmtOffsetSecs, 3600);
-  EXPECT_EQ(r->dateTimeConnect, "0");
+  EXPECT_EQ(r->dateTimeConnect(), "0");
   EXPECT_EQ(r->dateTimeConnectFormatted, "");
-  EXPECT_EQ(r->dateTimeOrigination, "");
+  EXPECT_EQ(r->dateTimeOrigination(), "");
   EXPECT_EQ(r->dateTimeOriginationMsec, 0);
   EXPECT_EQ(r->dateTimeOriginationFormatted, "");
-  EXPECT_EQ(r->dateTimeDisconnect, "1700003600");
+  EXPECT_EQ(r->dateTimeDisconnect(), "1700003600");
 
   // The same in a file CDR, and a time beyond the year 9999 or before 1904.
   c[48] = "99999999999999999999999";
   c[47] = "-2082844801";
   CdrDataStruct f;
   f.ProcessRawCdrData(Join(c));
-  EXPECT_EQ(f.dateTimeOrigination, "");
-  EXPECT_EQ(f.dateTimeDisconnect, "99999999999999999999999");
+  EXPECT_EQ(f.dateTimeOrigination(), "");
+  EXPECT_EQ(f.dateTimeDisconnect(), "99999999999999999999999");
   EXPECT_EQ(f.dateTimeDisconnectMsec, 0);
   EXPECT_EQ(f.dateTimeDisconnectFormatted, "");
-  EXPECT_EQ(f.dateTimeConnect, "-2082844801");
+  EXPECT_EQ(f.dateTimeConnect(), "-2082844801");
   EXPECT_EQ(f.dateTimeConnectFormatted, "");
 }
 
@@ -371,7 +371,7 @@ TEST(CdrDataStruct, OffsetNeedsAPositiveDisconnectTimeAndAReadableTraceTime) {
     EXPECT_EQ(r->gmtOffsetSecs, 0) << k.name;
     EXPECT_TRUE(LogHas(log, k.why)) << k.name;
     // The other times are still read, unshifted.
-    EXPECT_EQ(r->dateTimeOrigination, "1699999900") << k.name;
+    EXPECT_EQ(r->dateTimeOrigination(), "1699999900") << k.name;
     EXPECT_EQ(r->dateTimeOriginationFormatted, "2023-11-14 22:11:40") << k.name;
   }
 }
@@ -480,7 +480,7 @@ TEST(CdrDataStruct, CdrTextAndItsDashFallbackAreFoundBehindCdrDataOnly) {
     EXPECT_EQ(r != nullptr, c.found) << c.line;
     if (r) {
       EXPECT_EQ(r->rawString, c.raw) << c.line;
-      EXPECT_EQ(r->cdrRecordType, "1") << c.line;
+      EXPECT_EQ(r->cdrRecordType(), "1") << c.line;
       EXPECT_EQ(r->timeStamp, "06/25/2019 10:11:12.345") << c.line;
     }
   }
@@ -494,10 +494,10 @@ TEST(CdrDataStruct, ShortLineGivesAPartialRecordAndALogRow) {
   DebugLog log;
   CdrDataStruct r(&log);
   r.ProcessRawCdrData("1,1,12345,27000001,1699999900,1,0,-1408103414,\"1000\",\"\"");
-  EXPECT_EQ(r.cdrRecordType, "1");
-  EXPECT_EQ(r.callingPartyNumber, "1000");
+  EXPECT_EQ(r.cdrRecordType(), "1");
+  EXPECT_EQ(r.callingPartyNumber(), "1000");
   EXPECT_EQ(r.dateTimeOriginationFormatted, "2023-11-14 22:11:40");
-  EXPECT_EQ(r.dateTimeConnect, "");
+  EXPECT_EQ(r.dateTimeConnect(), "");
   EXPECT_EQ(r.dateTimeDisconnectMsec, 0);
   EXPECT_TRUE(LogHas(log, "10 of 133 columns"));
 
@@ -507,7 +507,7 @@ TEST(CdrDataStruct, ShortLineGivesAPartialRecordAndALogRow) {
     names.push_back("\"" + std::string(n) + "\"");
   CdrDataStruct header;
   header.ProcessRawCdrData(Join(names));
-  EXPECT_EQ(header.cdrRecordType, "cdrRecordType");
+  EXPECT_EQ(header.cdrRecordType(), "cdrRecordType");
   EXPECT_EQ(header.dateTimeOriginationFormatted, "");
   EXPECT_EQ(header.dateTimeOriginationMsec, 0);
 }
@@ -538,14 +538,14 @@ TEST(CdrDataStruct, OtherReadersFillTheirOwnProperties) {
   CdrDataStruct r;
   {
     std::string callId = "a1b2c3@10.1.1.1";
-    r.SetText(&CdrDataStruct::IncomingProtocolCallRef, callId);
+    r.SetText(CdrField::IncomingProtocolCallRef, callId);
     callId.assign("overwritten");
   }
-  r.SetText(&CdrDataStruct::IncomingProtocolID, "1");
+  r.SetText(CdrField::IncomingProtocolID, "1");
   r.SetOriginationFromMsec(Msec1904(1700000000) + 250);
-  EXPECT_EQ(r.IncomingProtocolCallRef, "a1b2c3@10.1.1.1");
-  EXPECT_EQ(CdrDataStruct::DecodeProtocol(r.IncomingProtocolID), "SIP");
-  EXPECT_EQ(r.dateTimeOrigination, std::to_string(1700000000 + kSeconds1904To1970));
+  EXPECT_EQ(r.IncomingProtocolCallRef(), "a1b2c3@10.1.1.1");
+  EXPECT_EQ(CdrDataStruct::DecodeProtocol(r.IncomingProtocolID()), "SIP");
+  EXPECT_EQ(r.dateTimeOrigination(), std::to_string(1700000000 + kSeconds1904To1970));
   EXPECT_EQ(r.dateTimeOriginationFormatted, "2023-11-14 22:13:20");
   EXPECT_EQ(r.dateTimeOriginationMsec, Msec1904(1700000000) + 250);
 }
@@ -558,16 +558,25 @@ TEST(CdrDataStruct, ColumnsAreViewsIntoTheRecordsOwnText) {
   const char* begin = r->rawString.data();
   const char* end = begin + r->rawString.size();
   for (const auto& p : kProperties) {
-    const std::string_view v = r.get()->*p.property;
+    const std::string_view v = r->Field(p.property);
     if (!v.empty() && p.column != 4 && p.column != 47 && p.column != 48) {
       EXPECT_TRUE(v.data() >= begin && v.data() + v.size() <= end) << p.column;
     }
   }
-  EXPECT_EQ(r->callingPartyNumber, "1000");
+  EXPECT_EQ(r->callingPartyNumber(), "1000");
   EXPECT_EQ(r->timeStamp, "11/14/2023 23:13:25.120");
-  EXPECT_EQ(r->dateTimeDisconnect, "1700003600");
-  // The empty record holds little more than its column views.
+  EXPECT_EQ(r->dateTimeDisconnect(), "1700003600");
+  // A record holds views only for the columns it was given: the empty one
+  // none, a filled one its 122 copied columns.
   CdrDataStruct empty;
-  EXPECT_LE(empty.OwnedBytes(), 122 * sizeof(std::string_view) + 512);
-  EXPECT_LT(r->OwnedBytes(), empty.OwnedBytes() + 2 * r->rawString.size() + 512);
+  EXPECT_LE(empty.OwnedBytes(), 512u);
+  EXPECT_LT(r->OwnedBytes(),
+            empty.OwnedBytes() + 122 * sizeof(std::string_view) + 2 * r->rawString.size() + 512);
+  CdrDataStruct few;
+  few.SetText(CdrField::callingPartyNumber, "1000");
+  few.SetText(CdrField::finalCalledPartyNumber, "2000");
+  few.SetText(CdrField::finalCalledPartyNumber, "");
+  EXPECT_EQ(few.callingPartyNumber(), "1000");
+  EXPECT_EQ(few.finalCalledPartyNumber(), "");
+  EXPECT_LT(few.OwnedBytes(), empty.OwnedBytes() + 8 * sizeof(std::string_view) + 256);
 }

@@ -99,9 +99,9 @@ TEST(CdrTime, TraceRecordsGiveTheSameTimesInEveryZone) {
       CdrPtr r = CdrDataStruct::FromTraceLine(c.line, TraceTimeContext::Sdi(), "8.0");
       ASSERT_TRUE(r);
       EXPECT_EQ(r->gmtOffsetSecs, c.offset) << zone;
-      EXPECT_EQ(r->dateTimeDisconnect, c.disconnect) << zone;
+      EXPECT_EQ(r->dateTimeDisconnect(), c.disconnect) << zone;
       EXPECT_EQ(r->dateTimeDisconnectFormatted, c.shown) << zone;
-      EXPECT_EQ(r->dateTimeConnect, c.offset == -14400 ? "0" : "1699981910") << zone;
+      EXPECT_EQ(r->dateTimeConnect(), c.offset == -14400 ? "0" : "1699981910") << zone;
     }
   });
 }

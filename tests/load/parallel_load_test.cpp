@@ -235,9 +235,9 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
     const CdrDataStruct& c = *s.parseCallList->At(static_cast<size_t>(i));
     std::string row;
     for (std::string_view field :
-         {c.callingPartyNumber, c.originalCalledPartyNumber, c.finalCalledPartyNumber,
-          c.dateTimeOrigination, c.IncomingProtocolID, c.IncomingProtocolCallRef,
-          c.OutgoingProtocolID, c.OutgoingProtocolCallRef})
+         {c.callingPartyNumber(), c.originalCalledPartyNumber(), c.finalCalledPartyNumber(),
+          c.dateTimeOrigination(), c.IncomingProtocolID(), c.IncomingProtocolCallRef(),
+          c.OutgoingProtocolID(), c.OutgoingProtocolCallRef()})
       row.append(field).append("|");
     o.callRecords.push_back(row);
   }

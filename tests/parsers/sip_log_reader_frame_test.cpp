@@ -70,27 +70,27 @@ TEST(RecordCiscoGuidCall, FirstMessageMakesTheRecordLaterOnesItsOutgoingSide) {
   RecordCiscoGuidCall(calls, *first);
   ASSERT_EQ(calls.size(), 1u);
   const CdrDataStruct& call = *calls.at(guid);
-  EXPECT_EQ(call.callingPartyNumber, "1001");
-  EXPECT_EQ(call.originalCalledPartyNumber, "2001");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
+  EXPECT_EQ(call.callingPartyNumber(), "1001");
+  EXPECT_EQ(call.originalCalledPartyNumber(), "2001");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2001");
   EXPECT_EQ(call.dateTimeOriginationMsec, 3'661'999);
-  EXPECT_EQ(call.dateTimeOrigination, "3661");
+  EXPECT_EQ(call.dateTimeOrigination(), "3661");
   EXPECT_EQ(call.dateTimeOriginationFormatted, "1904-01-01 01:01:01");
-  EXPECT_EQ(call.IncomingProtocolID, "1");
+  EXPECT_EQ(call.IncomingProtocolID(), "1");
   EXPECT_FALSE(first->GetAnalysisCallId().empty());
-  EXPECT_EQ(call.IncomingProtocolCallRef, first->GetAnalysisCallId());
-  EXPECT_EQ(call.OutgoingProtocolID, "");
+  EXPECT_EQ(call.IncomingProtocolCallRef(), first->GetAnalysisCallId());
+  EXPECT_EQ(call.OutgoingProtocolID(), "");
 
   RecordCiscoGuidCall(calls, *Invite(app, "9", "2002", guid, "BYE"));
   RecordCiscoGuidCall(calls, *Invite(app, "9", "2003", guid, "ACK"));
   RecordCiscoGuidCall(calls, *Invite(app, "9", "2004", "")); // no GUID: no record
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(call.finalCalledPartyNumber, "2003");
-  EXPECT_EQ(call.originalCalledPartyNumber, "2001");
-  EXPECT_EQ(call.callingPartyNumber, "1001");
-  EXPECT_EQ(call.dateTimeOrigination, "3661");
-  EXPECT_EQ(call.OutgoingProtocolID, "1");
-  EXPECT_EQ(call.OutgoingProtocolCallRef, first->GetAnalysisCallId());
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2003");
+  EXPECT_EQ(call.originalCalledPartyNumber(), "2001");
+  EXPECT_EQ(call.callingPartyNumber(), "1001");
+  EXPECT_EQ(call.dateTimeOrigination(), "3661");
+  EXPECT_EQ(call.OutgoingProtocolID(), "1");
+  EXPECT_EQ(call.OutgoingProtocolCallRef(), first->GetAnalysisCallId());
 }
 
 TEST(AddSipLogMessage, CarriesNodeIdsOverAndDropsNamelessMessages) {

@@ -311,7 +311,7 @@ private slots:
     QTest::mouseClick(w->CallListBox()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(w->CallListBox()->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(opened.size(), size_t{2});
-    QCOMPARE(std::string(opened[0]->callingPartyNumber), std::string("1001"));
+    QCOMPARE(std::string(opened[0]->callingPartyNumber()), std::string("1001"));
   }
 
   // Every column is as wide as its heading needs; where all headings fit
@@ -367,7 +367,7 @@ private slots:
     w->CallListBox()->setFocus();
     QTest::keyClick(w->CallListBox(), Qt::Key_Return);
     QCOMPARE(opened.size(), size_t{1});
-    QCOMPARE(std::string(opened[0]->callingPartyNumber), std::string("1001"));
+    QCOMPARE(std::string(opened[0]->callingPartyNumber()), std::string("1001"));
     QTest::keyClick(w->CallListBox(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(opened.size(), size_t{2});
     // From a search field too, as with any default button.

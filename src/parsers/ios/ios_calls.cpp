@@ -47,8 +47,8 @@ void FindIosCalls(const ParseContext& ctx) {
       CdrPtr record = state.tempIosCdrData.GetCdrDataForSipCallid(callId);
       if (!record)
         continue;
-      if (!record->IncomingProtocolCallRef.empty())
-        chosen = record->IncomingProtocolCallRef;
+      if (!record->IncomingProtocolCallRef().empty())
+        chosen = record->IncomingProtocolCallRef();
       records.push_back(std::move(record));
     }
     if (chosen.empty())
@@ -56,12 +56,12 @@ void FindIosCalls(const ParseContext& ctx) {
     for (const std::string& callId : callIds)
       state.sip.sipAnalysisIdToCallId.AssignCallIdToAnalysisId(chosen, callId);
     CdrDataStruct& call = *records.front();
-    call.SetText(&CdrDataStruct::IncomingProtocolCallRef, chosen);
-    call.SetText(&CdrDataStruct::IncomingProtocolID, kSipProtocolId);
-    call.SetText(&CdrDataStruct::OutgoingProtocolCallRef, chosen);
-    call.SetText(&CdrDataStruct::OutgoingProtocolID, kSipProtocolId);
+    call.SetText(CdrField::IncomingProtocolCallRef, chosen);
+    call.SetText(CdrField::IncomingProtocolID, kSipProtocolId);
+    call.SetText(CdrField::OutgoingProtocolCallRef, chosen);
+    call.SetText(CdrField::OutgoingProtocolID, kSipProtocolId);
     if (records.size() >= 2)
-      call.SetText(&CdrDataStruct::finalCalledPartyNumber, records[1]->finalCalledPartyNumber);
+      call.SetText(CdrField::finalCalledPartyNumber, records[1]->finalCalledPartyNumber());
     ListOnce(state, records.front());
   }
 }

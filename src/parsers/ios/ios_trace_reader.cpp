@@ -272,8 +272,8 @@ private:
     if (EqualsNoCase(message->GetMsgName(), "INVITE") && message->toTag.empty()) {
       CdrPtr record = NewCallRecordFrom(*message, ctx_.cdrTimes);
       if (!message->ciscoGuid.empty()) {
-        record->SetText(&CdrDataStruct::IncomingProtocolID, kSipProtocolId);
-        record->SetText(&CdrDataStruct::IncomingProtocolCallRef, message->GetAnalysisCallId());
+        record->SetText(CdrField::IncomingProtocolID, kSipProtocolId);
+        record->SetText(CdrField::IncomingProtocolCallRef, message->GetAnalysisCallId());
       }
       state.tempIosCdrData.AssignCdrToSipCallid(message->GetCallId(), std::move(record));
     }

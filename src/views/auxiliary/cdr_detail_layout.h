@@ -53,7 +53,7 @@ public:
     unsigned flags;
     std::string_view tooltip;
     // A text field: the property it shows, and its decoder (null: as stored).
-    std::string_view CdrDataStruct::*property = nullptr;
+    CdrText property;
     Decoder decoder = nullptr;
   };
 

@@ -9,9 +9,10 @@ std::string CdrDetailView::FieldText(const CdrDetailLayout::Control& field,
   if (!field.property)
     return {};
   // The record keeps a never-answered call's connect time as written (0).
-  if ((field.flags & CdrDetailLayout::kConnectRule) && !(LeadingNumber(record.dateTimeConnect) > 0))
+  if ((field.flags & CdrDetailLayout::kConnectRule) &&
+      !(LeadingNumber(record.dateTimeConnect()) > 0))
     return std::string(kNotConnected);
-  const std::string_view value = record.*field.property;
+  const std::string_view value = field.property.Of(record);
   return field.decoder ? field.decoder(value) : std::string(value);
 }
 

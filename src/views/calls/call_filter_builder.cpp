@@ -174,12 +174,12 @@ std::vector<FilterData> GenerateFilterForCall(const CdrDataStruct& call,
                                               const CallFilterStores& stores) {
   std::vector<FilterData> out;
   AddSide(out,
-          ReadSide(call.IncomingProtocolID, call.IncomingProtocolCallRef, call.origIpAddr,
-                   call.origIpv4v6Addr),
+          ReadSide(call.IncomingProtocolID(), call.IncomingProtocolCallRef(), call.origIpAddr(),
+                   call.origIpv4v6Addr()),
           call, stores, true);
   AddSide(out,
-          ReadSide(call.OutgoingProtocolID, call.OutgoingProtocolCallRef, call.destIpAddr,
-                   call.destIpv4v6Addr),
+          ReadSide(call.OutgoingProtocolID(), call.OutgoingProtocolCallRef(), call.destIpAddr(),
+                   call.destIpv4v6Addr()),
           call, stores, false);
   return out;
 }

@@ -9,18 +9,18 @@ bool FieldHolds(std::string_view field, std::string_view text) {
 }
 
 bool Either(const CdrDataStruct& c, std::string_view value) {
-  return c.destCause_value == value || c.origCause_value == value;
+  return c.destCause_value() == value || c.origCause_value() == value;
 }
 
 } // namespace
 
 bool CallPassesFilter(const CdrDataStruct& c, const CallFilterData& f, CallCauseView view) {
-  if (f.filterByCalledNumber && !FieldHolds(c.originalCalledPartyNumber, f.calledNumber) &&
-      !FieldHolds(c.finalCalledPartyNumber, f.calledNumber) &&
-      !FieldHolds(c.outpulsedCalledPartyNumber, f.calledNumber))
+  if (f.filterByCalledNumber && !FieldHolds(c.originalCalledPartyNumber(), f.calledNumber) &&
+      !FieldHolds(c.finalCalledPartyNumber(), f.calledNumber) &&
+      !FieldHolds(c.outpulsedCalledPartyNumber(), f.calledNumber))
     return false;
-  if (f.filterByCallingNumber && !FieldHolds(c.callingPartyNumber, f.callingNumber) &&
-      !FieldHolds(c.outpulsedCallingPartyNumber, f.callingNumber))
+  if (f.filterByCallingNumber && !FieldHolds(c.callingPartyNumber(), f.callingNumber) &&
+      !FieldHolds(c.outpulsedCallingPartyNumber(), f.callingNumber))
     return false;
   switch (view) {
   case CallCauseView::kAllCalls:
@@ -44,19 +44,19 @@ std::string CallListCellText(const CdrDataStruct& c, int column) {
   case 0:
     return std::string(c.dateTimeOriginationFormatted);
   case 1:
-    return std::string(c.callingPartyNumber);
+    return std::string(c.callingPartyNumber());
   case 2:
-    return std::string(c.originalCalledPartyNumber);
+    return std::string(c.originalCalledPartyNumber());
   case 3:
-    return std::string(c.finalCalledPartyNumber);
+    return std::string(c.finalCalledPartyNumber());
   case 4:
-    return CdrDataStruct::DecodeCauseCode(c.origCause_value);
+    return CdrDataStruct::DecodeCauseCode(c.origCause_value());
   case 5:
-    return CdrDataStruct::DecodeCauseCode(c.destCause_value);
+    return CdrDataStruct::DecodeCauseCode(c.destCause_value());
   case 6:
-    return std::string(c.IncomingProtocolCallRef);
+    return std::string(c.IncomingProtocolCallRef());
   case 7:
-    return std::string(c.OutgoingProtocolCallRef);
+    return std::string(c.OutgoingProtocolCallRef());
   default:
     return {};
   }

@@ -58,7 +58,7 @@ void ImportFile(const std::filesystem::path& file, CallList& calls, int64_t offs
       auto record = std::make_shared<CdrDataStruct>(nullptr, times);
       record->gmtOffsetSecs = offset;
       record->ProcessRawCdrData(line);
-      if (record->cdrRecordType == "1")
+      if (record->cdrRecordType() == "1")
         slice.records.push_back(std::move(record));
     }
   };
@@ -95,7 +95,7 @@ std::optional<int64_t> TraceCdrUtcOffset(const CallList* calls) {
   for (size_t i = 0, n = static_cast<size_t>(calls->GetNumCalls()); i < n; ++i) {
     const CdrPtr call = calls->At(i);
     // Without a positive disconnect time the record found no offset.
-    if (call && call->HasTraceTime() && LeadingDouble(call->dateTimeDisconnect) > 0)
+    if (call && call->HasTraceTime() && LeadingDouble(call->dateTimeDisconnect()) > 0)
       return call->gmtOffsetSecs;
   }
   return std::nullopt;

@@ -7,13 +7,13 @@ namespace sorvane {
 
 namespace {
 
-using Field = std::string_view CdrDataStruct::*;
+using Field = CdrText;
 using Decoder = std::string (*)(std::string_view);
 
 // One line: a label and a field, decoded or as stored; no label for a blank line.
 struct ExportLine {
   std::string_view label;
-  Field field = nullptr;
+  Field field;
   Decoder decode = nullptr;
 };
 
@@ -31,89 +31,93 @@ constexpr Decoder kProtocol = &C::DecodeProtocol;
 
 // The block of one side (destination or origination), in field order.
 #define SIDE_BLOCK(Side, side)                                                                     \
-  {Side " Device Name: ", &C::side##DeviceName},                                                   \
-      {Side " Disconnect Cause Location: ", &C::side##Cause_location},                             \
-      {Side " Disconnect Cause Code: ", &C::side##Cause_value, kCause},                            \
-      {Side " IPv4 Address: ", &C::side##IpAddr, kIp},                                             \
-      {Side " IPv6 Address: ", &C::side##Ipv4v6Addr},                                              \
-      {Side " Call Leg ID: ", &C::side##LegCallIdentifier}, {Side " Node ID: ", &C::side##NodeId}, \
-      {Side " Span: ", &C::side##Span},                                                            \
-      {Side " Audio Transport Address: ", &C::side##MediaTransportAddress_IP, kIp},                \
-      {Side " Audio Transport Port: ", &C::side##MediaTransportAddress_Port},                      \
-      {Side " Audio Payload Type: ", &C::side##MediaCap_payloadCapability, kPayload},              \
-      {Side " Audio Payload Size: ", &C::side##MediaCap_maxFramesPerPacket},                       \
-      {Side " Video Bandwidth: ", &C::side##VideoCap_Bandwidth},                                   \
-      {Side " Video Codec: ", &C::side##VideoCap_Codec},                                           \
-      {Side " Video Resolution: ", &C::side##VideoCap_Resolution, kVideo},                         \
-      {Side " Video Transport Address: ", &C::side##VideoTransportAddress_IP},                     \
-      {Side " Video Transport Port: ", &C::side##VideoTransportAddress_Port},                      \
-      {Side " Video Bandwidth (Channel 2): ", &C::side##VideoCap_Bandwidth_Channel2},              \
-      {Side " Video Codec (Channel 2): ", &C::side##VideoCap_Codec_Channel2},                      \
-      {Side " Video Resolution (Channel 2): ", &C::side##VideoCap_Resolution_Channel2, kVideo},    \
+  {Side " Device Name: ", CdrField::side##DeviceName},                                             \
+      {Side " Disconnect Cause Location: ", CdrField::side##Cause_location},                       \
+      {Side " Disconnect Cause Code: ", CdrField::side##Cause_value, kCause},                      \
+      {Side " IPv4 Address: ", CdrField::side##IpAddr, kIp},                                       \
+      {Side " IPv6 Address: ", CdrField::side##Ipv4v6Addr},                                        \
+      {Side " Call Leg ID: ", CdrField::side##LegCallIdentifier},                                  \
+      {Side " Node ID: ", CdrField::side##NodeId}, {Side " Span: ", CdrField::side##Span},         \
+      {Side " Audio Transport Address: ", CdrField::side##MediaTransportAddress_IP, kIp},          \
+      {Side " Audio Transport Port: ", CdrField::side##MediaTransportAddress_Port},                \
+      {Side " Audio Payload Type: ", CdrField::side##MediaCap_payloadCapability, kPayload},        \
+      {Side " Audio Payload Size: ", CdrField::side##MediaCap_maxFramesPerPacket},                 \
+      {Side " Video Bandwidth: ", CdrField::side##VideoCap_Bandwidth},                             \
+      {Side " Video Codec: ", CdrField::side##VideoCap_Codec},                                     \
+      {Side " Video Resolution: ", CdrField::side##VideoCap_Resolution, kVideo},                   \
+      {Side " Video Transport Address: ", CdrField::side##VideoTransportAddress_IP},               \
+      {Side " Video Transport Port: ", CdrField::side##VideoTransportAddress_Port},                \
+      {Side " Video Bandwidth (Channel 2): ", CdrField::side##VideoCap_Bandwidth_Channel2},        \
+      {Side " Video Codec (Channel 2): ", CdrField::side##VideoCap_Codec_Channel2},                \
+      {Side " Video Resolution (Channel 2): ", CdrField::side##VideoCap_Resolution_Channel2,       \
+       kVideo},                                                                                    \
       {Side " Video Transport Address (Channel 2): ",                                              \
-       &C::side##VideoTransportAddress_IP_Channel2},                                               \
-      {Side " Video Transport Port (Channel 2): ", &C::side##VideoTransportAddress_Port_Channel2}, \
-      {Side " Video Channel Role (Channel 2): ", &C::side##VideoChannel_Role_Channel2},            \
-      {Side " RSVP Audio Stat: ", &C::side##RSVPAudioStat, kRsvp},                                 \
-      {Side " RSVP Video Stat: ", &C::side##RSVPVideoStat, kRsvp},                                 \
-      {Side " DTMF Method: ", &C::side##DTMFMethod, kDtmf},                                        \
-      {Side " Precedence Level: ", &C::side##PrecedenceLevel, kPrecedence},                        \
-      {Side " Call Termination On Behalf Of: ", &C::side##CallTerminationOnBehalfOf, kOnBehalf}, { \
-    Side " Conversation ID: ", &C::side##ConversationId                                            \
+       CdrField::side##VideoTransportAddress_IP_Channel2},                                         \
+      {Side " Video Transport Port (Channel 2): ",                                                 \
+       CdrField::side##VideoTransportAddress_Port_Channel2},                                       \
+      {Side " Video Channel Role (Channel 2): ", CdrField::side##VideoChannel_Role_Channel2},      \
+      {Side " RSVP Audio Stat: ", CdrField::side##RSVPAudioStat, kRsvp},                           \
+      {Side " RSVP Video Stat: ", CdrField::side##RSVPVideoStat, kRsvp},                           \
+      {Side " DTMF Method: ", CdrField::side##DTMFMethod, kDtmf},                                  \
+      {Side " Precedence Level: ", CdrField::side##PrecedenceLevel, kPrecedence},                  \
+      {Side " Call Termination On Behalf Of: ", CdrField::side##CallTerminationOnBehalfOf,         \
+       kOnBehalf},                                                                                 \
+  {                                                                                                \
+    Side " Conversation ID: ", CdrField::side##ConversationId                                      \
   }
 
 // Lines 5 to 8 (the times and the duration) are written by the code below.
 const ExportLine kHead[] = {
-    {"Unified CM Node ID: ", &C::globalCallID_callManagerId},
-    {"Global Call ID: ", &C::globalCallID_callId},
-    {"Cluster ID: ", &C::globalCallId_ClusterID},
+    {"Unified CM Node ID: ", CdrField::globalCallID_callManagerId},
+    {"Global Call ID: ", CdrField::globalCallID_callId},
+    {"Cluster ID: ", CdrField::globalCallId_ClusterID},
     {},
 };
 
 const ExportLine kBody[] = {
     {},
-    {"Calling Party Number: ", &C::callingPartyNumber},
-    {"Calling Party Partition: ", &C::callingPartyNumberPartition},
-    {"Original Called Party Number: ", &C::originalCalledPartyNumber},
-    {"Original Called Party Partition: ", &C::originalCalledPartyNumberPartition},
-    {"Final Called Party Number: ", &C::finalCalledPartyNumber},
-    {"Final Called Party Partition: ", &C::finalCalledPartyNumberPartition},
+    {"Calling Party Number: ", CdrField::callingPartyNumber},
+    {"Calling Party Partition: ", CdrField::callingPartyNumberPartition},
+    {"Original Called Party Number: ", CdrField::originalCalledPartyNumber},
+    {"Original Called Party Partition: ", CdrField::originalCalledPartyNumberPartition},
+    {"Final Called Party Number: ", CdrField::finalCalledPartyNumber},
+    {"Final Called Party Partition: ", CdrField::finalCalledPartyNumberPartition},
     {},
-    {"Calling Party User ID: ", &C::callingPartyUnicodeLoginUserID},
-    {"Final Called Party User ID: ", &C::finalCalledPartyUnicodeLoginUserID},
+    {"Calling Party User ID: ", CdrField::callingPartyUnicodeLoginUserID},
+    {"Final Called Party User ID: ", CdrField::finalCalledPartyUnicodeLoginUserID},
     {},
-    {"Last Redirect Number: ", &C::lastRedirectDn},
-    {"Last Redirect Partition: ", &C::lastRedirectDnPartition},
-    {"Original Called Party Redirect On Behalf Of: ", &C::origCalledPartyRedirectOnBehalfOf,
+    {"Last Redirect Number: ", CdrField::lastRedirectDn},
+    {"Last Redirect Partition: ", CdrField::lastRedirectDnPartition},
+    {"Original Called Party Redirect On Behalf Of: ", CdrField::origCalledPartyRedirectOnBehalfOf,
      kOnBehalf},
-    {"Last Redirect On Behalf Of: ", &C::lastRedirectRedirectOnBehalfOf, kOnBehalf},
-    {"Original Called Party Redirect Reason: ", &C::origCalledPartyRedirectReason, kRedirect},
-    {"Last Redirect Reason: ", &C::lastRedirectRedirectReason, kRedirect},
+    {"Last Redirect On Behalf Of: ", CdrField::lastRedirectRedirectOnBehalfOf, kOnBehalf},
+    {"Original Called Party Redirect Reason: ", CdrField::origCalledPartyRedirectReason, kRedirect},
+    {"Last Redirect Reason: ", CdrField::lastRedirectRedirectReason, kRedirect},
     {},
     SIDE_BLOCK("Destination", dest),
     {},
     SIDE_BLOCK("Origination", orig),
     {},
-    {"Incoming Protocol: ", &C::IncomingProtocolID, kProtocol},
-    {"Incoming Protocol Reference: ", &C::IncomingProtocolCallRef},
-    {"Outgoing Protocol: ", &C::OutgoingProtocolID, kProtocol},
-    {"Outgoing Protocol Reference: ", &C::OutgoingProtocolCallRef},
-    {"Origination SIP Session ID: ", &C::origDeviceSessionID},
-    {"Destination SIP Session ID: ", &C::destDeviceSessionID},
-    {"Join On Behalf Of: ", &C::joinOnBehalfOf, kOnBehalf},
-    {"Authorization Code Value: ", &C::authorizationCodeValue},
-    {"Authorization Code Description: ", &C::authCodeDescription},
-    {"Authorization Level: ", &C::authorizationLevel},
-    {"Client Matter Code: ", &C::clientMatterCode},
-    {"Call Secured Status: ", &C::callSecuredStatus},
-    {"Outpulsed Calling Party Number: ", &C::outpulsedCallingPartyNumber},
-    {"Outpulsed Called Party Number: ", &C::outpulsedCalledPartyNumber},
-    {"Current Routing Reason: ", &C::currentRoutingReason},
-    {"Original Routing Reason: ", &C::origRoutingReason},
-    {"Last Redirecting Routing Reason: ", &C::lastRedirectingRoutingReason},
-    {"Hunt Pilot DN: ", &C::huntPilotDN},
-    {"Hunt Pilot Partition: ", &C::huntPilotPartition},
-    {"Comment: ", &C::comment},
+    {"Incoming Protocol: ", CdrField::IncomingProtocolID, kProtocol},
+    {"Incoming Protocol Reference: ", CdrField::IncomingProtocolCallRef},
+    {"Outgoing Protocol: ", CdrField::OutgoingProtocolID, kProtocol},
+    {"Outgoing Protocol Reference: ", CdrField::OutgoingProtocolCallRef},
+    {"Origination SIP Session ID: ", CdrField::origDeviceSessionID},
+    {"Destination SIP Session ID: ", CdrField::destDeviceSessionID},
+    {"Join On Behalf Of: ", CdrField::joinOnBehalfOf, kOnBehalf},
+    {"Authorization Code Value: ", CdrField::authorizationCodeValue},
+    {"Authorization Code Description: ", CdrField::authCodeDescription},
+    {"Authorization Level: ", CdrField::authorizationLevel},
+    {"Client Matter Code: ", CdrField::clientMatterCode},
+    {"Call Secured Status: ", CdrField::callSecuredStatus},
+    {"Outpulsed Calling Party Number: ", CdrField::outpulsedCallingPartyNumber},
+    {"Outpulsed Called Party Number: ", CdrField::outpulsedCalledPartyNumber},
+    {"Current Routing Reason: ", CdrField::currentRoutingReason},
+    {"Original Routing Reason: ", CdrField::origRoutingReason},
+    {"Last Redirecting Routing Reason: ", CdrField::lastRedirectingRoutingReason},
+    {"Hunt Pilot DN: ", CdrField::huntPilotDN},
+    {"Hunt Pilot Partition: ", CdrField::huntPilotPartition},
+    {"Comment: ", CdrField::comment},
     {},
     {"Raw CDR String:", nullptr},
     {"", &C::rawString},
@@ -123,7 +127,7 @@ const ExportLine kBody[] = {
 void Append(std::string& out, const CdrDataStruct& call, const ExportLine& line) {
   out.append(line.label);
   if (line.field) {
-    const std::string_view value = call.*line.field;
+    const std::string_view value = line.field.Of(call);
     if (line.decode)
       out.append(line.decode(value));
     else
@@ -145,12 +149,12 @@ std::string CdrExportText(const CdrDataStruct& call) {
   for (const ExportLine& line : kHead)
     Append(out, call, line);
   out.append("Call Origination Time: ").append(call.dateTimeOriginationFormatted).push_back('\n');
-  if (LeadingDouble(call.dateTimeConnect) > 0)
+  if (LeadingDouble(call.dateTimeConnect()) > 0)
     out.append("Call Connect Time: ").append(call.dateTimeConnectFormatted).push_back('\n');
   else
     out.append("Call Connect Time: n/a\n");
   out.append("Call Disconnect Time: ").append(call.dateTimeDisconnectFormatted).push_back('\n');
-  out.append("Duration: ").append(call.duration).append(" seconds\n");
+  out.append("Duration: ").append(call.duration()).append(" seconds\n");
   for (const ExportLine& line : kBody)
     Append(out, call, line);
   return out;
@@ -158,11 +162,11 @@ std::string CdrExportText(const CdrDataStruct& call) {
 
 std::string CdrExportFileName(const CdrDataStruct& call) {
   std::string name = "cdr_export_";
-  name.append(call.globalCallId_ClusterID)
+  name.append(call.globalCallId_ClusterID())
       .append("_")
-      .append(call.globalCallID_callManagerId)
+      .append(call.globalCallID_callManagerId())
       .append("_")
-      .append(call.globalCallID_callId);
+      .append(call.globalCallID_callId());
   for (size_t i = 11; i < name.size(); ++i)
     if (Reserved(static_cast<unsigned char>(name[i])))
       name[i] = '_';

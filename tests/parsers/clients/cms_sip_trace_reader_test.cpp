@@ -42,7 +42,7 @@ TEST(CmsSipTrace, TraceWithoutAddressLinesYieldsEveryMessage) {
   // Blank lines dropped; the rest kept whole.
   EXPECT_EQ(SipAt(app, 0).GetMsgText().find("\n\n  "), std::string::npos);
   ASSERT_EQ(app.state.iosGuidList->size(), 1u);
-  EXPECT_EQ(app.state.iosGuidList->begin()->second->finalCalledPartyNumber, "meet");
+  EXPECT_EQ(app.state.iosGuidList->begin()->second->finalCalledPartyNumber(), "meet");
   EXPECT_EQ(testing::CountRows(app, " Done Parsing"), 1);
 }
 

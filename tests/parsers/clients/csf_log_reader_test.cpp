@@ -37,9 +37,9 @@ TEST(CsfLogReader, JabberLogGivesEachBlockWithTheAddressLoggedAfterIt) {
   // One call record for the GUID, updated by the 200 OK.
   ASSERT_EQ(app.state.iosGuidList->size(), 1u);
   const CdrDataStruct& call = *app.state.iosGuidList->begin()->second;
-  EXPECT_EQ(call.callingPartyNumber, "1001");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
-  EXPECT_EQ(call.OutgoingProtocolID, "1");
+  EXPECT_EQ(call.callingPartyNumber(), "1001");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2001");
+  EXPECT_EQ(call.OutgoingProtocolID(), "1");
   EXPECT_TRUE(app.state.messageTypesFound->containsSIPMessage);
   EXPECT_EQ(testing::CountRows(app, " Done Parsing"), 1);
 }

@@ -51,11 +51,11 @@ TEST(CucmCdrLines, SdiLineBecomesARecordOnTheTracesClock) {
   const CdrPtr r = app.state.parseCallList->At(0);
   EXPECT_EQ(r->timeStamp, "05/02/2019 07:00:05.250");
   EXPECT_EQ(r->gmtOffsetSecs, -18000);
-  EXPECT_EQ(r->dateTimeDisconnect, "1556780400");
+  EXPECT_EQ(r->dateTimeDisconnect(), "1556780400");
   EXPECT_EQ(r->dateTimeDisconnectFormatted, "2019-05-02 07:00:00");
-  EXPECT_EQ(r->dateTimeConnect, "0");
+  EXPECT_EQ(r->dateTimeConnect(), "0");
   EXPECT_EQ(r->dateTimeConnectFormatted, "");
-  EXPECT_EQ(r->finalCalledPartyNumber, "2000");
+  EXPECT_EQ(r->finalCalledPartyNumber(), "2000");
 }
 
 TEST(CucmCdrLines, SdlLineTakesTheFileDate) {

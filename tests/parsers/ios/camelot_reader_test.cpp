@@ -74,14 +74,14 @@ TEST(CamelotReader, SipBlocksGiveMessagesAndOneCallRecordPerGuid) {
 
   ASSERT_EQ(app.state.iosGuidList->size(), 1u);
   const CdrDataStruct& call = *app.state.iosGuidList->at("11-22-33-44");
-  EXPECT_EQ(call.callingPartyNumber, "1000");
-  EXPECT_EQ(call.originalCalledPartyNumber, "2000");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
+  EXPECT_EQ(call.callingPartyNumber(), "1000");
+  EXPECT_EQ(call.originalCalledPartyNumber(), "2000");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2001");
   EXPECT_EQ(call.dateTimeOriginationMsec, invite.GetEpochTimestamp());
-  EXPECT_EQ(call.IncomingProtocolID, "1");
-  EXPECT_EQ(call.IncomingProtocolCallRef, invite.GetAnalysisCallId());
-  EXPECT_EQ(call.OutgoingProtocolID, "1");
-  EXPECT_EQ(call.OutgoingProtocolCallRef, ringing.GetAnalysisCallId());
+  EXPECT_EQ(call.IncomingProtocolID(), "1");
+  EXPECT_EQ(call.IncomingProtocolCallRef(), invite.GetAnalysisCallId());
+  EXPECT_EQ(call.OutgoingProtocolID(), "1");
+  EXPECT_EQ(call.OutgoingProtocolCallRef(), ringing.GetAnalysisCallId());
   EXPECT_TRUE(app.state.tempIosCdrData.theMap.empty());
 }
 

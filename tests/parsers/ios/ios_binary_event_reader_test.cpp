@@ -93,9 +93,9 @@ TEST(IosBinaryEventReader, RecordsGiveMessagesWithTimeAndDirection) {
               !l.app.debugLog.Rows().back().ends_with(" Done Parsing"));
   ASSERT_EQ(l.app.state.iosGuidList->size(), 1u);
   const CdrDataStruct& call = *l.app.state.iosGuidList->at("5-6-7-8");
-  EXPECT_EQ(call.originalCalledPartyNumber, "2000");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
-  EXPECT_EQ(call.OutgoingProtocolID, "1");
+  EXPECT_EQ(call.originalCalledPartyNumber(), "2000");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2001");
+  EXPECT_EQ(call.OutgoingProtocolID(), "1");
 }
 
 // Cutting at the first NUL of the joined text lost every later fragment.

@@ -14,10 +14,10 @@ namespace {
 
 CdrPtr Record(std::string_view analysisId, std::string_view finalCalled) {
   auto r = std::make_shared<CdrDataStruct>();
-  r->SetText(&CdrDataStruct::IncomingProtocolCallRef, analysisId);
+  r->SetText(CdrField::IncomingProtocolCallRef, analysisId);
   if (!analysisId.empty())
-    r->SetText(&CdrDataStruct::IncomingProtocolID, "1");
-  r->SetText(&CdrDataStruct::finalCalledPartyNumber, finalCalled);
+    r->SetText(CdrField::IncomingProtocolID, "1");
+  r->SetText(CdrField::finalCalledPartyNumber, finalCalled);
   return r;
 }
 
@@ -49,13 +49,13 @@ TEST(FindIosCalls, OneCallPerCorrelationIdFromItsLegs) {
   FindIosCalls(f.app.ReaderContext());
 
   EXPECT_EQ(f.s().parseCallList->GetNumCalls(), 2);
-  EXPECT_EQ(first->IncomingProtocolCallRef, "AN3");
-  EXPECT_EQ(first->OutgoingProtocolCallRef, "AN3");
-  EXPECT_EQ(first->IncomingProtocolID, "1");
-  EXPECT_EQ(first->OutgoingProtocolID, "1");
-  EXPECT_EQ(first->finalCalledPartyNumber, "3000"); // the second leg's
-  EXPECT_EQ(single->finalCalledPartyNumber, "5000");
-  EXPECT_EQ(single->OutgoingProtocolCallRef, "BN");
+  EXPECT_EQ(first->IncomingProtocolCallRef(), "AN3");
+  EXPECT_EQ(first->OutgoingProtocolCallRef(), "AN3");
+  EXPECT_EQ(first->IncomingProtocolID(), "1");
+  EXPECT_EQ(first->OutgoingProtocolID(), "1");
+  EXPECT_EQ(first->finalCalledPartyNumber(), "3000"); // the second leg's
+  EXPECT_EQ(single->finalCalledPartyNumber(), "5000");
+  EXPECT_EQ(single->OutgoingProtocolCallRef(), "BN");
   EXPECT_EQ(f.Linked("AN3"), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
   EXPECT_EQ(f.Linked("BN"), (std::vector<std::string>{"b1"}));
   EXPECT_TRUE(f.s().sip.sipAnalysisIdToCallId.theMap.size() == 2);

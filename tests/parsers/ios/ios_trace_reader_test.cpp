@@ -108,19 +108,19 @@ TEST(IosTraceReader, GatewayLogGivesMessagesTimesDirectionsAndCallData) {
   ASSERT_EQ(app.state.tempIosCdrData.theMap.size(), 1u);
   const CdrPtr record = app.state.tempIosCdrData.GetCdrDataForSipCallid("LEG1@10.1.1.1");
   ASSERT_TRUE(record);
-  EXPECT_EQ(record->callingPartyNumber, "1000");
-  EXPECT_EQ(record->originalCalledPartyNumber, "2000");
-  EXPECT_EQ(record->finalCalledPartyNumber, "2000");
+  EXPECT_EQ(record->callingPartyNumber(), "1000");
+  EXPECT_EQ(record->originalCalledPartyNumber(), "2000");
+  EXPECT_EQ(record->finalCalledPartyNumber(), "2000");
   const int64_t ms = app.state.msgList->At(0)->GetEpochTimestamp();
   EXPECT_EQ(record->dateTimeOriginationMsec, ms);
-  EXPECT_EQ(record->dateTimeOrigination, std::to_string(ms / 1000));
+  EXPECT_EQ(record->dateTimeOrigination(), std::to_string(ms / 1000));
   // The log writes no year: the reader takes the current one.
   EXPECT_EQ(record->dateTimeOriginationFormatted, Year4(ThisYear()) + "-03-01 10:11:12");
-  EXPECT_EQ(record->IncomingProtocolID, "1");
-  EXPECT_EQ(record->IncomingProtocolCallRef,
+  EXPECT_EQ(record->IncomingProtocolID(), "1");
+  EXPECT_EQ(record->IncomingProtocolCallRef(),
             static_cast<const SIPMessage&>(*app.state.msgList->At(0)).GetAnalysisCallId());
-  EXPECT_FALSE(record->IncomingProtocolCallRef.empty());
-  EXPECT_TRUE(record->OutgoingProtocolID.empty());
+  EXPECT_FALSE(record->IncomingProtocolCallRef().empty());
+  EXPECT_TRUE(record->OutgoingProtocolID().empty());
 
   const UniqueTextList& linked = app.state.iosCorrelationIdToSipCallid.Get("0123456789AB");
   EXPECT_EQ(linked.Items(), std::vector<std::string>{"leg1@10.1.1.1"});
@@ -147,7 +147,7 @@ TEST(IosTraceReader, CallRecordsAndLinksFollowInitialInvitesAndDebugPaths) {
                 block("//1/BBBB/SIP/Msg/ccsipDisplayMsg:", "SIP/2.0 200 OK", "c1", "t", false));
   const IosTempCdrData& temp = app.state.tempIosCdrData;
   EXPECT_TRUE(temp.GetCdrDataForSipCallid("c1"));
-  EXPECT_TRUE(temp.GetCdrDataForSipCallid("c1")->IncomingProtocolID.empty()); // no Cisco-Guid
+  EXPECT_TRUE(temp.GetCdrDataForSipCallid("c1")->IncomingProtocolID().empty()); // no Cisco-Guid
   EXPECT_FALSE(temp.GetCdrDataForSipCallid("c2"));
   EXPECT_TRUE(temp.GetCdrDataForSipCallid("c3"));
   EXPECT_TRUE(temp.GetCdrDataForSipCallid("c4"));

@@ -224,8 +224,8 @@ TEST(PcapReader, BothByteOrdersGiveTheSameMessagesAndRetransmissionsAreKept) {
   // One call record for the GUID: the INVITE opened it, the 200 went on.
   ASSERT_EQ(little.app.state.iosGuidList->size(), 1u);
   const CdrDataStruct& call = *little.app.state.iosGuidList->at("1-2-3-4");
-  EXPECT_EQ(call.originalCalledPartyNumber, "2000");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
+  EXPECT_EQ(call.originalCalledPartyNumber(), "2000");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2001");
   EXPECT_TRUE(little.app.state.messageTypesFound->containsSIPMessage);
 }
 

@@ -189,8 +189,8 @@ TEST(MppPhoneLog, PhoneLogGivesEachBlockWithThePhoneAddress) {
   EXPECT_EQ(text.find("^M"), std::string::npos);
   ASSERT_EQ(app.state.iosGuidList->size(), 1u);
   const CdrDataStruct& call = *app.state.iosGuidList->begin()->second;
-  EXPECT_EQ(call.callingPartyNumber, "1001");
-  EXPECT_EQ(call.OutgoingProtocolID, "1");
+  EXPECT_EQ(call.callingPartyNumber(), "1001");
+  EXPECT_EQ(call.OutgoingProtocolID(), "1");
 }
 
 TEST(MppPhoneLog, StartLinesEndBodiesAndAddressSearchesAndOpenTheirOwnBlocks) {

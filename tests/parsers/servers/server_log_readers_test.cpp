@@ -53,8 +53,8 @@ TEST(CuspTraceReader, ColumnLinesGiveMessages) {
   EXPECT_NE(SipAt(app, 1).GetMsgText().find("2016/03/10"), std::string::npos);
   EXPECT_EQ(CountRows(app, " Done Parsing"), 1);
   const CdrDataStruct& call = CallOf(app, "1111-2222-3333-4444");
-  EXPECT_EQ(call.callingPartyNumber, "1000");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2000");
+  EXPECT_EQ(call.callingPartyNumber(), "1000");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2000");
   EXPECT_EQ(call.dateTimeOriginationMsec, SipAt(app, 0).GetEpochTimestamp());
 }
 
@@ -70,8 +70,8 @@ TEST(CuspTraceReader, SentenceLinesGiveMessagesWithTheProxyAsNode) {
   EXPECT_EQ(SipAt(app, 0).GetTimestamp(), "03/10/2016 10:05:01.000");
   EXPECT_NE(SipAt(app, 1).GetMsgText().find("without ports"), std::string::npos);
   const CdrDataStruct& call = CallOf(app, "1111-2222-3333-4444");
-  EXPECT_EQ(call.originalCalledPartyNumber, "2001");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2002");
+  EXPECT_EQ(call.originalCalledPartyNumber(), "2001");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2002");
 }
 
 TEST(CuspTraceReader, SplitsAtTheFirstDirectionColumnNotALaterTxInTheStartLine) {
@@ -143,9 +143,9 @@ TEST(CuspLogReader, PacketsGiveMessagesWithTheirSdpAndNoHeaderCarriesOver) {
   EXPECT_EQ(SipAt(app, 2).GetEpochTimestamp(), kMsec1904To1970);
   EXPECT_EQ(CountRows(app, "Tried to parse CUSP message but did not find Sending or Received"), 1);
   const CdrDataStruct& call = CallOf(app, "0123-4567-89ab-cdef");
-  EXPECT_EQ(call.dateTimeOrigination, "3797403630");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
-  EXPECT_EQ(call.OutgoingProtocolID, "1");
+  EXPECT_EQ(call.dateTimeOrigination(), "3797403630");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2001");
+  EXPECT_EQ(call.OutgoingProtocolID(), "1");
 }
 
 TEST(CuspLogReader, PacketLineGivesBothSidesAndTheTimeAsWritten) {
@@ -249,8 +249,8 @@ TEST(VcsLogReader, SipAndH323EntriesGiveTheirMessages) {
   EXPECT_TRUE(app.state.messageTypesFound->containsQ931Message);
   EXPECT_TRUE(app.state.messageTypesFound->containsSIPMessage);
   const CdrDataStruct& call = CallOf(app, "0AAA0BBB-0CCC-0DDD-0EEE-0FFF00001111");
-  EXPECT_EQ(call.callingPartyNumber, "1000");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
+  EXPECT_EQ(call.callingPartyNumber(), "1000");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2001");
 }
 
 // A bar inside a header and one inside a crypto line are text; the SDP
@@ -308,7 +308,7 @@ TEST(BroadworksLogReader, EntriesGiveMessagesAndTheHostNameDescribesTheNode) {
   EXPECT_EQ(SipAt(app, 1).GetMsgText().find("Call Half"), std::string::npos);
   EXPECT_EQ(SipAt(app, 2).GetTimestamp(), "05/04/2023 12:00:01.000");
   EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.8.8.8"), "wxcas-node-1.example.com");
-  EXPECT_EQ(CallOf(app, "9999-8888-7777-6666").callingPartyNumber, "1000");
+  EXPECT_EQ(CallOf(app, "9999-8888-7777-6666").callingPartyNumber(), "1000");
 }
 
 TEST(BroadworksLogReader, LearntHostNameLeavesATypedDescription) {
@@ -506,8 +506,8 @@ TEST(TpsXmlReader, SipMessageElementsGiveMessagesWithLineNumberZero) {
   EXPECT_EQ(SipAt(app, 0).GetTimestamp(), "05/04/2023 12:00:00.123");
   EXPECT_EQ(SipAt(app, 0).toHeaderUser, "2000"); // from the second piece
   const CdrDataStruct& call = CallOf(app, "5555-6666-7777-8888");
-  EXPECT_EQ(call.originalCalledPartyNumber, "2000");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2001");
+  EXPECT_EQ(call.originalCalledPartyNumber(), "2000");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2001");
   EXPECT_EQ(CountRows(app, " Done Parsing"), 0);
 }
 

@@ -39,12 +39,12 @@ TEST(TahoeTraceReader, ServerTraceGivesEveryMarkedEntryWithItsCallRecord) {
   // One record for the GUID: first message's origin, last one's final number.
   ASSERT_EQ(app.state.iosGuidList->size(), 1u);
   const CdrDataStruct& call = *app.state.iosGuidList->begin()->second;
-  EXPECT_EQ(call.callingPartyNumber, "1001");
-  EXPECT_EQ(call.originalCalledPartyNumber, "2001");
-  EXPECT_EQ(call.finalCalledPartyNumber, "2009");
+  EXPECT_EQ(call.callingPartyNumber(), "1001");
+  EXPECT_EQ(call.originalCalledPartyNumber(), "2001");
+  EXPECT_EQ(call.finalCalledPartyNumber(), "2009");
   EXPECT_EQ(call.dateTimeOriginationMsec, invite.GetEpochTimestamp());
-  EXPECT_EQ(call.IncomingProtocolID, "1");
-  EXPECT_EQ(call.OutgoingProtocolID, "1");
+  EXPECT_EQ(call.IncomingProtocolID(), "1");
+  EXPECT_EQ(call.OutgoingProtocolID(), "1");
   EXPECT_EQ(CountRows(app, " Done Parsing"), 1);
 }
 

@@ -58,9 +58,9 @@ TEST(WebexCpLogReader, ProtocolEventsAreReadFromTheMarkerFoundAndTheRestIsSkippe
   // One call record, the 200 OK its outgoing side.
   ASSERT_EQ(app.state.iosGuidList->size(), 1u);
   const CdrDataStruct& call = *app.state.iosGuidList->begin()->second;
-  EXPECT_EQ(call.callingPartyNumber, "1001");
-  EXPECT_EQ(call.originalCalledPartyNumber, "2001");
-  EXPECT_EQ(call.OutgoingProtocolID, "1");
+  EXPECT_EQ(call.callingPartyNumber(), "1001");
+  EXPECT_EQ(call.originalCalledPartyNumber(), "2001");
+  EXPECT_EQ(call.OutgoingProtocolID(), "1");
   // Malformed events (a text "ts", a cut line) in one row; no closing row.
   EXPECT_EQ(CountRows(app, " 2 malformed events skipped, the first on line 4"), 1);
   EXPECT_EQ(CountRows(app, " Done Parsing"), 0);

@@ -39,7 +39,7 @@ TEST(CdrDetailLayout, PanelsHoldTheirControlsInsideTheirBoxes) {
     } else {
       EXPECT_TRUE(Inside(c.rect, {0, 0, L::kCanvasWidth, L::kCanvasHeight})) << c.name;
     }
-    EXPECT_EQ(c.kind == L::Kind::kTextField, c.property != nullptr) << c.name;
+    EXPECT_EQ(c.kind == L::Kind::kTextField, static_cast<bool>(c.property)) << c.name;
     if (c.kind == L::Kind::kTextField) {
       EXPECT_EQ(c.rect.height, 22) << c.name;
     }

@@ -35,7 +35,7 @@ TEST(CdrDetailView, ConnectTimeIsNaUnlessTheStoredTimeIsPositive) {
   };
   for (const auto& c : cases) {
     CdrDataStruct r;
-    r.dateTimeConnect = c.connect;
+    r.SetText(CdrField::dateTimeConnect, c.connect);
     r.dateTimeConnectFormatted = c.formatted;
     EXPECT_EQ(TextsOf(&r)["dateTimeConnect_Text"], c.shown) << "'" << c.connect << "'";
   }
@@ -43,16 +43,16 @@ TEST(CdrDetailView, ConnectTimeIsNaUnlessTheStoredTimeIsPositive) {
 
 TEST(CdrDetailView, FieldsNamedApartFromTheirPropertyShowThatProperty) {
   CdrDataStruct r;
-  r.globalCallId_ClusterID = "StandAloneCluster";
-  r.comment = "note";
-  r.origConversationId = "111";
-  r.destConversationId = "222";
-  r.destDeviceSessionID = "sess-d";
-  r.origDeviceSessionID = "sess-o";
-  r.callingPartyNumber_uri = "alice@example.com";
-  r.originalCalledPartyNumber_uri = "bob@example.com";
-  r.finalCalledPartyNumber_uri = "carol@example.com";
-  r.dateTimeOrigination = "1700000000";
+  r.SetText(CdrField::globalCallId_ClusterID, "StandAloneCluster");
+  r.SetText(CdrField::comment, "note");
+  r.SetText(CdrField::origConversationId, "111");
+  r.SetText(CdrField::destConversationId, "222");
+  r.SetText(CdrField::destDeviceSessionID, "sess-d");
+  r.SetText(CdrField::origDeviceSessionID, "sess-o");
+  r.SetText(CdrField::callingPartyNumber_uri, "alice@example.com");
+  r.SetText(CdrField::originalCalledPartyNumber_uri, "bob@example.com");
+  r.SetText(CdrField::finalCalledPartyNumber_uri, "carol@example.com");
+  r.SetText(CdrField::dateTimeOrigination, "1700000000");
   r.dateTimeOriginationFormatted = "shown origination";
   r.dateTimeDisconnectFormatted = "shown disconnect";
   auto t = TextsOf(&r);

@@ -213,8 +213,8 @@ TEST(CallFilterBuilderTest, MatchesWhatTheMessagesCarry) {
   // A record of another trace reader: origination only, Call-ID as reference.
   auto other = std::make_shared<CdrDataStruct>();
   other->SetOriginationFromMsec(t0 + 123);
-  other->SetText(&CdrDataStruct::IncomingProtocolID, "1");
-  other->SetText(&CdrDataStruct::IncomingProtocolCallRef, "direct-call@y");
+  other->SetText(CdrField::IncomingProtocolID, "1");
+  other->SetText(CdrField::IncomingProtocolCallRef, "direct-call@y");
   ExpectLines(GenerateFilterForCall(*other, stores),
               {{"SIP", "", "", "direct-call@y", t0 + 123, kOpen}}, "other reader");
 }

@@ -61,7 +61,7 @@ std::string Record(int n, std::string_view calling = "") {
 std::vector<std::string> CallIds(const CallList& calls) {
   std::vector<std::string> ids;
   for (size_t i = 0; i < static_cast<size_t>(calls.GetNumCalls()); ++i)
-    ids.emplace_back(calls.At(i)->globalCallID_callId);
+    ids.emplace_back(calls.At(i)->globalCallID_callId());
   return ids;
 }
 
@@ -103,7 +103,7 @@ TEST_F(CdrImportTest, FoldersGzipAndUtf8) {
   const CdrImportResult result = ImportRawCdrFiles({dir_ / "drop"}, calls, 0);
   EXPECT_EQ(CallIds(calls), (std::vector<std::string>{"1", "2", "1", "2"}));
   EXPECT_TRUE(result.failedFiles.empty());
-  EXPECT_EQ(calls.At(2)->callingPartyNumber, "Jos\xc3\xa9") << "bytes above 127 kept";
+  EXPECT_EQ(calls.At(2)->callingPartyNumber(), "Jos\xc3\xa9") << "bytes above 127 kept";
 }
 
 // A file that cannot be opened and one whose read fails are named in one

@@ -86,9 +86,9 @@ TEST(CdrTextExportTest, SuggestedNameIsSafe) {
   };
   for (const auto& r : rows) {
     CdrDataStruct c;
-    c.SetText(&CdrDataStruct::globalCallId_ClusterID, r.cluster);
-    c.SetText(&CdrDataStruct::globalCallID_callManagerId, r.node);
-    c.SetText(&CdrDataStruct::globalCallID_callId, r.call);
+    c.SetText(CdrField::globalCallId_ClusterID, r.cluster);
+    c.SetText(CdrField::globalCallID_callManagerId, r.node);
+    c.SetText(CdrField::globalCallID_callId, r.call);
     EXPECT_EQ(CdrExportFileName(c), r.name);
   }
 }
