@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libpcre2-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev
+  libpcre2-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev libpugixml-dev
   libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth tzdata clang clang-format libclang-rt-14-dev

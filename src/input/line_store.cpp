@@ -2,6 +2,7 @@
 
 #include "core/file_io.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -67,6 +69,50 @@ std::string ReaderMessage(const char* message, const std::filesystem::path& path
       text.remove_prefix(end + 3);
   }
   return std::string(text);
+}
+
+// Compressed text up to this size is inflated in one step, which takes less
+// than the time between two pulses; larger text streams through zlib so that
+// the pulse is called between pieces.
+constexpr size_t kWholeInflateText = size_t{64} << 20;
+
+// Inflates every gzip member of `packed` into `out` at once. Gives the size
+// inflated, or nothing when zlib's streaming reader must read the file
+// instead: a damaged or cut member, or text that does not fit `room` (zlib
+// then grows the buffer or refuses the file as before). Bytes after the last
+// member that do not start another are ignored, as zlib does.
+std::optional<size_t> InflateWhole(std::string_view packed, char* out, size_t room) {
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  if (!inflater)
+    return std::nullopt;
+  const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> owner(
+      inflater, &libdeflate_free_decompressor);
+  size_t in = 0, written = 0;
+  do {
+    size_t used = 0, made = 0;
+    if (libdeflate_gzip_decompress_ex(inflater, packed.data() + in, packed.size() - in,
+                                      out + written, room - written, &used,
+                                      &made) != LIBDEFLATE_SUCCESS)
+      return std::nullopt;
+    in += used;
+    written += made;
+  } while (packed.size() - in >= 2 && static_cast<unsigned char>(packed[in]) == 0x1f &&
+           static_cast<unsigned char>(packed[in + 1]) == 0x8b);
+  return written;
+}
+
+// The whole file's bytes, when it can be read at once.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size_t size) {
+  FILE* f = OpenRegularFile(path, nullptr);
+  if (!f)
+    return std::nullopt;
+  std::string bytes(size, '\0');
+  const size_t got = std::fread(bytes.data(), 1, size, f);
+  const bool more = std::fgetc(f) != EOF;
+  std::fclose(f);
+  if (got != size || more)
+    return std::nullopt;
+  return bytes;
 }
 
 std::string SizeText(size_t bytes) {
@@ -135,24 +181,9 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   store->data_ = PageBuffer(options.firstCapacity ? capacity : std::max<size_t>(capacity, 4096));
   bool estimated = false;
   bool tooLarge = false;
-  // Read until the reader gives nothing more. A file cut short fails with
-  // text still inflated inside the reader: that text is read out before the
-  // error counts; any other failure gives nothing more on the next read.
-  for (;;) {
-    PageBuffer& buffer = store->data_;
-    if (store->size_ == buffer.capacity())
-      buffer.Grow(NextCapacity(buffer.capacity(), compressed, maxInflated), store->size_);
-    size_t want = std::min(buffer.capacity() - store->size_, chunk);
-    if (compressed)
-      want = std::min(want, maxInflated + 1 - store->size_);
-    const int got = gzread(gz, buffer.data() + store->size_, static_cast<unsigned>(want));
-    if (got <= 0)
-      break;
-    store->Take(static_cast<size_t>(got));
-    if (compressed && store->size_ > maxInflated) {
-      tooLarge = true;
-      break;
-    }
+  // Takes `count` raw bytes at `from` in the buffer into the text.
+  auto take = [&](size_t from, size_t count) {
+    store->Take(count, from);
     if (!estimated && store->size_ > 0) {
       // Room for the lines the whole text likely has, judged by the first chunk.
       estimated = true;
@@ -166,6 +197,38 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
     }
     if (pulse)
       pulse();
+  };
+  // A compressed file of moderate size inflates at once, about twice as fast
+  // as through the streaming reader; anything unusual is left to that reader.
+  if (compressed && fileSize > 0 && store->data_.capacity() <= kWholeInflateText + 1) {
+    if (const auto packed = ReadWholeFile(path, fileSize)) {
+      const size_t room = std::min(store->data_.capacity(), maxInflated);
+      if (const auto made = InflateWhole(*packed, store->data_.data(), room)) {
+        for (size_t from = 0; from < *made; from += chunk)
+          take(from, std::min(chunk, *made - from));
+        store->Finish();
+        return result;
+      }
+    }
+  }
+  // Read until the reader gives nothing more. A file cut short fails with
+  // text still inflated inside the reader: that text is read out before the
+  // error counts; any other failure gives nothing more on the next read.
+  for (;;) {
+    PageBuffer& buffer = store->data_;
+    if (store->size_ == buffer.capacity())
+      buffer.Grow(NextCapacity(buffer.capacity(), compressed, maxInflated), store->size_);
+    size_t want = std::min(buffer.capacity() - store->size_, chunk);
+    if (compressed)
+      want = std::min(want, maxInflated + 1 - store->size_);
+    const int got = gzread(gz, buffer.data() + store->size_, static_cast<unsigned>(want));
+    if (got <= 0)
+      break;
+    take(store->size_, static_cast<size_t>(got));
+    if (compressed && store->size_ > maxInflated) {
+      tooLarge = true;
+      break;
+    }
   }
   if (tooLarge) {
     // Nothing of a file refused for its size is kept.
@@ -189,14 +252,14 @@ std::shared_ptr<const LineStore> LineStore::FromText(std::string_view text) {
   store->data_ = PageBuffer(text.size() + 1);
   if (!text.empty())
     std::memcpy(store->data_.data(), text.data(), text.size());
-  store->Take(text.size());
+  store->Take(text.size(), 0);
   store->Finish();
   return store;
 }
 
-void LineStore::Take(size_t count) {
+void LineStore::Take(size_t count, size_t from) {
   char* const base = data_.data();
-  const char* r = base + size_;
+  const char* r = base + from;
   const char* const end = r + count;
   char* w = base + size_;
   // A CR that closed the last piece already stands for this LF.

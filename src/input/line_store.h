@@ -81,10 +81,11 @@ public:
 
 private:
   LineStore() = default;
-  // Takes `count` raw bytes that follow the text in the buffer: turns CR LF
-  // and lone CR into LF in place (a pair may straddle two calls) and
-  // records the line starts, in one pass while the bytes are fresh.
-  void Take(size_t count);
+  // Takes `count` raw bytes at offset `from` (at or past the text's end) in
+  // the buffer: turns CR LF and lone CR into LF in place (a pair may
+  // straddle two calls) and records the line starts, in one pass while the
+  // bytes are fresh.
+  void Take(size_t count, size_t from);
   // Closes the line starts after the last byte.
   void Finish();
 

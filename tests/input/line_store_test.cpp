@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/temp_dir_test_util.h"
@@ -266,6 +267,69 @@ TEST(LineStore, GzipBombIsRefusedAtTheLimitAndCutMembersKeepTheirText) {
   EXPECT_EQ(text.substr(0, first.size()), first);
   EXPECT_EQ(text.substr(first.size()), std::string(text.size() - first.size(), 'x'));
   fs::remove(cut);
+}
+
+// What zlib's own file reader gives for the bytes of a file: the text and
+// whether it reports an error.
+std::pair<std::string, bool> ZlibReads(const fs::path& path) {
+  gzFile gz = gzopen(path.string().c_str(), "rb");
+  std::string out;
+  char piece[1 << 16];
+  int got = 0;
+  while ((got = gzread(gz, piece, sizeof piece)) > 0)
+    out.append(piece, static_cast<size_t>(got));
+  int errnum = Z_OK;
+  gzerror(gz, &errnum);
+  gzclose(gz);
+  return {out, errnum != Z_OK};
+}
+
+// A compressed file reads the same whether it is inflated at once or piece
+// by piece through zlib (a first buffer too small for the text takes the
+// latter), and the same as zlib's own reader gives, whatever follows its
+// last member: more members, bytes that start none, a broken member.
+TEST(LineStore, CompressedFilesReadAlikeInflatedAtOnceOrInPieces) {
+  const std::string first = "01/02/2026 10:00:00.000 first\r\nsecond\n";
+  std::string second;
+  for (int i = 0; i < 20'000; ++i)
+    second += "line " + std::to_string(i * 7919 % 100'003) + (i % 2 ? "\r\n" : "\n");
+  const std::string one = Members({first}), two = Members({first, second});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool error;
+  } cases[] = {
+      {"one member", one, false},
+      {"two members", two, false},
+      {"bytes that start no member", two + "trailing text", false},
+      {"one byte of a member's start", one + "\x1f", false},
+      {"zero padding", one + std::string(512, '\0'), false},
+      {"a broken member", one + "\x1f\x8b\x08\x00broken", true},
+      {"a member cut short", two + two.substr(0, two.size() / 2), true},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = TempFile("alike.gz", c.bytes);
+    const auto [expected, zlibError] = ZlibReads(path);
+    ASSERT_EQ(zlibError, c.error) << c.name;
+    std::string normalised;
+    for (size_t i = 0; i < expected.size(); ++i)
+      if (expected[i] != '\r')
+        normalised.push_back(expected[i]);
+      else if (i + 1 == expected.size() || expected[i + 1] != '\n')
+        normalised.push_back('\n');
+    for (size_t firstCapacity : {size_t{0}, size_t{16}}) {
+      int pulses = 0;
+      auto read = LineStore::ReadFile(path, [&pulses] { ++pulses; },
+                                      {.chunk = 4096, .firstCapacity = firstCapacity});
+      ASSERT_TRUE(read.opened);
+      EXPECT_EQ(!read.error.empty(), c.error) << c.name << " " << read.error;
+      EXPECT_TRUE(read.store->Text() == normalised) << c.name << " " << firstCapacity;
+      EXPECT_EQ(read.store->LineCount(), LineStore::FromText(normalised)->LineCount()) << c.name;
+      // The pulse comes between pieces of text on either way.
+      EXPECT_GE(pulses, static_cast<int>(normalised.size() / 4096)) << c.name;
+    }
+    fs::remove(path);
+  }
 }
 
 // Only a regular file is opened: a pipe (whose opening would wait for a
