@@ -112,7 +112,7 @@ public:
 
 private:
   // Past this many members "dataParam" finds its keys through a map.
-  static constexpr size_t kIndexFrom = 16;
+  static constexpr size_t kIndexFrom = 64;
 
   bool At(char c) const { return p_ < s_.size() && s_[p_] == c; }
 
@@ -159,6 +159,7 @@ private:
     dataIsObject_ = true;
     data_.clear();
     index_.clear();
+    keyBits_ = 0;
     ++p_;
     SkipBlanks();
     if (At('}')) {
@@ -176,7 +177,27 @@ private:
     }
   }
 
+  // A bit of 64 for each key, so that most new keys are known new at once.
+  static uint64_t KeyBit(std::string_view key) {
+    const size_t n = key.size();
+    const size_t h = n == 0 ? 0
+                            : n * 7 + static_cast<unsigned char>(key[0]) * 5 +
+                                  static_cast<unsigned char>(key[n - 1]);
+    return uint64_t{1} << (h & 63);
+  }
+
   void Put(std::string_view key, const Value& v) {
+    const uint64_t bit = KeyBit(key);
+    if (index_.empty() && (keyBits_ & bit) == 0) {
+      keyBits_ |= bit;
+      data_.push_back({key, v});
+      if (data_.size() == kIndexFrom) {
+        for (size_t i = 0; i < data_.size(); ++i)
+          index_.emplace(data_[i].key, i);
+      }
+      return;
+    }
+    keyBits_ |= bit;
     if (!index_.empty()) {
       const auto [it, added] = index_.try_emplace(key, data_.size());
       if (added)
@@ -406,6 +427,15 @@ private:
     if (!At('"'))
       return false;
     const size_t start = ++p_;
+    // Eight plain bytes at a time: no quote, backslash, control or high byte.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    for (uint64_t w = 0; p_ + 8 <= s_.size(); p_ += 8) {
+      std::memcpy(&w, s_.data() + p_, 8);
+      if ((w & kHighs) | ((w - 0x20 * kOnes) & ~w & kHighs) | hasZero(w ^ ('"' * kOnes)) |
+          hasZero(w ^ ('\\' * kOnes)))
+        break;
+    }
     for (;;) {
       if (p_ >= s_.size())
         return false;
@@ -583,6 +613,7 @@ private:
       {{"ts", {}}, {"type", {}}, {"id", {}}, {"level", {}}}};
   bool dataIsObject_ = false;
   std::vector<Member> data_;
+  uint64_t keyBits_ = 0; // KeyBit of every key of data_
   std::unordered_map<std::string_view, size_t> index_;
 };
 

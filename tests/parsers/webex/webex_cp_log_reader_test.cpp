@@ -252,11 +252,11 @@ TEST(WebexCpSipFlavour, EventTextFollowsTheJsonRules) {
 TEST(WebexCpSipFlavour, ManyMembersKeepTheirFirstPlace) {
   std::string data = R"("direction":"IN","sipMsgType":"Response","reason":"R",)";
   std::string expected = "SIP/2.0 R\n";
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 100; ++i) {
     data += "\"K" + std::to_string(i) + "\":\"a\",";
     expected += "K" + std::to_string(i) + ": " + (i % 3 == 0 ? "b" : "a") + "\n";
   }
-  for (int i = 0; i < 40; i += 3)
+  for (int i = 0; i < 100; i += 3)
     data += "\"K" + std::to_string(i) + "\":\"b\",";
   CloudProxySip out;
   ASSERT_EQ(ReadCloudProxyEvent(
