@@ -420,14 +420,9 @@ private:
     }
   }
 
-  // A string from its opening quote. Without escapes it is a view into the
-  // event; with them it is written into unescaped_, which never holds more
-  // than the event's bytes, so earlier views into it stay valid.
-  bool ReadString(std::string_view& out) {
-    if (!At('"'))
-      return false;
-    const size_t start = ++p_;
-    // Eight plain bytes at a time: no quote, backslash, control or high byte.
+  // Moves p_ past plain bytes: none a quote, backslash, control or high
+  // byte; eight at a time while it can.
+  void SkipPlain() {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     const auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
     for (uint64_t w = 0; p_ + 8 <= s_.size(); p_ += 8) {
@@ -436,38 +431,36 @@ private:
           hasZero(w ^ ('\\' * kOnes)))
         break;
     }
-    for (;;) {
-      if (p_ >= s_.size())
-        return false;
+    while (p_ < s_.size()) {
       const unsigned char c = static_cast<unsigned char>(s_[p_]);
-      if (c == '"') {
-        out = s_.substr(start, p_ - start);
-        ++p_;
-        return true;
-      }
-      if (c == '\\')
-        break;
-      if (c < 0x20)
-        return false;
-      if (c < 0x80) {
-        ++p_;
-      } else {
-        const size_t n = SequenceLength(s_, p_);
-        if (n == 0)
-          return false;
-        p_ += n;
-      }
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+        return;
+      ++p_;
     }
-    if (unescaped_.capacity() < s_.size())
-      unescaped_.reserve(s_.size());
-    const size_t from = unescaped_.size();
-    unescaped_.append(s_.substr(start, p_ - start));
+  }
+
+  // A string from its opening quote. Without escapes it is a view into the
+  // event; with them it is written into unescaped_, which never holds more
+  // than the event's bytes, so earlier views into it stay valid.
+  bool ReadString(std::string_view& out) {
+    if (!At('"'))
+      return false;
+    const size_t start = ++p_;
+    bool escaped = false;
+    size_t from = 0;    // where the text starts in unescaped_
+    size_t run = start; // the bytes from here to p_ are not yet copied
     for (;;) {
+      SkipPlain();
       if (p_ >= s_.size())
         return false;
       const unsigned char c = static_cast<unsigned char>(s_[p_]);
       if (c == '"') {
-        out = std::string_view(unescaped_).substr(from);
+        if (escaped) {
+          unescaped_.append(s_.substr(run, p_ - run));
+          out = std::string_view(unescaped_).substr(from);
+        } else {
+          out = s_.substr(start, p_ - start);
+        }
         ++p_;
         return true;
       }
@@ -477,15 +470,17 @@ private:
         const size_t n = SequenceLength(s_, p_);
         if (n == 0)
           return false;
-        unescaped_.append(s_.substr(p_, n));
         p_ += n;
         continue;
       }
-      if (c != '\\') {
-        unescaped_.push_back(static_cast<char>(c));
-        ++p_;
-        continue;
+      // A backslash.
+      if (!escaped) {
+        if (unescaped_.capacity() < s_.size())
+          unescaped_.reserve(s_.size());
+        from = unescaped_.size();
+        escaped = true;
       }
+      unescaped_.append(s_.substr(run, p_ - run));
       if (++p_ >= s_.size())
         return false;
       switch (s_[p_]) {
@@ -535,6 +530,7 @@ private:
       default:
         return false;
       }
+      run = p_;
     }
   }
 
