@@ -225,7 +225,8 @@ public:
       Q931Block(body, lineNumber);
       break;
     default:
-      CoverBlock(body);
+      // A cover-buffer block gives no message, and nothing reads its record:
+      // it is not built.
       break;
     }
   }
@@ -295,12 +296,6 @@ private:
       held_.push_back(std::move(message));
     }
     ctx_.state.messageTypesFound->containsQ931Message = true;
-  }
-
-  static void CoverBlock(const std::string& body) {
-    // Only a block with its closing line is read; nothing keeps the record.
-    if (Contains(body, kCoverBufferEnd))
-      CoverBuffer record(body);
   }
 
   const ParseContext& ctx_;

@@ -126,6 +126,44 @@ TEST(IosTraceReader, GatewayLogGivesMessagesTimesDirectionsAndCallData) {
   EXPECT_EQ(linked.Items(), std::vector<std::string>{"leg1@10.1.1.1"});
 }
 
+// A block's time is the first stamp shape found anywhere in it, the shapes
+// with milliseconds before the others, wherever the block's own stamp stands.
+TEST(IosTraceReader, BlockTimeIsTheFirstStampShapeFoundAnywhereInTheBlock) {
+  struct Case {
+    std::string first;  // the block's first line
+    std::string header; // one header line of the SIP message
+    std::string time;
+  };
+  const std::string path = ": //-1/0123456789AB/SIP/Msg/ccsipDisplayMsg:";
+  const Case cases[] = {
+      {"*Mar  1 2021 10:11:12.400" + path, "Date: Mon, 01 Mar 2021 10:00:00 GMT",
+       Stamp("10:11:12.400", 2021)},
+      {"Mar  1 2021 10:11:12.400" + path, "X: Apr  2 2020 09:08:07.123",
+       Stamp("10:11:12.400", 2021)},
+      {"*mar 1 10:11:12.400" + path, "X: Apr  2 09:08:07.123", Stamp("10:11:12.400")},
+      // A stamp without a year comes before one with a year.
+      {"*Mar  1 2021 10:11:12.400" + path, "X: Apr  2 09:08:07.123",
+       "04/02/" + Year4(ThisYear()) + " 09:08:07.123"},
+      {"*Mar  1 2021 10:11:12.400" + path, "X: 10:00:00.5 Apr  2 09:08:07.123",
+       "04/02/" + Year4(ThisYear()) + " 09:08:07.123"},
+      // Milliseconds come before a stamp without them.
+      {"*Mar  1 10:11:12" + path, "X: Apr  2 2020 09:08:07.123", "04/02/2020 09:08:07.123"},
+      // Without milliseconds, a stamp with a year comes first.
+      {"*Mar  1 10:11:12" + path, "X: Apr  2 2020 09:08:07", "04/02/2020 09:08:07.000"},
+      {"*Mar  1 10:11:12" + path, "X: Apr  2 09:08:07", Stamp("10:11:12.000")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " / " + c.header);
+    ReaderRig app;
+    Read(app, c.first +
+                  "\nReceived: SIP UDP message from 10.1.1.1:5060 to 10.1.1.2:5060\n"
+                  "INVITE sip:2000@10.1.1.2:5060 SIP/2.0\nCall-ID: leg1@10.1.1.1\n" +
+                  c.header + "\nCSeq: 101 INVITE\n\n");
+    ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
+    EXPECT_EQ(app.state.msgList->At(0)->GetTimestamp(), c.time);
+  }
+}
+
 TEST(IosTraceReader, CallRecordsAndLinksFollowInitialInvitesAndDebugPaths) {
   auto block = [](std::string_view path, std::string_view startLine, std::string_view callId,
                   std::string_view toTag, bool guid) {

@@ -154,6 +154,121 @@ TEST(WebexCpSipFlavour, DeepNestingIsMalformed) {
   EXPECT_EQ(CountRows(app, " 3 malformed events skipped, the first on line 4"), 1);
 }
 
+// The event text is read as strict JSON: a key written twice keeps its first
+// place and its later value, numbers are whole only within 64 bits, escapes
+// are decoded, and anything after the object makes the event malformed.
+TEST(WebexCpSipFlavour, EventTextFollowsTheJsonRules) {
+  struct Case {
+    std::string data; // the dataParam members before the addresses
+    CloudProxyEvent result;
+    std::string text; // the message text when read
+  };
+  const std::string ends =
+      R"("localIPAddress":"a","localPort":1,"remoteIPAddress":"b","remotePort":2)";
+  const std::string response = R"("direction":"IN","sipMsgType":"Response","reason":"180 R",)";
+  const auto event = [&](const std::string& data, const std::string& after = "}") {
+    return R"({"ts":1,"type":"ProtocolEvents","id":"CloudproxyEvent","level":"info",)"
+           R"("dataParam":{)" +
+           data + ends + after;
+  };
+  const Case cases[] = {
+      {response + R"("X":"a","Y":"b","X":"c",)", CloudProxyEvent::kSip,
+       "SIP/2.0 180 R\nX: c\nY: b\n"},
+      {response + R"("X":"a","Y":"b","X":[1],)", CloudProxyEvent::kSip, "SIP/2.0 180 R\nY: b\n"},
+      {response + R"("Via":"v1","Via":"v2",)", CloudProxyEvent::kSip, "SIP/2.0 180 R\nVia: v2\n"},
+      {response + R"("reason":"1","reason":"2",)", CloudProxyEvent::kSip, "SIP/2.0 2\n"},
+      {response + R"("localPort":"x",)", CloudProxyEvent::kSip, "SIP/2.0 180 R\n"},
+      {response + R"("X":"\u00e9\ud83d\ude00\"\\\/\t",)", CloudProxyEvent::kSip,
+       "SIP/2.0 180 R\nX: \xC3\xA9\xF0\x9F\x98\x80\"\\/\t\n"},
+      {response + R"("X\u0041":"\u0000",)", CloudProxyEvent::kSip,
+       std::string("SIP/2.0 180 R\nXA: \0\n", 20)},
+      {response + R"("X":18446744073709551615,"Y":-9223372036854775808,"Z":-0,)",
+       CloudProxyEvent::kSip, "SIP/2.0 180 R\nX: -1\nY: -9223372036854775808\nZ: 0\n"},
+      {response + R"("X":18446744073709551616,"Y":-9223372036854775809,"Z":1.0,"W":1e2,)",
+       CloudProxyEvent::kSip, "SIP/2.0 180 R\n"},
+      {response + R"("X":true,"Y":null,"Z":{"a":[{},[]]},"W":"w",)", CloudProxyEvent::kSip,
+       "SIP/2.0 180 R\nW: w\n"},
+      {response + R"("X":"\ud800",)", CloudProxyEvent::kMalformed, ""},
+      {response + R"("X":"\udc00",)", CloudProxyEvent::kMalformed, ""},
+      {response + R"("X":"\x",)", CloudProxyEvent::kMalformed, ""},
+      {response + "\"X\":\"a\tb\",", CloudProxyEvent::kMalformed, ""},
+      {response + "\"X\":\"\xC3\",", CloudProxyEvent::kMalformed, ""},
+      {response + R"("X":1e-400,"Y":-0.000e999,)", CloudProxyEvent::kSip, "SIP/2.0 180 R\n"},
+      {response + R"("X":1e400,)", CloudProxyEvent::kMalformed, ""},
+      {response + R"("X":-0.5e310,)", CloudProxyEvent::kMalformed, ""},
+      {response + "\"X\":" + std::string(400, '9') + ",", CloudProxyEvent::kMalformed, ""},
+      {response + R"("X":01,)", CloudProxyEvent::kMalformed, ""},
+      {response + R"("X":1.,)", CloudProxyEvent::kMalformed, ""},
+      {response + R"("X":tru,)", CloudProxyEvent::kMalformed, ""},
+      {response + R"("X":[1,],)", CloudProxyEvent::kMalformed, ""},
+      {response + R"("X":1 "Y":2,)", CloudProxyEvent::kMalformed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    CloudProxySip out;
+    EXPECT_EQ(ReadCloudProxyEvent(event(c.data, "}}"), out), c.result);
+    if (c.result == CloudProxyEvent::kSip) {
+      EXPECT_EQ(out.text, c.text);
+    }
+  }
+
+  const std::string one = response;
+  const std::pair<std::string, CloudProxyEvent> whole[] = {
+      {event(one, "}} \r\n\t"), CloudProxyEvent::kSip},
+      {"\xEF\xBB\xBF" + event(one, "}}"), CloudProxyEvent::kSip},
+      {"\xEF\xBB" + event(one, "}}"), CloudProxyEvent::kMalformed},
+      {event(one, "}}x"), CloudProxyEvent::kMalformed},
+      {event(one, "}}{}"), CloudProxyEvent::kMalformed},
+      {event(one, "}"), CloudProxyEvent::kMalformed},
+      // The later "dataParam" is read, whole.
+      {event(one, R"(},"dataParam":{"direction":"IN","sipMsgType":"Response"}})"),
+       CloudProxyEvent::kMalformed},
+      {event(one, R"(},"dataParam":{}})"), CloudProxyEvent::kMalformed},
+      {event(one, R"(},"ts":"1"})"), CloudProxyEvent::kMalformed},
+      {event(one, R"(},"type":"Other"})"), CloudProxyEvent::kPassedOver},
+  };
+  for (const auto& [json, result] : whole) {
+    SCOPED_TRACE(json);
+    CloudProxySip out;
+    EXPECT_EQ(ReadCloudProxyEvent(json, out), result);
+  }
+
+  // A top-level member nests one level less deep than the data's members.
+  const auto deepTop = [&](size_t depth) {
+    std::string nested;
+    for (size_t i = 0; i < depth; ++i)
+      nested += R"({"a":)";
+    nested += "1" + std::string(depth, '}');
+    return event(one, R"(},"x":)" + nested + "}");
+  };
+  for (const auto& [depth, result] : {std::pair{kMaxJsonNesting - 1, CloudProxyEvent::kSip},
+                                      std::pair{kMaxJsonNesting, CloudProxyEvent::kMalformed}}) {
+    CloudProxySip out;
+    EXPECT_EQ(ReadCloudProxyEvent(deepTop(depth), out), result) << depth;
+  }
+}
+
+// Many members, some written twice, keep the first place and the later value.
+TEST(WebexCpSipFlavour, ManyMembersKeepTheirFirstPlace) {
+  std::string data = R"("direction":"IN","sipMsgType":"Response","reason":"R",)";
+  std::string expected = "SIP/2.0 R\n";
+  for (int i = 0; i < 100; ++i) {
+    data += "\"K" + std::to_string(i) + "\":\"a\",";
+    expected += "K" + std::to_string(i) + ": " + (i % 3 == 0 ? "b" : "a") + "\n";
+  }
+  for (int i = 0; i < 100; i += 3)
+    data += "\"K" + std::to_string(i) + "\":\"b\",";
+  CloudProxySip out;
+  ASSERT_EQ(ReadCloudProxyEvent(
+                R"({"ts":1,"type":"ProtocolEvents","id":"CloudproxyEvent","level":"info",)"
+                R"("dataParam":{)" +
+                    data +
+                    R"("localIPAddress":"a","localPort":1,"remoteIPAddress":"b","remotePort":2}})",
+                out),
+            CloudProxyEvent::kSip);
+  EXPECT_EQ(out.text, expected);
+}
+
 TEST(WebexCpSipFlavour, IllFormedUtf8IsReplaced) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
