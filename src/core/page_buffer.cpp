@@ -11,9 +11,18 @@
 #include <malloc.h>
 #elif defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace sorvane {
@@ -119,9 +128,29 @@ char* AllocateBuffer(size_t& capacity) {
   return Allocate(capacity);
 }
 
+// Released bytes are marked unreadable in builds with AddressSanitizer; the
+// marks go before the memory goes back or moves.
+void MarkReleased(const char* p, size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  __asan_poison_memory_region(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+void UnmarkReleased(const char* p, size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (p)
+    __asan_unpoison_memory_region(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
 void FreeBuffer(char* p, size_t capacity) {
   if (!p)
     return;
+  UnmarkReleased(p, capacity);
 #if defined(__linux__)
   if (capacity >= kLargeFrom) {
     munmap(p, capacity);
@@ -172,6 +201,7 @@ PageBuffer::~PageBuffer() {
 void PageBuffer::Grow(size_t capacity, size_t keep) {
   if (capacity <= capacity_)
     return;
+  UnmarkReleased(data_, capacity_);
 #if defined(__linux__)
   if (data_ && capacity_ >= kLargeFrom) {
     capacity = (capacity + kLargePage - 1) & ~(kLargePage - 1);
@@ -187,6 +217,33 @@ void PageBuffer::Grow(size_t capacity, size_t keep) {
   FreeBuffer(data_, capacity_);
   data_ = bigger;
   capacity_ = capacity;
+}
+
+size_t PageBuffer::ReleaseStep() {
+#if defined(__SANITIZE_ADDRESS__)
+  return 0;
+#else
+  return kLargePage;
+#endif
+}
+
+void PageBuffer::Release(size_t from, size_t to) const {
+  to = std::min(to, capacity_);
+  if (!data_ || from >= to)
+    return;
+  MarkReleased(data_ + from, to - from);
+#if defined(__linux__) && defined(MADV_DONTNEED)
+  // Only a buffer that is a mapping of its own: a smaller one shares its
+  // pages with the C library's other blocks.
+  if (capacity_ >= kLargeFrom) {
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const size_t page = pageSize > 0 ? static_cast<size_t>(pageSize) : 4096;
+    const size_t first = (from + page - 1) / page * page;
+    const size_t last = to / page * page;
+    if (first < last)
+      madvise(data_ + first, last - first, MADV_DONTNEED); // advice: kept when refused
+  }
+#endif
 }
 
 } // namespace sorvane

@@ -28,6 +28,16 @@ public:
   // the platform can (Linux), a large buffer's pages move: nothing is copied
   // and the old and the new buffer are never held at once.
   void Grow(size_t capacity, size_t keep);
+  // Gives the whole pages of [from, to) back to the system where the
+  // platform can (a large buffer on Linux); the bytes there read as zeros
+  // afterwards, or fault in builds with AddressSanitizer, which mark every
+  // byte of the range. The bytes are not the buffer's own state (data()
+  // hands them out from a const buffer too), hence const.
+  void Release(size_t from, size_t to) const;
+  // How many passed bytes are worth a Release: large steps (few system
+  // calls); none in builds with AddressSanitizer, so that tests catch any
+  // late read of passed bytes.
+  static size_t ReleaseStep();
 
 private:
   char* data_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "core/event_pump.h"
 
+#include <algorithm>
+
 namespace sorvane {
 
 ArrayIterator::ArrayIterator(std::shared_ptr<const LineStore> lines)
@@ -20,6 +22,11 @@ std::string_view ArrayIterator::ReadLine() {
     return {};
   }
   return savedArray->Line(static_cast<size_t>(counter++));
+}
+
+void ArrayIterator::ReleaseBefore(int64_t line) {
+  if (savedArray)
+    savedArray->ReleaseBefore(static_cast<size_t>(std::min(line, size + 1)));
 }
 
 } // namespace sorvane

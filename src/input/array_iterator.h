@@ -30,6 +30,19 @@ public:
   int64_t LineCount() const { return size + 1; }
   const std::shared_ptr<const LineStore>& Lines() const { return savedArray; }
 
+  // Lets Passed() give lines back: the load sets it for the store's last
+  // reading (a copy of the iterator made before does not carry it).
+  void AllowRelease() { release_ = true; }
+  // The reader holds nothing of the lines before the one ReadLine returned
+  // last and never reads them again (no look-back): their bytes may go back
+  // to the system. The last line returned stays.
+  void Passed() { PassedBefore(counter - 1); }
+  // The same for the lines before line `line` (0-based).
+  void PassedBefore(int64_t line) {
+    if (release_ && line > 0)
+      ReleaseBefore(line);
+  }
+
   // While a load runs, reading lines lets the windows' events run now and then.
   void SetEventPump(EventPump* pump) { pump_ = pump; }
 
@@ -37,8 +50,11 @@ public:
   int64_t size = -1;   // last index of the lines (-1 when there are none)
 
 private:
+  void ReleaseBefore(int64_t line);
+
   std::shared_ptr<const LineStore> savedArray;
   EventPump* pump_ = nullptr;
+  bool release_ = false;
 };
 
 } // namespace sorvane

@@ -333,4 +333,12 @@ size_t LineStore::LineAt(size_t offset) const {
   return std::min(line, LineCount() - 1);
 }
 
+void LineStore::ReleaseBefore(size_t line) const {
+  const size_t to = Start(std::min(line, LineCount()));
+  if (to <= released_ || to - released_ < PageBuffer::ReleaseStep())
+    return;
+  data_.Release(released_, to);
+  released_ = to;
+}
+
 } // namespace sorvane

@@ -78,6 +78,12 @@ public:
   size_t BufferCapacity() const { return data_.capacity(); }
   // Index of the line that holds byte `offset` of Text().
   size_t LineAt(size_t offset) const;
+  // The text before line `line` is read for good: its pages go back to the
+  // system once enough of it has gathered (PageBuffer::ReleaseStep). Only
+  // the store's last reading may call it; nothing reads those lines again.
+  void ReleaseBefore(size_t line) const;
+  // Bytes from the text's start given back so far.
+  size_t ReleasedBytes() const { return released_; }
 
 private:
   LineStore() = default;
@@ -92,6 +98,7 @@ private:
   PageBuffer data_;
   size_t size_ = 0;
   bool lastWasCr_ = false; // the last byte taken was a CR
+  mutable size_t released_ = 0;
   // One entry per line plus a last entry one past the final line's end, so
   // line i spans [Start(i), Start(i + 1) - 1). Kept in 32 bits until the
   // text passes 4 GB.

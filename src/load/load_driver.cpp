@@ -174,6 +174,8 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
     return;
   w.read = true;
   w.linesAtStart = w.detected.lines;
+  if (w.detected.lines)
+    w.detected.lines->AllowRelease(); // a reading again takes the file anew (MergeFile)
   w.state = ParseState::Empty(&w.pickLists, &log);
   w.state.ShareTextsOf(lc.parse.state);
   w.state.TakeOver();
@@ -396,6 +398,7 @@ int64_t Load::Parse(const std::filesystem::path& file, DetectedFile& detected) {
   ArrayIterator none;
   ArrayIterator& lines = detected.lines ? *detected.lines : none;
   lines.SetEventPump(&pump_);
+  lines.AllowRelease(); // the file's last reading
   try {
     const int64_t kind = ParseOneFile(lc_, source, plan_.switches, &lines, detected.kind);
     // A calling-environment file that could not be used has said so; the
@@ -624,6 +627,13 @@ void Load::MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFi
   // before leave: read here.
   if (w.read)
     w.detected.lines = w.linesAtStart;
+  if (w.read && w.linesAtStart && w.linesAtStart->Lines() &&
+      w.linesAtStart->Lines()->ReleasedBytes() > 0) {
+    // The worker gave passed text back: the file is read anew, its
+    // detection rows already logged.
+    DebugLogCapture logged;
+    w.detected = DetectTraceKind(lc_.parse.debugLog, file, [this] { pump_.Check(); });
+  }
   if (Parse(file, w.detected) == kTraceCallingEnvironment && firstPass)
     callingEnvironmentSeen_ = true;
 }

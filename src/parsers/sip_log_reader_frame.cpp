@@ -68,6 +68,7 @@ void ReadSipLogBlocks(const ParseContext& ctx, LogLineCursor& cursor, const Sour
   std::string address;
   std::string text;
   while (cursor.HasLine()) {
+    cursor.Passed();
     const std::string_view start = cursor.TakeLine();
     if (!format.opensBlock(start))
       continue;

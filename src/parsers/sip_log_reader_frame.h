@@ -45,6 +45,8 @@ public:
   void PushBack();
   // The 1-based number of the line taken last.
   int64_t LineNumber() const { return lineNumber_; }
+  // Nothing before the line taken last is held or taken again.
+  void Passed() { lines_.Passed(); }
 
 private:
   ArrayIterator& lines_;

@@ -55,6 +55,7 @@ void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader
   std::optional<std::string_view> givenBack;
   int64_t lineCount = 0;
   while (!lines.eof() || givenBack) {
+    lines.Passed();
     std::string_view line;
     if (givenBack) {
       line = *givenBack;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,53 @@ TEST(PageBuffer, GrowthKeepsTheBytesAcrossEveryStep) {
   EXPECT_EQ(buffer.capacity(), before);
   PageBuffer moved = std::move(buffer);
   EXPECT_EQ(moved.data()[filled - 1], static_cast<char>((filled - 1) * 31 % 251));
+}
+
+// A release leaves every byte outside its range as it was, in small and
+// large buffers, at page edges and off them; what stays is kept through
+// growth, and a buffer made after a released one is whole.
+TEST(PageBuffer, ReleaseKeepsTheBytesAroundIt) {
+  const size_t large = 2 * PageBuffer::kLargePage;
+  struct Case {
+    size_t capacity, from, to;
+  };
+  const std::vector<Case> cases = {{100, 10, 20},
+                                   {100, 0, 100},
+                                   {100, 50, 500},
+                                   {100, 60, 40},
+                                   {large, 4096, 8192},
+                                   {large, 1, 3 * 4096 - 1},
+                                   {large, 0, large / 2},
+                                   {large + 1, 77, large},
+                                   {3 * large, large - 5, 2 * large + 5},
+                                   {3 * large, 0, 3 * large}};
+  for (const Case& c : cases) {
+    PageBuffer buffer(c.capacity);
+    const size_t capacity = buffer.capacity();
+    for (size_t i = 0; i < capacity; ++i)
+      buffer.data()[i] = static_cast<char>(i * 31 % 251 + 1);
+    buffer.Release(c.from, c.to);
+    const size_t end = std::min(c.to, capacity);
+    auto intact = [&](const PageBuffer& b) {
+      for (size_t i = 0; i < capacity; ++i) {
+        if (i >= c.from && i < end)
+          continue;
+        if (b.data()[i] != static_cast<char>(i * 31 % 251 + 1))
+          return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(intact(buffer)) << c.capacity << " " << c.from << " " << c.to;
+    buffer.Grow(capacity * 2, capacity);
+    EXPECT_TRUE(intact(buffer)) << c.capacity << " " << c.from << " " << c.to;
+    for (size_t i = capacity; i < buffer.capacity(); i += 4096)
+      buffer.data()[i] = 'x'; // the grown part is writable
+  }
+  for (const Case& c : cases) {
+    PageBuffer again(c.capacity);
+    for (size_t i = 0; i < again.capacity(); ++i)
+      again.data()[i] = 'y';
+  }
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/event_pump.h"
+#include "core/page_buffer.h"
 
 namespace sorvane {
 namespace {
@@ -72,6 +75,62 @@ TEST(ArrayIterator, ReadingLetsEventsRunOnItsBudget) {
   // Once per 1024 lines at most, not per line.
   EXPECT_GE(yields, 4);
   EXPECT_LE(yields, 5);
+}
+
+// Passed lines go back only where the load allowed it, in steps, never the
+// line read last or any after it; a text past the step on either side of it.
+TEST(ArrayIterator, PassedLinesAreGivenBackOnlyWhereAllowed) {
+  const size_t step = PageBuffer::ReleaseStep();
+  std::string text;
+  std::vector<std::string> expected;
+  for (size_t i = 0; text.size() < 3 * step + 5000; ++i) {
+    expected.push_back("line " + std::to_string(i) + std::string(i % 97, 'x'));
+    text += expected.back() + "\r\n";
+  }
+  expected.push_back("");
+  for (const bool allowed : {false, true}) {
+    ArrayIterator it = ArrayIterator::FromText(text);
+    if (allowed)
+      it.AllowRelease();
+    std::vector<std::string_view> kept;
+    size_t lastReleased = 0;
+    while (!it.eof()) {
+      it.Passed();
+      kept.push_back(it.ReadLine());
+      const size_t released = it.Lines()->ReleasedBytes();
+      ASSERT_GE(released, lastReleased);
+      lastReleased = released;
+      const std::string_view last = kept.back();
+      // Never the line read last.
+      ASSERT_LE(released, static_cast<size_t>(last.data() - it.Lines()->Text().data()));
+    }
+    if (!allowed) {
+      EXPECT_EQ(lastReleased, 0u);
+      // A reading again finds every line.
+      it.Reset();
+      for (const std::string& line : expected)
+        ASSERT_EQ(it.ReadLine(), line);
+      continue;
+    }
+    // All but the last step's lines went back.
+    EXPECT_GE(lastReleased + step + 200, text.size() - 2 * expected.size());
+    // The lines from the first kept byte on read as they were.
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (static_cast<size_t>(kept[i].data() - it.Lines()->Text().data()) >= lastReleased) {
+        ASSERT_EQ(kept[i], expected[i]) << i;
+      }
+    }
+  }
+  // Nothing to give back: the empty text, one line, passing before the start.
+  for (const char* small : {"", "one", "a\nb"}) {
+    ArrayIterator it = ArrayIterator::FromText(small);
+    it.AllowRelease();
+    it.Passed();
+    it.PassedBefore(-3);
+    it.ReadLine();
+    it.Passed();
+    EXPECT_EQ(it.Lines()->ReleasedBytes(), 0u) << small;
+  }
 }
 
 } // namespace

@@ -290,7 +290,12 @@ void SdiReader::Run() {
   headerFile_ = header != npos;
   q931_.BeginFileFor(FileNode(text, header));
 
+  int64_t previousNumber = 0;
   while (!lines_.eof() || !queue_.empty()) {
+    // What a line leaves for the next is the line itself (previous_) and
+    // the queued lines: the lines before them are read for good.
+    if (queue_.empty() && previousNumber > 0)
+      lines_.PassedBefore(previousNumber - 1);
     if (!queue_.empty()) {
       const QueuedLine q = queue_.front();
       queue_.pop_front();
@@ -311,6 +316,7 @@ void SdiReader::Run() {
       ctx_.LogDebug(row);
     }
     std::swap(previous_, current_);
+    previousNumber = currentNumber_;
   }
 
   if (malformed_ > 0) {

@@ -74,6 +74,7 @@ void ParseSynergyLiteMppTraceFile(const ParseContext& ctx, ArrayIterator& lines,
   std::string deviceFound;
   std::string text;
   while (cursor.HasLine()) {
+    cursor.Passed();
     const std::string_view start = cursor.TakeLine();
     if (!OpensMppBlock(start))
       continue;

@@ -24,6 +24,7 @@ public:
 
   void Run() {
     while (cursor_.HasLine()) {
+      cursor_.Passed();
       const std::string_view line = cursor_.TakeLine();
       if (!MayBeWebexAppMarkedLine(line))
         continue;

@@ -22,6 +22,7 @@ void ParseWebexCpLog(const ParseContext& ctx, ArrayIterator& lines, const Source
   int64_t malformed = 0;
   int64_t firstMalformedLine = 0;
   while (cursor.HasLine()) {
+    cursor.Passed();
     const std::string_view line = cursor.TakeLine();
     const size_t marker = line.find(kCloudProxyEventMarker);
     // Only protocol events can carry SIP; the rest are not even parsed.
