@@ -704,46 +704,54 @@ void SdiReaderTellingItsThread(const ParseContext& ctx, ArrayIterator& lines,
   ParseSdiTraceFile(ctx, lines, file, read);
 }
 
-// Pairs of rolled files of one node, a Q.931 group open across each pair:
-// a worker reading its task's files one after another carries the group
-// into the second file itself, so no file is read a second time in order.
-// (The tasks begin at even files: they take an even number of small files.)
-TEST_F(ParallelLoadTest, RolledFilesInOneWorkerTaskAreNotReadAgainInOrder) {
-  int tick = 0;
-  std::vector<std::filesystem::path> files;
-  for (int pair = 0; pair < 100; ++pair) {
-    const int call = pair * 2;
-    const std::string first = OtherLines(tick, "CM-Q", call) + Q931Opening(tick, "CM-Q", call) +
-                              Q931Frame(tick, "CM-Q", call) + Q931Opening(tick, "CM-Q", call + 1);
-    const std::string second =
-        Q931Frame(tick, "CM-Q", call + 1) + OtherLines(tick, "CM-Q", call + 1);
-    files.push_back(dir.Write("pair" + std::to_string(pair) + "-a.txt", first));
-    files.push_back(dir.Write("pair" + std::to_string(pair) + "-b.txt", second));
-  }
-  gStartingThread = std::this_thread::get_id();
-  auto run = [&](bool parallel) {
-    App app;
-    ScopedTraceReader sdi{app.traceReaders, kTraceSdi8, &SdiReaderTellingItsThread, true};
-    ScopedTraceReader pre8{app.traceReaders, kTraceSdiPre8, &SdiReaderTellingItsThread, true};
-    RecordingHost host;
-    app.loadHost = &host;
-    app.parallelLoads = parallel;
-    gReadByStartingThread.clear();
-    app.ParseFiles(files, true);
-    const MessageList& list = *app.state.msgList;
-    std::vector<std::string> q931;
-    for (size_t i = 0; i < static_cast<size_t>(list.GetNumMessages()); ++i) {
-      if (const auto* q = dynamic_cast<const Q931Message*>(list.At(i).get()))
-        q931.push_back(q->GetFileName() + " " + q->GetDirectionText() + " " + q->GetProtocol() +
-                       " " + q->GetIPAddress());
+// Pairs of rolled files of one node, a Q.931 group open across each pair.
+// On workers, a task's files go on from one another: when the tasks begin
+// at a pair, no file is read a second time in order; when they begin inside
+// one (a lone file first), a task's first file used what the task before
+// left, and the task's files are read again in order. Either way the result
+// is that of reading the files one after another. (The tasks take an even
+// number of small files.)
+TEST_F(ParallelLoadTest, RolledFilesInOneWorkerTaskGoOnFromOneAnother) {
+  for (const bool lone : {false, true}) {
+    SCOPED_TRACE(lone ? "tasks begin inside a pair" : "tasks begin at a pair");
+    int tick = 0;
+    std::vector<std::filesystem::path> files;
+    if (lone)
+      files.push_back(dir.Write("lone.txt", OtherLines(tick, "CM-Q", 1)));
+    for (int pair = 0; pair < 100; ++pair) {
+      const int call = pair * 2;
+      const std::string first = OtherLines(tick, "CM-Q", call) + Q931Opening(tick, "CM-Q", call) +
+                                Q931Frame(tick, "CM-Q", call) + Q931Opening(tick, "CM-Q", call + 1);
+      const std::string second =
+          Q931Frame(tick, "CM-Q", call + 1) + OtherLines(tick, "CM-Q", call + 1);
+      files.push_back(dir.Write("pair" + std::to_string(pair) + "-a.txt", first));
+      files.push_back(dir.Write("pair" + std::to_string(pair) + "-b.txt", second));
     }
-    return q931;
-  };
-  const std::vector<std::string> inOrder = run(false);
-  ASSERT_EQ(gReadByStartingThread.size(), files.size());
-  EXPECT_EQ(inOrder.size(), files.size());
-  EXPECT_EQ(run(true), inOrder);
-  EXPECT_EQ(gReadByStartingThread, std::vector<std::string>{});
+    gStartingThread = std::this_thread::get_id();
+    auto run = [&](bool parallel) {
+      App app;
+      ScopedTraceReader sdi{app.traceReaders, kTraceSdi8, &SdiReaderTellingItsThread, true};
+      ScopedTraceReader pre8{app.traceReaders, kTraceSdiPre8, &SdiReaderTellingItsThread, true};
+      RecordingHost host;
+      app.loadHost = &host;
+      app.parallelLoads = parallel;
+      gReadByStartingThread.clear();
+      app.ParseFiles(files, true);
+      const MessageList& list = *app.state.msgList;
+      std::vector<std::string> q931;
+      for (size_t i = 0; i < static_cast<size_t>(list.GetNumMessages()); ++i) {
+        if (const auto* q = dynamic_cast<const Q931Message*>(list.At(i).get()))
+          q931.push_back(q->GetFileName() + " " + q->GetDirectionText() + " " + q->GetProtocol() +
+                         " " + q->GetIPAddress());
+      }
+      return q931;
+    };
+    const std::vector<std::string> inOrder = run(false);
+    ASSERT_EQ(gReadByStartingThread.size(), files.size());
+    EXPECT_EQ(inOrder.size(), 200u);
+    EXPECT_EQ(run(true), inOrder);
+    EXPECT_EQ(gReadByStartingThread.empty(), !lone);
+  }
 }
 
 } // namespace
