@@ -177,6 +177,15 @@ bool IsHeldBack(const TraceReaderTable& readers, const LoadPlan& plan, int64_t k
   return entry && entry->consultsEnvironment;
 }
 
+// Whether the files read into `part` used a carried value they had not
+// written. Probed with the state they leave, which holds a value wherever
+// they left one: a value they left empty is not seen as used.
+bool UsesWhatItStartedFrom(const CarriedStates& part) {
+  CarriedStates after;
+  after.CarryOn(part);
+  return !after.ReadsAlike(part);
+}
+
 // On a worker: the files of one task, each detected, and those whose reader
 // may run on a worker read (binary kinds' readers open them themselves).
 // Consecutive such files go into one run, in file order; a file that is not
@@ -233,8 +242,12 @@ void WorkerBatch::Read(const std::filesystem::path& file, WorkerFile& w) {
   const bool apart = firstPass_ && IsHeldBack(lc_.readers, plan_, w.detected.kind);
   if (apart)
     EndRun();
+  const bool first = !run_;
   ReadInRun(file, w, entry->consultsEnvironment);
-  if (apart)
+  // A run's first file that used what the run started from is likely to be
+  // read again at its turn: the files after it make a run of their own, so
+  // that they are not read again with it.
+  if (apart || (first && UsesWhatItStartedFrom(run_->state.carried)))
     EndRun();
 }
 
