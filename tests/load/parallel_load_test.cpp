@@ -754,5 +754,21 @@ TEST_F(ParallelLoadTest, RolledFilesInOneWorkerTaskGoOnFromOneAnother) {
   }
 }
 
+// A capture of another link type among rolled files of one node: the
+// failure it reports comes at its turn, between the rows and counts of the
+// files around it, on workers as in order.
+TEST_F(ParallelLoadTest, FailureOfAFileInsideAWorkerTaskIsToldAtItsTurn) {
+  std::string cooked("\xd4\xc3\xb2\xa1\x02\x00\x04\x00", 8);
+  cooked += std::string(8, '\0');
+  cooked += std::string("\xff\xff\x00\x00\x71\x00\x00\x00", 8);
+  const std::vector<std::filesystem::path> files{
+      dir.Write("rolled1.txt", kRolledSdi1), dir.Write("cooked.pcap", cooked),
+      dir.Write("rolled2.txt", kRolledSdi2), dir.Write("cooked2.pcap", cooked)};
+  const Outcome inOrder = Load(files, false);
+  ExpectSame(inOrder, Load(files, true));
+  ASSERT_EQ(inOrder.shown.size(), 2u);
+  EXPECT_NE(inOrder.shown[0].find("link type 113"), std::string::npos);
+}
+
 } // namespace
 } // namespace sorvane
