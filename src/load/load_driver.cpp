@@ -120,27 +120,52 @@ void ReportLinesProcessed(const LoadContext& lc) {
   }
 }
 
-// One file of a parallel load as a worker leaves it: its kind, and when its
-// reader may run on a worker, what the reader found in a state of its own.
-// The debug-log rows are kept apart until the file is merged.
-struct WorkerFile {
-  DetectedFile detected;
-  std::vector<std::string> detectRows;
-  bool read = false;
-  bool consultsEnvironment = false;          // read with `environment`, a copy
-  std::optional<ArrayIterator> linesAtStart; // for reading the file again in order
-  std::vector<std::string> readRows;
-  bool readerFailed = false;
-  std::string readerError;
+// Consecutive files a worker read one after another into one state, as
+// reading them here would. The load checks the run against what the files
+// before it left, and merges it, once: at its first file's turn. A run that
+// does not read alike is read again here, file by file.
+struct WorkerRun {
+  enum class Merge { kPending, kMerged, kReadAgain };
+  Merge merge = Merge::kPending;
+  // A file's reading failed past its reader's guard, leaving the state half
+  // made: the run's files are read again here.
+  bool broken = false;
+  bool consultsEnvironment = false; // a file was read with `environment`, a copy
+  bool readerFailed = false;        // a file's reader failed
   PickLists pickLists;
   IpAddrDescriptionMap aliases;
   CallingEnvironment environment;
   ParseState state;
+  // The debug-log rows of the run's files in order: each file's detection,
+  // reading, lines processed and failure. A file's "Lines Processed" row
+  // lacks the load's count (added at the merge).
+  std::vector<std::string> rows;
+  struct LinesRow {
+    size_t row;
+    int64_t linesAfter; // the run's lines after the file
+  };
+  std::vector<LinesRow> linesRows;
+  int64_t linesBefore = 0; // the load's lines before the run, once merged
   // The time orders of the state's lists, taken on the worker for the sort
   // at the end of the load.
   std::vector<TimeKey> messageOrder;
   std::vector<TimeKey> h225Order;
   std::vector<TimeKey> callOrder;
+};
+
+// One file of a parallel load as a worker leaves it: its kind, and when its
+// reader may run on a worker, the run it was read in and what the load
+// tells of it at its turn. The debug-log rows are kept apart until the file
+// is merged.
+struct WorkerFile {
+  DetectedFile detected;
+  std::vector<std::string> detectRows;
+  std::shared_ptr<WorkerRun> run;            // none: not read on a worker
+  std::optional<ArrayIterator> linesAtStart; // for reading the file again in order
+  bool readerFailed = false;
+  std::string readerError;
+  int64_t linesAfter = 0; // the run's lines after the file
+  std::string failure;    // what the file could not use, reported after it
 };
 
 // Files whose reader consults the calling environment (CSF client logs,
@@ -152,61 +177,155 @@ bool IsHeldBack(const TraceReaderTable& readers, const LoadPlan& plan, int64_t k
   return entry && entry->consultsEnvironment;
 }
 
-// On a worker: detects the file's kind and, when the kind's reader allows it,
-// reads the file (binary kinds' readers open it themselves). Touches nothing
-// of the load but `w` (the log rows go to a capture; the calling environment
-// is a copy).
-// `arena`: where the files read before in the same task made their messages
-// (set by the first).
-void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
-                  const CallingEnvironment& environment, const std::filesystem::path& file,
-                  WorkerFile& w, std::shared_ptr<MessageArena>& arena) {
-  DebugLog& log = lc.parse.debugLog;
+// Whether the files read into `part` used a carried value they had not
+// written. Probed with the state they leave, which holds a value wherever
+// they left one: a value they left empty is not seen as used.
+bool UsesWhatItStartedFrom(const CarriedStates& part) {
+  CarriedStates after;
+  after.CarryOn(part);
+  return !after.ReadsAlike(part);
+}
+
+// On a worker: the files of one task, each detected, and those whose reader
+// may run on a worker read (binary kinds' readers open them themselves).
+// Consecutive such files go into one run, in file order; a file that is not
+// read here, or is held back, ends the run. Touches nothing of the load but
+// the files' results (the log rows go to captures; the calling environment
+// is a copy). The runs of one task make their messages in one arena.
+class WorkerBatch {
+public:
+  WorkerBatch(const LoadContext& lc, const LoadPlan& plan, const CallingEnvironment& environment,
+              bool firstPass)
+      : lc_(lc), plan_(plan), environment_(environment), firstPass_(firstPass) {}
+  WorkerBatch(const WorkerBatch&) = delete;
+  WorkerBatch& operator=(const WorkerBatch&) = delete;
+
+  // Detects and, where it may, reads `file` into `w`.
+  void Read(const std::filesystem::path& file, WorkerFile& w);
+  // A file's reading failed past its reader's guard: the open run is
+  // read again at its turn.
+  void Break() {
+    if (run_)
+      run_->broken = true;
+    EndRun();
+  }
+  // Ends the open run, taking its rows and time orders.
+  void EndRun();
+
+private:
+  void BeginRun();
+  void ReadInRun(const std::filesystem::path& file, WorkerFile& w, bool consultsEnvironment);
+
+  const LoadContext& lc_;
+  const LoadPlan& plan_;
+  const CallingEnvironment& environment_;
+  const bool firstPass_;
+  std::shared_ptr<MessageArena> arena_;
+  std::shared_ptr<WorkerRun> run_;
+  std::optional<DebugLogCapture> rows_;
+};
+
+void WorkerBatch::Read(const std::filesystem::path& file, WorkerFile& w) {
+  DebugLog& log = lc_.parse.debugLog;
   {
     DebugLogCapture rows;
     w.detected = DetectTraceKind(log, file, {});
     w.detectRows = rows.Take();
   }
-  if (w.detected.kind == kTraceUnreadable)
+  const std::optional<TraceReaderEntry> entry =
+      w.detected.kind == kTraceUnreadable ? std::nullopt : lc_.readers.Find(w.detected.kind);
+  if (!entry || !entry->onWorkers || !entry->reader || (entry->readsLines && !w.detected.lines)) {
+    EndRun();
     return;
-  const std::optional<TraceReaderEntry> entry = lc.readers.Find(w.detected.kind);
-  if (!entry || !entry->onWorkers || !entry->reader || (entry->readsLines && !w.detected.lines))
-    return;
-  w.read = true;
+  }
+  // A held-back file is read apart, for the second pass.
+  const bool apart = firstPass_ && IsHeldBack(lc_.readers, plan_, w.detected.kind);
+  if (apart)
+    EndRun();
+  const bool first = !run_;
+  ReadInRun(file, w, entry->consultsEnvironment);
+  // A run's first file that used what the run started from is likely to be
+  // read again at its turn: the files after it make a run of their own, so
+  // that they are not read again with it.
+  if (apart || (first && UsesWhatItStartedFrom(run_->state.carried)))
+    EndRun();
+}
+
+void WorkerBatch::BeginRun() {
+  run_ = std::make_shared<WorkerRun>();
+  ParseState& state = run_->state;
+  state = ParseState::Empty(&run_->pickLists, &lc_.parse.debugLog);
+  state.ShareTextsOf(lc_.parse.state);
+  state.TakeOver();
+  if (arena_)
+    state.UseArena(arena_);
+  else
+    arena_ = state.Arena();
+  state.pendingMGCPTransactions->DeferPairing();
+  run_->aliases.RecordLearnt();
+  rows_.emplace();
+}
+
+void WorkerBatch::ReadInRun(const std::filesystem::path& file, WorkerFile& w,
+                            bool consultsEnvironment) {
+  if (!run_)
+    BeginRun();
+  WorkerRun& run = *run_;
+  w.run = run_;
   w.linesAtStart = w.detected.lines;
   if (w.detected.lines)
     w.detected.lines->AllowRelease(); // a reading again takes the file anew (MergeFile)
-  w.state = ParseState::Empty(&w.pickLists, &log);
-  w.state.ShareTextsOf(lc.parse.state);
-  w.state.TakeOver();
-  if (arena)
-    w.state.UseArena(arena);
-  else
-    arena = w.state.Arena();
-  w.state.pendingMGCPTransactions->DeferPairing();
-  w.aliases.RecordLearnt();
-  w.consultsEnvironment = entry->consultsEnvironment;
-  if (w.consultsEnvironment)
-    w.environment = environment;
-  const ParseContext ctx{
-      w.state,          w.pickLists,          log,           w.aliases,
-      w.environment,    lc.parse.sipFlavours, lc.parse.qsig, lc.parse.defaultUtcOffsetSeconds,
-      lc.parse.cdrTimes};
-  DebugLogCapture rows;
+  if (consultsEnvironment && !run.consultsEnvironment) {
+    run.consultsEnvironment = true;
+    run.environment = environment_;
+  }
+  DebugLog& log = lc_.parse.debugLog;
+  for (const std::string& row : w.detectRows)
+    rows_->Add(row);
+  const ParseContext ctx{run.state,
+                         run.pickLists,
+                         log,
+                         run.aliases,
+                         run.environment,
+                         lc_.parse.sipFlavours,
+                         lc_.parse.qsig,
+                         lc_.parse.defaultUtcOffsetSeconds,
+                         lc_.parse.cdrTimes};
   try {
-    RunReader(lc.readers, ctx, SourceOf(file), plan.switches,
+    RunReader(lc_.readers, ctx, SourceOf(file), plan_.switches,
               w.detected.lines ? &*w.detected.lines : nullptr, w.detected.kind);
   } catch (const std::exception& e) {
     LogIntake(log, std::string(" Reader failed: ") + e.what());
     w.readerFailed = true;
     w.readerError = e.what();
+    run.readerFailed = true;
   }
-  w.readRows = rows.Take();
-  if (!w.readerFailed) {
-    w.messageOrder = w.state.msgList->TimeOrder(lc.sortWithTimezone);
-    w.h225Order = w.state.h225msgList->TimeOrder(lc.sortWithTimezone);
-    w.callOrder = w.state.parseCallList->TimeOrder();
+  if (w.readerFailed)
+    return;
+  // In the order reading the file here reports them; the failure of a file
+  // whose reader failed is reported after the next one, as it is there.
+  w.linesAfter = run.state.linesProcessed;
+  run.linesRows.push_back({rows_->Count(), w.linesAfter});
+  LogIntake(log, " Lines Processed: ");
+  if (!run.state.fileFailure.empty()) {
+    w.failure = std::move(run.state.fileFailure);
+    run.state.fileFailure.clear();
+    LogIntake(log, " " + w.failure);
   }
+}
+
+void WorkerBatch::EndRun() {
+  if (!run_)
+    return;
+  WorkerRun& run = *run_;
+  run.rows = rows_->Take();
+  rows_.reset();
+  if (!run.readerFailed && !run.broken) {
+    run.messageOrder = run.state.msgList->TimeOrder(lc_.sortWithTimezone);
+    run.h225Order = run.state.h225msgList->TimeOrder(lc_.sortWithTimezone);
+    run.callOrder = run.state.parseCallList->TimeOrder();
+  }
+  run_.reset();
 }
 
 // Consecutive files a worker reads in one task: small files go together
@@ -308,11 +427,12 @@ private:
                      const std::function<void(size_t)>& announce,
                      std::vector<std::filesystem::path>* deferred,
                      std::vector<std::unique_ptr<WorkerFile>>* early);
-  // Adds a file read on a worker; a held-back file's reading is kept in
-  // `heldBackReads_` for the second pass (and `w` left empty).
+  // Adds a file a worker detected, and read if it could, at its turn; a
+  // held-back file's reading is kept in `heldBackReads_` for the second pass
+  // (and `w` left empty).
   void MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& w,
                  std::vector<std::filesystem::path>* deferred);
-  bool MergeRead(WorkerFile& w);
+  bool MergeRun(WorkerRun& run);
   // Tells of a file its reader could not use; gives whether there was one.
   bool ReportFileFailure(std::string& failure);
   void ClosingPasses(int64_t barValue);
@@ -482,18 +602,19 @@ void Load::ReadDeferredInParallel(const std::vector<std::filesystem::path>& defe
 }
 
 // Workers take the files in order, in batches of consecutive files (several
-// small files a task); this thread shows the progress, lets the windows'
-// events run while it waits, and merges each file once the files before it
-// are merged. Files that no worker reads are read here at their turn. The
-// batches read ahead of the merging are bounded in files and bytes, so that
-// what waits to be merged stays small.
+// small files a task, read into one state where they may be); this thread
+// shows the progress, lets the windows' events run while it waits, and
+// merges each file once the files before it are merged. Files that no
+// worker reads are read here at their turn. The batches read ahead of the
+// merging are bounded in files and bytes, so that what waits to be merged
+// stays small.
 void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
                          const std::function<void(size_t)>& announce,
                          std::vector<std::filesystem::path>* deferred,
                          std::vector<std::unique_ptr<WorkerFile>>* early) {
   const size_t n = paths.size();
-  // What the files before leave for the readers that consult it; a file
-  // read with another is read again here (see MergeRead).
+  // What the files before leave for the readers that consult it; a run read
+  // with another is read again here (see MergeRun).
   const CallingEnvironment environment = lc_.parse.callingEnvironment;
   const bool firstPass = deferred != nullptr;
   const std::vector<FileBatch> batches = BatchFiles(paths);
@@ -502,33 +623,36 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   std::vector<std::unique_ptr<WorkerFile>> files(n);
   // Why reading a file on a worker failed past its reader's guard.
   std::vector<std::optional<std::string>> failures(n);
-  auto readFile = [&](size_t i, std::shared_ptr<MessageArena>& arena) {
-    if (early && (*early)[i]) {
-      std::unique_ptr<WorkerFile>& read = (*early)[i];
-      if (!read->consultsEnvironment || read->environment == environment) {
-        files[i] = std::move(read);
-        return;
-      }
-      read.reset();
-    }
-    auto w = std::make_unique<WorkerFile>();
-    ReadOnWorker(lc_, plan_, environment, paths[i], *w, arena);
-    files[i] = std::move(w);
-  };
   // Declared after the files it fills: stopped and joined before they go.
   ParallelWork work(
       batches.size(), WorkerCap(),
       [&](size_t b) {
-        std::shared_ptr<MessageArena> arena;
+        WorkerBatch batch(lc_, plan_, environment, firstPass);
         for (size_t i = batches[b].first; i < batches[b].end; ++i) {
+          if (early && (*early)[i]) {
+            std::unique_ptr<WorkerFile>& read = (*early)[i];
+            const WorkerRun& run = *read->run;
+            if (!run.consultsEnvironment || run.environment == environment) {
+              // A run of its own, read in the first pass.
+              batch.EndRun();
+              files[i] = std::move(read);
+              continue;
+            }
+            read.reset();
+          }
+          files[i] = std::make_unique<WorkerFile>();
+          WorkerFile& w = *files[i];
           try {
-            readFile(i, arena);
+            batch.Read(paths[i], w);
           } catch (const std::exception& e) {
             failures[i] = e.what();
+            batch.Break();
           } catch (...) {
             failures[i] = "unknown exception";
+            batch.Break();
           }
         }
+        batch.EndRun();
       },
       0);
   // Lets the workers read ahead of batch `b`, the one merged next.
@@ -598,36 +722,50 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
 void Load::MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& owned,
                      std::vector<std::filesystem::path>* deferred) {
   WorkerFile& w = *owned;
+  WorkerRun* run = w.run.get();
+  const bool firstPass = deferred != nullptr;
+  const bool heldBack = firstPass && IsDeferred(w.detected.kind);
+  if (run && !heldBack) {
+    if (run->merge == WorkerRun::Merge::kPending)
+      run->merge =
+          !run->broken && MergeRun(*run) ? WorkerRun::Merge::kMerged : WorkerRun::Merge::kReadAgain;
+    if (run->merge == WorkerRun::Merge::kMerged) {
+      // The file's rows went to the log with its run's; what the user is
+      // told comes at its turn.
+      if (!w.detected.error.empty()) {
+        host_.ShowMessage(w.detected.error);
+        ++errorsShown_;
+      }
+      if (w.readerFailed) {
+        host_.ShowMessage(ErrorReadingText(PathToUtf8(file.filename()), w.readerError));
+        ++errorsShown_;
+        return;
+      }
+      if (LoadTarget* target = host_.Target())
+        target->SetLinesProcessedText(LinesProcessedText(run->linesBefore + w.linesAfter));
+      if (!w.failure.empty())
+        host_.ShowMessage(w.failure);
+      return;
+    }
+  }
   for (const std::string& row : w.detectRows)
     lc_.parse.debugLog.Append(row);
   if (!w.detected.error.empty()) {
     host_.ShowMessage(w.detected.error);
     ++errorsShown_;
   }
-  const bool firstPass = deferred != nullptr;
   if (firstPass && w.detected.kind == kTraceUnreadable)
     return;
-  if (firstPass && IsDeferred(w.detected.kind)) {
+  if (heldBack) {
     deferred->push_back(file);
-    heldBackReads_.push_back(w.read ? std::move(owned) : nullptr);
+    heldBackReads_.push_back(run ? std::move(owned) : nullptr);
     return;
   }
-  if (w.read && MergeRead(w)) {
-    if (w.readerFailed) {
-      host_.ShowMessage(ErrorReadingText(PathToUtf8(file.filename()), w.readerError));
-      ++errorsShown_;
-    } else {
-      // In the order reading the file here reports them.
-      ReportLinesProcessed(lc_);
-      ReportFileFailure(w.state.fileFailure);
-    }
-    return;
-  }
-  // Not read on a worker, or read from a state other than the one the files
-  // before leave: read here.
-  if (w.read)
+  // Not read on a worker, or read in a run that does not go on from the
+  // state the files before leave: read here.
+  if (run)
     w.detected.lines = w.linesAtStart;
-  if (w.read && w.linesAtStart && w.linesAtStart->Lines() &&
+  if (run && w.linesAtStart && w.linesAtStart->Lines() &&
       w.linesAtStart->Lines()->ReleasedBytes() > 0) {
     // The worker gave passed text back: the file is read anew, its
     // detection rows already logged.
@@ -638,34 +776,38 @@ void Load::MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFi
     callingEnvironmentSeen_ = true;
 }
 
-// Adds what a worker read to the load as reading the file here would have;
-// false (and nothing added) when the file's result depends on what the files
-// before it left, differently from what the worker's state held.
-bool Load::MergeRead(WorkerFile& w) {
+// Adds what a worker read in one run to the load as reading its files here
+// would have; false (and nothing added) when the run's result depends on
+// what the files before it left, differently from what the worker's state
+// held.
+bool Load::MergeRun(WorkerRun& run) {
   ParseState& to = state_;
-  ParseState& part = w.state;
+  ParseState& part = run.state;
 
-  // The calling environment the file's lines were unmasked with is the one
+  // The calling environment the run's lines were unmasked with is the one
   // the files before leave.
-  if (w.consultsEnvironment && w.environment != lc_.parse.callingEnvironment)
+  if (run.consultsEnvironment && run.environment != lc_.parse.callingEnvironment)
     return false;
 
   // What the readers carried from the file before, which the worker read
   // without.
   if (!to.carried.ReadsAlike(part.carried))
     return false;
+  run.linesBefore = to.linesProcessed;
+  for (const WorkerRun::LinesRow& l : run.linesRows)
+    run.rows[l.row].append(std::to_string(run.linesBefore + l.linesAfter));
   // The worker's SIP stores hold what its listed messages registered: a
   // reader registers a message in the step that lists it (ListSipMessage).
   const size_t messagesBefore = static_cast<size_t>(to.msgList->GetNumMessages());
   const size_t h225Before = static_cast<size_t>(to.h225msgList->GetNumMessages());
   const size_t callsBefore = static_cast<size_t>(to.parseCallList->GetNumCalls());
-  to.MergeFrom(part, w.readRows, lc_.parse.debugLog);
-  messageRuns_.push_back({messagesBefore, std::move(w.messageOrder)});
-  h225Runs_.push_back({h225Before, std::move(w.h225Order)});
-  callRuns_.push_back({callsBefore, std::move(w.callOrder)});
-  // The worker's lists fed its own pick lists in the reader's order.
-  AddPickLists(lc_.parse.pickLists, std::move(w.pickLists));
-  for (const IpAddrDescriptionMap::Learnt& l : w.aliases.LearntRecorded())
+  to.MergeFrom(part, run.rows, lc_.parse.debugLog);
+  messageRuns_.push_back({messagesBefore, std::move(run.messageOrder)});
+  h225Runs_.push_back({h225Before, std::move(run.h225Order)});
+  callRuns_.push_back({callsBefore, std::move(run.callOrder)});
+  // The worker's lists fed its own pick lists in the readers' order.
+  AddPickLists(lc_.parse.pickLists, std::move(run.pickLists));
+  for (const IpAddrDescriptionMap::Learnt& l : run.aliases.LearntRecorded())
     lc_.parse.deviceAliasList.SetLearntDescriptionForIp(l.ip, l.description);
   return true;
 }

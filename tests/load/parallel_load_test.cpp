@@ -19,7 +19,9 @@
 #include "intake_test_util.h"
 #include "load/load_driver.h"
 #include "load/load_host.h"
+#include "load/marker_chain.h"
 #include "parsers/cucm/q931_call_state.h"
+#include "parsers/cucm/sdi_reader.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
 #include "protocols/sip/sip_maps.h"
@@ -605,6 +607,167 @@ TEST_F(ParallelLoadTest, Q931GroupOpenAtAFilesEndCarriesIntoTheNextFile) {
                                               "cm1-b.txt In H225 192.168.1.10"}));
   }
   ExpectSame(Load(files, false), Load(files, true));
+}
+
+// One SDI line of `node` at a time of the minute, counted in `tick`.
+std::string SdiLine(int& tick, const std::string& node, const std::string& text) {
+  const int t = tick++;
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "03/14/2011 10:%02d:%02d.%03d", t / 60000 % 60, t / 1000 % 60,
+                t % 1000);
+  return std::string(stamp) + " CCM|" + text + "|<CLID::StandAloneCluster><NID::" + node + ">\n";
+}
+
+// A Q.931 group's opening lines: its direction and protocol, its gateway.
+std::string Q931Opening(int& tick, const std::string& node, int call) {
+  const bool in = call % 3 != 0;
+  const std::string heading = std::string(in ? "In  Message -- " : "Out Message -- ") +
+                              (call % 2 ? "H225SetupMsg -- Protocol= H225Protocol"
+                                        : "PriSetupMsg -- Protocol= PriNi2Protocol");
+  return SdiLine(tick, node, heading) +
+         SdiLine(tick, node,
+                 "MMan_Id= 1. (iep= 0 dsl= 0 sapi= 0 ces= 0 IpAddr=0A01A8C" +
+                     std::to_string(call % 7) + " IpPort=2427)");
+}
+
+std::string Q931Frame(int& tick, const std::string& node, int call) {
+  return SdiLine(tick, node,
+                 "IsdnMsgData1= 08 02 00 " + std::to_string(10 + call % 90) + " 05 04 03 80 90 A5");
+}
+
+// Some other lines of the node between the groups: an MGCP command, a
+// line no reader keeps.
+std::string OtherLines(int& tick, const std::string& node, int call) {
+  if (call % 4 == 0)
+    return SdiLine(tick, node, "AppInfo  |Cdcc::CcSetupReq - CI=" + std::to_string(call));
+  const int t = tick++;
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "03/14/2011 10:%02d:%02d.%03d", t / 60000 % 60, t / 1000 % 60,
+                t % 1000);
+  return std::string(stamp) + " CCM|MGCPHandler send msg to: 10.3.3.3\nCRCX " +
+         std::to_string(3000 + call) +
+         " aaln/1@gw.example.com MGCP 0.1\n|<CLID::StandAloneCluster><NID::" + node + ">\n";
+}
+
+// Many small rolled files of one Unified CM node, cut at random line ends,
+// so that Q.931 groups open at a file's end go on in the next; now and then
+// a file of another node, which starts its Q.931 state afresh. Read on
+// workers (tasks of several files) they give what reading them one after
+// another gives, appended to a shown load of the node too.
+TEST_F(ParallelLoadTest, SmallFilesOfOneNodeCarryingQ931StateReadAlikeOnWorkers) {
+  std::mt19937 random(17);
+  int tick = 0;
+  std::vector<std::string> lines;
+  for (int call = 0; call < 400; ++call) {
+    const std::string node = call % 61 == 30 ? "CM-P" : "CM-Q";
+    std::string group = OtherLines(tick, node, call) + Q931Opening(tick, node, call);
+    // A frame that now and then comes a little later, after other lines.
+    if (random() % 4 == 0)
+      group += OtherLines(tick, node, call + 1);
+    group += Q931Frame(tick, node, call);
+    std::istringstream split(group);
+    // MGCP commands span lines: cut only before a stamped line.
+    std::string line, entry;
+    while (std::getline(split, line)) {
+      if (!entry.empty() && line.size() > 2 && line[2] == '/') {
+        lines.push_back(entry);
+        entry.clear();
+      }
+      entry += line + "\n";
+    }
+    lines.push_back(entry);
+  }
+  std::vector<std::filesystem::path> files;
+  for (size_t at = 0; at < lines.size();) {
+    std::string text;
+    for (size_t take = 1 + random() % 12; take > 0 && at < lines.size(); --take)
+      text += lines[at++];
+    files.push_back(dir.Write("cm-q-" + std::to_string(files.size()) + ".txt", text));
+  }
+  ASSERT_GT(files.size(), 150u);
+  const Outcome inOrder = Load(files, false);
+  ExpectSame(inOrder, Load(files, true));
+  EXPECT_GT(std::count(inOrder.summary.begin(), inOrder.summary.end(), '\n'), 600);
+
+  const std::vector<std::filesystem::path> shown(files.begin(), files.begin() + 7);
+  const std::vector<std::filesystem::path> rest(files.begin() + 7, files.end());
+  ExpectSame(Load(rest, false, shown), Load(rest, true, shown));
+}
+
+// Which files the SDI reader read on the thread that started the load.
+std::thread::id gStartingThread;
+std::vector<std::string> gReadByStartingThread;
+void SdiReaderTellingItsThread(const ParseContext& ctx, ArrayIterator& lines,
+                               const SourceFileRef& file, const MessagesToRead& read) {
+  if (std::this_thread::get_id() == gStartingThread)
+    gReadByStartingThread.push_back(file->name);
+  ParseSdiTraceFile(ctx, lines, file, read);
+}
+
+// Pairs of rolled files of one node, a Q.931 group open across each pair.
+// On workers, a task's files go on from one another: when the tasks begin
+// at a pair, no file is read a second time in order; when they begin inside
+// one (a lone file first), a task's first file used what the task before
+// left, and the task's files are read again in order. Either way the result
+// is that of reading the files one after another. (The tasks take an even
+// number of small files.)
+TEST_F(ParallelLoadTest, RolledFilesInOneWorkerTaskGoOnFromOneAnother) {
+  for (const bool lone : {false, true}) {
+    SCOPED_TRACE(lone ? "tasks begin inside a pair" : "tasks begin at a pair");
+    int tick = 0;
+    std::vector<std::filesystem::path> files;
+    if (lone)
+      files.push_back(dir.Write("lone.txt", OtherLines(tick, "CM-Q", 1)));
+    for (int pair = 0; pair < 100; ++pair) {
+      const int call = pair * 2;
+      const std::string first = OtherLines(tick, "CM-Q", call) + Q931Opening(tick, "CM-Q", call) +
+                                Q931Frame(tick, "CM-Q", call) + Q931Opening(tick, "CM-Q", call + 1);
+      const std::string second =
+          Q931Frame(tick, "CM-Q", call + 1) + OtherLines(tick, "CM-Q", call + 1);
+      files.push_back(dir.Write("pair" + std::to_string(pair) + "-a.txt", first));
+      files.push_back(dir.Write("pair" + std::to_string(pair) + "-b.txt", second));
+    }
+    gStartingThread = std::this_thread::get_id();
+    auto run = [&](bool parallel) {
+      App app;
+      ScopedTraceReader sdi{app.traceReaders, kTraceSdi8, &SdiReaderTellingItsThread, true};
+      ScopedTraceReader pre8{app.traceReaders, kTraceSdiPre8, &SdiReaderTellingItsThread, true};
+      RecordingHost host;
+      app.loadHost = &host;
+      app.parallelLoads = parallel;
+      gReadByStartingThread.clear();
+      app.ParseFiles(files, true);
+      const MessageList& list = *app.state.msgList;
+      std::vector<std::string> q931;
+      for (size_t i = 0; i < static_cast<size_t>(list.GetNumMessages()); ++i) {
+        if (const auto* q = dynamic_cast<const Q931Message*>(list.At(i).get()))
+          q931.push_back(q->GetFileName() + " " + q->GetDirectionText() + " " + q->GetProtocol() +
+                         " " + q->GetIPAddress());
+      }
+      return q931;
+    };
+    const std::vector<std::string> inOrder = run(false);
+    ASSERT_EQ(gReadByStartingThread.size(), files.size());
+    EXPECT_EQ(inOrder.size(), 200u);
+    EXPECT_EQ(run(true), inOrder);
+    EXPECT_EQ(gReadByStartingThread.empty(), !lone);
+  }
+}
+
+// A capture of another link type among rolled files of one node: the
+// failure it reports comes at its turn, between the rows and counts of the
+// files around it, on workers as in order.
+TEST_F(ParallelLoadTest, FailureOfAFileInsideAWorkerTaskIsToldAtItsTurn) {
+  std::string cooked("\xd4\xc3\xb2\xa1\x02\x00\x04\x00", 8);
+  cooked += std::string(8, '\0');
+  cooked += std::string("\xff\xff\x00\x00\x71\x00\x00\x00", 8);
+  const std::vector<std::filesystem::path> files{
+      dir.Write("rolled1.txt", kRolledSdi1), dir.Write("cooked.pcap", cooked),
+      dir.Write("rolled2.txt", kRolledSdi2), dir.Write("cooked2.pcap", cooked)};
+  const Outcome inOrder = Load(files, false);
+  ExpectSame(inOrder, Load(files, true));
+  ASSERT_EQ(inOrder.shown.size(), 2u);
+  EXPECT_NE(inOrder.shown[0].find("link type 113"), std::string::npos);
 }
 
 } // namespace

@@ -21,8 +21,12 @@ struct Q931CallState {
   CarriedValue<std::string> currentProtocol;
   // The node whose file left the state.
   std::string q931StateNode;
+  // The node of the first file that began its Q.931 state here.
+  std::string q931FirstNode;
   // Set once a file has begun its Q.931 state here.
   bool q931FileBegun = false;
+  // A file after the first began afresh (another node).
+  bool q931BegunAfresh = false;
 
   // Whether a file of `fileNode` goes on from the state that a file of
   // `stateNode` left: rolled files of one node do; a file of another node,
@@ -32,22 +36,28 @@ struct Q931CallState {
   }
 
   // Before a file: its Q.931 lines go on from the state the file before
-  // left when both files come from the same node.
+  // left when both files come from the same node. What the values tell of
+  // being read and written counts from the first file read here, so that a
+  // state several files were read into says what the first one started from.
   void BeginFileFor(std::string_view fileNode) {
     if (!CarriesOn(fileNode, q931StateNode)) {
       currentDirection = false;
       currentGwIP.clear();
       currentIsdnData.clear();
       currentProtocol.clear();
+      q931BegunAfresh = q931FileBegun;
     }
     q931StateNode.assign(fileNode);
+    if (q931FileBegun)
+      return;
+    q931FirstNode.assign(fileNode);
     q931FileBegun = true;
     currentDirection.BeginFile();
     currentGwIP.BeginFile();
     currentProtocol.BeginFile();
   }
 
-  // The state a file read from empty into `part` starts from when read
+  // The state the files read from empty into `part` start from when read
   // after this one.
   struct Start {
     bool direction = false;
@@ -56,12 +66,12 @@ struct Q931CallState {
     std::string isdnData;
   };
   Start StartFor(const Q931CallState& part) const {
-    if (part.q931FileBegun && !CarriesOn(part.q931StateNode, q931StateNode))
+    if (part.q931FileBegun && !CarriesOn(part.q931FirstNode, q931StateNode))
       return {};
     return {currentDirection.Peek(), currentGwIP.Peek(), currentProtocol.Peek(), currentIsdnData};
   }
 
-  // The file used no value that this state would have given otherwise.
+  // The files used no value that this state would have given otherwise.
   bool ReadsAlike(const Q931CallState& part) const {
     const Start start = StartFor(part);
     return !((part.currentDirection.ReadBeforeWritten() && start.direction) ||
@@ -69,16 +79,19 @@ struct Q931CallState {
              (part.currentProtocol.ReadBeforeWritten() && !start.protocol.empty()));
   }
 
-  // The state the file leaves: what it wrote, else what it started from.
+  // The state the files leave: what they wrote, else what they started from.
   void CarryOn(const Q931CallState& part) {
     const Start start = StartFor(part);
     currentDirection =
         part.currentDirection.Written() ? part.currentDirection.Peek() : start.direction;
     currentGwIP = part.currentGwIP.Written() ? part.currentGwIP.Peek() : start.gwIp;
     currentProtocol = part.currentProtocol.Written() ? part.currentProtocol.Peek() : start.protocol;
-    currentIsdnData = part.currentIsdnData.empty() ? start.isdnData : part.currentIsdnData;
+    currentIsdnData = part.currentIsdnData.empty() && !part.q931BegunAfresh ? start.isdnData
+                                                                            : part.currentIsdnData;
     if (part.q931FileBegun) {
       q931StateNode = part.q931StateNode;
+      if (!q931FileBegun)
+        q931FirstNode = part.q931FirstNode;
       q931FileBegun = true;
     }
   }
