@@ -70,7 +70,8 @@ constexpr std::string_view kRefWord = "  callref = 0x";
 constexpr size_t kTailSize = 21; // " pd = 0  callref = 0x"
 
 bool HeadAt(std::string_view line, size_t at) {
-  if (!WordAt(line, at, " q931: ") || line.size() - at < kHeadSize)
+  if (at > line.size() || line.size() - at < kHeadSize || line[at + 5] != ':' ||
+      !WordAt(line, at, " q931: "))
     return false;
   const std::string_view dir = line.substr(at + 7, 2);
   const std::string_view arrow = line.substr(at + 10, 2);
@@ -79,8 +80,8 @@ bool HeadAt(std::string_view line, size_t at) {
 }
 
 bool TailAt(std::string_view line, size_t at) {
-  return WordAt(line, at, kPdWord) && at + kTailSize <= line.size() && IsDigit(line[at + 6]) &&
-         WordAt(line, at + 7, kRefWord);
+  return at <= line.size() && line.size() - at >= kTailSize && line[at + 4] == '=' &&
+         WordAt(line, at, kPdWord) && IsDigit(line[at + 6]) && WordAt(line, at + 7, kRefWord);
 }
 
 } // namespace
@@ -122,8 +123,13 @@ bool FindIosQ931Fields(std::string_view text, IosQ931Fields* out) {
 }
 
 bool FindIosCauseOctet(std::string_view text, std::string_view* octet) {
+  // Each "cause i = 0x" has its only "=" eight bytes in: look at the "="s alone.
   static constexpr std::string_view kCause = "cause i = 0x";
-  for (size_t at = FindNoCase(text, kCause); at != npos; at = FindNoCase(text, kCause, at + 1)) {
+  static constexpr size_t kEquals = 8;
+  for (size_t eq = text.find('=', kEquals); eq != npos; eq = text.find('=', eq + 1)) {
+    const size_t at = eq - kEquals;
+    if (!WordAt(text, at, kCause))
+      continue;
     const size_t digits = at + kCause.size();
     if (text.size() - digits < 7 || text.substr(digits, 4).find('\n') != npos ||
         text.substr(digits + 4, 3) != " - ")
