@@ -7,7 +7,6 @@
 #include "core/debug_log.h"
 #include "core/line_end.h"
 #include "core/pick_lists.h"
-#include "core/regex.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -54,7 +53,92 @@ std::vector<uint8_t> FrameOctets(std::string_view hex) {
   return octets;
 }
 
+// Whether `word` (lower case) is at `at` in `text`, letters in any case.
+bool WordAt(std::string_view text, size_t at, std::string_view word) {
+  if (at > text.size() || text.size() - at < word.size())
+    return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (ToLowerAscii(text[at + i]) != word[i])
+      return false;
+  return true;
+}
+
+constexpr std::string_view kIsdn = " isdn ";
+constexpr size_t kHeadSize = 13; // " Q931: TX -> "
+constexpr std::string_view kPdWord = " pd = ";
+constexpr std::string_view kRefWord = "  callref = 0x";
+constexpr size_t kTailSize = 21; // " pd = 0  callref = 0x"
+
+bool HeadAt(std::string_view line, size_t at) {
+  if (at > line.size() || line.size() - at < kHeadSize || line[at + 5] != ':' ||
+      !WordAt(line, at, " q931: "))
+    return false;
+  const std::string_view dir = line.substr(at + 7, 2);
+  const std::string_view arrow = line.substr(at + 10, 2);
+  return (WordAt(dir, 0, "tx") || WordAt(dir, 0, "rx")) && line[at + 9] == ' ' &&
+         (arrow == "->" || arrow == "<-") && line[at + 12] == ' ';
+}
+
+bool TailAt(std::string_view line, size_t at) {
+  return at <= line.size() && line.size() - at >= kTailSize && line[at + 4] == '=' &&
+         WordAt(line, at, kPdWord) && IsDigit(line[at + 6]) && WordAt(line, at + 7, kRefWord);
+}
+
 } // namespace
+
+bool FindIosQ931Fields(std::string_view text, IosQ931Fields* out) {
+  for (size_t lineStart = 0; lineStart <= text.size();) {
+    size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == npos)
+      lineEnd = text.size();
+    const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+    // Later " ISDN " of the same line leave less room, so only the first counts.
+    const size_t isdn = FindNoCase(line, kIsdn);
+    if (isdn != npos && line.size() >= isdn + kIsdn.size() + kHeadSize + kTailSize) {
+      const size_t first = isdn + kIsdn.size();
+      // The type runs to the last tail; the address to the last head before it.
+      size_t tail = line.size() - kTailSize + 1;
+      while (tail-- > first + kHeadSize && !TailAt(line, tail)) {
+      }
+      if (tail >= first + kHeadSize && TailAt(line, tail)) {
+        size_t head = tail - kHeadSize + 1;
+        while (head-- > first && !HeadAt(line, head)) {
+        }
+        if (head >= first && HeadAt(line, head)) {
+          out->address = line.substr(first, head - first);
+          out->direction = line.substr(head + 7, 2);
+          out->arrow = line.substr(head + 10, 2);
+          out->type = line.substr(head + kHeadSize, tail - head - kHeadSize);
+          out->pd = line.substr(tail + 6, 1);
+          out->callRef = line.substr(tail + kTailSize);
+          return true;
+        }
+      }
+    }
+    if (lineEnd == text.size())
+      break;
+    lineStart = lineEnd + 1;
+  }
+  return false;
+}
+
+bool FindIosCauseOctet(std::string_view text, std::string_view* octet) {
+  // Each "cause i = 0x" has its only "=" eight bytes in: look at the "="s alone.
+  static constexpr std::string_view kCause = "cause i = 0x";
+  static constexpr size_t kEquals = 8;
+  for (size_t eq = text.find('=', kEquals); eq != npos; eq = text.find('=', eq + 1)) {
+    const size_t at = eq - kEquals;
+    if (!WordAt(text, at, kCause))
+      continue;
+    const size_t digits = at + kCause.size();
+    if (text.size() - digits < 7 || text.substr(digits, 4).find('\n') != npos ||
+        text.substr(digits + 4, 3) != " - ")
+      continue;
+    *octet = text.substr(digits + 2, 2);
+    return true;
+  }
+  return false;
+}
 
 Q931Message::Q931Message() {
   msgType = kMsgTypeQ931;
@@ -92,36 +176,34 @@ Q931Message::Q931Message(const Q931TraceFrame& frame) : qsig_(frame.qsig), log_(
 }
 
 Q931Message::Q931Message(std::string_view iosLine, std::string_view) {
-  static const Regex line(R"( ISDN (.*) Q931: (TX|RX) (->|<-) (.*) pd = (\d)  callref = 0x(.*))");
-  static const Regex cause(R"(Cause i = 0x(..)(..) - )");
   msgType = kMsgTypeQ931;
   SetIosTimestamp(iosLine);
   std::string cache(iosLine);
   cache.push_back('\n');
   SetDecodeCache(std::move(cache));
-  Match m;
-  if (!line.Search(iosLine, m))
+  IosQ931Fields m;
+  if (!FindIosQ931Fields(iosLine, &m))
     return;
   SetProtocol("Q931");
   hasCause = false;
-  ipAddress.assign(m.Group(1));
-  if (EqualsNoCase(m.Group(2), "TX"))
+  ipAddress.assign(m.address);
+  if (EqualsNoCase(m.direction, "TX"))
     direction = false;
-  if (EqualsNoCase(m.Group(2), "RX"))
+  if (EqualsNoCase(m.direction, "RX"))
     direction = true;
-  SetMessageType(m.Group(4));
-  protocolDiscriminator = LeadingNumber(m.Group(5));
+  SetMessageType(m.type);
+  protocolDiscriminator = LeadingNumber(m.pd);
   // The reference is as long as it is written: "0x81" is a one-octet BRI
   // reference, "0x8001" a two-octet PRI one.
-  const std::string_view ref = m.Group(6);
+  const std::string_view ref = m.callRef;
   size_t digits = 0;
   while (digits < ref.size() && digits < 16 && IsHexDigit(ref[digits]))
     ++digits;
   callRef.emplace(static_cast<int64_t>(LeadingHex(ref.substr(0, digits))),
                   static_cast<int64_t>((digits + 1) / 2));
-  Match c;
-  if (cause.Search(iosLine, c)) {
-    causeCode = static_cast<int64_t>(LeadingHex(c.Group(2)));
+  std::string_view octet;
+  if (FindIosCauseOctet(iosLine, &octet)) {
+    causeCode = static_cast<int64_t>(LeadingHex(octet));
     hasCause = true;
   }
 }

@@ -33,6 +33,24 @@ struct Q931TraceFrame {
   DebugLog* log = nullptr;
 };
 
+// The parts of an IOS Q.931 debug line:
+// " ISDN <address> Q931: TX|RX -> | <- <type> pd = <digit>  callref = 0x<ref>".
+// Keywords match in any letter case; the match lies within one line of the
+// text; address and type run as far as the rest still fits.
+struct IosQ931Fields {
+  std::string_view address{};
+  std::string_view direction{}; // "TX" or "RX"
+  std::string_view arrow{};     // "->" or "<-"
+  std::string_view type{};
+  std::string_view pd{};      // one digit
+  std::string_view callRef{}; // to the line's end
+};
+// False when no line of `text` has that shape.
+bool FindIosQ931Fields(std::string_view text, IosQ931Fields* out);
+// The second octet's two characters after the first "Cause i = 0x" followed
+// by four characters of its line and " - "; false when there is none.
+bool FindIosCauseOctet(std::string_view text, std::string_view* octet);
+
 class Q931Message : public Message, public CountedInstance<Q931Message> {
 public:
   static constexpr std::string_view kCensusName = "Q931Message";

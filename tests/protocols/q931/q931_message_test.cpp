@@ -10,6 +10,7 @@
 #include "core/line_end_test_util.h"
 #include "core/message_list.h"
 #include "core/pick_lists.h"
+#include "core/regex.h"
 #include "protocols/q931/qsig_decoder.h"
 
 namespace sorvane {
@@ -322,6 +323,80 @@ TEST(Q931MessageTest, IosLines) {
   }
   EXPECT_TRUE(pickLists.msgCallRefList.Contains("NONE"));
   EXPECT_TRUE(pickLists.msgCallRefList.Contains("0x81"));
+}
+
+// The hand scans of an IOS line find what these patterns find.
+void ExpectScansAgreeWithPatterns(std::string_view text) {
+  static const Regex line(R"( ISDN (.*) Q931: (TX|RX) (->|<-) (.*) pd = (\d)  callref = 0x(.*))");
+  static const Regex cause(R"(Cause i = 0x(..)(..) - )");
+  SCOPED_TRACE(std::string(text));
+  Match m;
+  IosQ931Fields f;
+  const bool found = FindIosQ931Fields(text, &f);
+  ASSERT_EQ(found, line.Search(text, m));
+  if (found) {
+    const std::string_view groups[] = {f.address, f.direction, f.arrow, f.type, f.pd, f.callRef};
+    for (int i = 1; i <= 6; ++i) {
+      EXPECT_EQ(groups[i - 1], m.Group(i)) << "group " << i;
+      EXPECT_EQ(groups[i - 1].data() - text.data(), static_cast<ptrdiff_t>(m.Start(i)))
+          << "group " << i;
+    }
+  }
+  Match c;
+  std::string_view octet;
+  const bool hasCause = FindIosCauseOctet(text, &octet);
+  ASSERT_EQ(hasCause, cause.Search(text, c));
+  if (hasCause) {
+    EXPECT_EQ(octet, c.Group(2));
+    EXPECT_EQ(octet.data() - text.data(), static_cast<ptrdiff_t>(c.Start(2)));
+  }
+}
+
+TEST(Q931MessageTest, IosLineScansMatchThePatterns) {
+  const char* const lines[] = {
+      "",
+      "Mar  1 00:12:34.567: ISDN Se0/0/0:23 Q931: RX <- RELEASE_COMP pd = 8  callref = 0x8001\n"
+      "        Cause i = 0x8090 - Normal call clearing",
+      // Letter case.
+      "mar 1 00:00:00: isdn se0 q931: tx -> setup PD = 8  CALLREF = 0X81",
+      "x IsDn a Q931: Rx <- b pD = 0  CallRef = 0x",
+      "cAUSE I = 0Xabcd - x",
+      // No match.
+      "ISDN Se0 Q931: RX <- SETUP pd = 8  callref = 0x81",
+      " ISDN Se0 Q931: RX -> SETUP pd = 8 callref = 0x81",
+      " ISDN Se0 Q931: XX <- SETUP pd = 8  callref = 0x81",
+      " ISDN Se0 Q931: RX <- SETUP pd = a  callref = 0x81",
+      " ISDN Se0 Q931: RX <-SETUP pd = 8  callref = 0x81",
+      " ISDN Se0 Q931: RX <- pd = 8  callref = 0x81",
+      "Cause i = 0x80 - ",
+      "Cause i = 0x8090- ",
+      // Empty fields and a match at the line's end.
+      " ISDN  Q931: TX ->  pd = 1  callref = 0x",
+      " ISDN Q931: TX -> pd = 1  callref = 0x",
+      "Cause i = 0x8090 - ",
+      // Several heads, tails, " ISDN " and causes: the greedy fields take the last ones.
+      " ISDN a Q931: TX -> b Q931: RX <- c pd = 1  callref = 0x1 pd = 2  callref = 0x2",
+      " ISDN ISDN a Q931: TX -> b pd = 1  callref = 0x1 pd = x  callref = 0x2",
+      " ISDN a Q931: TX -> b pd = 1  callref = 0x1 Q931: RX <- pd = 2  callref = 0x2",
+      " ISDN a Q931: TX -> pd = 1  callref = 0x1 Q931: RX <- pd = 2",
+      "Cause i = 0x12 - Cause i = 0x1234 - Cause i = 0x5678 - ",
+      "Cause i = 0xCause i = 0x1234 - ",
+      // The match stays within one line.
+      " ISDN a Q931: TX -> b\n pd = 1  callref = 0x1",
+      " ISDN a\n ISDN b Q931: RX <- c pd = 2  callref = 0x2\nnext",
+      " ISDN a Q931: TX -> b pd = 1  callref = 0x1\n ISDN c Q931: RX <- d pd = 2  callref = 0x2",
+      " ISDN a Q931: TX -> b pd = 1  callref = 0x1\r\n",
+      "\n\n ISDN a Q931: TX -> b pd = 1  callref = 0x1\n\n",
+      "Cause i = 0x80\n90 - Cause i = 0x8091 - ",
+      "Cause i = 0x8\r90 - ",
+  };
+  for (const char* l : lines)
+    ExpectScansAgreeWithPatterns(l);
+  // Every cut of a full line.
+  const std::string full = "Mar  1 00:12:34.567: ISDN Se0/0/0:23 Q931: RX <- RELEASE_COMP pd = 8  "
+                           "callref = 0x8001 Cause i = 0x8090 - Normal";
+  for (size_t n = 0; n <= full.size(); ++n)
+    ExpectScansAgreeWithPatterns(std::string_view(full).substr(0, n));
 }
 
 TEST(Q931MessageTest, AddMessageFeedsTheCallReferencePickList) {
