@@ -445,7 +445,9 @@ std::string SmallSdi(std::mt19937& random, int file) {
               "\n";
       continue;
     }
-    const std::string call = "c" + std::to_string(random() % 40) + "@10.4.4.4";
+    // Appended, not "c" + s: GCC 12 -Wrestrict false positive at -O2.
+    const std::string call =
+        std::string("c").append(std::to_string(random() % 40)).append("@10.4.4.4");
     text += time +
             " CCM|SIPTcp - wait_SdlReadRsp: Incoming SIP TCP message from 10.4.4.4 on port 5060 "
             "index 7 with 400 bytes:\n[12,NET]\nINVITE sip:2000@10.1.1.10:5060 SIP/2.0\n"
