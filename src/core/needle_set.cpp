@@ -49,8 +49,12 @@ size_t AnchorOf(const Needle& n) {
   for (size_t i = 0; i + 1 < n.text.size(); ++i) {
     const auto a = static_cast<unsigned char>(n.text[i]);
     const auto b = static_cast<unsigned char>(n.text[i + 1]);
-    // A byte twice over ("::", "==", two blanks) comes in runs: likelier.
-    const int score = ShareOf(a, n.ignoreCase) * ShareOf(b, n.ignoreCase) * (a == b ? 4 : 1);
+    // A byte twice over ("::", "==", two blanks) comes in runs, and a
+    // capital before a small letter starts most words of mixed-case names
+    // ("Station", "Info"): both likelier.
+    const bool wordStart = !n.ignoreCase && a >= 'A' && a <= 'Z' && b >= 'a' && b <= 'z';
+    const int score = ShareOf(a, n.ignoreCase) * ShareOf(b, n.ignoreCase) * (a == b ? 4 : 1) *
+                      (wordStart ? 4 : 1);
     if (score < bestScore) {
       best = i;
       bestScore = score;
