@@ -49,8 +49,12 @@ size_t AnchorOf(const Needle& n) {
   for (size_t i = 0; i + 1 < n.text.size(); ++i) {
     const auto a = static_cast<unsigned char>(n.text[i]);
     const auto b = static_cast<unsigned char>(n.text[i + 1]);
-    // A byte twice over ("::", "==", two blanks) comes in runs: likelier.
-    const int score = ShareOf(a, n.ignoreCase) * ShareOf(b, n.ignoreCase) * (a == b ? 4 : 1);
+    // A byte twice over ("::", "==", two blanks) comes in runs, and a
+    // capital before a small letter starts most words of mixed-case names
+    // ("Station", "Info"): both likelier.
+    const bool wordStart = !n.ignoreCase && a >= 'A' && a <= 'Z' && b >= 'a' && b <= 'z';
+    const int score = ShareOf(a, n.ignoreCase) * ShareOf(b, n.ignoreCase) * (a == b ? 4 : 1) *
+                      (wordStart ? 4 : 1);
     if (score < bestScore) {
       best = i;
       bestScore = score;
@@ -178,6 +182,17 @@ uint64_t NeedleSet::Add(Needle needle) {
   Entry e{needle.text, AnchorOf(needle), needle.ignoreCase, meaning};
   const auto second = static_cast<unsigned char>(e.text[e.anchor + 1]);
   e.second = e.ignoreCase && second >= 'A' && second <= 'Z' ? second | 0x20 : second;
+  unsigned char head[8] = {}, mask[8] = {}, fold[8] = {};
+  for (size_t i = 0; i < 8 && i < e.text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(e.text[i]);
+    const bool folded = e.ignoreCase && IsLetter(c);
+    head[i] = folded ? c | 0x20 : c;
+    mask[i] = 0xFF;
+    fold[i] = folded ? 0x20 : 0;
+  }
+  std::memcpy(&e.head, head, 8);
+  std::memcpy(&e.headMask, mask, 8);
+  std::memcpy(&e.fold, fold, 8);
   const auto entry = static_cast<uint16_t>(entries_.size());
   entries_.push_back(e);
   all_ |= e.meaning;
@@ -199,6 +214,17 @@ bool NeedleSet::MatchesAt(const Entry& e, std::string_view text, size_t anchorPo
   const size_t start = anchorPos - e.anchor;
   if (text.size() - start < e.text.size())
     return false;
+  if (text.size() - start >= 8) {
+    // Most candidates differ within their first eight bytes: one word
+    // compare rejects them (a letter ORed with 0x20 equals a lower-case
+    // letter only if it is that letter in either case).
+    uint64_t word;
+    std::memcpy(&word, text.data() + start, 8);
+    if ((((word | e.fold) ^ e.head) & e.headMask) != 0)
+      return false;
+    if (e.text.size() <= 8)
+      return true;
+  }
   const std::string_view there = text.substr(start, e.text.size());
   return e.ignoreCase ? EqualsNoCase(there, e.text)
                       : std::memcmp(there.data(), e.text.data(), e.text.size()) == 0;
@@ -217,13 +243,10 @@ size_t NeedleSet::SkipToCandidate(const unsigned char* bytes, size_t i, size_t n
   return i;
 }
 
-uint64_t NeedleSet::FindAll(std::string_view text) const {
-  if (!step_.empty())
-    return FindAllBySkip(text);
+template <typename Step>
+void NeedleSet::WalkCandidates(std::string_view text, size_t i, Step&& step) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
-  uint64_t found = 0;
-  size_t i = 0;
   while (i + 1 < n) {
     i = SkipToCandidate(bytes, i, n);
     const size_t stop = i + 8 < n ? i + 8 : n - 1;
@@ -231,44 +254,47 @@ uint64_t NeedleSet::FindAll(std::string_view text) const {
       if (!MayAnchor(bytes + i))
         continue;
       for (const uint16_t k : byFirst_[bytes[i]]) {
-        const Entry& e = entries_[k];
-        if ((found & e.meaning) != e.meaning && SecondMatches(e, bytes[i + 1]) &&
-            MatchesAt(e, text, i)) {
-          found |= e.meaning;
-          if (found == all_)
-            return found;
-        }
+        if (step(entries_[k], i, bytes[i + 1]))
+          return;
       }
     }
   }
+}
+
+uint64_t NeedleSet::FindAll(std::string_view text) const {
+  if (!step_.empty())
+    return FindAllBySkip(text);
+  uint64_t found = 0;
+  WalkCandidates(text, 0, [&](const Entry& e, size_t i, unsigned char second) {
+    if ((found & e.meaning) == e.meaning || !SecondMatches(e, second) || !MatchesAt(e, text, i))
+      return false;
+    found |= e.meaning;
+    return found == all_;
+  });
   return found;
 }
 
 NeedleSet::Hit NeedleSet::FindFirst(std::string_view text, size_t from, size_t* examined) const {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const Entry* found = nullptr;
+  size_t at = 0;
+  WalkCandidates(text, from, [&](const Entry& e, size_t i, unsigned char second) {
+    if (i < from + e.anchor || !SecondMatches(e, second) || !MatchesAt(e, text, i))
+      return false;
+    found = &e;
+    at = i;
+    return true;
+  });
   const size_t n = text.size();
-  size_t i = from;
-  while (i + 1 < n) {
-    i = SkipToCandidate(bytes, i, n);
-    const size_t stop = i + 8 < n ? i + 8 : n - 1;
-    for (; i < stop; ++i) {
-      if (!MayAnchor(bytes + i))
-        continue;
-      for (const uint16_t k : byFirst_[bytes[i]]) {
-        const Entry& e = entries_[k];
-        if (i >= from + e.anchor && SecondMatches(e, bytes[i + 1]) && MatchesAt(e, text, i)) {
-          const size_t start = i - e.anchor;
-          // The skip reads up to eight pairs ahead of where it stops.
-          if (examined)
-            *examined = std::min(n, std::max(i + 9, start + e.text.size()));
-          return {start, e.meaning};
-        }
-      }
-    }
+  if (!found) {
+    if (examined)
+      *examined = std::max(n, from);
+    return {};
   }
+  const size_t start = at - found->anchor;
+  // The skip reads up to eight pairs ahead of where it stops.
   if (examined)
-    *examined = std::max(n, from);
-  return {};
+    *examined = std::min(n, std::max(at + 9, start + found->text.size()));
+  return {start, found->meaning};
 }
 
 } // namespace sorvane

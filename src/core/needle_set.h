@@ -57,6 +57,12 @@ private:
     bool ignoreCase = false;
     uint64_t meaning = 0;
     unsigned char second = 0; // the anchor pair's second byte, folded to lower case without case
+    // The needle's first eight bytes (fewer: the rest masked off) as one
+    // word, letters in lower case without case; `fold` sets bit 5 of the
+    // letters a text word is folded on before the compare.
+    uint64_t head = 0;
+    uint64_t headMask = 0;
+    uint64_t fold = 0;
   };
   // Whether `b` may be the second byte of `e`'s anchor pair.
   static bool SecondMatches(const Entry& e, unsigned char b) {
@@ -68,6 +74,11 @@ private:
   // The first position at or after `i` where an anchor pair may stand; n - 1
   // or more when none.
   size_t SkipToCandidate(const unsigned char* bytes, size_t i, size_t n) const;
+  // Calls `step(entry, anchorPos, nextByte)` for each entry whose anchor
+  // pair's first byte stands where the pair filter lets a pair through, from
+  // `from` on in text order, until it returns true.
+  template <typename Step>
+  void WalkCandidates(std::string_view text, size_t from, Step&& step) const;
   void AddPair(unsigned char first, unsigned char second, uint16_t entry);
   // Sets up the window skip when every needle allows it.
   void PrepareSkip();

@@ -27,18 +27,6 @@ namespace sorvane {
 
 namespace {
 
-class NullProgress : public ProgressSink {
-public:
-  void SetTextLine1(std::string_view) override {}
-  void SetTextLine2(std::string_view) override {}
-  void SetProgressMaximum(int64_t) override {}
-  void SetProgressValue(int64_t) override {}
-  void SetTimeRemainingText(std::string_view) override {}
-  void Show() override {}
-  void Refresh() override {}
-  void Close() override {}
-};
-
 // Loads without windows (command-line tools, tests without a host).
 class NullLoadHost : public LoadHost {
 public:

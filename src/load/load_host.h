@@ -29,6 +29,19 @@ public:
   virtual void Close() = 0;
 };
 
+// A progress window that shows nothing: loads without windows.
+class NullProgress : public ProgressSink {
+public:
+  void SetTextLine1(std::string_view) override {}
+  void SetTextLine2(std::string_view) override {}
+  void SetProgressMaximum(int64_t) override {}
+  void SetProgressValue(int64_t) override {}
+  void SetTimeRemainingText(std::string_view) override {}
+  void Show() override {}
+  void Refresh() override {}
+  void Close() override {}
+};
+
 // The filter window's eight pick lists, in the order they are handed over.
 struct FilterPickLists {
   std::vector<std::string> deviceIps;

@@ -5,70 +5,26 @@
 #include <string>
 
 #include "core/needle_set.h"
+#include "parsers/clients/csf_log_reader.h"
 #include "parsers/cucm/sdi_reader.h"
 #include "parsers/cucm/sdl_reader.h"
+#include "parsers/ios/camelot_reader.h"
+#include "parsers/ios/ios_trace_reader.h"
+#include "parsers/phones/mpp_log_reader.h"
+#include "parsers/phones/synergy_lite_log_reader.h"
+#include "parsers/servers/broadworks_log_reader.h"
+#include "parsers/servers/cusp_log_reader.h"
+#include "parsers/servers/cusp_trace_reader.h"
+#include "parsers/servers/tps_xml_reader.h"
+#include "parsers/servers/tropo_log_reader.h"
+#include "parsers/servers/vcs_log_reader.h"
+#include "parsers/webex/tahoe_trace_reader.h"
+#include "parsers/webex/webex_app_log_reader.h"
+#include "parsers/webex/webex_cp_log_reader.h"
 
 namespace sorvane {
 
 namespace {
-
-// The markers of the kinds whose readers keep no table of their own, by item.
-enum OtherMarker : uint64_t {
-  kIosDisplayMsg = uint64_t{1} << 0,
-  kIosQ931 = uint64_t{1} << 1,
-  kCuspWire = uint64_t{1} << 2,
-  kVcsSip = uint64_t{1} << 3,
-  kVcsH323 = uint64_t{1} << 4,
-  kTahoe = uint64_t{1} << 5,
-  kIosEventText = uint64_t{1} << 6,
-  kCsf = uint64_t{1} << 7,
-  kSynergyLite = uint64_t{1} << 8,
-  kMpp = uint64_t{1} << 9,
-  kWebexApp = uint64_t{1} << 10,
-  kTps = uint64_t{1} << 11,
-  kTropo = uint64_t{1} << 12,
-  kCamelot = uint64_t{1} << 13,
-  kCuspSipAt = uint64_t{1} << 14,
-  kCuspSipColumns = uint64_t{1} << 15,
-  kWebexCloudProxy = uint64_t{1} << 16,
-  kBroadworks = uint64_t{1} << 17,
-  kSynergyLiteStart = uint64_t{1} << 18,
-};
-
-constexpr Needle kOtherMarkers[] = {
-    {.text = "ccsipDisplayMsg", .ignoreCase = true, .meaning = kIosDisplayMsg},
-    {.text = " Q931: TX -> ", .ignoreCase = true, .meaning = kIosQ931},
-    {.text = " Q931: RX <- ", .ignoreCase = true, .meaning = kIosQ931},
-    {.text = "DsSipLlApi.Wire", .meaning = kCuspWire},
-    // One blank or more after the colon: copied text loses runs of blanks.
-    {.text = "Module=\"network.sip\" Level=\"DEBUG\": ", .meaning = kVcsSip},
-    {.text = "Module=\"network.h323\" Level=\"DEBUG\":", .meaning = kVcsH323},
-    {.text = "Send message ==>", .meaning = kTahoe},
-    {.text = "Receive message <==", .meaning = kTahoe},
-    {.text = "| Transmitting to ==> V", .meaning = kTahoe},
-    {.text = "| incoming from <== V", .meaning = kTahoe},
-    {.text = ": This ccCallid = ", .meaning = kIosEventText},
-    {.text = "[platform_print_sip_msg]", .meaning = kCsf},
-    {.text = "JAVA-[[MESSAGE_1.0]]:", .meaning = kSynergyLite},
-    {.text = "voice- =====> Send", .meaning = kMpp},
-    {.text = "voice- <===== Recv", .meaning = kMpp},
-    {.text = ":BWC:INTERNAL: ", .meaning = kWebexApp},
-    {.text = "<call_protocol_messages>", .meaning = kTps},
-    {.text = kTropoMarker, .meaning = kTropo},
-    {.text = "| info     | siptransp    | sipx2: [", .meaning = kCamelot},
-    {.text = "Request received at", .meaning = kCuspSipAt},
-    {.text = "Response sent at", .meaning = kCuspSipAt},
-    {.text = "Response received at", .meaning = kCuspSipAt},
-    {.text = "Request sent at", .meaning = kCuspSipAt},
-    {.text = "\tTX", .meaning = kCuspSipColumns},
-    {.text = "\tRX", .meaning = kCuspSipColumns},
-    {.text = "  RX  ", .meaning = kCuspSipColumns},
-    {.text = "  TX  ", .meaning = kCuspSipColumns},
-    {.text = "SAEVENT {\"ts\":", .meaning = kWebexCloudProxy},
-    {.text = "| Sip | Call Half Input Adapter", .meaning = kBroadworks},
-    {.text = "JAVA-sipio-sent--->", .meaning = kSynergyLiteStart},
-    {.text = "JAVA-sipio-recv<---", .meaning = kSynergyLiteStart},
-};
 
 // One item of the chain: it matches when a marker of `markers` of one of the
 // meanings `any` stands, a marker of each meaning of `also`, and none of the
@@ -127,31 +83,37 @@ constexpr MarkerItemRow kOrderedItems[] = {
      .any = kSdiValueH323,
      .also = kSdiAsnAssignment},
     {.id = "B16", .kind = kTraceSdiPre8, .markers = kSdiMarkers, .any = kSdiCdr},
-    {.id = "B17", .kind = kTraceIosText, .markers = kOtherMarkers, .any = kIosDisplayMsg},
-    {.id = "B18", .kind = kTraceIosText, .markers = kOtherMarkers, .any = kIosQ931},
-    {.id = "B19", .kind = kTraceCuspLog, .markers = kOtherMarkers, .any = kCuspWire},
-    {.id = "B20", .kind = kTraceVcs, .markers = kOtherMarkers, .any = kVcsSip},
-    {.id = "B21", .kind = kTraceVcs, .markers = kOtherMarkers, .any = kVcsH323},
-    {.id = "B22", .kind = kTraceWebExTahoe, .markers = kOtherMarkers, .any = kTahoe},
-    {.id = "B23", .kind = kTraceIosEventText, .markers = kOtherMarkers, .any = kIosEventText},
-    {.id = "B24", .kind = kTraceCsf, .markers = kOtherMarkers, .any = kCsf},
-    {.id = "B25", .kind = kTraceSynergyLite, .markers = kOtherMarkers, .any = kSynergyLite},
-    {.id = "B26", .kind = kTraceMppPhone, .markers = kOtherMarkers, .any = kMpp},
-    {.id = "B27", .kind = kTraceWebexApp, .markers = kOtherMarkers, .any = kWebexApp},
-    {.id = "B28", .kind = kTraceTpsXml, .markers = kOtherMarkers, .any = kTps},
-    {.id = "B29", .kind = kTraceTropo, .markers = kOtherMarkers, .any = kTropo},
-    {.id = "B30", .kind = kTraceCamelot, .markers = kOtherMarkers, .any = kCamelot},
-    {.id = "B31", .kind = kTraceCuspSip, .markers = kOtherMarkers, .any = kCuspSipAt},
-    {.id = "B32", .kind = kTraceCuspSip, .markers = kOtherMarkers, .any = kCuspSipColumns},
-    {.id = "B33", .kind = kTraceWebexCloudProxy, .markers = kOtherMarkers, .any = kWebexCloudProxy},
-    {.id = "B34", .kind = kTraceBroadworks, .markers = kOtherMarkers, .any = kBroadworks},
+    {.id = "B17", .kind = kTraceIosText, .markers = kIosTextMarkers, .any = kIosSipEntry},
+    {.id = "B18", .kind = kTraceIosText, .markers = kIosTextMarkers, .any = kIosQ931Entry},
+    {.id = "B19", .kind = kTraceCuspLog, .markers = kCuspLogMarkers, .any = 1},
+    {.id = "B20", .kind = kTraceVcs, .markers = kVcsMarkers, .any = kVcsSipEntry},
+    {.id = "B21", .kind = kTraceVcs, .markers = kVcsMarkers, .any = kVcsH323Entry},
+    {.id = "B22", .kind = kTraceWebExTahoe, .markers = kTahoeMarkers, .any = 1},
+    {.id = "B23", .kind = kTraceIosEventText, .markers = kIosEventTextMarkers, .any = 1},
+    {.id = "B24", .kind = kTraceCsf, .markers = kCsfMarkers, .any = 1},
+    {.id = "B25",
+     .kind = kTraceSynergyLite,
+     .markers = kSynergyLiteMarkers,
+     .any = kSynergyLiteAddress},
+    {.id = "B26", .kind = kTraceMppPhone, .markers = kMppMarkers, .any = 1},
+    {.id = "B27", .kind = kTraceWebexApp, .markers = kWebexAppMarkers, .any = 1},
+    {.id = "B28", .kind = kTraceTpsXml, .markers = kTpsMarkers, .any = 1},
+    {.id = "B29", .kind = kTraceTropo, .markers = kTropoMarkers, .any = 1},
+    {.id = "B30", .kind = kTraceCamelot, .markers = kCamelotMarkers, .any = 1},
+    {.id = "B31", .kind = kTraceCuspSip, .markers = kCuspTraceMarkers, .any = kCuspSentenceEntry},
+    {.id = "B32", .kind = kTraceCuspSip, .markers = kCuspTraceMarkers, .any = kCuspColumnEntry},
+    {.id = "B33", .kind = kTraceWebexCloudProxy, .markers = kWebexCpMarkers, .any = 1},
+    {.id = "B34", .kind = kTraceBroadworks, .markers = kBroadworksMarkers, .any = 1},
 };
 
 // Items that decide only for a text in which no line matches an item above:
 // a Synergy Lite console log may have no address line at all, while MPP and
 // Jabber logs can hold such lines before their own marker.
 constexpr MarkerItemRow kFallbackItems[] = {
-    {.id = "C1", .kind = kTraceSynergyLite, .markers = kOtherMarkers, .any = kSynergyLiteStart},
+    {.id = "C1",
+     .kind = kTraceSynergyLite,
+     .markers = kSynergyLiteMarkers,
+     .any = kSynergyLiteBlockStart},
 };
 
 struct KindLogRow {

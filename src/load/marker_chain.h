@@ -43,11 +43,6 @@ enum TraceKind : int64_t {
   kTraceBroadworks = 24,
 };
 
-// The Tropo marker: the tail of the Tropo platform's server host names (13
-// bytes) followed by " PRISM".
-inline constexpr std::string_view kTropoMarker = ".us.tropo.com PRISM";
-inline constexpr std::string_view kTropoHostSuffix = kTropoMarker.substr(0, 13);
-
 class MarkerChain {
 public:
   // Called with each kind that a line sets, in the order set.

@@ -214,7 +214,7 @@ bool LogHas(const DebugLog& log, std::string_view text) {
 TEST(CdrDataStruct, EveryColumnLandsInItsProperty) {
   std::vector<std::string> columns(133);
   for (int i = 0; i < 133; ++i)
-    columns[i] = "v" + std::to_string(i);
+    columns[i] = std::string("v").append(std::to_string(i)); // GCC 12 -Wrestrict on "v" + s
   columns[4] = "1699999900";
   columns[47] = "1699999910";
   columns[48] = "1700000000";
@@ -504,7 +504,7 @@ TEST(CdrDataStruct, ShortLineGivesAPartialRecordAndALogRow) {
   // A CDR file's header line: names, no times.
   std::vector<std::string> names;
   for (std::string_view n : kCdrColumnNames)
-    names.push_back("\"" + std::string(n) + "\"");
+    names.push_back(std::string("\"").append(n).append("\"")); // GCC 12 -Wrestrict on "\"" + s
   CdrDataStruct header;
   header.ProcessRawCdrData(Join(names));
   EXPECT_EQ(header.cdrRecordType(), "cdrRecordType");

@@ -276,7 +276,8 @@ constexpr CodeRow kVideoRows[] = {
 };
 
 std::string Paren(long long code, std::string_view meaning) {
-  return "(" + std::to_string(code) + ") " + std::string(meaning);
+  // Appended, not "(" + s: GCC 12 -Wrestrict false positive at -O2.
+  return std::string("(").append(std::to_string(code)).append(") ").append(meaning);
 }
 
 using Decoder = std::string (*)(std::string_view);

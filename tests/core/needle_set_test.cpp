@@ -227,3 +227,35 @@ TEST(NeedleSet, LongRowsAgreeWithAPlainSearch) {
     ASSERT_EQ(set.FindAll(text), expected) << text;
   }
 }
+
+// A needle that differs from the text in any one byte is not found, whether
+// the text runs on past it or ends with it; a byte that differs only in bit 5
+// ('[' and '{', '@' and '`', a letter's case) counts as the same only for a
+// letter of a needle compared without case.
+TEST(NeedleSet, OneByteOffIsNoFindAtEveryPlace) {
+  struct Row {
+    std::string_view text;
+    bool ignoreCase;
+  };
+  const Row rows[] = {{"a[b@c`d", true},        {"a[b@c`d{", true}, {"Ab[@]c`de", false},
+                      {"wait[Tr@nsport", true}, {"S@P[x]", false},  {"ab", true}};
+  for (const Row& row : rows) {
+    const NeedleSet set{{row.text, row.ignoreCase}};
+    for (size_t k = 0; k < row.text.size(); ++k) {
+      for (const char delta : {char{0x20}, char{0x01}}) {
+        std::string needle(row.text);
+        needle[k] = static_cast<char>(needle[k] ^ delta);
+        for (const std::string_view tail : {"", "x", "xxxxxxxxxxxx"}) {
+          const std::string text = "zz" + needle + std::string(tail);
+          const bool plain = row.ignoreCase ? ContainsNoCase(text, row.text)
+                                            : text.find(row.text) != std::string::npos;
+          EXPECT_EQ(set.FindAll(text) != 0, plain) << row.text << " in " << text;
+          EXPECT_EQ(set.FindFirst(text).at != std::string_view::npos, plain)
+              << row.text << " in " << text;
+        }
+      }
+    }
+    EXPECT_EQ(set.FindAll(row.text), 1u) << row.text;
+    EXPECT_EQ(set.FindAll(std::string(row.text) + "~~~~~~~~~"), 1u) << row.text;
+  }
+}

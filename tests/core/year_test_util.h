@@ -15,7 +15,7 @@ inline int64_t ThisYear() {
 }
 
 inline std::string Year4(int64_t y) {
-  char b[8];
+  char b[24]; // room for any 64-bit value
   std::snprintf(b, sizeof b, "%04lld", static_cast<long long>(y));
   return b;
 }

@@ -294,7 +294,8 @@ TEST_F(FilterSetFile, IntegerFieldsBeyondTheirRangeRefuseTheFile) {
     for (const char* number : {"1.30067e+70", "-1e19", "9223372036854775808.0"}) {
       nlohmann::ordered_json line = TwoLines().Get(0)->Export();
       const std::string text = "{\"filterDataArray\":[" + line.dump() + "]}";
-      const std::string field = "\"" + std::string(key) + "\":";
+      // Appended, not "\"" + s: GCC 12 -Wrestrict false positive at -O2.
+      const std::string field = std::string("\"").append(key).append("\":");
       const size_t at = text.find(field) + field.size();
       const std::string bad =
           text.substr(0, at) + number + text.substr(text.find_first_of(",}", at));

@@ -9,32 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "../load/export_rows.h"
 #include "fuzz_util.h"
 #include "views/main/message_list_export.h"
 
 namespace {
 
 using namespace sorvane;
-
-class Rows : public MessageListExport::RowSource {
-public:
-  explicit Rows(const MessageList& list) : list_(list) {}
-  int64_t RowCount() const override { return list_.GetNumMessages(); }
-  std::string CellText(int64_t row, int column) const override {
-    const MessagePtr& m = list_.At(static_cast<size_t>(row));
-    return m ? MessageRowCells::CellText(*m, column) : std::string();
-  }
-
-private:
-  const MessageList& list_;
-};
-
-// A debug-log row without the local time it may begin with.
-std::string WithoutTime(const std::string& row) {
-  const bool timed = row.size() >= 19 && row[4] == '-' && row[7] == '-' && row[10] == ' ' &&
-                     row[13] == ':' && row[16] == ':';
-  return timed ? row.substr(19) : row;
-}
 
 struct Outcome {
   std::vector<std::string> parts; // in the order they are compared
@@ -47,7 +28,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel) {
   Outcome o;
   const ParseState& s = app.state;
   if (s.msgList) {
-    o.parts.push_back(MessageListExport::BuildSummary(Rows(*s.msgList)));
+    o.parts.push_back(MessageListExport::BuildSummary(sorvane::testing::MessageRows(*s.msgList)));
     o.parts.push_back(MessageListExport::BuildDetails(*s.msgList, s.msgList->GetNumMessages()));
   }
   if (s.h225msgList)
@@ -57,7 +38,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel) {
   o.parts.push_back("calls " +
                     std::to_string(s.parseCallList ? s.parseCallList->GetNumCalls() : -1));
   for (const std::string& row : app.debugLog.Rows())
-    o.parts.push_back(WithoutTime(row));
+    o.parts.push_back(sorvane::testing::WithoutLocalTime(row));
   return o;
 }
 

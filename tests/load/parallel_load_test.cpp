@@ -16,6 +16,7 @@
 
 #include "../../bench/tools/tracegen_pcap.h"
 #include "app/app.h"
+#include "export_rows.h"
 #include "intake_test_util.h"
 #include "load/load_driver.h"
 #include "load/load_host.h"
@@ -26,7 +27,6 @@
 #include "protocols/sccp_mgcp/mgcp_message.h"
 #include "protocols/sip/sip_maps.h"
 #include "views/main/message_list_export.h"
-#include "views/main/message_row_cells.h"
 
 namespace sorvane {
 namespace {
@@ -112,37 +112,8 @@ public:
   std::vector<std::string> messages;
 
 private:
-  class : public ProgressSink {
-  public:
-    void SetTextLine1(std::string_view) override {}
-    void SetTextLine2(std::string_view) override {}
-    void SetProgressMaximum(int64_t) override {}
-    void SetProgressValue(int64_t) override {}
-    void SetTimeRemainingText(std::string_view) override {}
-    void Show() override {}
-    void Refresh() override {}
-    void Close() override {}
-  } progress_;
+  NullProgress progress_;
 };
-
-class Rows : public MessageListExport::RowSource {
-public:
-  explicit Rows(const MessageList& list) : list_(list) {}
-  int64_t RowCount() const override { return list_.GetNumMessages(); }
-  std::string CellText(int64_t row, int column) const override {
-    return MessageRowCells::CellText(*list_.At(static_cast<size_t>(row)), column);
-  }
-
-private:
-  const MessageList& list_;
-};
-
-// The row without the local time that the intake rows begin with.
-std::string WithoutTime(const std::string& row) {
-  const bool timed = row.size() >= 19 && row[4] == '-' && row[7] == '-' && row[10] == ' ' &&
-                     row[13] == ':' && row[16] == ':';
-  return timed ? row.substr(19) : row;
-}
 
 // The SIP stores as rows: each identifier with its Call-IDs, the two
 // identifier maps by key, the session links in the order stored.
@@ -203,7 +174,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
   RunLoad(app.LoadContextNow(), plan);
   Outcome o;
   const ParseState& s = app.state;
-  o.summary = MessageListExport::BuildSummary(Rows(*s.msgList));
+  o.summary = MessageListExport::BuildSummary(testing::MessageRows(*s.msgList));
   o.details = MessageListExport::BuildDetails(*s.msgList, s.msgList->GetNumMessages());
   o.h225Details = MessageListExport::BuildDetails(*s.h225msgList, s.h225msgList->GetNumMessages());
   const PickLists& p = app.pickLists;
@@ -215,7 +186,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
     o.learnt.emplace_back(e->ipAddr, e->description);
   std::sort(o.learnt.begin(), o.learnt.end());
   for (const std::string& row : app.debugLog.Rows())
-    o.logRows.push_back(WithoutTime(row));
+    o.logRows.push_back(testing::WithoutLocalTime(row));
   o.shown = host.messages;
   for (int64_t i = 0; i < s.msgList->GetNumMessages(); ++i) {
     const auto* mgcp =
@@ -476,7 +447,9 @@ std::string SmallSdi(std::mt19937& random, int file) {
               "\n";
       continue;
     }
-    const std::string call = "c" + std::to_string(random() % 40) + "@10.4.4.4";
+    // Appended, not "c" + s: GCC 12 -Wrestrict false positive at -O2.
+    const std::string call =
+        std::string("c").append(std::to_string(random() % 40)).append("@10.4.4.4");
     text += time +
             " CCM|SIPTcp - wait_SdlReadRsp: Incoming SIP TCP message from 10.4.4.4 on port 5060 "
             "index 7 with 400 bytes:\n[12,NET]\nINVITE sip:2000@10.1.1.10:5060 SIP/2.0\n"
@@ -532,7 +505,7 @@ auto LoadWithReader(const std::vector<std::filesystem::path>& load, TraceReader 
   app.ParseFiles(load, true);
   std::vector<std::string> rows;
   for (const std::string& row : app.debugLog.Rows())
-    rows.push_back(WithoutTime(row));
+    rows.push_back(testing::WithoutLocalTime(row));
   return std::make_tuple(host.messages, rows, app.state.msgList->GetNumMessages(),
                          app.state.linesProcessed);
 }

@@ -39,21 +39,16 @@ TEST(PcapLoad, CapturesOfBothByteOrdersLoadWithTheirCallRecords) {
 }
 
 // The messages a load shows the user.
-class MessageHost : public LoadHost, public ProgressSink {
+class MessageHost : public LoadHost {
 public:
-  ProgressSink& Progress() override { return *this; }
+  ProgressSink& Progress() override { return progress_; }
   LoadTarget* Target() override { return nullptr; }
   void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
   void YieldEvents() override {}
-  void SetTextLine1(std::string_view) override {}
-  void SetTextLine2(std::string_view) override {}
-  void SetProgressMaximum(int64_t) override {}
-  void SetProgressValue(int64_t) override {}
-  void SetTimeRemainingText(std::string_view) override {}
-  void Show() override {}
-  void Refresh() override {}
-  void Close() override {}
   std::vector<std::string> messages;
+
+private:
+  NullProgress progress_;
 };
 
 // A capture of another link layer than Ethernet (`tcpdump -i any` writes

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "intake_test_util.h"
 #include "load/marker_chain.h"
+#include "parsers/servers/tropo_log_reader.h"
 
 namespace sorvane {
 namespace {

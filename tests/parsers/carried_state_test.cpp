@@ -83,7 +83,8 @@ TEST(CarriedStateTest, StatesAreMadeAtFirstUseOnly) {
   EXPECT_EQ(states.Find<LastLabel>(), nullptr);
   EXPECT_TRUE(states.Kinds().empty());
   CarriedStates part;
-  part.Get<LastLabel>().label = "x";
+  part.Get<LastLabel>().label =
+      std::string(1, 'x'); // not `= "x"`: GCC 12 -Wrestrict false positive
   EXPECT_TRUE(states.ReadsAlike(part));
   states.CarryOn(part);
   ASSERT_NE(states.Find<LastLabel>(), nullptr);

@@ -191,8 +191,10 @@ std::shared_ptr<CdrDataStruct> DistinctRecord() {
   for (size_t i = 0; i < c.size(); ++i)
     c[i] = std::to_string(1000 + i);
   c = TimedColumns(c);
-  c[94] = "1"; // the protocols show their names only
-  c[96] = "3";
+  // The protocols show their names only. Assigned by count, not `= "1"`:
+  // GCC 12 -Wrestrict false positive at -O2.
+  c[94].assign(1, '1');
+  c[96].assign(1, '3');
   auto r = std::make_shared<CdrDataStruct>();
   r->ProcessRawCdrData(Join(c));
   return r;

@@ -9,7 +9,7 @@ namespace sorvane {
 namespace {
 
 bool OpensCsfBlock(std::string_view line) {
-  return FindNoCase(line, "[platform_print_sip_msg]") != npos &&
+  return FindNoCase(line, kCsfBlockMarker) != npos &&
          line.find(kEndOfSipMessage) == std::string_view::npos;
 }
 

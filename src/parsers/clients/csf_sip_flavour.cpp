@@ -7,6 +7,7 @@
 #include "core/regex.h"
 #include "core/text.h"
 #include "core/time_model.h"
+#include "parsers/clients/csf_log_reader.h"
 #include "parsers/endpoint_sip_entry.h"
 #include "protocols/sip/sip_message.h"
 
@@ -29,7 +30,7 @@ void SetCsfTimestamp(Message& message, std::string_view text) {
 
 namespace {
 
-constexpr Needle kNeedles[] = {{"[platform_print_sip_msg]"}};
+constexpr Needle kNeedles[] = {{kCsfBlockMarker}};
 
 bool Matches(std::string_view text, const SipFlavourInput&) {
   return ContainsAnyNeedle(text, kNeedles);

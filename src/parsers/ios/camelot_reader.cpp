@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "parsers/ios/ios_sip_flavour.h"
+#include "parsers/ios/ios_trace_reader.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/sip/sip_message.h"
 
@@ -17,7 +18,7 @@ public:
   CamelotReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
 
   int StartsEntry(std::string_view line) const {
-    return ContainsNoCase(line, "ccsipDisplayMsg") ? 1 : 0;
+    return ContainsNoCase(line, kIosSipMarker) ? 1 : 0;
   }
   BodyEnd EndsBody(int, std::string_view line) const {
     return IsTimeStampedDebugLine(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;

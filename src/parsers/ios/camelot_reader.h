@@ -3,8 +3,14 @@
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 
 namespace sorvane {
+
+// The marker by which a Camelot log is known: its SIP transport's lines.
+inline constexpr Needle kCamelotMarkers[] = {
+    {.text = "| info     | siptransp    | sipx2: [", .meaning = 1},
+};
 
 struct ParseContext;
 class ArrayIterator;

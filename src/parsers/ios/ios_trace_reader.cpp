@@ -51,14 +51,15 @@ private:
 };
 
 int EntryKind(std::string_view line) {
-  static const NoCaseFinder sip("ccsipDisplayMsg");
-  static const NoCaseFinder q931Tx(" Q931: TX -> ");
-  static const NoCaseFinder q931Rx(" Q931: RX <- ");
+  static const NoCaseFinder sip(kIosSipMarker);
+  static const NoCaseFinder q931Tx(kIosQ931TxMarker);
+  static const NoCaseFinder q931Rx(kIosQ931RxMarker);
   static const NoCaseFinder cover(kCoverBufferMarker);
   if (sip.In(line))
     return kSip;
   // Either Q.931 marker holds "931: " and the cover marker its run of dashes
   // in every letter case: most lines fail on these at once.
+  static_assert(kIosQ931TxMarker.find("931: ") != npos && kIosQ931RxMarker.find("931: ") != npos);
   if (line.find("931: ") != std::string_view::npos && (q931Tx.In(line) || q931Rx.In(line)))
     return kQ931;
   if (line.find(kCoverBufferMarker.substr(0, 19)) != std::string_view::npos && cover.In(line))

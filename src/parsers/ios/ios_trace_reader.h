@@ -2,12 +2,37 @@
 // scan of IOS event-trace text files (kind 9, which no reader takes).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 
 namespace sorvane {
+
+// The entry markers of the debug log: a SIP block's, then the Q.931 blocks'.
+inline constexpr std::string_view kIosSipMarker = "ccsipDisplayMsg";
+inline constexpr std::string_view kIosQ931TxMarker = " Q931: TX -> ";
+inline constexpr std::string_view kIosQ931RxMarker = " Q931: RX <- ";
+
+enum IosMarker : uint64_t {
+  kIosSipEntry = uint64_t{1} << 0,
+  kIosQ931Entry = uint64_t{1} << 1,
+};
+
+// The debug log's markers, in the order kind detection tries them; letter
+// case aside, as the reader finds them.
+inline constexpr Needle kIosTextMarkers[] = {
+    {.text = kIosSipMarker, .ignoreCase = true, .meaning = kIosSipEntry},
+    {.text = kIosQ931TxMarker, .ignoreCase = true, .meaning = kIosQ931Entry},
+    {.text = kIosQ931RxMarker, .ignoreCase = true, .meaning = kIosQ931Entry},
+};
+
+// The marker of an IOS event-trace text file.
+inline constexpr Needle kIosEventTextMarkers[] = {
+    {.text = ": This ccCallid = ", .meaning = 1},
+};
 
 struct ParseContext;
 class ArrayIterator;

@@ -10,12 +10,10 @@ namespace sorvane {
 
 namespace {
 
-constexpr std::string_view kSendMarker = "voice- =====> Send";
-constexpr std::string_view kRecvMarker = "voice- <===== Recv";
 constexpr std::string_view kContinuation = ") voice-";
 
 bool IsSendLine(std::string_view line) {
-  return FindNoCase(line, kSendMarker) != npos;
+  return FindNoCase(line, kMppSendMarker) != npos;
 }
 
 // A body line added to the text: "^M" cut, a wrapped line joined on.
@@ -37,7 +35,7 @@ bool OpensMppBlock(std::string_view line) {
   for (size_t at = FindNoCase(line, "voice- "); at != npos;
        at = FindNoCase(line, "voice- ", at + 1)) {
     const std::string_view rest = line.substr(at);
-    if (StartsWithNoCase(rest, kSendMarker) || StartsWithNoCase(rest, kRecvMarker))
+    if (StartsWithNoCase(rest, kMppSendMarker) || StartsWithNoCase(rest, kMppRecvMarker))
       return true;
   }
   return false;

@@ -5,12 +5,24 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 #include "input/array_iterator.h"
 
 namespace sorvane {
+
+// The block markers of a message sent and received.
+inline constexpr std::string_view kMppSendMarker = "voice- =====> Send";
+inline constexpr std::string_view kMppRecvMarker = "voice- <===== Recv";
+
+// The log's markers, as kind detection finds them (in their letter case).
+inline constexpr Needle kMppMarkers[] = {
+    {.text = kMppSendMarker, .meaning = 1},
+    {.text = kMppRecvMarker, .meaning = 1},
+};
 
 class DebugLog;
 struct ParseContext;

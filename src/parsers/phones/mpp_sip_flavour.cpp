@@ -6,13 +6,14 @@
 #include "core/regex.h"
 #include "core/text.h"
 #include "parsers/endpoint_sip_entry.h"
+#include "parsers/phones/mpp_log_reader.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
 
 namespace {
 
-constexpr Needle kNeedles[] = {{"voice- =====> Send", true}, {"voice- <===== Recv", true}};
+constexpr Needle kNeedles[] = {{kMppSendMarker, true}, {kMppRecvMarker, true}};
 
 bool Matches(std::string_view text, const SipFlavourInput&) {
   return ContainsAnyNeedle(text, kNeedles);
@@ -22,7 +23,7 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   static const Regex addressLine(R"(\(T..\) \[(.*)\]:\d* SIP MSG::  (.*))");
   message.SetSynergyLiteTimestamp(s.text, &s.log);
   const std::optional<std::string_view> entry =
-      OpenEndpointSipEntry(message, s, "voice- <===== Recv", "voice- =====> Send");
+      OpenEndpointSipEntry(message, s, kMppRecvMarker, kMppSendMarker);
   if (!entry)
     return;
   std::string_view l0 = StripCaretM(*entry);

@@ -33,8 +33,8 @@ bool ContinuesSynergyLiteMessage(std::string_view line, std::string_view& rest) 
   return true;
 }
 
-constexpr SipLogBlockFormat kSynergyLiteLog{OpensSynergyLiteBlock,
-                                            "JAVA-[[MESSAGE_1.0]]:", ContinuesSynergyLiteMessage};
+constexpr SipLogBlockFormat kSynergyLiteLog{OpensSynergyLiteBlock, kSynergyLiteAddressMarker,
+                                            ContinuesSynergyLiteMessage};
 
 } // namespace
 

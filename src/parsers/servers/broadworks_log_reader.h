@@ -6,8 +6,15 @@
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 
 namespace sorvane {
+
+// The marker by which kind detection knows the log: the SIP entry of a call
+// half's input adapter.
+inline constexpr Needle kBroadworksMarkers[] = {
+    {.text = "| Sip | Call Half Input Adapter", .meaning = 1},
+};
 
 struct ParseContext;
 class ArrayIterator;

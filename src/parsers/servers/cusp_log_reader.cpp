@@ -11,8 +11,6 @@ namespace sorvane {
 
 namespace {
 
-constexpr std::string_view kWire = "DsSipLlApi.Wire";
-
 // The first line of a log record, "[thread] LEVEL yyyy.mm.dd hh:mm:ss:mmm
 // ...": a level word at the start, or after a bracketed thread name, then a
 // date. No line of a SIP message has that shape.
@@ -52,11 +50,14 @@ public:
 
   CuspLogReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
 
-  int StartsEntry(std::string_view line) const { return line.find(kWire) != npos ? 1 : 0; }
+  int StartsEntry(std::string_view line) const {
+    return line.find(kCuspWireMarker) != npos ? 1 : 0;
+  }
   // A message ends at the next log record, whether or not it is a packet
   // line: the server writes other records between its packets.
   BodyEnd EndsBody(int, std::string_view line) const {
-    return line.find(kWire) != npos || StartsLogRecord(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
+    return line.find(kCuspWireMarker) != npos || StartsLogRecord(line) ? BodyEnd::kGiveBack
+                                                                       : BodyEnd::kNo;
   }
   // The empty line before the SDP belongs to the message.
   bool KeepsLine(int, std::string_view) const { return true; }

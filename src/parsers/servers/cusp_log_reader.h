@@ -8,8 +8,16 @@
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 
 namespace sorvane {
+
+// The packet line's marker, by which kind detection and the reader both know
+// a packet line.
+inline constexpr std::string_view kCuspWireMarker = "DsSipLlApi.Wire";
+inline constexpr Needle kCuspLogMarkers[] = {
+    {.text = kCuspWireMarker, .meaning = 1},
+};
 
 struct ParseContext;
 class ArrayIterator;

@@ -87,12 +87,9 @@ std::optional<ColumnCut> CutColumnLine(std::string_view line) {
   return ColumnCut{date, word + 2, rest};
 }
 
-constexpr std::string_view kSentencePhrases[] = {"Request received at", "Response sent at",
-                                                 "Response received at", "Request sent at"};
-
 bool HasSentencePhrase(std::string_view line) {
-  for (std::string_view p : kSentencePhrases)
-    if (Contains(line, p))
+  for (const Needle& p : kCuspTraceMarkers)
+    if (p.meaning == kCuspSentenceEntry && Contains(line, p.text))
       return true;
   return false;
 }

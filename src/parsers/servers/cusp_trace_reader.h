@@ -5,13 +5,33 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 
 namespace sorvane {
+
+enum CuspTraceMarker : uint64_t {
+  kCuspSentenceEntry = uint64_t{1} << 0,
+  kCuspColumnEntry = uint64_t{1} << 1,
+};
+
+// The trace's markers, in the order kind detection tries them: the phrases
+// that open a sentence line, then the direction columns.
+inline constexpr Needle kCuspTraceMarkers[] = {
+    {.text = "Request received at", .meaning = kCuspSentenceEntry},
+    {.text = "Response sent at", .meaning = kCuspSentenceEntry},
+    {.text = "Response received at", .meaning = kCuspSentenceEntry},
+    {.text = "Request sent at", .meaning = kCuspSentenceEntry},
+    {.text = "\tTX", .meaning = kCuspColumnEntry},
+    {.text = "\tRX", .meaning = kCuspColumnEntry},
+    {.text = "  RX  ", .meaning = kCuspColumnEntry},
+    {.text = "  TX  ", .meaning = kCuspColumnEntry},
+};
 
 struct ParseContext;
 class ArrayIterator;

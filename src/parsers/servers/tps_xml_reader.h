@@ -6,8 +6,14 @@
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 
 namespace sorvane {
+
+// The marker by which kind detection knows the log: its root element.
+inline constexpr Needle kTpsMarkers[] = {
+    {.text = "<call_protocol_messages>", .meaning = 1},
+};
 
 struct ParseContext;
 class ArrayIterator;

@@ -13,9 +13,6 @@ namespace sorvane {
 
 namespace {
 
-constexpr std::string_view kSipMarker = R"(Module="network.sip" Level="DEBUG": )";
-constexpr std::string_view kH323Marker = R"(Module="network.h323" Level="DEBUG":)";
-
 enum Kind { kNone = 0, kSip = 1, kH323 = 2 };
 
 // The kind of entry the line starts: kSip when it holds the SIP marker, else
@@ -23,13 +20,13 @@ enum Kind { kNone = 0, kSip = 1, kH323 = 2 };
 // is sought once.
 int EntryKind(std::string_view line) {
   constexpr std::string_view kCommon = R"(Module="network.)";
-  static_assert(kSipMarker.starts_with(kCommon) && kH323Marker.starts_with(kCommon));
+  static_assert(kVcsSipMarker.starts_with(kCommon) && kVcsH323Marker.starts_with(kCommon));
   int kind = kNone;
   for (size_t p = line.find(kCommon); p != npos; p = line.find(kCommon, p + 1)) {
     const std::string_view rest = line.substr(p);
-    if (rest.starts_with(kSipMarker))
+    if (rest.starts_with(kVcsSipMarker))
       return kSip;
-    if (rest.starts_with(kH323Marker))
+    if (rest.starts_with(kVcsH323Marker))
       kind = kH323;
   }
   return kind;

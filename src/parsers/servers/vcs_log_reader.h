@@ -4,10 +4,30 @@
 // line and the PDU up to an empty line.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 
 namespace sorvane {
+
+// The entry markers: a SIP entry's (one blank or more follows the colon, as
+// copied text loses runs of blanks) and an H.323 entry's.
+inline constexpr std::string_view kVcsSipMarker = R"(Module="network.sip" Level="DEBUG": )";
+inline constexpr std::string_view kVcsH323Marker = R"(Module="network.h323" Level="DEBUG":)";
+
+enum VcsMarker : uint64_t {
+  kVcsSipEntry = uint64_t{1} << 0,
+  kVcsH323Entry = uint64_t{1} << 1,
+};
+
+// The log's markers, in the order kind detection tries them.
+inline constexpr Needle kVcsMarkers[] = {
+    {.text = kVcsSipMarker, .meaning = kVcsSipEntry},
+    {.text = kVcsH323Marker, .meaning = kVcsH323Entry},
+};
 
 struct ParseContext;
 class ArrayIterator;

@@ -1,5 +1,6 @@
 #include "parsers/webex/tahoe_trace_reader.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -27,12 +28,16 @@ bool EntryStampAt(std::string_view s, size_t p) {
   return true;
 }
 
+// Every marker holds "==": most lines fail on that at once.
+static_assert(std::ranges::all_of(kTahoeMarkers, [](const Needle& m) {
+  return m.text.find("==") != std::string_view::npos;
+}));
+
 bool HoldsTahoeMarker(std::string_view line) {
   if (line.find("==") == std::string_view::npos)
     return false;
-  for (std::string_view marker : {"Send message ==>", "Receive message <==",
-                                  "| Transmitting to ==> V", "| incoming from <== V"}) {
-    if (line.find(marker) != std::string_view::npos)
+  for (const Needle& marker : kTahoeMarkers) {
+    if (line.find(marker.text) != std::string_view::npos)
       return true;
   }
   return false;

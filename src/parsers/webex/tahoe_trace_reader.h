@@ -9,9 +9,19 @@
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 #include "input/array_iterator.h"
 
 namespace sorvane {
+
+// The entry markers of a SIP message sent or received, by which kind
+// detection and the reader both know an entry.
+inline constexpr Needle kTahoeMarkers[] = {
+    {.text = "Send message ==>", .meaning = 1},
+    {.text = "Receive message <==", .meaning = 1},
+    {.text = "| Transmitting to ==> V", .meaning = 1},
+    {.text = "| incoming from <== V", .meaning = 1},
+};
 
 struct ParseContext;
 

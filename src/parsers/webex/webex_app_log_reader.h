@@ -8,9 +8,16 @@
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 #include "input/array_iterator.h"
 
 namespace sorvane {
+
+// The marker by which kind detection knows the log: the client's internal
+// transport lines.
+inline constexpr Needle kWebexAppMarkers[] = {
+    {.text = ":BWC:INTERNAL: ", .meaning = 1},
+};
 
 struct ParseContext;
 

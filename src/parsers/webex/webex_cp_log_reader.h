@@ -6,9 +6,15 @@
 
 #include "core/message.h"
 #include "core/message_kinds.h"
+#include "core/needle_set.h"
 #include "input/array_iterator.h"
 
 namespace sorvane {
+
+// The marker by which kind detection knows the log: an event line's start.
+inline constexpr Needle kWebexCpMarkers[] = {
+    {.text = "SAEVENT {\"ts\":", .meaning = 1},
+};
 
 struct ParseContext;
 

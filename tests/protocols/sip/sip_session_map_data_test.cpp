@@ -20,6 +20,12 @@ const std::string kU3(32, '3');
 const std::string kU4(32, '4');
 const std::string kZero(32, '0');
 
+// "c<n>", appended: "c" + std::to_string(n) trips GCC 12's -Wrestrict false
+// positive at -O2.
+std::string CallId(int n) {
+  return std::string("c").append(std::to_string(n));
+}
+
 std::string Id(int n) {
   char buf[33];
   std::snprintf(buf, sizeof buf, "%032x", n);
@@ -172,7 +178,7 @@ TEST(SipSessionCorrelation, GroupsAreRepeatable) {
       const int a = 1 + static_cast<int>((seed >> 16) % 400);
       seed = seed * 1103515245u + 12345u;
       const int b = 1 + static_cast<int>((seed >> 16) % 400);
-      store.AddSessionData(Id(a), i % 3 ? Id(b) : kZero, "c" + std::to_string(i % 700));
+      store.AddSessionData(Id(a), i % 3 ? Id(b) : kZero, CallId(i % 700));
     }
     store.CorrelateSessionData();
   };
@@ -180,7 +186,7 @@ TEST(SipSessionCorrelation, GroupsAreRepeatable) {
   build(one);
   build(two);
   for (int i = 0; i < 700; ++i) {
-    const std::string c = "c" + std::to_string(i);
+    const std::string c = CallId(i);
     SCOPED_TRACE(c);
     EXPECT_EQ(SessionIdsOf(one, c), SessionIdsOf(two, c));
     EXPECT_EQ(CallIdsOf(one, c), CallIdsOf(two, c));
@@ -191,7 +197,7 @@ TEST(SipSessionCorrelation, GroupsAreRepeatable) {
 TEST(SipSessionStore, SwappedStoreKeepsItsLinks) {
   SipSessionMapData a, b;
   for (int i = 1; i <= 50; ++i)
-    a.AddSessionData(Id(i), Id(i + 1), "c" + std::to_string(i));
+    a.AddSessionData(Id(i), Id(i + 1), CallId(i));
   std::swap(a, b);
   EXPECT_EQ(a.sessionIdToSessionIdMap.Count(), 0u);
   ASSERT_NE(b.sessionIdToSessionIdMap.Find(Id(7)), nullptr);

@@ -17,7 +17,7 @@ using Columns = std::initializer_list<std::pair<std::string_view, std::string_vi
 // A 133-column call record ("1" in column 0) with the named columns set.
 inline std::string CdrLine(Columns columns) {
   std::vector<std::string> fields(133);
-  fields[0] = "1";
+  fields[0].push_back('1'); // not `= "1"`: GCC 12 -Wrestrict false positive at -O2
   for (const auto& [name, value] : columns) {
     const int64_t c = CdrDataStruct::GetCdrField("kCdr_" + std::string(name));
     if (c >= 0 && c < 133)

@@ -195,7 +195,10 @@ TEST_F(CdrImportTest, LargeFilesKeepTheirOrder) {
   std::string text = "\"cdrRecordType\"\n";
   std::vector<std::string> expected;
   for (int i = 0; i < 5000; ++i) {
-    text += (i % 7 == 3 ? "2" + Record(i).substr(1) : Record(i)) + "\n";
+    std::string record = Record(i);
+    if (i % 7 == 3)
+      record[0] = '2'; // not "2" + substr: GCC 12 -Wrestrict false positive at -O2
+    text += record + "\n";
     if (i % 7 != 3)
       expected.push_back(std::to_string(i));
   }

@@ -102,7 +102,11 @@ private:
     } else {
       content = RandomOctets(Pick(4) == 0 ? Pick(40) : Pick(4));
     }
-    std::vector<uint8_t> out{tag};
+    // Room made first: growing a one-byte vector by insert trips GCC 12's
+    // -Warray-bounds false positive at -O2.
+    std::vector<uint8_t> out;
+    out.reserve(content.size() + 8);
+    out.push_back(tag);
     Length(out, content.size());
     out.insert(out.end(), content.begin(), content.end());
     return out;
