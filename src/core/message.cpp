@@ -102,19 +102,25 @@ void Message::SetSourceFilePath(std::string_view path) {
 }
 
 std::string Message::GetTimestamp() const {
-  return timeStampDerived ? FormatTimestamp(epochMsecTimestamp) : timeStampText;
+  if (timeStampDerived)
+    return FormatTimestamp(epochMsecTimestamp);
+  return extras_ ? extras_->timeStampText : std::string();
+}
+
+void Message::UseDerivedTimestamp() {
+  timeStampDerived = true;
+  if (extras_)
+    std::string().swap(extras_->timeStampText);
 }
 
 void Message::SetTimeStampText(std::string_view text) {
   char derived[96];
   if (text.size() == 23 &&
       text == std::string_view(derived, FormatTimestampTo(epochMsecTimestamp, derived))) {
-    timeStampDerived = true;
-    timeStampText.clear();
-    timeStampText.shrink_to_fit();
+    UseDerivedTimestamp();
   } else {
     timeStampDerived = false;
-    timeStampText.assign(text);
+    extras().timeStampText.assign(text);
   }
 }
 
@@ -368,8 +374,7 @@ void Message::SetIosTimestamp(std::string_view text) {
   }
   const int64_t secs = ComposeSeconds(f, Num(MonthToDigit(found ? f.month : std::string_view{})));
   epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
-  timeStampDerived = true;
-  timeStampText.clear();
+  UseDerivedTimestamp();
 }
 
 void Message::SetIosEventTimestamp(uint64_t msecSince1970) {
@@ -377,8 +382,7 @@ void Message::SetIosEventTimestamp(uint64_t msecSince1970) {
   usingGlobalGmtOffset = false;
   epochMsecTimestamp = epochMsecTimestampGmt =
       static_cast<int64_t>(msecSince1970 + static_cast<uint64_t>(kMsec1904To1970));
-  timeStampDerived = true;
-  timeStampText.clear();
+  UseDerivedTimestamp();
 }
 
 void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
@@ -398,8 +402,7 @@ void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
     secs = CivilToSeconds1904(CurrentLocalCivil());
   }
   epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + ms;
-  timeStampDerived = true;
-  timeStampText.clear();
+  UseDerivedTimestamp();
 }
 
 namespace {
@@ -484,21 +487,23 @@ void Message::SetVcsTimestamp(std::string_view text) {
       CivilToSeconds1904(year, month, day, hour + offHours, minute + offMinutes, second) * 1000 +
       ms;
   usingGlobalGmtOffset = false;
-  timeStampDerived = true;
-  timeStampText.clear();
+  UseDerivedTimestamp();
 }
 
 void Message::SetWallClockTime(int64_t msecFrom1904) {
   epochMsecTimestamp = epochMsecTimestampGmt = msecFrom1904;
-  timeStampDerived = true;
-  timeStampText.clear();
+  UseDerivedTimestamp();
 }
 
 void Message::SetUtcTime(int64_t msecFrom1904, std::string shownText) {
   epochMsecTimestamp = epochMsecTimestampGmt = msecFrom1904;
   usingGlobalGmtOffset = false;
-  timeStampDerived = shownText.empty();
-  timeStampText = std::move(shownText);
+  if (shownText.empty()) {
+    UseDerivedTimestamp();
+  } else {
+    timeStampDerived = false;
+    extras().timeStampText = std::move(shownText);
+  }
 }
 
 } // namespace sorvane

@@ -115,23 +115,11 @@ public:
     epochMsecTimestampGmt = epochMsecTimestamp - offsetSeconds * 1000;
   }
 
-  // True when the GMT time follows the preferences' default offset.
-  bool usingGlobalGmtOffset = true;
-
-protected:
-  // The message class code; set by each class's constructor.
-  int8_t msgType = kMsgTypeNone;
-  // Cleared by the classes whose GetDirectionText stays empty.
-  bool directionInText_ = true;
-
 private:
   // Moves the text into the load's arena once the message is built; only a
   // parse state's New does, as it makes the message.
   friend struct ParseState;
   void PlaceTextIn(MessageArena& arena) { msgText.PlaceIn(arena); }
-
-  bool timeStampDerived = false;        // GetTimestamp formats the local time
-  mutable bool msgHashPending_ = false; // GetMsgHash asks ComputeMsgHash first
 
 protected:
   // --- time setters, called by the message classes' constructors ---
@@ -154,6 +142,9 @@ protected:
   // Stores the display time; nothing is kept when it equals the text derived
   // from the local time, which is then built on demand.
   void SetTimeStampText(std::string_view text);
+
+  // The time is shown as formatted from the local time.
+  void UseDerivedTimestamp();
 
   const std::string& DecodeCache() const;
   void SetDecodeCache(std::string text);
@@ -180,12 +171,27 @@ private:
   struct Extras {
     std::string decodeCache;
     std::string messageHash;
+    std::string timeStampText; // only when it differs from the derived text
   };
   Extras& extras();
 
   SourceFileRef sourceFile;
-  std::string timeStampText; // only when it differs from the derived text
   std::unique_ptr<Extras> extras_;
+
+  // The flags last, so that a class's own small members fill the bytes after them.
+public:
+  // True when the GMT time follows the preferences' default offset.
+  bool usingGlobalGmtOffset = true;
+
+protected:
+  // The message class code; set by each class's constructor.
+  int8_t msgType = kMsgTypeNone;
+  // Cleared by the classes whose GetDirectionText stays empty.
+  bool directionInText_ = true;
+
+private:
+  bool timeStampDerived = false;        // GetTimestamp formats the local time
+  mutable bool msgHashPending_ = false; // GetMsgHash asks ComputeMsgHash first
 };
 
 using MessagePtr = std::shared_ptr<Message>;

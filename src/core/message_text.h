@@ -1,9 +1,11 @@
 // A message's raw text: its own string while it is built or rewritten, then
 // placed in the load's arena next to the message (see MessageArena). Reads
-// the same either way.
+// the same either way. Two words: the bytes and their size, or the own
+// string and a mark that says so.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,48 +17,70 @@ namespace sorvane {
 class MessageText {
 public:
   MessageText() = default;
-  explicit MessageText(std::string text) : own_(std::move(text)) {}
+  explicit MessageText(std::string text) { *this = std::move(text); }
   MessageText(const MessageText&) = delete;
   MessageText& operator=(const MessageText&) = delete;
+  ~MessageText() {
+    if (owned())
+      delete own();
+  }
 
   std::string_view view() const {
-    return placed_ ? std::string_view(placed_, placedSize_) : std::string_view(own_);
+    return owned() ? std::string_view(*own()) : std::string_view(placed(), size_);
   }
   operator std::string_view() const { return view(); }
-  size_t size() const { return placed_ ? placedSize_ : own_.size(); }
+  size_t size() const { return owned() ? own()->size() : size_; }
   bool empty() const { return size() == 0; }
   char operator[](size_t i) const { return view()[i]; }
   const char* begin() const { return view().data(); }
   const char* end() const { return view().data() + size(); }
 
   MessageText& operator=(std::string text) {
-    own_ = std::move(text);
-    placed_ = nullptr;
-    placedSize_ = 0;
+    if (text.empty()) {
+      if (owned())
+        delete own();
+      bytes_ = nullptr;
+      size_ = 0;
+    } else if (owned()) {
+      *own() = std::move(text);
+    } else {
+      bytes_ = new std::string(std::move(text));
+      size_ = kOwned;
+    }
     return *this;
   }
   void assign(std::string_view text) { *this = std::string(text); }
   void append(std::string_view text) {
-    if (placed_)
-      *this = std::string(view());
-    own_.append(text);
+    if (!owned()) {
+      bytes_ = new std::string(view());
+      size_ = kOwned;
+    }
+    own()->append(text);
   }
 
   // Copies the text into `arena` and lets its own string go.
   void PlaceIn(MessageArena& arena) {
-    if (placed_ || own_.empty())
+    if (!owned())
       return;
-    char* p = static_cast<char*>(arena.Allocate(own_.size(), 1));
-    own_.copy(p, own_.size());
-    placed_ = p;
-    placedSize_ = own_.size();
-    std::string().swap(own_);
+    std::string* text = own();
+    char* p = nullptr;
+    if (!text->empty()) {
+      p = static_cast<char*>(arena.Allocate(text->size(), 1));
+      text->copy(p, text->size());
+    }
+    bytes_ = p;
+    size_ = text->size();
+    delete text;
   }
 
 private:
-  std::string own_;
-  const char* placed_ = nullptr;
-  size_t placedSize_ = 0;
+  static constexpr size_t kOwned = SIZE_MAX;
+  bool owned() const { return size_ == kOwned; }
+  std::string* own() const { return static_cast<std::string*>(bytes_); }
+  const char* placed() const { return static_cast<const char*>(bytes_); }
+
+  void* bytes_ = nullptr; // the own string, or the placed bytes
+  size_t size_ = 0;       // kOwned, or the placed bytes' count
 };
 
 } // namespace sorvane

@@ -165,5 +165,41 @@ TEST(MessageText, PlacedTextReadsTheSameAndRewritesApart) {
   EXPECT_TRUE(empty.empty());
 }
 
+// Every change of state, from empty, own and placed, reads as its text says;
+// the text takes two words whatever it holds.
+TEST(MessageText, EmptyOwnAndPlacedTextsChangeAndReadAlike) {
+  static_assert(sizeof(MessageText) == 2 * sizeof(void*));
+  MessageArena arena;
+  struct Case {
+    const char* name;
+    std::string start;
+    bool place;
+  };
+  const Case cases[] = {{"empty", "", false},
+                        {"empty placed", "", true},
+                        {"own", "ACK sip:a@b SIP/2.0", false},
+                        {"placed", "ACK sip:a@b SIP/2.0", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageText text(c.start);
+    if (c.place)
+      text.PlaceIn(arena);
+    EXPECT_EQ(text.view(), c.start);
+    EXPECT_EQ(text.empty(), c.start.empty());
+    text.append("");
+    text.append("\n");
+    EXPECT_EQ(text.view(), c.start + "\n");
+    EXPECT_EQ(text.size(), c.start.size() + 1);
+    text.PlaceIn(arena);
+    EXPECT_EQ(text.view(), c.start + "\n");
+    text = std::string();
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(text.view(), "");
+    text.PlaceIn(arena);
+    text.assign(c.start);
+    EXPECT_EQ(text.view(), c.start);
+  }
+}
+
 } // namespace
 } // namespace sorvane

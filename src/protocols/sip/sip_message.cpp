@@ -745,6 +745,12 @@ std::string SIPMessage::DecodeText(bool withFileName) const {
   return out;
 }
 
+void SIPMessage::AddMsgNameToPickList(StringList& list) const {
+  // The interned name itself: the list knows it again without hashing it.
+  if (!messageName.empty())
+    list.Add(messageName);
+}
+
 void SIPMessage::AddTypeValuesToPickLists(PickLists& pickLists) const {
   pickLists.msgFromTagList.Add(deviceTag);
   pickLists.msgCallIdList.Add(callId);

@@ -70,6 +70,7 @@ public:
   std::string GetMsgName() const override { return messageName; }
   std::string GetHandleText() const override { return deviceTag; }
   std::string GetCallRefText() const override { return callId; }
+  void AddMsgNameToPickList(StringList& list) const override;
   void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 
   const std::string& GetAnalysisCallId() const { return analysisCallId; }
@@ -123,27 +124,8 @@ public:
   static std::string StripLf(std::string_view text);
   static std::string StrPadZero(std::string_view text, int64_t width);
 
-  // The fields, read by the readers and windows; complete once built. All
-  // repeat across a dialog (or, as names and addresses, a trace): interned.
-  InternedText analysisCallId;
-  InternedText callId;
-  InternedText cdrCallId;
-  InternedText ciscoGuid;
-  InternedText contentType;
-  InternedText cSeqMethod;
-  InternedText cSeqNum;
-  InternedText deviceTag;
-  InternedText direction;
-  InternedText fromHeaderUser;
+  // Small members first: they fill the bytes after Message's flags.
   bool isRequest = false;
-  InternedText messageName;
-  InternedText portNumber;
-  InternedText remoteCcCallId;
-  InternedText sessionIdLocal;
-  InternedText sessionIdRemote;
-  InternedText toHeaderUser;
-  InternedText toTag;
-  InternedText viaHeaderIp;
 
 private:
   // What the header scan found for the registration.
@@ -156,6 +138,28 @@ private:
   uint32_t hashFrom_ = 0;
   uint32_t hashTo_ = 0;
 
+public:
+  // The fields, read by the readers and windows; complete once built. All
+  // repeat across a dialog (or, as names and addresses, a trace): interned.
+  InternedText analysisCallId;
+  InternedText callId;
+  InternedText ciscoGuid;
+  InternedText contentType;
+  InternedText cSeqMethod;
+  InternedText cSeqNum;
+  InternedText deviceTag;
+  InternedText direction;
+  InternedText fromHeaderUser;
+  InternedText messageName;
+  InternedText portNumber;
+  InternedText remoteCcCallId;
+  InternedText sessionIdLocal;
+  InternedText sessionIdRemote;
+  InternedText toHeaderUser;
+  InternedText toTag;
+  InternedText viaHeaderIp;
+
+private:
   void ParseTraceFlavour(const SipFlavourTable& flavours, SipFlavourInput& s);
   void ReadStartLine(std::string_view line);
   // Leaves the digest of the start line onwards for later when the lines
