@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   sorvane::SorvaneApplication application(argc, argv);
   // Call times of the call list, the detail window and exports in the user's form.
   const sorvane::LocaleCdrTimeFormatter cdrTimes;
-  application.app().cdrTimes = &cdrTimes;
+  application.GetApp().cdrTimes = &cdrTimes;
   sorvane::ApplicationCommands::BindActions(application, sorvane::ApplicationRouter());
   // A declined agreement ends the program before any window opens.
   if (!application.EventOpen())

@@ -112,7 +112,7 @@ void BM_HorizontalScrollStep(benchmark::State& state) {
   window.SetDiagram(std::move(diagram));
   window.show();
   QApplication::processEvents();
-  QScrollBar* bar = window.horizScroll();
+  QScrollBar* bar = window.HorizScroll();
   const int maximum = bar->maximum();
   int value = 0;
   for (auto _ : state) {

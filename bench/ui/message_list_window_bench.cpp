@@ -87,7 +87,7 @@ void TakeOverAndFirstPaint(benchmark::State& state, bool keepalives) {
     QApplication::processEvents();
   }
   state.counters["messages"] = static_cast<double>(messages.size());
-  state.counters["shown"] = static_cast<double>(window.windowMsgList()->GetNumMessages());
+  state.counters["shown"] = static_cast<double>(window.WindowMsgList()->GetNumMessages());
 }
 
 void BM_TakeOverAndFirstPaint(benchmark::State& state) {

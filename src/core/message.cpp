@@ -54,7 +54,7 @@ const std::string& Message::DecodeCache() const {
   return extras_ ? extras_->decodeCache : kEmpty;
 }
 
-Message::Extras& Message::extras() {
+Message::Extras& Message::GetExtras() {
   if (!extras_)
     extras_ = std::make_unique<Extras>();
   return *extras_;
@@ -67,14 +67,14 @@ void Message::SetCorrelationTag(std::string_view tag) {
 void Message::SetDecodeCache(std::string text) {
   if (text.empty() && !extras_)
     return;
-  extras().decodeCache = std::move(text);
+  GetExtras().decodeCache = std::move(text);
 }
 
 void Message::SetMsgHash(std::string hash) {
   msgHashPending_ = false;
   if (hash.empty() && !extras_)
     return;
-  extras().messageHash = std::move(hash);
+  GetExtras().messageHash = std::move(hash);
 }
 
 const std::string& Message::GetFileName() const {
@@ -120,7 +120,7 @@ void Message::SetTimeStampText(std::string_view text) {
     UseDerivedTimestamp();
   } else {
     timeStampDerived = false;
-    extras().timeStampText.assign(text);
+    GetExtras().timeStampText.assign(text);
   }
 }
 
@@ -502,7 +502,7 @@ void Message::SetUtcTime(int64_t msecFrom1904, std::string shownText) {
     UseDerivedTimestamp();
   } else {
     timeStampDerived = false;
-    extras().timeStampText = std::move(shownText);
+    GetExtras().timeStampText = std::move(shownText);
   }
 }
 

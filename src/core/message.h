@@ -173,7 +173,7 @@ private:
     std::string messageHash;
     std::string timeStampText; // only when it differs from the derived text
   };
-  Extras& extras();
+  Extras& GetExtras();
 
   SourceFileRef sourceFile;
   std::unique_ptr<Extras> extras_;

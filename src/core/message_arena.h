@@ -54,14 +54,14 @@ public:
   using value_type = T;
 
   explicit ArenaAllocator(std::shared_ptr<MessageArena> arena) : arena_(std::move(arena)) {}
-  template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.arena()) {}
+  template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.Arena()) {}
 
   T* allocate(size_t n) { return static_cast<T*>(arena_->Allocate(n * sizeof(T), alignof(T))); }
   void deallocate(T* p, size_t n) noexcept { arena_->Release(p, n * sizeof(T)); }
 
-  const std::shared_ptr<MessageArena>& arena() const { return arena_; }
+  const std::shared_ptr<MessageArena>& Arena() const { return arena_; }
   template <typename U> bool operator==(const ArenaAllocator<U>& other) const {
-    return arena_ == other.arena();
+    return arena_ == other.Arena();
   }
 
 private:

@@ -159,7 +159,7 @@ public:
   explicit Searcher(std::string_view needle, bool noCase = false);
   size_t FindIn(std::string_view hay, size_t from = 0) const;
   bool In(std::string_view hay) const { return FindIn(hay) != npos; }
-  const std::string& needle() const { return needle_; }
+  const std::string& Needle() const { return needle_; }
 
 private:
   std::string needle_;

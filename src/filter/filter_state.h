@@ -57,15 +57,15 @@ public:
   void SetFilterPass(Listener pass) { filterPass_ = std::move(pass); }
 
   // --- the lines ---
-  ActiveFilterList& activeFilters() { return activeFilters_; }
-  const ActiveFilterList& activeFilters() const { return activeFilters_; }
+  ActiveFilterList& ActiveFilters() { return activeFilters_; }
+  const ActiveFilterList& ActiveFilters() const { return activeFilters_; }
   // The search box's record: only UseFilterText and FilterText are used.
-  FilterData& globalFilterData() { return globalFilterData_; }
+  FilterData& GlobalFilterData() { return globalFilterData_; }
   // "N Filters Configured" ("1 Filter Configured" for one line).
   std::string CounterText() const;
 
   // The current line, -1 for none.
-  int64_t activeFilterIndex() const { return activeFilterIndex_; }
+  int64_t ActiveFilterIndex() const { return activeFilterIndex_; }
   // Makes a line current (an index outside the lines: none).
   void SelectLine(int64_t index);
 

@@ -54,7 +54,7 @@ void UpdaterEngine::Init(std::string_view feedUrl, std::string_view appName) {
   appName_.assign(appName);
   if (!Enabled())
     return;
-  if (SecondLaunchFlag() && automaticallyCheckForUpdates())
+  if (SecondLaunchFlag() && AutomaticallyCheckForUpdates())
     SearchUpdate(false);
   SetSecondLaunchFlag(true);
 }
@@ -88,7 +88,7 @@ void UpdaterEngine::Write(std::string_view name, std::string_view value) {
     Log("Updater: the setting " + std::string(name) + " could not be written");
 }
 
-bool UpdaterEngine::automaticallyCheckForUpdates() {
+bool UpdaterEngine::AutomaticallyCheckForUpdates() {
   return !EqualsNoCase(Read("automaticallyChecksForUpdates").value_or(""), "false");
 }
 

@@ -116,7 +116,7 @@ public:
   size_t TransfersRunning() const { return pool_ ? pool_->Running() : 0; }
 
   // --- settings ---
-  bool automaticallyCheckForUpdates();
+  bool AutomaticallyCheckForUpdates();
   bool SecondLaunchFlag();
   void SetSecondLaunchFlag(bool value);
   std::string LastUpdateVersion();

@@ -59,33 +59,33 @@ TEST(FolderWalk, DepthFirstInNameOrder) {
   dir.Write("b/inner1.txt", "");
   dir.Write("b/deeper/x.txt", "");
   dir.Write("notes.log", "");
-  EXPECT_EQ(Names(GenerateFileListRecurse(dir.path(), "Any *.txt file", true, 0), dir.path()),
+  EXPECT_EQ(Names(GenerateFileListRecurse(dir.Path(), "Any *.txt file", true, 0), dir.Path()),
             (std::vector<std::string>{"a.txt", "b/deeper/x.txt", "b/inner1.txt", "b/inner2.txt",
                                       "c.txt"}));
-  EXPECT_EQ(Names(GenerateFileListRecurse(dir.path(), "All Files", false, 0), dir.path()),
+  EXPECT_EQ(Names(GenerateFileListRecurse(dir.Path(), "All Files", false, 0), dir.Path()),
             (std::vector<std::string>{"a.txt", "c.txt", "notes.log"}));
-  EXPECT_TRUE(GenerateFileListRecurse(dir.path(), "No such filter", true, 0).empty());
-  EXPECT_TRUE(GenerateFileListRecurse(dir.path() / "missing", "All Files", true, 0).empty());
+  EXPECT_TRUE(GenerateFileListRecurse(dir.Path(), "No such filter", true, 0).empty());
+  EXPECT_TRUE(GenerateFileListRecurse(dir.Path() / "missing", "All Files", true, 0).empty());
 }
 
 TEST(FolderWalk, LinksToFoldersAreNotFollowed) {
   TempDir dir;
   dir.Write("sub/a.txt", "");
-  std::filesystem::create_directory_symlink(dir.path(), dir.path() / "sub" / "loop");
-  std::filesystem::create_symlink(dir.path() / "sub" / "a.txt", dir.path() / "link.txt");
-  EXPECT_EQ(Names(GenerateFileListRecurse(dir.path(), "All Files", true, 0), dir.path()),
+  std::filesystem::create_directory_symlink(dir.Path(), dir.Path() / "sub" / "loop");
+  std::filesystem::create_symlink(dir.Path() / "sub" / "a.txt", dir.Path() / "link.txt");
+  EXPECT_EQ(Names(GenerateFileListRecurse(dir.Path(), "All Files", true, 0), dir.Path()),
             (std::vector<std::string>{"link.txt", "sub/a.txt"}));
 }
 
 TEST(FolderWalk, NonAsciiNamesAreFoundAndSortedAsUtf8) {
   TempDir dir;
   const std::u8string name = u8"trace_\u00FC_\u65E5\u672C.txt";
-  const std::filesystem::path file = dir.path() / std::filesystem::path(name);
+  const std::filesystem::path file = dir.Path() / std::filesystem::path(name);
   std::ofstream(file) << "x\n";
   dir.Write("a.txt", "");
   dir.Write("z.log", "");
   std::vector<std::filesystem::path> found;
-  ASSERT_NO_THROW(found = GenerateFileListRecurse(dir.path(), "Any *.txt file", true, 0));
+  ASSERT_NO_THROW(found = GenerateFileListRecurse(dir.Path(), "Any *.txt file", true, 0));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[1], file);
   EXPECT_EQ(PathToUtf8(found[1].filename()), std::string(name.begin(), name.end()));
@@ -123,27 +123,27 @@ TEST(FolderWalk, UnreadableFoldersAreNamedInTheDebugLog) {
   dir.Write("half/2.txt", "");
   DebugLog log;
   const auto files =
-      GenerateFileListRecurse(dir.path(), "All Files", true, 0, &log, &ListWithFailures);
-  EXPECT_EQ(Names(files, dir.path()),
+      GenerateFileListRecurse(dir.Path(), "All Files", true, 0, &log, &ListWithFailures);
+  EXPECT_EQ(Names(files, dir.Path()),
             (std::vector<std::string>{"a.txt", "half/1.txt", "sub/b.txt"}));
   std::vector<std::string> rows;
   for (const std::string& row : log.Rows())
     rows.push_back(row.substr(row.find(" Folder walk")));
   const std::string denied = std::make_error_code(std::errc::permission_denied).message();
   EXPECT_EQ(rows, (std::vector<std::string>{
-                      " Folder walk: cannot read the folder " + PathToUtf8(dir.path() / "half") +
+                      " Folder walk: cannot read the folder " + PathToUtf8(dir.Path() / "half") +
                           ": " + std::make_error_code(std::errc::io_error).message(),
-                      " Folder walk: cannot read the folder " + PathToUtf8(dir.path() / "locked") +
+                      " Folder walk: cannot read the folder " + PathToUtf8(dir.Path() / "locked") +
                           ": " + denied,
                       " Folder walk: cannot read the folder " +
-                          PathToUtf8(dir.path() / "sub" / "locked") + ": " + denied}));
+                          PathToUtf8(dir.Path() / "sub" / "locked") + ": " + denied}));
 
   // A missing folder is named too; a readable tree gives no row.
   DebugLog quiet;
   EXPECT_TRUE(
-      GenerateFileListRecurse(dir.path() / "missing", "All Files", true, 0, &quiet).empty());
+      GenerateFileListRecurse(dir.Path() / "missing", "All Files", true, 0, &quiet).empty());
   EXPECT_EQ(quiet.Count(), 1u);
-  GenerateFileListRecurse(dir.path() / "sub", "All Files", false, 0, &quiet);
+  GenerateFileListRecurse(dir.Path() / "sub", "All Files", false, 0, &quiet);
   EXPECT_EQ(quiet.Count(), 1u);
 }
 

@@ -26,7 +26,7 @@ public:
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& Path() const { return path_; }
 
   std::filesystem::path Write(const std::string& name, std::string_view bytes) const {
     const auto p = path_ / name;

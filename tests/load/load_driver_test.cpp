@@ -278,7 +278,7 @@ TEST_F(LoadDriverTest, CallingEnvironmentAloneHandsOverTheEmptyListWithoutAMessa
 
 TEST_F(LoadDriverTest, FailingReaderAndUnreadableFileDoNotStopTheLoad) {
   const auto bad = dir.Write("ios.txt", "ccsipDisplayMsg:\n");
-  app.ParseFiles({bad, dir.path() / "missing.txt", Sdi("sdi.txt", 1)}, true);
+  app.ParseFiles({bad, dir.Path() / "missing.txt", Sdi("sdi.txt", 1)}, true);
   ASSERT_EQ(host.messages.size(), 2u);
   EXPECT_EQ(host.messages[0], "Error reading ios.txt Error: bad bytes");
   EXPECT_EQ(host.messages[1].rfind("Error reading missing.txt Error: ", 0), 0u);
@@ -299,14 +299,14 @@ TEST_F(LoadDriverTest, FailingReaderAndUnreadableFileDoNotStopTheLoad) {
 // device such as /dev/zero would be read until memory runs out. By a file
 // load, in order or on workers, and by a folder load.
 TEST_F(LoadDriverTest, PipesDevicesAndFoldersAreRefusedWithTheReason) {
-  const auto fifo = dir.path() / "in" / "trace.fifo";
+  const auto fifo = dir.Path() / "in" / "trace.fifo";
   std::filesystem::create_directories(fifo.parent_path());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   Sdi("in/sdi.txt", 1);
   for (const bool parallel : {false, true}) {
     host.Forget();
     app.parallelLoads = parallel;
-    app.ParseFiles({fifo, "/dev/zero", dir.path() / "in", dir.path() / "in" / "sdi.txt"}, true);
+    app.ParseFiles({fifo, "/dev/zero", dir.Path() / "in", dir.Path() / "in" / "sdi.txt"}, true);
     EXPECT_EQ(host.messages, (std::vector<std::string>{
                                  "Error reading trace.fifo Error: it is a pipe, not a regular file",
                                  "Error reading zero Error: it is a device, not a regular file",
@@ -317,7 +317,7 @@ TEST_F(LoadDriverTest, PipesDevicesAndFoldersAreRefusedWithTheReason) {
     host.Forget();
     FolderLoadOptions everything;
     everything.filterName = "All Files";
-    app.DoFileOpenFolder(dir.path() / "in", everything);
+    app.DoFileOpenFolder(dir.Path() / "in", everything);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading trace.fifo Error: it is a "
                                                       "pipe, not a regular file"});
     EXPECT_EQ(app.state.msgList->GetNumMessages(), 1);
@@ -360,7 +360,7 @@ TEST_F(LoadDriverTest, FolderLoadHoldsBackClientLogsLikeAFileLoad) {
   dir.Write("folder/notes.log", "MSG\n");
   FolderLoadOptions options;
   options.filterName = "Any *.txt file";
-  app.DoFileOpenFolder(dir.path() / "folder", options);
+  app.DoFileOpenFolder(dir.Path() / "folder", options);
   // Client logs wait for the other files, whatever the folder's order.
   EXPECT_EQ(ReadOrder(), (std::vector<std::string>{"ccm1.txt", "a_csf.txt"}));
   EXPECT_EQ(host.Progress("1:")[1], "Opening file 1 of 2 from folder folder");
@@ -369,7 +369,7 @@ TEST_F(LoadDriverTest, FolderLoadHoldsBackClientLogsLikeAFileLoad) {
 
   host.Forget();
   dir.Write("empty/readme.txt", "nothing\n");
-  app.DoFileOpenFolder(dir.path() / "empty", options);
+  app.DoFileOpenFolder(dir.Path() / "empty", options);
   EXPECT_EQ(host.messages,
             std::vector<std::string>{"No known messages found in empty. Is this file from a "
                                      "supported platform and is the appropriate trace level "
@@ -395,7 +395,7 @@ TEST(CallingEnvironmentLoad, JabberLogIsUnmaskedWithTheFileOfItsLoadInAnyOrder) 
     if (folder) {
       FolderLoadOptions options;
       options.filterName = "All Files";
-      app.DoFileOpenFolder(dir.path() / "in", options);
+      app.DoFileOpenFolder(dir.Path() / "in", options);
     } else {
       app.ParseFiles({log, env}, true);
     }

@@ -255,7 +255,7 @@ protected:
             dir.Write("sdl.txt", Fixture("sdl/sdl_all.txt")),
             dir.Write("sdl-rolled1.txt", kRolledSdl1),
             dir.Write("sdl-rolled2.txt", kRolledSdl2),
-            dir.path() / "not-there.txt",
+            dir.Path() / "not-there.txt",
             dir.Write("frames.txt", Fixture("sdl/frame_groups.txt")),
             dir.Write("no-header.txt", Fixture("sdl/no_header.txt"))};
   }

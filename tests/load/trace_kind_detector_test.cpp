@@ -169,7 +169,7 @@ TEST(TraceKindDetection, SynergyLiteStartLinesDecideOnlyWithoutAnyOtherMarker) {
     for (const std::string& row : app.debugLog.Rows())
       kindRows += row.find(" Pre-parse: File is") != std::string::npos;
     EXPECT_EQ(kindRows, c.kind == 0 ? 0 : 1) << c.what;
-    LineStore::ReadResult read = LineStore::ReadFile(dir.path() / "phone.log");
+    LineStore::ReadResult read = LineStore::ReadFile(dir.Path() / "phone.log");
     ASSERT_TRUE(read.store) << c.what;
     size_t line = 0;
     EXPECT_EQ(MarkerChain::Instance().Scan(*read.store, line), c.kind) << c.what;
@@ -337,7 +337,7 @@ TEST(TraceKindDetection, CallingEnvironmentByNameOnlyWithoutMarkers) {
 TEST(TraceKindDetection, UnreadableAndCorruptFilesAreReported) {
   TempDir dir;
   App app;
-  DetectedFile missing = DetectTraceKind(app.debugLog, dir.path() / "missing.txt");
+  DetectedFile missing = DetectTraceKind(app.debugLog, dir.Path() / "missing.txt");
   EXPECT_EQ(missing.kind, -1);
   EXPECT_FALSE(missing.lines);
   EXPECT_EQ(missing.error.rfind("Error reading missing.txt Error: ", 0), 0u) << missing.error;
@@ -357,7 +357,7 @@ TEST(TraceKindDetection, UnreadableAndCorruptFilesAreReported) {
   EXPECT_GT(cut.lines->LineCount(), 10);
 
   // A folder is not a trace.
-  DetectedFile folder = DetectTraceKind(app.debugLog, dir.path());
+  DetectedFile folder = DetectTraceKind(app.debugLog, dir.Path());
   EXPECT_FALSE(folder.error.empty());
 }
 

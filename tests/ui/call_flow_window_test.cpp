@@ -91,7 +91,7 @@ private slots:
     CallFlowWindow* w = Generate(app, Load(app, Fixture("sip_reinvite_call.txt")));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QString("Call Flow Sequence Diagram"));
-    QCOMPARE(w->msc()->RowCount(), size_t{10});
+    QCOMPARE(w->Msc()->RowCount(), size_t{10});
     QCOMPARE(w->ColumnCheckboxCount(), 3); // the template and one per column
     QVERIFY(!w->ColumnCheckbox(0)->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -101,31 +101,31 @@ private slots:
     // A small body: 10 rows of 25 pixels need scrolling.
     QVERIFY(ResizedTo(w, 400, 200));
     const int body = w->Canvas1()->height();
-    QCOMPARE(w->vertScroll()->maximum(), (250 + 25 - body) / 25);
+    QCOMPARE(w->VertScroll()->maximum(), (250 + 25 - body) / 25);
     // 300 pixels of diagram in a narrower body: the last 50-pixel step is reachable.
     const int across = w->Canvas1()->width();
-    QCOMPARE(w->horizScroll()->maximum(), (300 - across + 49) / 50);
-    w->vertScroll()->setValue(3);
-    QCOMPARE(w->msc()->topOffset, int64_t{-75});
+    QCOMPARE(w->HorizScroll()->maximum(), (300 - across + 49) / 50);
+    w->VertScroll()->setValue(3);
+    QCOMPARE(w->Msc()->topOffset, int64_t{-75});
     w->Canvas1_MouseWheel(0, 2);
-    QCOMPARE(w->vertScroll()->value(), 5);
-    w->horizScroll()->setValue(1);
-    QCOMPARE(w->msc()->leftOffset, int64_t{-50});
+    QCOMPARE(w->VertScroll()->value(), 5);
+    w->HorizScroll()->setValue(1);
+    QCOMPARE(w->Msc()->leftOffset, int64_t{-50});
     QCOMPARE(w->ColumnCheckbox(1)->x(), 75 - 50 - 10);
 
     // Scrolled down 5 rows, a press at y 60 selects row 7.
     w->Canvas1_MouseDown(10, 60);
-    QCOMPARE(w->selectedMessage(), int64_t{7});
-    QVERIFY(w->msc()->messages()[7].highlighted);
+    QCOMPARE(w->SelectedMessage(), int64_t{7});
+    QVERIFY(w->Msc()->Messages()[7].highlighted);
     QVERIFY(w->MessageDetailsCanvas()->isVisible());
     QVERIFY(w->MessageDetailsText()->toPlainText().contains("ACK sip:2000@10.1.1.10:5060 SIP/2.0"));
     // The wheel leaves the bars alone while the pane shows.
     w->Canvas1_MouseWheel(0, 2);
-    QCOMPARE(w->vertScroll()->value(), 5);
+    QCOMPARE(w->VertScroll()->value(), 5);
     // The next press closes it and selects nothing.
     w->Canvas1_MouseDown(10, 10);
     QVERIFY(!w->MessageDetailsCanvas()->isVisible());
-    QVERIFY(!w->msc()->messages()[7].highlighted);
+    QVERIFY(!w->Msc()->Messages()[7].highlighted);
     QCOMPARE(app.debugLog.Rows().empty(), false);
   }
 
@@ -146,8 +146,8 @@ private slots:
       QRect rect;
     } cases[] = {
         {w->Canvas1(), {110, 70, 768, 514}},
-        {w->vertScroll(), {873, 70, 17, 514}},
-        {w->horizScroll(), {110, 582, 768, 17}},
+        {w->VertScroll(), {873, 70, 17, 514}},
+        {w->HorizScroll(), {110, 582, 768, 17}},
         {w->TimestampCanvas(), {0, 70, 110, 530}},
         {w->HeaderCanvas(), {110, 8, 781, 62}},
         {w->CombineButton(), {10, 23, 91, 20}},
@@ -162,8 +162,8 @@ private slots:
     // The bars lie in front of the body's edges they cover.
     const QWidgetList order =
         w->centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    QVERIFY(order.indexOf(w->vertScroll()) > order.indexOf(w->Canvas1()));
-    QVERIFY(order.indexOf(w->horizScroll()) > order.indexOf(w->Canvas1()));
+    QVERIFY(order.indexOf(w->VertScroll()) > order.indexOf(w->Canvas1()));
+    QVERIFY(order.indexOf(w->HorizScroll()) > order.indexOf(w->Canvas1()));
   }
 
   // A wide diagram: boxes stand over the lines in view only, as few as fit,
@@ -177,7 +177,7 @@ private slots:
     for (int k = 0; k < 400; ++k)
       diagram->AddDevice("10.9." + std::to_string(k / 250) + "." + std::to_string(k % 250));
     w->SetDiagram(std::move(diagram));
-    MscDraw* msc = w->msc();
+    MscDraw* msc = w->Msc();
     QCOMPARE(w->ColumnCheckboxCount(), 401);
     QVERIFY(!w->ColumnCheckbox(0)->isVisible());
 
@@ -204,7 +204,7 @@ private slots:
     w->ColumnCheckbox(2)->setChecked(true);
 
     // Far right: column 1's box is gone, a column there is ticked.
-    w->horizScroll()->setValue(1000); // leftOffset -50000
+    w->HorizScroll()->setValue(1000); // leftOffset -50000
     QCOMPARE(msc->leftOffset, int64_t{-50000});
     QVERIFY(checkPlaced());
     QVERIFY(!w->ColumnCheckbox(2));
@@ -215,7 +215,7 @@ private slots:
     QVERIFY(checkPlaced());
 
     // Back at the left end: the first tick is there, the far one kept.
-    w->horizScroll()->setValue(0);
+    w->HorizScroll()->setValue(0);
     QVERIFY(checkPlaced());
     QVERIFY(w->ColumnCheckbox(2)->isChecked());
     QVERIFY(!w->ColumnCheckbox(1)->isChecked() && !w->ColumnCheckbox(3)->isChecked());
@@ -224,7 +224,7 @@ private slots:
 
     // Combine counts ticks out of view too.
     w->CombineButton_Action();
-    QCOMPARE(msc->devices().size(), size_t{399});
+    QCOMPARE(msc->Devices().size(), size_t{399});
     QVERIFY(messages.isEmpty());
     QVERIFY(!w->ColumnCheckbox(2)->isChecked());
     QVERIFY(checkPlaced());
@@ -276,13 +276,13 @@ private slots:
   void movesCombinesAndDescribesColumns() {
     App app;
     CallFlowWindow* w = Generate(app, Load(app, Fixture("h323_pri_call.txt")));
-    MscDraw* msc = w->msc();
-    QCOMPARE(msc->devices(), (std::vector<std::string>{"10.5.5.5", "CM-A", "10.3.3.3"}));
+    MscDraw* msc = w->Msc();
+    QCOMPARE(msc->Devices(), (std::vector<std::string>{"10.5.5.5", "CM-A", "10.3.3.3"}));
 
     // Move: a press in the top strip right of column 0 swaps it with column 1; ticks follow.
     w->ColumnCheckbox(1)->setChecked(true);
     w->HeaderCanvas_MouseDown(80, 5);
-    QCOMPARE(msc->devices(), (std::vector<std::string>{"CM-A", "10.5.5.5", "10.3.3.3"}));
+    QCOMPARE(msc->Devices(), (std::vector<std::string>{"CM-A", "10.5.5.5", "10.3.3.3"}));
     QVERIFY(w->ColumnCheckbox(2)->isChecked());
     QVERIFY(!w->ColumnCheckbox(1)->isChecked());
 
@@ -297,26 +297,26 @@ private slots:
                                       "columns to combine."));
     w->ColumnCheckbox(2)->setChecked(false);
     w->CombineButton_Action();
-    QCOMPARE(msc->devices(), (std::vector<std::string>{"CM-A", "10.5.5.5"}));
+    QCOMPARE(msc->Devices(), (std::vector<std::string>{"CM-A", "10.5.5.5"}));
     QCOMPARE(w->ColumnCheckboxCount(), 3);
     QVERIFY(!w->ColumnCheckbox(1)->isChecked() && !w->ColumnCheckbox(2)->isChecked());
     // The PRI leg now runs from CM-A to itself.
-    QCOMPARE(msc->messages()[2].destNode, std::string("CM-A"));
-    QCOMPARE(msc->messages()[2].srcNode, std::string("CM-A"));
+    QCOMPARE(msc->Messages()[2].destNode, std::string("CM-A"));
+    QCOMPARE(msc->Messages()[2].srcNode, std::string("CM-A"));
 
     // Describe: a lower press on column 1 opens the editor; OK stores the text.
     w->HeaderCanvas_MouseDown(225, 40);
-    QVERIFY(w->descriptionBoxShowing());
+    QVERIFY(w->DescriptionBoxShowing());
     QVERIFY(w->EditDescriptionCanvas()->isVisible());
     QCOMPARE(w->EditDescriptionLabel()->text(), QString("Description for 10.5.5.5"));
     // While it is open, presses in the header and the body do nothing.
     w->HeaderCanvas_MouseDown(80, 5);
-    QCOMPARE(msc->devices()[0], std::string("CM-A"));
+    QCOMPARE(msc->Devices()[0], std::string("CM-A"));
     w->Canvas1_MouseDown(10, 10);
     QVERIFY(!w->MessageDetailsCanvas()->isVisible());
     w->EditDescriptionTextField()->setText("H.323 gateway");
     QTest::keyClick(w->EditDescriptionTextField(), Qt::Key_Return);
-    QVERIFY(!w->descriptionBoxShowing());
+    QVERIFY(!w->DescriptionBoxShowing());
     QCOMPARE(app.deviceAliasList.GetDescriptionForIp("10.5.5.5"), std::string("H.323 gateway"));
     // Cancel stores nothing.
     w->HeaderCanvas_MouseDown(80, 40);
@@ -366,26 +366,26 @@ private slots:
     QTest::mouseClick(button, Qt::LeftButton);
     CallFlowWindow* w = CallFlowWindow::ExistingInstance();
     QVERIFY(w);
-    QCOMPARE(w->msc()->RowCount(), size_t{13});
+    QCOMPARE(w->Msc()->RowCount(), size_t{13});
     QCOMPARE(w->ColumnCheckboxCount(), 4);
     QVERIFY(ResizedTo(w, 400, 200));
-    w->vertScroll()->setValue(4);
+    w->VertScroll()->setValue(4);
     w->Canvas1_MouseDown(10, 80); // row 7
-    QCOMPARE(w->selectedMessage(), int64_t{7});
+    QCOMPARE(w->SelectedMessage(), int64_t{7});
 
     // The filter leaves the first two messages; the diagram is built again.
     auto shown = std::make_shared<MessageList>();
-    shown->AddMessage(main.windowMsgList()->At(0));
-    shown->AddMessage(main.windowMsgList()->At(1));
+    shown->AddMessage(main.WindowMsgList()->At(0));
+    shown->AddMessage(main.WindowMsgList()->At(1));
     main.Controller().SetWindowMsgList(shown);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(CallFlowWindow::ExistingInstance(), w);
-    QCOMPARE(w->msc()->RowCount(), size_t{2});
+    QCOMPARE(w->Msc()->RowCount(), size_t{2});
     QCOMPARE(w->ColumnCheckboxCount(), 3);
-    QCOMPARE(w->vertScroll()->value(), 0);
-    QCOMPARE(w->msc()->topOffset, int64_t{0});
+    QCOMPARE(w->VertScroll()->value(), 0);
+    QCOMPARE(w->Msc()->topOffset, int64_t{0});
     QVERIFY(!w->MessageDetailsCanvas()->isVisible());
-    QCOMPARE(w->selectedMessage(), int64_t{-1});
+    QCOMPARE(w->SelectedMessage(), int64_t{-1});
     QVERIFY(!w->DetailsShowInTraceButton_Action());
   }
 };

@@ -112,9 +112,9 @@ struct Loaded {
     app.loadHost = &host;
     app.ParseFiles({trace}, true);
     app.loadHost = nullptr;
-    list()->SetMessageDialog([this](QWidget*, const QString& t) { messages << t; });
+    List()->SetMessageDialog([this](QWidget*, const QString& t) { messages << t; });
   }
-  CallListWindow* list() { return window.CallListWindowInstance(); }
+  CallListWindow* List() { return window.CallListWindowInstance(); }
 };
 
 } // namespace
@@ -126,7 +126,7 @@ private slots:
   void searchPickAndGenerateFilterShowTheCallsMessages() {
     Loaded l(20);
     QCOMPARE(l.window.ListModel()->rowCount(), 140);
-    CallListWindow* w = l.list();
+    CallListWindow* w = l.List();
     QVERIFY(!w->isVisible()); // a load fills it without showing it
     QCOMPARE(w->Model()->rowCount(), 20);
     QCOMPARE(Cell(*w, 0, 1), QString("1000"));
@@ -152,14 +152,14 @@ private slots:
     // No selection: Generate Filter adds nothing.
     auto* generate = w->findChild<QPushButton*>("GenerateFilterButton");
     generate->click();
-    QCOMPARE(l.window.Filters().activeFilters().Size(), int64_t{0});
+    QCOMPARE(l.window.Filters().ActiveFilters().Size(), int64_t{0});
 
     QTest::mouseClick(w->CallListBox()->viewport(), Qt::LeftButton, {},
                       w->CallListBox()->visualRect(w->Model()->index(0, 1)).center());
     QCOMPARE(w->SelectedRow(), int64_t{0});
     generate->click();
-    QCOMPARE(l.window.Filters().activeFilters().Size(), int64_t{2});
-    const auto& shown = l.window.windowMsgList();
+    QCOMPARE(l.window.Filters().ActiveFilters().Size(), int64_t{2});
+    const auto& shown = l.window.WindowMsgList();
     QCOMPARE(shown->GetNumMessages(), int64_t{7});
     for (size_t i = 0; i < 7; ++i)
       QCOMPARE(ToQString(shown->At(i)->GetIPAddress()), QString("10.30.0.8"));
@@ -171,8 +171,8 @@ private slots:
     QVERIFY(w->grab().save(shot));
 
     w->findChild<QPushButton*>("DeleteAllFilterButton")->click();
-    QCOMPARE(l.window.Filters().activeFilters().Size(), int64_t{0});
-    QCOMPARE(l.window.windowMsgList()->GetNumMessages(), int64_t{140});
+    QCOMPARE(l.window.Filters().ActiveFilters().Size(), int64_t{0});
+    QCOMPARE(l.window.WindowMsgList()->GetNumMessages(), int64_t{140});
 
     // The cause view filters at once.
     w->CallingNumberSearch()->clear();
@@ -190,7 +190,7 @@ private slots:
     QFETCH(QFont, font);
     const test_support::ApplicationFont scope(font);
     Loaded l(5);
-    CallListWindow* w = l.list();
+    CallListWindow* w = l.List();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->SelectRow(2);
@@ -214,24 +214,24 @@ private slots:
 
   void generateFilterLeavesTheFiltersSwitchAlone() {
     Loaded l(3);
-    CallListWindow* w = l.list();
+    CallListWindow* w = l.List();
     auto* enabled = l.window.centralWidget()->findChild<QCheckBox*>("FiltersEnabledCheckbox");
     enabled->setChecked(false);
-    const int64_t all = l.window.windowMsgList()->GetNumMessages();
+    const int64_t all = l.window.WindowMsgList()->GetNumMessages();
     w->SelectRow(1);
     w->findChild<QPushButton*>("GenerateFilterButton")->click();
     // The lines are there, but with the switch off the list shows everything.
     QVERIFY(!enabled->isChecked());
     QVERIFY(!l.window.Filter().FiltersEnabled());
-    QVERIFY(l.window.Filters().activeFilters().Count() > 0);
-    QCOMPARE(l.window.windowMsgList()->GetNumMessages(), all);
+    QVERIFY(l.window.Filters().ActiveFilters().Count() > 0);
+    QCOMPARE(l.window.WindowMsgList()->GetNumMessages(), all);
     enabled->setChecked(true);
-    QCOMPARE(l.window.windowMsgList()->GetNumMessages(), int64_t{7});
+    QCOMPARE(l.window.WindowMsgList()->GetNumMessages(), int64_t{7});
   }
 
   void downArrowInASearchFieldMovesToTheList() {
     Loaded l(2);
-    CallListWindow* w = l.list();
+    CallListWindow* w = l.List();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->activateWindow();
@@ -242,7 +242,7 @@ private slots:
 
   void importKeepsTheSelectionAndNamesUnreadableFiles() {
     Loaded l(5);
-    CallListWindow* w = l.list();
+    CallListWindow* w = l.List();
     w->SelectRow(2); // "1002"
     const fs::path csv = WriteFile("earlier.csv", CdrLine(900, "9000", 1797494400 - 600) +
                                                       CdrLine(901, "9001", 1797494400 - 300));
@@ -279,7 +279,7 @@ private slots:
 
   void exportAndDetailsActOnTheSelectedCall() {
     Loaded l(3);
-    CallListWindow* w = l.list();
+    CallListWindow* w = l.List();
     const fs::path target = TestDir() / "export.txt";
     fs::remove(target);
     QString suggested;
@@ -318,7 +318,7 @@ private slots:
   // their shares, the columns take exactly their shares of the list.
   void columnsShareTheListFromTheFirstShow() {
     Loaded l(3);
-    CallListWindow* w = l.list();
+    CallListWindow* w = l.List();
     QTableView* table = w->CallListBox();
     QHeaderView* header = table->horizontalHeader();
     auto check = [&](bool shares) {
@@ -356,7 +356,7 @@ private slots:
 
   void returnPressesViewDetails() {
     Loaded l(3);
-    CallListWindow* w = l.list();
+    CallListWindow* w = l.List();
     std::vector<CdrPtr> opened;
     w->SetDetailOpener([&](const CdrPtr& call) { opened.push_back(call); });
     w->show();
@@ -377,11 +377,11 @@ private slots:
     // A focused button takes Return itself: Generate Filter adds a filter.
     auto* generate = w->findChild<QPushButton*>("GenerateFilterButton");
     QVERIFY(generate);
-    const int64_t filters = l.window.Filters().activeFilters().Size();
+    const int64_t filters = l.window.Filters().ActiveFilters().Size();
     generate->setFocus();
     QTest::keyClick(generate, Qt::Key_Return);
     QCOMPARE(opened.size(), size_t{3});
-    QVERIFY(l.window.Filters().activeFilters().Size() > filters);
+    QVERIFY(l.window.Filters().ActiveFilters().Size() > filters);
     // No selection: nothing opens.
     w->SelectRow(-1);
     QTest::keyClick(w->CallListBox(), Qt::Key_Return);
@@ -397,7 +397,7 @@ private slots:
         const ZoneScope scope(zone);
         const QString where = QString("%1, trace clock UTC+%2").arg(zone).arg(hours);
         Loaded l(3, hours);
-        CallListWindow* w = l.list();
+        CallListWindow* w = l.List();
         const CdrPtr fromTrace = w->Controller().CallAtRow(1);
         QVERIFY2(fromTrace && fromTrace->HasTraceTime(), qPrintable(where));
         QCOMPARE(fromTrace->gmtOffsetSecs, int64_t{hours} * 3600);
@@ -415,7 +415,7 @@ private slots:
 
         w->SelectRow(2);
         w->findChild<QPushButton*>("GenerateFilterButton")->click();
-        const auto& shown = l.window.windowMsgList();
+        const auto& shown = l.window.WindowMsgList();
         QVERIFY2(shown->GetNumMessages() == 7,
                  qPrintable(where + QString(": %1 messages").arg(shown->GetNumMessages())));
         for (size_t i = 0; i < 7; ++i)

@@ -212,7 +212,7 @@ private slots:
     QVERIFY(window.ServiceNameLabel()->text().isEmpty());
     auto* bar = qobject_cast<sorvane::SorvaneMenuBar*>(window.menuBar());
     QVERIFY(bar);
-    QCOMPARE(bar->kind(), sorvane::MenuBarKind::kMenuBarOnlyCopyPaste);
+    QCOMPARE(bar->Kind(), sorvane::MenuBarKind::kMenuBarOnlyCopyPaste);
   }
 
   // The label keeps its 290 px unless the desktop's font needs more.

@@ -23,7 +23,7 @@ private slots:
     app.LogDebug("before the window");
     sorvane::DebugLogWindow window(app.debugLog);
     QVERIFY(!window.isVisible());
-    auto* model = window.model();
+    auto* model = window.Model();
     QCOMPARE(model->rowCount(), 1);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     app.LogDebug(" Pre-parse: Start Reading Messages");
@@ -88,7 +88,7 @@ private slots:
     QVERIFY(!window.isVisible());
     app.LogDebug("while hidden");
     window.show();
-    QTRY_COMPARE(window.model()->rowCount(), 1);
+    QTRY_COMPARE(window.Model()->rowCount(), 1);
   }
 
   void ctrlWHidesTheShownWindowBeforeItsMenuIsOpened() {

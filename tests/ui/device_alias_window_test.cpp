@@ -70,12 +70,12 @@ private slots:
     app.deviceAliasList.AddIpList({"10.0.0.1", "10.0.0.2", "172.16.0.1"});
     app.deviceAliasList.SetDescriptionForIp("172.16.0.1", "Core router");
     DeviceAliasWindow w(app);
-    QCOMPARE(w.model()->rowCount(), 3);
+    QCOMPARE(w.Model()->rowCount(), 3);
     w.SearchField()->setText("router");
     QVERIFY(w.SearchAliasTimer()->isActive());
-    QCOMPARE(w.model()->rowCount(), 3);
-    QTRY_COMPARE(w.model()->rowCount(), 1);
-    QCOMPARE(Column(w.model(), 0), QStringList{"172.16.0.1"});
+    QCOMPARE(w.Model()->rowCount(), 3);
+    QTRY_COMPARE(w.Model()->rowCount(), 1);
+    QCOMPARE(Column(w.Model(), 0), QStringList{"172.16.0.1"});
   }
 
   void exportThenImportRoundTripsAndErrorsAreShown() {
@@ -87,7 +87,7 @@ private slots:
     w.SetErrorReporter([&](QWidget*, const QString& t) { errors << t; });
     int changes = 0;
     w.SetChangedHook([&] { ++changes; });
-    QVERIFY(w.model()->setData(w.model()->index(0, 1), QString("SBC")));
+    QVERIFY(w.Model()->setData(w.Model()->index(0, 1), QString("SBC")));
     QCOMPARE(changes, 1);
 
     const QString path = dir.filePath("aliases.json");
@@ -102,7 +102,7 @@ private slots:
     QTest::mouseClick(imported.ImportAliasesButton(), Qt::LeftButton);
     QVERIFY(errors.isEmpty());
     QCOMPARE(other.deviceAliasList.GetDescriptionForIp("10.0.0.1"), std::string("SBC"));
-    QCOMPARE(Column(imported.model(), 1), QStringList{"SBC"});
+    QCOMPARE(Column(imported.Model(), 1), QStringList{"SBC"});
 
     // A file that is not JSON is refused with its reason; nothing changes.
     QFile bad(path);
@@ -136,7 +136,7 @@ private slots:
     answer = true;
     QTest::mouseClick(w.ClearAliasesButton(), Qt::LeftButton);
     QCOMPARE(app.deviceAliasList.GetDescriptionForIp("10.0.0.1"), std::string());
-    QCOMPARE(Column(w.model(), 1), QStringList{""});
+    QCOMPARE(Column(w.Model(), 1), QStringList{""});
   }
 };
 

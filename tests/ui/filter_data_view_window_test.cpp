@@ -184,7 +184,7 @@ private slots:
     QCOMPARE(f.LinesModel()->rowCount(), 1);
     QCOMPARE(f.SelectedRow(), 0);
     QCOMPARE(w.ListModel()->rowCount(), 1);
-    QCOMPARE(w.Filters().activeFilters().Get(0)->correlationTag, std::string("tag-1"));
+    QCOMPARE(w.Filters().ActiveFilters().Get(0)->correlationTag, std::string("tag-1"));
     QCOMPARE(f.LinesModel()->index(0, 10).data().toString(), QString("SIP"));
 
     // A second line, then back to the first: the editor shows it.
@@ -203,7 +203,7 @@ private slots:
     // One criterion changed and updated in place.
     Combo(f, "FilterProtocolList")->setCurrentIndex(1); // SCCP
     Click(f, "UpdateFilterButton");
-    QCOMPARE(w.Filters().activeFilters().Get(0)->protocol, std::string("SCCP"));
+    QCOMPARE(w.Filters().ActiveFilters().Get(0)->protocol, std::string("SCCP"));
     QCOMPARE(f.SelectedRow(), 0);
     QCOMPARE(w.ListModel()->rowCount(), 1); // both lines pass only the SCCP message
 
@@ -228,7 +228,7 @@ private slots:
     Click(f, "LoadFiltersButton");
     QCOMPARE(Counter(w), QString("2 Filters Configured"));
     QCOMPARE(w.ListModel()->rowCount(), 1);
-    QCOMPARE(w.Filters().activeFilters().Get(0)->correlationTag, std::string("tag-1"));
+    QCOMPARE(w.Filters().ActiveFilters().Get(0)->correlationTag, std::string("tag-1"));
 
     // Removing the last row selects the new last.
     SelectRow(f, 1);
@@ -267,7 +267,7 @@ private slots:
     refs->setCurrentIndex(row);
     Box(f, "FilterCallRefCheckbox")->setChecked(true);
     Click(f, "AddFilterButton");
-    const FilterData& line = *w.Filters().activeFilters().Get(0);
+    const FilterData& line = *w.Filters().ActiveFilters().Get(0);
     QVERIFY(line.callRefValue & 0x8000);
     // The Q.931, H.225 and H.245 messages of call reference 1.
     QCOMPARE(w.ListModel()->rowCount(), 3);
@@ -281,7 +281,7 @@ private slots:
     line->ipAddress = "10.0.0.7";
     line->filterByNodeId = true;
     line->nodeId = "node-b";
-    w.Filters().activeFilters().Add(line);
+    w.Filters().ActiveFilters().Add(line);
     w.Filters().LinesChanged(0);
     QCOMPARE(Combo(f, "FilterDeviceIpList")->currentText(), QString("10.0.0.7"));
     // Append Open hands over lists with a blank row first.
@@ -292,8 +292,8 @@ private slots:
     QCOMPARE(Combo(f, "FilterDeviceIpList")->count(), 3);
     QCOMPARE(Combo(f, "FilterDeviceIpList")->itemText(1), QString("10.0.0.1"));
     Click(f, "UpdateFilterButton");
-    QCOMPARE(w.Filters().activeFilters().Get(0)->ipAddress, std::string("10.0.0.7"));
-    QCOMPARE(w.Filters().activeFilters().Get(0)->nodeId, std::string("node-b"));
+    QCOMPARE(w.Filters().ActiveFilters().Get(0)->ipAddress, std::string("10.0.0.7"));
+    QCOMPARE(w.Filters().ActiveFilters().Get(0)->nodeId, std::string("node-b"));
   }
 
   void selectingALineLoadsDirectionAndCorrelationTag() {
@@ -307,8 +307,8 @@ private slots:
     auto plain = std::make_shared<FilterData>();
     plain->filterByNodeId = true;
     plain->nodeId = "n1";
-    w.Filters().activeFilters().Add(tagged);
-    w.Filters().activeFilters().Add(plain);
+    w.Filters().ActiveFilters().Add(tagged);
+    w.Filters().ActiveFilters().Add(plain);
     w.Filters().UpdateActiveFilterList();
     SelectRow(f, 0);
     QCOMPARE(Combo(f, "FilterDirectionList")->currentText(), QString("Out"));
@@ -319,8 +319,8 @@ private slots:
     QCOMPARE(Combo(f, "FilterCorrelationTagList")->currentText(), QString());
     QVERIFY(!Box(f, "FilterCorrelationTagCheckbox")->isChecked());
     Click(f, "UpdateFilterButton");
-    QCOMPARE(*w.Filters().activeFilters().Get(1), *plain);
-    QVERIFY(!w.Filters().activeFilters().Get(1)->filterByDirection);
+    QCOMPARE(*w.Filters().ActiveFilters().Get(1), *plain);
+    QVERIFY(!w.Filters().ActiveFilters().Get(1)->filterByDirection);
   }
 
   void updateKeepsAnUntouchedMillisecondWindow() {
@@ -331,7 +331,7 @@ private slots:
     line->filterByNodeId = true;
     line->timestampStart = CivilToSeconds1904(2021, 3, 3, 14, 5, 9) * 1000 + 750;
     line->timestampEnd = CivilToSeconds1904(2045, 1, 1, 0, 0, 0) * 1000 + 1;
-    w.Filters().activeFilters().Add(line);
+    w.Filters().ActiveFilters().Add(line);
     w.Filters().LinesChanged(0);
     QCOMPARE(Combo(f, "StartTimeAmPm")->currentText(), QString("PM"));
     QCOMPARE(Combo(f, "EndTimeYear")->currentText(), QString("1970"));
@@ -358,7 +358,7 @@ private slots:
       SetPick(f, "EndTime", end);
       Box(f, "FilterTimestampCheckbox")->setChecked(true);
       Click(f, "AddFilterButton");
-      const FilterData& line = *w.Filters().activeFilters().Get(0);
+      const FilterData& line = *w.Filters().ActiveFilters().Get(0);
       QCOMPARE(line.timestampStart, CivilToSeconds1904(2020, 3, 8, 2, 30, 0) * 1000);
       QCOMPARE(line.timestampEnd, CivilToSeconds1904(2020, 11, 1, 13, 15, 59) * 1000);
       SelectRow(f, -1);

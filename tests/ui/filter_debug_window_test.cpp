@@ -31,7 +31,7 @@ private slots:
     sorvane::App app;
     sorvane::SorvaneWindow main(app);
     FilterDebugWindow w(
-        [&]() -> const sorvane::FilterData* { return &main.Filters().globalFilterData(); });
+        [&]() -> const sorvane::FilterData* { return &main.Filters().GlobalFilterData(); });
     QVERIFY(!w.isVisible());
     QCOMPARE(w.windowTitle(), QString("Filter Data Debug"));
     QTest::mouseClick(w.RefreshButton(), Qt::LeftButton);
@@ -50,7 +50,7 @@ private slots:
     sorvane::App app;
     sorvane::SorvaneWindow main(app);
     FilterDebugWindow w(
-        [&]() -> const sorvane::FilterData* { return &main.Filters().globalFilterData(); });
+        [&]() -> const sorvane::FilterData* { return &main.Filters().GlobalFilterData(); });
     main.SetNewMessageList(app.NewMessageList(), nullptr);
     main.Filter().SearchKeyTimer_Action("INVITE sip");
     w.PushButton1_Action();
@@ -68,7 +68,7 @@ private slots:
     // A box ticked by hand changes nothing in the record.
     w.ProtocolCheck()->click();
     QVERIFY(w.ProtocolCheck()->isChecked());
-    QVERIFY(!main.Filters().globalFilterData().filterByProtocol);
+    QVERIFY(!main.Filters().GlobalFilterData().filterByProtocol);
   }
 
   void debugLogButtonTogglesTheWindowThatNoMenuReaches() {

@@ -63,7 +63,7 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(w.Filter().PassesInstalled(), before + 1, 2000);
     QVERIFY(!w.SearchKeyTimer()->isActive());
     QCOMPARE(w.ListModel()->rowCount(), 1);
-    QCOMPARE(w.messagesDisplayedText()->text(), QString("Msgs Displayed: 1"));
+    QCOMPARE(w.MessagesDisplayedText()->text(), QString("Msgs Displayed: 1"));
     Control<QPushButton>(w, "ClearSearch")->click();
     QCOMPARE(w.SearchBox()->text(), QString());
     QCOMPARE(w.ListModel()->rowCount(), 7);
@@ -141,10 +141,10 @@ private slots:
     w.SelectRow(0);
     QVERIFY(ApplicationRouter().Dispatch(&w, "ByProtocol"));
     QCOMPARE(shownTexts, QStringList());
-    QCOMPARE(w.Filters().activeFilters().Count(), 1);
+    QCOMPARE(w.Filters().ActiveFilters().Count(), 1);
     QCOMPARE(Control<QLabel>(w, "ActiveFilterCounter")->text(), QString("2 Filters Configured"));
     static_cast<LoadTarget&>(w).ClearShownLoad();
-    QCOMPARE(w.Filters().activeFilters().Count(), -1);
+    QCOMPARE(w.Filters().ActiveFilters().Count(), -1);
     QCOMPARE(Control<QLabel>(w, "ActiveFilterCounter")->text(), QString("0 Filters Configured"));
   }
 };

@@ -160,12 +160,12 @@ void MainWindowFrameTest::splitterAndResizeKeepTheirLimits() {
   QCOMPARE(h.Find<QWidget>("ExportDetailsButton")->geometry(), QRect(916, 753, 155, 20));
   QCOMPARE(h.Find<QWidget>("SearchBox")->geometry(), QRect(834, 9, 174, 21));
 
-  emit canvas->pressed(3);
-  emit canvas->dragged(3 - 1000);
+  emit canvas->Pressed(3);
+  emit canvas->Dragged(3 - 1000);
   QCOMPARE(canvas->y(), 150);
   QCOMPARE(list->height(), 108);
   QCOMPARE(pane->geometry(), QRect(20, 157, 1060, 787 - 247));
-  emit canvas->dragged(3 + 1000);
+  emit canvas->Dragged(3 + 1000);
   QCOMPARE(canvas->y(), 787 - 200);
   QCOMPARE(pane->height(), 103);
 }

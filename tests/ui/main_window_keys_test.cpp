@@ -166,10 +166,10 @@ private slots:
     QVERIFY(QTest::qWaitForWindowActive(&l.window));
     l.window.SelectRow(1);
     QVERIFY(l.Focus(l.window.SearchBox()));
-    QTRY_VERIFY(l.Bar()->searchFocus());
+    QTRY_VERIFY(l.Bar()->SearchFocus());
     QCOMPARE(l.Bar()->Item("ByCorrelationTag")->shortcut(), QKeySequence("Ctrl+E"));
     QTest::keyClick(l.window.SearchBox(), Qt::Key_E, Qt::ControlModifier);
-    const auto& lines = l.window.Filters().activeFilters().GetAll();
+    const auto& lines = l.window.Filters().ActiveFilters().GetAll();
     QCOMPARE(lines.size(), size_t{1});
     QVERIFY(lines[0]->filterByCorrelationTag);
     QVERIFY(l.messages.isEmpty());
@@ -190,7 +190,7 @@ private slots:
     QTest::keyClick(l.window.ListBox1(), Qt::Key_End, Qt::KeypadModifier);
     QCOMPARE(l.window.SelectedRow(), rows - 1);
     // The decode pane follows.
-    const std::string last = l.window.windowMsgList()->GetMessageN(rows)->Decode(true);
+    const std::string last = l.window.WindowMsgList()->GetMessageN(rows)->Decode(true);
     QCOMPARE(l.window.EditField1()->toPlainText(), ToQString(last));
   }
 

@@ -62,7 +62,7 @@ private slots:
     app.state.msgList->AddMessage(own);
 
     sorvane::PreferencesWindow window(app);
-    QSignalSpy retimed(&window, &sorvane::PreferencesWindow::messageListRetimed);
+    QSignalSpy retimed(&window, &sorvane::PreferencesWindow::MessageListRetimed);
     window.open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.GMTOffsetHour()->setCurrentText("-03");

@@ -116,12 +116,12 @@ private slots:
     sorvane::QsigtoolProcess helper(app);
     helper.Start(QStringLiteral(SORVANE_BINARY_DIR "/qsigtool"));
     QVERIFY(app.qsigtoolAvailable);
-    QsigBridge bridge(helper.process());
+    QsigBridge bridge(helper.Process());
     app.qsigDecoder = &bridge;
     const uint8_t frame[] = {0x1C, 0x0C, 0x91, 0xA1, 0x09, 0x02, 0x01,
                              0x05, 0x02, 0x01, 0x00, 0x80, 0x01, 0x41};
     const sorvane::IE ie(frame, 1, false);
-    QCOMPARE(ie.decode(app.Qsig()),
+    QCOMPARE(ie.Decode(app.Qsig()),
              WithLineEnds(std::string("Facility i = \n"
                                       "         Protocol Profile = ROSE (0x91)\n"
                                       "\n"
@@ -176,12 +176,12 @@ private slots:
     QsigBridge bridge(helper.get(), kShortReplyWait);
 
     QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), WithLineEnds(QsigBridge::kTimedOutText));
-    QVERIFY(bridge.available()); // restarted, prompt seen again
+    QVERIFY(bridge.Available()); // restarted, prompt seen again
 
     // The timed-out element was not cached: it is asked again, and the
     // restarted helper's second silence leaves it unavailable.
     QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), WithLineEnds(QsigBridge::kTimedOutText));
-    QVERIFY(!bridge.available());
+    QVERIFY(!bridge.Available());
 
     // An unavailable helper is not asked at all.
     QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), std::string());
@@ -205,7 +205,7 @@ private slots:
     // The late answer is written by now, or its writer is gone.
     QTRY_VERIFY(QFile::exists(dir.filePath("answered")) || helper->processId() != firstHelper);
     QCOMPARE(bridge.RunQsigtoolDecode("1C029F0B"), WithLineEnds("\n1C029F0B\n"));
-    QVERIFY(bridge.available());
+    QVERIFY(bridge.Available());
     Stop(helper.get());
   }
 

@@ -55,7 +55,7 @@ private slots:
     QCOMPARE(rows.size(), size_t(2));
     QCOMPARE(ToQString(rows[0]), "Attempting to start qsigtool: " + helper);
     QCOMPARE(rows[1], std::string("Found qsigtool Q.Sig Decoder"));
-    QProcess* process = helperProcess.process();
+    QProcess* process = helperProcess.Process();
     QVERIFY(process && process->state() == QProcess::Running);
     const qint64 pid = process->processId();
 
@@ -83,7 +83,7 @@ private slots:
         "Attempting to start qsigtool: " + ToStdString(helper),
         "Did not find qsigtool Q.Sig Decoder", "starting", "loopCheck = 30"};
     QCOMPARE(app.debugLog.Rows(), expected);
-    QProcess* process = helperProcess.process();
+    QProcess* process = helperProcess.Process();
     QCOMPARE(process->state(), QProcess::NotRunning);
     QFile pid(pidFile);
     QVERIFY(pid.open(QIODevice::ReadOnly));
@@ -100,7 +100,7 @@ private slots:
     sorvane::QsigtoolProcess helperProcess(app);
     helperProcess.Start(helper);
     QVERIFY(app.qsigtoolAvailable);
-    QProcess* process = helperProcess.process();
+    QProcess* process = helperProcess.Process();
     helperProcess.Quit();
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);

@@ -45,16 +45,16 @@ class SorvaneApplicationTest : public QObject {
   Q_OBJECT
 
 private:
-  SorvaneApplication& application() { return *SorvaneApplication::instance(); }
+  SorvaneApplication& Application() { return *SorvaneApplication::instance(); }
 
   // A fresh application-data folder and a prompting helper for each case.
   void Prepare(QTemporaryDir& dir) {
-    application().EventClose();
-    application().SetAppDataFolder(dir.path());
-    application().SetQsigtoolPath(WriteHelper(dir, kPromptingHelper));
-    application().app().updater.Init("", "");
+    Application().EventClose();
+    Application().SetAppDataFolder(dir.path());
+    Application().SetQsigtoolPath(WriteHelper(dir, kPromptingHelper));
+    Application().GetApp().updater.Init("", "");
     // A feed on the loopback where nothing listens: no start-up search leaves the machine.
-    application().SetUpdateFeedUrl("https://127.0.0.1:1/updates/appcast.xml");
+    Application().SetUpdateFeedUrl("https://127.0.0.1:1/updates/appcast.xml");
   }
 
 private slots:
@@ -62,45 +62,45 @@ private slots:
     QTemporaryDir dir;
     Prepare(dir);
     int shown = 0;
-    const bool opened = application().EventOpen([&](sorvane::Preferences& prefs) {
+    const bool opened = Application().EventOpen([&](sorvane::Preferences& prefs) {
       ++shown;
       // Start-up waits here: no updater, no helper yet.
-      if (!application().app().updater.FeedUrl().empty() || application().cmd_shell())
+      if (!Application().GetApp().updater.FeedUrl().empty() || Application().CmdShell())
         return false;
       prefs.SetBoolean("EulaAccepted", true);
       return prefs.Save();
     });
     QVERIFY(opened);
     QCOMPARE(shown, 1);
-    QVERIFY(application().app().updater.FeedUrl().ends_with("/updates/appcast.xml"));
-    QCOMPARE(application().app().updater.AppName(), std::string("Sorvane"));
-    QVERIFY(application().app().qsigtoolAvailable);
-    QVERIFY(application().cmd_shell()->state() == QProcess::Running);
-    QVERIFY(application().app().qsigDecoder != nullptr);
-    QCOMPARE(application().app().cliArgs.front(),
+    QVERIFY(Application().GetApp().updater.FeedUrl().ends_with("/updates/appcast.xml"));
+    QCOMPARE(Application().GetApp().updater.AppName(), std::string("Sorvane"));
+    QVERIFY(Application().GetApp().qsigtoolAvailable);
+    QVERIFY(Application().CmdShell()->state() == QProcess::Running);
+    QVERIFY(Application().GetApp().qsigDecoder != nullptr);
+    QCOMPARE(Application().GetApp().cliArgs.front(),
              ToStdString(QCoreApplication::arguments().front()));
     QVERIFY(QFile::exists(dir.filePath("Sorvane/Sorvane.pref")));
 
     // Accepted once: the next start shows no agreement.
-    application().EventClose();
-    QCOMPARE(application().cmd_shell()->state(), QProcess::NotRunning);
-    QVERIFY(application().EventOpen([&](sorvane::Preferences&) {
+    Application().EventClose();
+    QCOMPARE(Application().CmdShell()->state(), QProcess::NotRunning);
+    QVERIFY(Application().EventOpen([&](sorvane::Preferences&) {
       ++shown;
       return false;
     }));
     QCOMPARE(shown, 1);
-    application().EventClose();
+    Application().EventClose();
   }
 
   void declineEndsStartup() {
     QTemporaryDir dir;
     Prepare(dir);
-    QProcess* before = application().cmd_shell();
-    QVERIFY(!application().EventOpen([](sorvane::Preferences&) { return false; }));
-    QVERIFY(application().app().updater.FeedUrl().empty());
-    QCOMPARE(application().cmd_shell(), before); // no helper started
+    QProcess* before = Application().CmdShell();
+    QVERIFY(!Application().EventOpen([](sorvane::Preferences&) { return false; }));
+    QVERIFY(Application().GetApp().updater.FeedUrl().empty());
+    QCOMPARE(Application().CmdShell(), before); // no helper started
     QVERIFY(!QFile::exists(dir.filePath("Sorvane/Sorvane.pref")));
-    QVERIFY(!application().app().prefs.GetBoolean("EulaAccepted"));
+    QVERIFY(!Application().GetApp().prefs.GetBoolean("EulaAccepted"));
   }
 
   void checkForUpdatesFollowsTheFeedAddress() {
@@ -110,67 +110,67 @@ private slots:
       prefs.SetBoolean("EulaAccepted", true);
       return prefs.Save();
     };
-    application().SetUpdateFeedUrl("");
-    QVERIFY(application().EventOpen(accept));
-    QVERIFY(!application().MenuAction("CheckForUpdates")->isEnabled());
+    Application().SetUpdateFeedUrl("");
+    QVERIFY(Application().EventOpen(accept));
+    QVERIFY(!Application().MenuAction("CheckForUpdates")->isEnabled());
     QVERIFY(!sorvane::ApplicationRouter().IsEnabled(nullptr, "CheckForUpdates"));
-    application().EventClose();
+    Application().EventClose();
 
-    application().SetUpdateFeedUrl("https://127.0.0.1:1/updates/appcast.xml");
-    QVERIFY(application().EventOpen(accept));
-    QVERIFY(application().MenuAction("CheckForUpdates")->isEnabled());
+    Application().SetUpdateFeedUrl("https://127.0.0.1:1/updates/appcast.xml");
+    QVERIFY(Application().EventOpen(accept));
+    QVERIFY(Application().MenuAction("CheckForUpdates")->isEnabled());
     QVERIFY(sorvane::ApplicationRouter().IsEnabled(nullptr, "CheckForUpdates"));
     // The first start wrote its flag where the settings live on this platform.
     QVERIFY(QFile::exists(dir.filePath("Sorvane/Updater.ini")));
-    application().EventClose();
-    application().SetUpdateFeedUrl("https://127.0.0.1:1/updates/appcast.xml");
+    Application().EventClose();
+    Application().SetUpdateFeedUrl("https://127.0.0.1:1/updates/appcast.xml");
   }
 
   void showDebugLogTwice() {
-    auto* window = application().DebugLogDefaultInstance();
+    auto* window = Application().DebugLogDefaultInstance();
     QVERIFY(!window->isVisible());
-    QVERIFY(application()._ShowDebugLog_Action());
+    QVERIFY(Application()._ShowDebugLog_Action());
     QVERIFY(window->isVisible());
-    QVERIFY(application()._ShowDebugLog_Action());
-    QCOMPARE(application().DebugLogDefaultInstance(), window);
+    QVERIFY(Application()._ShowDebugLog_Action());
+    QCOMPARE(Application().DebugLogDefaultInstance(), window);
     window->close(); // only hides
     QVERIFY(!window->isVisible());
-    QCOMPARE(application().DebugLogDefaultInstance(), window);
+    QCOMPARE(Application().DebugLogDefaultInstance(), window);
   }
 
   void menuActionsOpenTheirWindows() {
     QStringList ran;
-    application().SetDialogRunner([&](QDialog& d) {
+    Application().SetDialogRunner([&](QDialog& d) {
       ran << d.windowTitle();
       return int(QDialog::Rejected);
     });
     QUrl opened;
-    application().SetUrlOpener([&](const QUrl& u) { opened = u; });
-    QVERIFY(!application()._About_Action());
-    QVERIFY(application()._PreferencesMenu_Action());
+    Application().SetUrlOpener([&](const QUrl& u) { opened = u; });
+    QVERIFY(!Application()._About_Action());
+    QVERIFY(Application()._PreferencesMenu_Action());
     QCOMPARE(ran, QStringList({"About Sorvane", "Sorvane Preferences"}));
-    application().MenuAction("SorvaneWebsiteMenu")->trigger();
+    Application().MenuAction("SorvaneWebsiteMenu")->trigger();
     QVERIFY(opened.isValid());
     QVERIFY(sorvane::ApplicationRouter().Dispatch(nullptr, "ShowDebugLog"));
     // No menu bar holds Connect to Server; its handler opens the one window modally.
-    QVERIFY(application().MenuAction("ConnectToServer")->isEnabled());
+    QVERIFY(Application().MenuAction("ConnectToServer")->isEnabled());
     QVERIFY(sorvane::ApplicationRouter().Dispatch(nullptr, "ConnectToServer"));
     auto* server = sorvane::ConnectToServerWindow::ExistingInstance();
     QVERIFY(server);
     QVERIFY(server->isVisible());
     QCOMPARE(server->windowModality(), Qt::ApplicationModal);
-    QVERIFY(application()._ConnectToServer_Action());
+    QVERIFY(Application()._ConnectToServer_Action());
     QCOMPARE(sorvane::ConnectToServerWindow::ExistingInstance(), server);
     server->close();
     QTRY_VERIFY(!sorvane::ConnectToServerWindow::ExistingInstance());
-    QCOMPARE(application().MenuAction("ShowDebugLog")->text(), QString("Show Debug Log"));
+    QCOMPARE(Application().MenuAction("ShowDebugLog")->text(), QString("Show Debug Log"));
   }
 
   void openMainWindowTakesTheRetimedList() {
     sorvane::SorvaneWindow window;
     QCOMPARE(sorvane::SorvaneWindow::ExistingInstance(), &window);
     auto list = std::make_shared<sorvane::MessageList>();
-    emit application().messageListRetimed(list);
+    emit Application().MessageListRetimed(list);
     QCOMPARE(window.GetAllMessagesMsgList(), list);
   }
 };

@@ -143,13 +143,13 @@ void SorvaneMenuBarTest::pasteLoadsEverywhereButInTheSearchBox() {
 
   f.pane->setFocus();
   QTRY_VERIFY(f.pane->hasFocus());
-  QVERIFY(!f.bar->searchFocus());
+  QVERIFY(!f.bar->SearchFocus());
   QTest::keyClick(f.pane, Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(loads, 1);
   QVERIFY(f.search->text().isEmpty());
 
   f.search->setFocus();
-  QTRY_VERIFY(f.bar->searchFocus());
+  QTRY_VERIFY(f.bar->SearchFocus());
   QTest::keyClick(f.search, Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(loads, 1);
   QCOMPARE(f.search->text(), QString("12:00:01 trace text"));
@@ -161,7 +161,7 @@ void SorvaneMenuBarTest::pasteLoadsEverywhereButInTheSearchBox() {
 
   // Focus back out: the bar returns to loading.
   f.pane->setFocus();
-  QTRY_VERIFY(!f.bar->searchFocus());
+  QTRY_VERIFY(!f.bar->SearchFocus());
   f.bar->Item("EditPaste2")->trigger();
   QCOMPARE(loads, 2);
 }
@@ -182,13 +182,13 @@ void SorvaneMenuBarTest::filterShortcutsFollowTheSearchFocus() {
   QTest::keyClick(f.pane, Qt::Key_E, Qt::ControlModifier);
   QTest::keyClick(f.pane, Qt::Key_L, Qt::ControlModifier);
   f.search->setFocus();
-  QTRY_VERIFY(f.bar->searchFocus());
+  QTRY_VERIFY(f.bar->SearchFocus());
   QTest::keyClick(f.search, Qt::Key_E, Qt::ControlModifier);
   QTest::keyClick(f.search, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
   QCOMPARE(ran, QStringList({"ByCallRef", "BySipSessionIdLocal", "ByCorrelationTag", "ByCallRef"}));
   // Repeated focus changes swap back and forth on the one bar.
   f.pane->setFocus();
-  QTRY_VERIFY(!f.bar->searchFocus());
+  QTRY_VERIFY(!f.bar->SearchFocus());
   QCOMPARE(f.bar->Item("ByCallRef")->shortcut(), QKeySequence("Ctrl+E"));
   QCOMPARE(f.window.menuBar(), f.bar);
 }
@@ -207,7 +207,7 @@ void SorvaneMenuBarTest::menuShortcutsWinOverTheTextBoxsOwnKeys() {
     });
   f.bar->RefreshEnabled();
   f.search->setFocus();
-  QTRY_VERIFY(f.bar->searchFocus());
+  QTRY_VERIFY(f.bar->SearchFocus());
   QTest::keyClick(f.search, Qt::Key_E, Qt::ControlModifier);
   QTest::keyClick(f.search, Qt::Key_D, Qt::ControlModifier);
   QTest::keyClick(f.search, Qt::Key_K, Qt::ControlModifier);
@@ -224,7 +224,7 @@ void SorvaneMenuBarTest::openMenuKeepsTheSearchBoxShortcuts() {
   CommandRouter router;
   Frame f(MenuBarKind::kMenuBar1, router);
   f.search->setFocus();
-  QTRY_VERIFY(f.bar->searchFocus());
+  QTRY_VERIFY(f.bar->SearchFocus());
   QCOMPARE(SorvaneMenuBar::CommandName(f.bar->Item("EditPaste2")), QString("EditPaste"));
 
   auto* edit = f.bar->findChild<QMenu*>("EditMenu");
@@ -232,16 +232,16 @@ void SorvaneMenuBarTest::openMenuKeepsTheSearchBoxShortcuts() {
   edit->popup(f.window.mapToGlobal(QPoint(10, 10)));
   QTRY_VERIFY(edit->isVisible());
   QCOMPARE(QApplication::activePopupWidget(), edit);
-  QVERIFY(f.bar->searchFocus());
+  QVERIFY(f.bar->SearchFocus());
   QCOMPARE(SorvaneMenuBar::CommandName(f.bar->Item("EditPaste2")), QString("EditPaste"));
   QCOMPARE(f.bar->Item("ByCallRef")->shortcut(), QKeySequence("Ctrl+Shift+L"));
 
   edit->close();
   QTRY_VERIFY(!edit->isVisible());
-  QVERIFY(f.bar->searchFocus());
+  QVERIFY(f.bar->SearchFocus());
   // Leaving the box for another control still switches back.
   f.pane->setFocus();
-  QTRY_VERIFY(!f.bar->searchFocus());
+  QTRY_VERIFY(!f.bar->SearchFocus());
   QCOMPARE(SorvaneMenuBar::CommandName(f.bar->Item("EditPaste2")), QString("EditPaste2"));
 }
 

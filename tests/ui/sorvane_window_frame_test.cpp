@@ -56,7 +56,7 @@ void SorvaneWindowFrameTest::frameAroundTheListAndPane() {
   QCOMPARE(window.centralWidget()->size(), QSize(1000, 687));
   QCOMPARE(window.ListBox1()->geometry(), QRect(20, 42, 960, 302));
   QCOMPARE(window.EditField1()->geometry(), QRect(20, 351, 960, 245));
-  QCOMPARE(window.linesProcessedText()->geometry(), QRect(19, 604, 195, 20));
+  QCOMPARE(window.LinesProcessedText()->geometry(), QRect(19, 604, 195, 20));
   auto* exportList = window.centralWidget()->findChild<QPushButton*>("ExportListButton");
   QVERIFY(exportList && !exportList->isEnabled());
   window.SetLoadButtonsEnabled(true);

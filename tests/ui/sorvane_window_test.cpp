@@ -110,9 +110,9 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), QString("Sorvane"));
     QVERIFY(w.DragDropRect()->isVisible());
-    QCOMPARE(w.messagesDisplayedText()->text(), QString("Msgs Displayed: 0"));
-    QCOMPARE(w.messagesProcessedText()->text(), QString("Msgs Processed: 0"));
-    QCOMPARE(w.linesProcessedText()->text(), QString("Lines Processed: 0"));
+    QCOMPARE(w.MessagesDisplayedText()->text(), QString("Msgs Displayed: 0"));
+    QCOMPARE(w.MessagesProcessedText()->text(), QString("Msgs Processed: 0"));
+    QCOMPARE(w.LinesProcessedText()->text(), QString("Lines Processed: 0"));
     for (int b = 0; b < MainWindowController::kProtocolCheckboxCount; ++b) {
       QVERIFY(!w.ProtocolCheckbox(MainWindowController::ProtocolCheckbox(b))->isEnabled());
       QVERIFY(!w.ProtocolCheckbox(MainWindowController::ProtocolCheckbox(b))->isChecked());
@@ -136,8 +136,8 @@ private slots:
     w.SetNewMessageList(list, &found);
     QVERIFY(!w.DragDropRect()->isVisible());
     QCOMPARE(w.ListModel()->rowCount(), 2);
-    QCOMPARE(w.messagesDisplayedText()->text(), QString("Msgs Displayed: 2"));
-    QCOMPARE(w.messagesProcessedText()->text(), QString("Msgs Processed: 2"));
+    QCOMPARE(w.MessagesDisplayedText()->text(), QString("Msgs Displayed: 2"));
+    QCOMPARE(w.MessagesProcessedText()->text(), QString("Msgs Processed: 2"));
     QCheckBox* sccp = w.ProtocolCheckbox(MainWindowController::kSkinnyMsgsCheckbox);
     QVERIFY(sccp->isChecked()); // enabled once a filter pass exists
     QVERIFY(!w.ProtocolCheckbox(MainWindowController::kQ931MsgsCheckbox)->isEnabled());
@@ -290,7 +290,7 @@ private slots:
     target.SetLinesProcessedText("Lines Processed: 42");
     QCOMPARE(target.GetLinesProcessedText(), std::string("Lines Processed: 42"));
     target.AddIpList({"10.7.7.7"});
-    QCOMPARE(w.deviceAliasList().GetAllItems().size(), size_t(1));
+    QCOMPARE(w.DeviceAliasList().GetAllItems().size(), size_t(1));
     auto list = std::make_shared<MessageList>();
     list->AddMessage(MakeMessage("08 02 00 01 05", "a.txt", 1));
     auto found = std::make_shared<ContainsMessageType>();
@@ -315,14 +315,14 @@ private slots:
     const std::vector<std::filesystem::path> files = {CallFlowFixture("h323_pri_call.txt"),
                                                       CallFlowFixture("sip_reinvite_call.txt")};
     a.ParseFiles(files, true);
-    const int64_t count = w.windowMsgList()->GetNumMessages();
+    const int64_t count = w.WindowMsgList()->GetNumMessages();
     QVERIFY(count > 20);
     w.SelectRow(20);
     QVERIFY(!w.EditField1()->toPlainText().isEmpty());
     QTRY_VERIFY(w.ListBox1()->verticalScrollBar()->value() > 0);
 
     a.ParseFiles(files, true);
-    QCOMPARE(w.windowMsgList()->GetNumMessages(), count);
+    QCOMPARE(w.WindowMsgList()->GetNumMessages(), count);
     QCOMPARE(w.SelectedRow(), -1);
     QVERIFY(w.EditField1()->toPlainText().isEmpty());
     QTRY_COMPARE(w.ListBox1()->verticalScrollBar()->value(), 0);
@@ -336,16 +336,16 @@ private slots:
     SorvaneWindow w(a);
     a.ParseFiles({CallFlowFixture("h323_pri_call.txt")}, true); // 11:00
     w.SelectRow(2);
-    const MessagePtr chosen = w.windowMsgList()->At(2);
+    const MessagePtr chosen = w.WindowMsgList()->At(2);
     const QString decoded = w.EditField1()->toPlainText();
     QVERIFY(!decoded.isEmpty());
 
-    const int64_t before = w.windowMsgList()->GetNumMessages();
+    const int64_t before = w.WindowMsgList()->GetNumMessages();
     a.ParseFiles({CallFlowFixture("sip_reinvite_call.txt")}, false); // 10:00
-    const int64_t added = w.windowMsgList()->GetNumMessages() - before;
+    const int64_t added = w.WindowMsgList()->GetNumMessages() - before;
     QVERIFY(added > 0);
     QCOMPARE(w.SelectedRow(), int(2 + added));
-    QCOMPARE(w.windowMsgList()->At(size_t(2 + added)), chosen);
+    QCOMPARE(w.WindowMsgList()->At(size_t(2 + added)), chosen);
     QCOMPARE(w.EditField1()->toPlainText(), decoded);
   }
 

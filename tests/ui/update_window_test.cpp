@@ -105,24 +105,24 @@ private slots:
     QCOMPARE(window->Info2()->text(),
              QString("Sorvane 5.0 is now available\u2014you have 4.0.3. Would you like to "
                      "download it now?"));
-    QTRY_VERIFY(window->web()->toPlainText().contains("What is new"));
+    QTRY_VERIFY(window->Web()->toPlainText().contains("What is new"));
     QVERIFY(window->InstallButton()->isVisible());
-    QVERIFY(!window->bar()->isVisible());
+    QVERIFY(!window->Bar()->isVisible());
     QVERIFY(rig.launcher.launched.empty());
 
     // Links go to the system browser, web links only.
-    emit window->web()->anchorClicked(QUrl("https://www.example.com/more"));
-    emit window->web()->anchorClicked(QUrl("file:///etc/passwd"));
+    emit window->Web()->anchorClicked(QUrl("https://www.example.com/more"));
+    emit window->Web()->anchorClicked(QUrl("file:///etc/passwd"));
     QCOMPARE(rig.opened, QList<QUrl>({QUrl("https://www.example.com/more")}));
 
     QList<int> barValues;
-    connect(window->bar(), &QProgressBar::valueChanged, [&](int v) { barValues << v; });
+    connect(window->Bar(), &QProgressBar::valueChanged, [&](int v) { barValues << v; });
     QTest::mouseClick(window->InstallButton(), Qt::LeftButton);
     QVERIFY(!window->InstallButton()->isVisible());
     QCOMPARE(window->InstallButton()->text(), QString("Downloading..."));
     QVERIFY(!window->LaterButton()->isVisible());
     QVERIFY(!window->SkipButton()->isVisible());
-    QVERIFY(window->bar()->isVisible());
+    QVERIFY(window->Bar()->isVisible());
     QVERIFY(window->CancelButton()->isVisible());
     QVERIFY(!window->CancelButton()->isEnabled());
     QVERIFY(window->EnableCancelButtonTimer()->isActive());
@@ -164,7 +164,7 @@ private slots:
     QTest::mouseClick(window->InstallButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(rig.messages.size(), qsizetype(1), 10000);
     QCOMPARE(ToStdString(rig.messages[0]), UpdaterEngine::kFailedToDownloadFile2);
-    QVERIFY(window->bar()->isVisible());
+    QVERIFY(window->Bar()->isVisible());
     QVERIFY(window->CancelButton()->isVisible());
     QVERIFY(!window->InstallButton()->isVisible());
     QVERIFY(rig.launcher.launched.empty());
@@ -179,7 +179,7 @@ private slots:
     Rig rig("5.0", Md5Hex(kInstaller));
     UpdateWindow* window = rig.Offer();
     QVERIFY(window);
-    QTest::keyClick(window->web(), Qt::Key_Escape);
+    QTest::keyClick(window->Web(), Qt::Key_Escape);
     QTRY_VERIFY(!rig.host.Window());
     QCOMPARE(rig.engine.LastUpdateVersion(), std::string()); // Later, not Skip
     QVERIFY(!rig.settings.values.contains(rig.engine.RegKeyName() + "/SkippedVersion"));
@@ -190,19 +190,19 @@ private slots:
     window = rig.Offer();
     QVERIFY(window);
     QPointer<UpdateWindow> guard(window);
-    QTRY_VERIFY(window->web()->toPlainText().contains("What is new"));
-    QTest::keyClick(window->web(), Qt::Key_Return);
-    QVERIFY(window->bar()->isVisible());
+    QTRY_VERIFY(window->Web()->toPlainText().contains("What is new"));
+    QTest::keyClick(window->Web(), Qt::Key_Return);
+    QVERIFY(window->Bar()->isVisible());
     QVERIFY(window->CancelButton()->isVisible());
     QVERIFY(!window->InstallButton()->isVisible());
     QCOMPARE(rig.engine.TransfersRunning(), size_t(1));
     // Return does not start a second download; Escape waits for Cancel.
-    QTest::keyClick(window->web(), Qt::Key_Return);
-    QTest::keyClick(window->web(), Qt::Key_Escape);
+    QTest::keyClick(window->Web(), Qt::Key_Return);
+    QTest::keyClick(window->Web(), Qt::Key_Escape);
     QVERIFY(guard);
     QCOMPARE(rig.engine.TransfersRunning(), size_t(1));
     QTRY_VERIFY_WITH_TIMEOUT(window->CancelButton()->isEnabled(), 5000);
-    QTest::keyClick(window->web(), Qt::Key_Escape);
+    QTest::keyClick(window->Web(), Qt::Key_Escape);
     QTRY_VERIFY(guard.isNull());
     QTRY_COMPARE(rig.engine.TransfersRunning(), size_t(0));
     QVERIFY(rig.messages.isEmpty());

@@ -328,7 +328,7 @@ TEST_F(UpdaterEngineTest, StartUpSearchesFromTheSecondLaunchWhileAutomaticChecks
 TEST_F(UpdaterEngineTest, SettingsThatCannotBeReadGiveDefaultsAndFailedWritesAreLogged) {
   engine.Init(server.Url("/feed"), "Sorvane");
   settings.failReads = true;
-  EXPECT_TRUE(engine.automaticallyCheckForUpdates());
+  EXPECT_TRUE(engine.AutomaticallyCheckForUpdates());
   EXPECT_FALSE(engine.SecondLaunchFlag());
   EXPECT_EQ(engine.LastUpdateVersion(), "");
   settings.failWrites = true;

@@ -29,7 +29,7 @@ void BerDump::AppendHex(std::string& out, uint32_t value) {
   out.append(buf, static_cast<size_t>(n));
 }
 
-BerLength BerDump::readBerLength(int64_t pos) const {
+BerLength BerDump::ReadBerLength(int64_t pos) const {
   const uint8_t first = Octet(pos);
   if (first < 0x80)
     return {first, 1};
@@ -59,7 +59,7 @@ uint32_t BerDump::IndefiniteLength(int64_t contentPos) const {
       ++nesting;
       q += 2;
     } else {
-      const BerLength inner = readBerLength(q + 1);
+      const BerLength inner = ReadBerLength(q + 1);
       q += 1 + inner.lengthOctets + static_cast<int64_t>(inner.length);
     }
   }
@@ -70,7 +70,7 @@ BerElement BerDump::Element(int64_t pos) const {
   BerElement e;
   e.pos = pos;
   e.tag = Octet(pos);
-  const BerLength len = readBerLength(pos + 1);
+  const BerLength len = ReadBerLength(pos + 1);
   e.lengthOctets = len.lengthOctets;
   e.length = len.length;
   e.content = pos + 1 + len.lengthOctets;
@@ -105,7 +105,7 @@ void BerDump::DumpEnd(int64_t written) {
   out_.append(written % 16 == 15 ? "\n" : "\n\n");
 }
 
-int64_t BerDump::dumpElementHex(std::string_view label, int depth, int64_t pos) {
+int64_t BerDump::DumpElementHex(std::string_view label, int depth, int64_t pos) {
   const BerElement e = Element(pos);
   DumpHeader(label, depth, e);
   for (int64_t i = 0; i < e.available; ++i) {
@@ -120,7 +120,7 @@ int64_t BerDump::dumpElementHex(std::string_view label, int depth, int64_t pos) 
   return e.size();
 }
 
-int64_t BerDump::dumpElementText(std::string_view label, int depth, int64_t pos) {
+int64_t BerDump::DumpElementText(std::string_view label, int depth, int64_t pos) {
   const BerElement e = Element(pos);
   DumpHeader(label, depth, e);
   bool quoted = false;
@@ -152,14 +152,14 @@ int64_t BerDump::dumpElementText(std::string_view label, int depth, int64_t pos)
   return e.size();
 }
 
-int64_t BerDump::printIntegerField(std::string_view label, int depth, int64_t pos) {
+int64_t BerDump::PrintIntegerField(std::string_view label, int depth, int64_t pos) {
   const BerElement e = Element(pos);
   Indent(depth);
   out_.append(label).append(": ").append(std::to_string(Value(e))).append("\n");
   return e.size();
 }
 
-int64_t BerDump::printEnumField(std::string_view label, int depth, int64_t pos,
+int64_t BerDump::PrintEnumField(std::string_view label, int depth, int64_t pos,
                                 std::span<const char* const> names) {
   const BerElement e = Element(pos);
   const int32_t value = Value(e);
@@ -169,17 +169,17 @@ int64_t BerDump::printEnumField(std::string_view label, int depth, int64_t pos,
   return e.size();
 }
 
-int64_t BerDump::checkTextElement(std::string_view label, int depth, int64_t pos, TagPair pair) {
+int64_t BerDump::CheckTextElement(std::string_view label, int depth, int64_t pos, TagPair pair) {
   const BerElement e = Element(pos);
   if (e.tag == pair.t0)
-    return dumpElementText(label, depth, pos);
+    return DumpElementText(label, depth, pos);
   if (e.tag == pair.t1) {
-    dumpElementText(label, depth, e.content);
+    DumpElementText(label, depth, e.content);
     return e.size();
   }
   std::string invalid = "Invalid ";
   invalid.append(label);
-  dumpElementHex(invalid, depth, e.content);
+  DumpElementHex(invalid, depth, e.content);
   return e.size();
 }
 

@@ -42,7 +42,7 @@ public:
   // The octet at a position, 0 past the line's data.
   uint8_t Octet(int64_t pos) const { return pos >= 0 && pos < count_ ? octets_[pos] : 0; }
 
-  BerLength readBerLength(int64_t pos) const;
+  BerLength ReadBerLength(int64_t pos) const;
   BerElement Element(int64_t pos) const;
   // Content octets as a big-endian number (last four count), signed 32-bit.
   int32_t Value(const BerElement& e) const;
@@ -52,13 +52,13 @@ public:
   // Indentation(depth), the label and ":" and a line end.
   void LabelLine(std::string_view label, int depth);
 
-  int64_t dumpElementHex(std::string_view label, int depth, int64_t pos);
-  int64_t dumpElementText(std::string_view label, int depth, int64_t pos);
-  int64_t printIntegerField(std::string_view label, int depth, int64_t pos);
+  int64_t DumpElementHex(std::string_view label, int depth, int64_t pos);
+  int64_t DumpElementText(std::string_view label, int depth, int64_t pos);
+  int64_t PrintIntegerField(std::string_view label, int depth, int64_t pos);
   // names: one entry per value; a null entry has no name.
-  int64_t printEnumField(std::string_view label, int depth, int64_t pos,
+  int64_t PrintEnumField(std::string_view label, int depth, int64_t pos,
                          std::span<const char* const> names);
-  int64_t checkTextElement(std::string_view label, int depth, int64_t pos, TagPair pair);
+  int64_t CheckTextElement(std::string_view label, int depth, int64_t pos, TagPair pair);
 
   static void AppendHex(std::string& out, uint32_t value); // "%02X"
 

@@ -37,13 +37,13 @@ using ComponentHandler = int64_t (*)(BerDump&, int64_t, int64_t, int);
 
 static constexpr std::array<ComponentHandler, 256> kComponentHandlers = [] {
   std::array<ComponentHandler, 256> table{};
-  table.fill(dumpUnknownApdu);
-  table[0x8B] = decodeInterpretationApdu;
-  table[0xA1] = decodeInvokeApdu;
-  table[0xA2] = decodeReturnResultApdu;
-  table[0xA3] = decodeReturnErrorApdu;
-  table[0xA4] = decodeRejectApdu;
-  table[0xAA] = decodeNetworkFacilityExtension;
+  table.fill(DumpUnknownApdu);
+  table[0x8B] = DecodeInterpretationApdu;
+  table[0xA1] = DecodeInvokeApdu;
+  table[0xA2] = DecodeReturnResultApdu;
+  table[0xA3] = DecodeReturnErrorApdu;
+  table[0xA4] = DecodeRejectApdu;
+  table[0xAA] = DecodeNetworkFacilityExtension;
   return table;
 }();
 
@@ -63,14 +63,14 @@ void ComponentHeader(BerDump& b, std::string_view title, int d, const BerElement
 int64_t InvokeId(BerDump& b, const BerElement& e, int d) {
   if (e.available == 0 || b.Octet(e.content) != 0x02)
     return -1;
-  const int64_t used = b.printIntegerField("invokeId", d + 2, e.content);
+  const int64_t used = b.PrintIntegerField("invokeId", d + 2, e.content);
   b.Write("\n");
   return used;
 }
 
 } // namespace
 
-void decodeFacilityIe(uint8_t* octets, int64_t count, std::string& out) {
+void DecodeFacilityIe(uint8_t* octets, int64_t count, std::string& out) {
   if (count > 0)
     octets[0] = 0x1C;
   out.append("    Facility Ie Data: \n");
@@ -83,11 +83,11 @@ void decodeFacilityIe(uint8_t* octets, int64_t count, std::string& out) {
     pos += kComponentHandlers[octets[pos]](b, pos, count - pos, 1);
 }
 
-int64_t dumpUnknownApdu(BerDump& b, int64_t pos, int64_t, int d) {
-  return b.dumpElementHex("Apdu", d, pos);
+int64_t DumpUnknownApdu(BerDump& b, int64_t pos, int64_t, int d) {
+  return b.DumpElementHex("Apdu", d, pos);
 }
 
-int64_t decodeInterpretationApdu(BerDump& b, int64_t pos, int64_t, int d) {
+int64_t DecodeInterpretationApdu(BerDump& b, int64_t pos, int64_t, int d) {
   const BerElement e = b.Element(pos);
   ComponentHeader(b, "Interpretation APDU", d, e);
   for (int64_t at = 0; at < e.available;) {
@@ -102,31 +102,31 @@ int64_t decodeInterpretationApdu(BerDump& b, int64_t pos, int64_t, int d) {
       b.Write(kValues[octet]);
       ++at;
     } else {
-      at += b.dumpElementHex("Unknown Interpretation APDU", d + 1, e.content + at);
+      at += b.DumpElementHex("Unknown Interpretation APDU", d + 1, e.content + at);
     }
   }
   b.Write("\n");
   return e.size();
 }
 
-int64_t decodeInvokeApdu(BerDump& b, int64_t pos, int64_t, int d) {
+int64_t DecodeInvokeApdu(BerDump& b, int64_t pos, int64_t, int d) {
   const BerElement e = b.Element(pos);
   ComponentHeader(b, "RoseAPDU InvokePDU", d, e);
   int64_t at = InvokeId(b, e, d);
   if (at >= 0) {
     const int64_t len = e.available;
     if (at < len && b.Octet(e.content + at) == 0x80)
-      at += b.dumpElementHex("linkedId", d + 2, e.content + at);
+      at += b.DumpElementHex("linkedId", d + 2, e.content + at);
     if (at < len) {
       if (b.Octet(e.content + at) == 0x02) {
         const BerElement opcode = b.Element(e.content + at);
         at += opcode.size();
         if (at < len)
-          dispatchOperation(b, b.Value(opcode), d + 2, e.content + at, len - at);
+          DispatchOperation(b, b.Value(opcode), d + 2, e.content + at, len - at);
       } else {
-        at += b.dumpElementHex("opcode", d + 2, e.content + at);
+        at += b.DumpElementHex("opcode", d + 2, e.content + at);
         if (at < len)
-          b.dumpElementHex("argument", d + 2, e.content + at);
+          b.DumpElementHex("argument", d + 2, e.content + at);
       }
     }
   }
@@ -134,7 +134,7 @@ int64_t decodeInvokeApdu(BerDump& b, int64_t pos, int64_t, int d) {
   return e.size();
 }
 
-int64_t decodeReturnResultApdu(BerDump& b, int64_t pos, int64_t, int d) {
+int64_t DecodeReturnResultApdu(BerDump& b, int64_t pos, int64_t, int d) {
   const BerElement e = b.Element(pos);
   ComponentHeader(b, "RoseAPDU ReturnResultPDU", d, e);
   int64_t at = InvokeId(b, e, d);
@@ -144,32 +144,32 @@ int64_t decodeReturnResultApdu(BerDump& b, int64_t pos, int64_t, int d) {
     if (next.tag == 0x30) {
       at = next.content - e.content;
       if (at < len)
-        at += b.dumpElementHex("opcode", d + 2, e.content + at);
+        at += b.DumpElementHex("opcode", d + 2, e.content + at);
       if (at < len)
-        b.dumpElementHex("argument", d + 2, e.content + at);
+        b.DumpElementHex("argument", d + 2, e.content + at);
     } else {
-      b.dumpElementHex("Expected STRUCTURE TAG", d + 2, next.pos);
+      b.DumpElementHex("Expected STRUCTURE TAG", d + 2, next.pos);
     }
   }
   b.Write("\n");
   return e.size();
 }
 
-int64_t decodeReturnErrorApdu(BerDump& b, int64_t pos, int64_t, int d) {
+int64_t DecodeReturnErrorApdu(BerDump& b, int64_t pos, int64_t, int d) {
   const BerElement e = b.Element(pos);
   ComponentHeader(b, "RoseAPDU ReturnErrorPDU", d, e);
   int64_t at = InvokeId(b, e, d);
   const int64_t len = e.available;
   if (at >= 0 && at < len) {
-    at += b.dumpElementHex("errorValue", d + 2, e.content + at);
+    at += b.DumpElementHex("errorValue", d + 2, e.content + at);
     if (at < len)
-      b.dumpElementHex("parameter", d + 2, e.content + at);
+      b.DumpElementHex("parameter", d + 2, e.content + at);
   }
   b.Write("\n");
   return e.size();
 }
 
-int64_t decodeRejectApdu(BerDump& b, int64_t pos, int64_t, int d) {
+int64_t DecodeRejectApdu(BerDump& b, int64_t pos, int64_t, int d) {
   const BerElement e = b.Element(pos);
   ComponentHeader(b, "RoseAPDU RejectPDU", d, e);
   const int64_t at = InvokeId(b, e, d);
@@ -198,17 +198,17 @@ int64_t decodeRejectApdu(BerDump& b, int64_t pos, int64_t, int d) {
       break;
     }
     if (label) {
-      b.printEnumField(label, d + 2, problem, names);
+      b.PrintEnumField(label, d + 2, problem, names);
       b.Write("\n");
     } else {
-      b.dumpElementHex("Unknown Problem CHOICE", d + 2, problem);
+      b.DumpElementHex("Unknown Problem CHOICE", d + 2, problem);
     }
   }
   b.Write("\n");
   return e.size();
 }
 
-int64_t decodeNetworkFacilityExtension(BerDump& b, int64_t pos, int64_t, int d) {
+int64_t DecodeNetworkFacilityExtension(BerDump& b, int64_t pos, int64_t, int d) {
   const BerElement e = b.Element(pos);
   ComponentHeader(b, "Network Facility Extension", d, e);
   for (int64_t at = 0; at < e.available;) {
@@ -222,13 +222,13 @@ int64_t decodeNetworkFacilityExtension(BerDump& b, int64_t pos, int64_t, int d) 
       at += 3;
       break;
     case 0x81:
-      at += b.dumpElementHex("sourceEntityAddress", d + 2, item);
+      at += b.DumpElementHex("sourceEntityAddress", d + 2, item);
       break;
     case 0x83:
-      at += b.dumpElementHex("destinationEntityAddress", d + 2, item);
+      at += b.DumpElementHex("destinationEntityAddress", d + 2, item);
       break;
     default:
-      at += b.dumpElementHex("Unknown Network Facility Extension", d + 2, item);
+      at += b.DumpElementHex("Unknown Network Facility Extension", d + 2, item);
       break;
     }
   }

@@ -34,7 +34,7 @@ uint8_t PairValue(char high, char low) {
 
 } // namespace
 
-uint64_t parseHexLine(std::string_view text, OctetBuffer& buffer) {
+uint64_t ParseHexLine(std::string_view text, OctetBuffer& buffer) {
   uint64_t count = 0;
   char high = 0;
   bool haveHigh = false;
@@ -56,10 +56,10 @@ uint64_t parseHexLine(std::string_view text, OctetBuffer& buffer) {
 
 std::string DecodeHexLine(std::string_view text) {
   OctetBuffer buffer{};
-  const uint64_t count = parseHexLine(text, buffer);
+  const uint64_t count = ParseHexLine(text, buffer);
   std::string out;
   if (count >= 1 && count <= kMaxDecodedOctets)
-    decodeFacilityIe(buffer.data(), static_cast<int64_t>(count), out);
+    DecodeFacilityIe(buffer.data(), static_cast<int64_t>(count), out);
   return out;
 }
 

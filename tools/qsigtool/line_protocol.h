@@ -24,7 +24,7 @@ using OctetBuffer = std::array<uint8_t, kOctetBufferSize>;
 // Reads the hex pairs of `text` (white space dropped, an odd last digit
 // ignored) into `buffer` and returns how many pairs the line holds; octets
 // past the buffer's end are counted but not stored.
-uint64_t parseHexLine(std::string_view text, OctetBuffer& buffer);
+uint64_t ParseHexLine(std::string_view text, OctetBuffer& buffer);
 
 // The Facility dump of a hex line; empty outside the decode range.
 std::string DecodeHexLine(std::string_view text);

@@ -84,50 +84,50 @@ constexpr TagPair kNumericString{0x12, kNoTag};
 
 } // namespace
 
-int64_t decodeDiversionReason(BerDump& b, std::string_view label, int d, int64_t pos, TagPair pair,
+int64_t DecodeDiversionReason(BerDump& b, std::string_view label, int d, int64_t pos, TagPair pair,
                               bool optional) {
   const BerElement e = b.Element(pos);
   if (e.tag == pair.t0)
-    return b.printEnumField(label, d, pos, kDiversionReason);
+    return b.PrintEnumField(label, d, pos, kDiversionReason);
   if (e.tag == pair.t1) {
-    b.printEnumField("ieBanner", d, e.content, kDiversionReason);
+    b.PrintEnumField("ieBanner", d, e.content, kDiversionReason);
     return e.size();
   }
   if (optional)
     return 0;
-  return b.dumpElementHex(Invalid(label), d, pos);
+  return b.DumpElementHex(Invalid(label), d, pos);
 }
 
-int64_t decodeBasicService(BerDump& b, int d, int64_t pos, TagPair pair) {
+int64_t DecodeBasicService(BerDump& b, int d, int64_t pos, TagPair pair) {
   const BerElement e = b.Element(pos);
   if (e.tag == pair.t0)
-    return b.printEnumField("basicService", d, pos, kBasicService);
+    return b.PrintEnumField("basicService", d, pos, kBasicService);
   if (e.tag == pair.t1) {
-    b.printEnumField("ieBanner", d, e.content, kBasicService);
+    b.PrintEnumField("ieBanner", d, e.content, kBasicService);
     return e.size();
   }
-  return b.dumpElementHex("Invalid basicService", d, pos);
+  return b.DumpElementHex("Invalid basicService", d, pos);
 }
 
-int64_t decodeSubscriptionOption(BerDump& b, int d, int64_t pos, TagPair pair) {
+int64_t DecodeSubscriptionOption(BerDump& b, int d, int64_t pos, TagPair pair) {
   const BerElement e = b.Element(pos);
   if (e.tag == pair.t0)
-    return b.printEnumField("SubscriptionOption", d, pos, kSubscriptionOption);
+    return b.PrintEnumField("SubscriptionOption", d, pos, kSubscriptionOption);
   if (e.tag == pair.t1) {
-    b.dumpElementHex("SubscriptionOption", d, e.content);
+    b.DumpElementHex("SubscriptionOption", d, e.content);
     return e.size();
   }
-  b.dumpElementHex("Expected SubscriptionOption", d, e.content);
+  b.DumpElementHex("Expected SubscriptionOption", d, e.content);
   return e.size();
 }
 
-int64_t decodeScreeningIndicator(BerDump& b, int d, int64_t pos) {
+int64_t DecodeScreeningIndicator(BerDump& b, int d, int64_t pos) {
   if (b.Octet(pos) == 0x0A)
-    return b.printEnumField("screeningIndicator", d, pos, kScreeningIndicator);
-  return b.dumpElementHex("ScreeningIndicator NOT ENUM", d, pos);
+    return b.PrintEnumField("screeningIndicator", d, pos, kScreeningIndicator);
+  return b.DumpElementHex("ScreeningIndicator NOT ENUM", d, pos);
 }
 
-int64_t printPresentationAllowedIndicator(BerDump& b, int d, int64_t pos) {
+int64_t PrintPresentationAllowedIndicator(BerDump& b, int d, int64_t pos) {
   const BerElement e = b.Element(pos);
   b.Indent(d);
   b.Write(b.Value(e) != 0 ? "presentationAllowedIndicator: true\n"
@@ -135,132 +135,132 @@ int64_t printPresentationAllowedIndicator(BerDump& b, int d, int64_t pos) {
   return e.size();
 }
 
-int64_t checkCallIdentity(BerDump& b, int d, int64_t pos) {
-  return b.checkTextElement("CallIdentity", d, pos, kNumericString);
+int64_t CheckCallIdentity(BerDump& b, int d, int64_t pos) {
+  return b.CheckTextElement("CallIdentity", d, pos, kNumericString);
 }
 
-int64_t decodeNameWithCharacterSet(BerDump& b, std::string_view label, int d, int64_t pos,
+int64_t DecodeNameWithCharacterSet(BerDump& b, std::string_view label, int d, int64_t pos,
                                    int64_t limit) {
-  int64_t used = b.checkTextElement(label, d, pos, {0x04, kNoTag});
+  int64_t used = b.CheckTextElement(label, d, pos, {0x04, kNoTag});
   if (used < limit)
-    used += b.dumpElementHex("characterSet", d, pos + used);
+    used += b.DumpElementHex("characterSet", d, pos + used);
   return used;
 }
 
-int64_t decodeName(BerDump& b, std::string_view label, int d, int64_t pos, int64_t left) {
+int64_t DecodeName(BerDump& b, std::string_view label, int d, int64_t pos, int64_t left) {
   b.LabelLine(label, d);
   const BerElement e = b.Element(pos);
   int64_t used = 0;
   switch (e.tag) {
   case 0x80:
   case 0xA0:
-    used = b.checkTextElement("namePresentationAllowedSimple", d + 1, pos, {0x80, 0xA0});
+    used = b.CheckTextElement("namePresentationAllowedSimple", d + 1, pos, {0x80, 0xA0});
     break;
   case 0x81:
-    used = b.checkTextElement("namePresentationAllowedExtended", d + 1, pos, {0x04, kNoTag});
+    used = b.CheckTextElement("namePresentationAllowedExtended", d + 1, pos, {0x04, kNoTag});
     if (used < left)
-      used += b.dumpElementHex("characterSet", d + 1, pos + used);
+      used += b.DumpElementHex("characterSet", d + 1, pos + used);
     break;
   case 0xA1: {
     const int64_t inner =
-        b.checkTextElement("namePresentationAllowedExtended", d + 1, e.content, {0x04, kNoTag});
+        b.CheckTextElement("namePresentationAllowedExtended", d + 1, e.content, {0x04, kNoTag});
     if (inner < e.available)
-      b.dumpElementHex("characterSet", d + 1, e.content + inner);
+      b.DumpElementHex("characterSet", d + 1, e.content + inner);
     return e.size();
   }
   case 0x82:
   case 0xA2:
-    used = b.checkTextElement("namePresentationRestrictedSimple", d + 1, pos, {0x82, 0xA2});
+    used = b.CheckTextElement("namePresentationRestrictedSimple", d + 1, pos, {0x82, 0xA2});
     break;
   case 0x83:
-    used = decodeNameWithCharacterSet(b, "namePresentationRestrictedExtended", d + 1, pos, left);
+    used = DecodeNameWithCharacterSet(b, "namePresentationRestrictedExtended", d + 1, pos, left);
     break;
   case 0xA3:
-    decodeNameWithCharacterSet(b, "namePresentationRestrictedExtended", d + 1, e.content,
+    DecodeNameWithCharacterSet(b, "namePresentationRestrictedExtended", d + 1, e.content,
                                e.available);
     return e.size();
   case 0x87:
-    used = b.dumpElementHex("namePresentationRestrictedNull", d + 1, pos);
+    used = b.DumpElementHex("namePresentationRestrictedNull", d + 1, pos);
     break;
   case 0xA7:
-    b.dumpElementHex("namePresentationRestrictedNull", d + 1, e.content);
+    b.DumpElementHex("namePresentationRestrictedNull", d + 1, e.content);
     return e.size();
   case 0x05:
-    used = b.dumpElementHex("nameNotAvailable", d + 1, pos);
+    used = b.DumpElementHex("nameNotAvailable", d + 1, pos);
     break;
   default:
-    used = b.dumpElementHex("Unknown Argument", d + 1, pos);
+    used = b.DumpElementHex("Unknown Argument", d + 1, pos);
     break;
   }
   if (used < left)
-    used += b.dumpElementHex("Data Not Parsed", d + 1, pos + used);
+    used += b.DumpElementHex("Data Not Parsed", d + 1, pos + used);
   return used;
 }
 
-int64_t decodeNameTagged(BerDump& b, std::string_view label, int d, int64_t pos, int64_t left,
+int64_t DecodeNameTagged(BerDump& b, std::string_view label, int d, int64_t pos, int64_t left,
                          TagPair pair) {
   const BerElement e = b.Element(pos);
   if (e.tag == pair.t0)
-    return decodeName(b, label, d, pos, left);
+    return DecodeName(b, label, d, pos, left);
   if (e.tag == pair.t1) {
-    decodeName(b, label, d, e.content, e.available);
+    DecodeName(b, label, d, e.content, e.available);
     return e.size();
   }
   return 0;
 }
 
-int64_t decodePartyNumber(BerDump& b, std::string_view label, int d, int64_t pos) {
+int64_t DecodePartyNumber(BerDump& b, std::string_view label, int d, int64_t pos) {
   b.LabelLine(label, d);
   switch (b.Octet(pos)) {
   case 0x80:
   case 0xA0:
-    return b.checkTextElement("unknownPartyNumber", d + 1, pos, {0x80, 0xA0});
+    return b.CheckTextElement("unknownPartyNumber", d + 1, pos, {0x80, 0xA0});
   case 0x85:
   case 0xA5:
-    return decodePrivatePartyNumber(b, d + 1, pos);
+    return DecodePrivatePartyNumber(b, d + 1, pos);
   default:
-    return b.dumpElementHex("Unparsed PartyNumber CHOICE", d + 1, pos);
+    return b.DumpElementHex("Unparsed PartyNumber CHOICE", d + 1, pos);
   }
 }
 
-int64_t decodePrivatePartyNumber(BerDump& b, int d, int64_t pos) {
+int64_t DecodePrivatePartyNumber(BerDump& b, int d, int64_t pos) {
   const BerElement e = b.Element(pos);
   b.LabelLine("privatePartyNumber", d);
   if (e.tag == 0x85) {
-    int64_t used = b.printEnumField("privateTypeOfNumber", d + 1, pos, kPrivateTypeOfNumber);
-    used += b.checkTextElement("privateNumberDigits", d + 1, pos + used, kNumericString);
+    int64_t used = b.PrintEnumField("privateTypeOfNumber", d + 1, pos, kPrivateTypeOfNumber);
+    used += b.CheckTextElement("privateNumberDigits", d + 1, pos + used, kNumericString);
     return used;
   }
   if (e.tag == 0xA5) {
     const int64_t first =
-        b.printEnumField("privateTypeOfNumber", d + 1, e.content, kPrivateTypeOfNumber);
+        b.PrintEnumField("privateTypeOfNumber", d + 1, e.content, kPrivateTypeOfNumber);
     if (first < e.available)
-      b.checkTextElement("privateNumberDigits", d + 1, e.content + first, kNumericString);
+      b.CheckTextElement("privateNumberDigits", d + 1, e.content + first, kNumericString);
     return e.size();
   }
-  return b.dumpElementHex("Invalid privatePartyNumber", d, pos);
+  return b.DumpElementHex("Invalid privatePartyNumber", d, pos);
 }
 
-int64_t decodePartyNumberTagged(BerDump& b, std::string_view label, int d, int64_t pos,
+int64_t DecodePartyNumberTagged(BerDump& b, std::string_view label, int d, int64_t pos,
                                 TagPair pair) {
   const BerElement e = b.Element(pos);
   if (e.tag == pair.t0)
-    return decodePartyNumber(b, label, d, pos);
+    return DecodePartyNumber(b, label, d, pos);
   if (e.tag == pair.t1) {
-    decodePartyNumber(b, label, d, e.content);
+    DecodePartyNumber(b, label, d, e.content);
     return e.size();
   }
   return 0;
 }
 
-int64_t decodeCalledAddress(BerDump& b, int d, int64_t pos) {
+int64_t DecodeCalledAddress(BerDump& b, int d, int64_t pos) {
   b.LabelLine("calledAddress", d);
   const BerElement e = b.Element(pos);
   if (e.tag != 0x30)
-    return b.dumpElementHex("Expected STRUCTURE TAG", d + 1, pos);
-  const int64_t used = decodePartyNumber(b, "partyNumber", d + 1, e.content);
+    return b.DumpElementHex("Expected STRUCTURE TAG", d + 1, pos);
+  const int64_t used = DecodePartyNumber(b, "partyNumber", d + 1, e.content);
   if (used < e.available)
-    b.dumpElementHex("partySubaddress", d + 1, e.content + used);
+    b.DumpElementHex("partySubaddress", d + 1, e.content + used);
   return e.size();
 }
 
@@ -271,17 +271,17 @@ namespace {
 bool DumpRestrictedForms(BerDump& b, const BerElement& e, int d, int64_t& used) {
   switch (e.tag) {
   case 0x81:
-    used = b.dumpElementHex("presentationRestricted", d, e.pos);
+    used = b.DumpElementHex("presentationRestricted", d, e.pos);
     return true;
   case 0xA1:
-    b.dumpElementHex("presentationRestricted", d, e.content);
+    b.DumpElementHex("presentationRestricted", d, e.content);
     used = e.size();
     return true;
   case 0x82:
-    used = b.dumpElementHex("numberNotAvailableDueToInterworking", d, e.pos);
+    used = b.DumpElementHex("numberNotAvailableDueToInterworking", d, e.pos);
     return true;
   case 0xA2:
-    b.dumpElementHex("numberNotAvailableDueToInterworking", d, e.content);
+    b.DumpElementHex("numberNotAvailableDueToInterworking", d, e.content);
     used = e.size();
     return true;
   default:
@@ -291,7 +291,7 @@ bool DumpRestrictedForms(BerDump& b, const BerElement& e, int d, int64_t& used) 
 
 } // namespace
 
-int64_t decodePresentedNumberUnscreened(BerDump& b, std::string_view label, int d, int64_t pos) {
+int64_t DecodePresentedNumberUnscreened(BerDump& b, std::string_view label, int d, int64_t pos) {
   b.LabelLine(label, d);
   const BerElement e = b.Element(pos);
   int64_t used = 0;
@@ -299,34 +299,34 @@ int64_t decodePresentedNumberUnscreened(BerDump& b, std::string_view label, int 
     return used;
   switch (e.tag) {
   case 0x80:
-    return decodePartyNumber(b, "presentationAllowedAddress", d + 1, pos);
+    return DecodePartyNumber(b, "presentationAllowedAddress", d + 1, pos);
   case 0xA0:
-    decodePartyNumber(b, "presentationAllowedAddress", d + 1, e.content);
+    DecodePartyNumber(b, "presentationAllowedAddress", d + 1, e.content);
     return e.size();
   case 0x83:
   case 0xA3:
-    return decodePartyNumberTagged(b, "presentationRestrictedAddress", d + 1, pos, {0x83, 0xA3});
+    return DecodePartyNumberTagged(b, "presentationRestrictedAddress", d + 1, pos, {0x83, 0xA3});
   default:
-    return b.dumpElementHex("Unknown PresentedNumberUnscreened", d, pos);
+    return b.DumpElementHex("Unknown PresentedNumberUnscreened", d, pos);
   }
 }
 
-int64_t decodePresentedNumberUnscreenedTagged(BerDump& b, std::string_view label, int d,
+int64_t DecodePresentedNumberUnscreenedTagged(BerDump& b, std::string_view label, int d,
                                               int64_t pos, TagPair pair, bool optional) {
   const BerElement e = b.Element(pos);
   if (e.tag == pair.t0)
-    return decodePresentedNumberUnscreened(b, label, d, pos);
+    return DecodePresentedNumberUnscreened(b, label, d, pos);
   if (e.tag == pair.t1) {
-    decodePresentedNumberUnscreened(b, label, d, e.content);
+    DecodePresentedNumberUnscreened(b, label, d, e.content);
     return e.size();
   }
   if (optional)
     return 0;
-  b.dumpElementHex(Invalid(label), d, e.content);
+  b.DumpElementHex(Invalid(label), d, e.content);
   return e.size();
 }
 
-int64_t decodeCallingNumber(BerDump& b, int d, int64_t pos, int64_t limit) {
+int64_t DecodeCallingNumber(BerDump& b, int d, int64_t pos, int64_t limit) {
   b.LabelLine("callingNumber", d);
   const BerElement e = b.Element(pos);
   int64_t used = 0;
@@ -337,38 +337,38 @@ int64_t decodeCallingNumber(BerDump& b, int d, int64_t pos, int64_t limit) {
   switch (e.tag) {
   case 0x80:
   case 0x83:
-    used = decodePartyNumber(b, label, d + 1, pos);
+    used = DecodePartyNumber(b, label, d + 1, pos);
     if (used < limit) {
-      decodeScreeningIndicator(b, d + 1, pos + used);
+      DecodeScreeningIndicator(b, d + 1, pos + used);
       b.Write("\n");
     }
     return limit;
   case 0xA0:
   case 0xA3:
-    used = decodePartyNumber(b, label, d + 1, e.content);
+    used = DecodePartyNumber(b, label, d + 1, e.content);
     if (used < e.available) {
-      decodeScreeningIndicator(b, d + 1, e.content + used);
+      DecodeScreeningIndicator(b, d + 1, e.content + used);
       b.Write("\n");
     }
     return e.size();
   default:
-    return b.dumpElementHex("Unknown PresentedNumberUnscreened", d, pos);
+    return b.DumpElementHex("Unknown PresentedNumberUnscreened", d, pos);
   }
 }
 
-int64_t decodeCallingNumberTagged(BerDump& b, int d, int64_t pos, int64_t limit, TagPair pair) {
+int64_t DecodeCallingNumberTagged(BerDump& b, int d, int64_t pos, int64_t limit, TagPair pair) {
   const BerElement e = b.Element(pos);
   if (e.tag == pair.t0)
-    return decodeCallingNumber(b, d, pos, limit);
+    return DecodeCallingNumber(b, d, pos, limit);
   if (e.tag == pair.t1) {
-    decodeCallingNumber(b, d, e.content, e.available);
+    DecodeCallingNumber(b, d, e.content, e.available);
     return e.size();
   }
-  b.dumpElementHex("Expected callingNumber", d, e.content);
+  b.DumpElementHex("Expected callingNumber", d, e.content);
   return e.size();
 }
 
-int64_t decodeMsgCentreId(BerDump& b, int d, int64_t pos) {
+int64_t DecodeMsgCentreId(BerDump& b, int d, int64_t pos) {
   b.LabelLine("msgCentreId", d);
   const BerElement e = b.Element(pos);
   switch (e.tag) {
@@ -380,13 +380,13 @@ int64_t decodeMsgCentreId(BerDump& b, int d, int64_t pos) {
     b.Write("\n");
     return e.size();
   case 0x81:
-    return decodePartyNumber(b, "msgCentreId", d, pos);
+    return DecodePartyNumber(b, "msgCentreId", d, pos);
   case 0xA1:
-    decodePartyNumber(b, "msgCentreId", d, e.content);
+    DecodePartyNumber(b, "msgCentreId", d, e.content);
     return e.size();
   case 0x82:
   case 0xA2:
-    return b.checkTextElement("numericString", d, pos, {0x82, 0xA2});
+    return b.CheckTextElement("numericString", d, pos, {0x82, 0xA2});
   default:
     return 0;
   }

@@ -434,7 +434,7 @@ std::string SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& t
       if (Contains(l, "}"))
         --depth;
     });
-    if (const AppInfoField app = FindAppInfoField(r); app.found()) {
+    if (const AppInfoField app = FindAppInfoField(r); app.Found()) {
       if (firstLine)
         timestampLine.assign(r, 0, app.pos + 1);
       r.erase(0, app.end());

@@ -332,7 +332,7 @@ int64_t IE::GetCause() const {
   return GetData(CauseOctetIndex());
 }
 
-std::string IE::ieType(int64_t identifier) {
+std::string IE::IeType(int64_t identifier) {
   const std::string_view name = Lookup(kIeNames, identifier, {});
   if (!name.empty())
     return std::string(name);
@@ -515,7 +515,7 @@ std::string IE::DecodeCause() const {
   if (row->diagnostic != Diagnostic::kNone && GetIEDataSize() > index) {
     const int64_t d = GetData(index + 1);
     if (row->diagnostic == Diagnostic::kIE) {
-      out.append(" (IE = ").append(ieType(d)).push_back(')');
+      out.append(" (IE = ").append(IeType(d)).push_back(')');
     } else {
       out.append(" (MSG = ").append(Q931Message::GetMessageTypeText(0x08, d)).push_back(')');
     }
@@ -662,7 +662,7 @@ std::string_view IE::DecodeCongestion(int64_t value) {
   return "Reserved Value";
 }
 
-std::string IE::decode(QsigDecoder* qsig) const {
+std::string IE::Decode(QsigDecoder* qsig) const {
   if (singleByte_) {
     switch (identifier_) {
     case 0xA0:
@@ -681,7 +681,7 @@ std::string IE::decode(QsigDecoder* qsig) const {
       return "Unknown 1-byte IE";
     }
   }
-  std::string out = ieType(identifier_);
+  std::string out = IeType(identifier_);
   switch (identifier_) {
   case 0x7E:
     out.append(", i = ").append(ShowData(1, GetIEDataSize(), false));

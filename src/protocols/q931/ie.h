@@ -25,7 +25,7 @@ public:
 
   // The element's line of the decode report (no line end). `qsig` answers the
   // Facility decode; without one, Facility elements are shown undecoded.
-  std::string decode(QsigDecoder* qsig) const;
+  std::string Decode(QsigDecoder* qsig) const;
 
   int64_t GetIdentifier() const { return identifier_; }
   int64_t GetIEDataSize() const { return static_cast<int64_t>(data_.size()); }
@@ -41,7 +41,7 @@ public:
   // when `asText` is set.
   std::string ShowData(int64_t first, int64_t last, bool asText) const;
 
-  static std::string ieType(int64_t identifier);
+  static std::string IeType(int64_t identifier);
 
   // Field tables of the bearer capability and number elements.
   static std::string_view BcCoding(int64_t octet);

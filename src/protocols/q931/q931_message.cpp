@@ -336,7 +336,7 @@ std::string Q931Message::Decode(bool withSourceFile) {
     out.append(kLineEnd).append(kLineEnd);
     if (messageIEList && messageIEList->GetNumIE() > 0) {
       for (const IE& ie : messageIEList->Elements())
-        out.append(ie.decode(qsig_)).append(kLineEnd);
+        out.append(ie.Decode(qsig_)).append(kLineEnd);
       out.append(kLineEnd);
     }
     if (!uuieData.empty()) {

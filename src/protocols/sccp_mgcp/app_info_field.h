@@ -11,7 +11,7 @@ namespace sorvane {
 struct AppInfoField {
   size_t pos = std::string_view::npos; // of the first "|"; npos when none
   size_t size = 0;                     // up to and including the closing "|"
-  bool found() const { return pos != std::string_view::npos; }
+  bool Found() const { return pos != std::string_view::npos; }
   size_t end() const { return pos + size; }
 };
 

@@ -381,7 +381,7 @@ void SkinnyMessage::SetMessageName(std::string_view input) {
 std::string SkinnyMessage::Decode(bool withFileName) {
   const std::string_view text = msgText;
   std::string_view body = text;
-  if (const AppInfoField app = FindAppInfoField(text, true); app.found()) {
+  if (const AppInfoField app = FindAppInfoField(text, true); app.Found()) {
     body = text.substr(app.end());
   } else if (const size_t a = text.find('|'); a != npos) {
     if (const size_t b = text.find('|', a + 1); b != npos)

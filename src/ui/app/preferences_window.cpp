@@ -118,7 +118,7 @@ void PreferencesWindow::OkButton_Action() {
   if (!saveError.empty() && reportError_)
     reportError_(this, ToQString(saveError));
   if (list)
-    emit messageListRetimed(list);
+    emit MessageListRetimed(list);
   accept();
 }
 

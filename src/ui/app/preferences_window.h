@@ -1,7 +1,7 @@
 // The preferences window: time-zone sorting, the default UTC offset and the
 // duplicate-message switch of the call-flow diagram. OK stores and saves
 // them and, when a time setting changed, re-times and re-sorts the loaded
-// messages and hands the list back (messageListRetimed).
+// messages and hands the list back (MessageListRetimed).
 #pragma once
 
 #include <QDialog>
@@ -45,7 +45,7 @@ public:
 
 signals:
   // The loaded list after re-timing and sorting, for the main window to show again.
-  void messageListRetimed(std::shared_ptr<sorvane::MessageList> list);
+  void MessageListRetimed(std::shared_ptr<sorvane::MessageList> list);
 
 private:
   void Event_Open();

@@ -37,7 +37,7 @@ public:
   std::string RunQsigtoolDecode(std::string_view hexLine) override;
 
   // False once the helper failed to answer after its one restart.
-  bool available() const { return available_; }
+  bool Available() const { return available_; }
 
   // The text between the first BEGIN frame line and the last END frame line
   // that a prompt follows; empty when the reply has no such frames.

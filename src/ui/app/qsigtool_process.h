@@ -30,7 +30,7 @@ public:
   // Sends "quit" to an available helper and makes sure it has ended.
   void Quit();
   // The running helper; null before Start.
-  QProcess* process() const { return cmd_shell_; }
+  QProcess* Process() const { return cmd_shell_; }
 
 private:
   void End();

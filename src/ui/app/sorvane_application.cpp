@@ -84,7 +84,7 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv)
   // Main windows share this App; a new time offset re-sorts the loaded list,
   // which the open main window takes over again.
   SorvaneWindow::SetApplicationApp(app_.get());
-  connect(this, &SorvaneApplication::messageListRetimed, this,
+  connect(this, &SorvaneApplication::MessageListRetimed, this,
           [](std::shared_ptr<MessageList> list) {
             if (SorvaneWindow* window = SorvaneWindow::ExistingInstance())
               window->SetNewMessageList(std::move(list),
@@ -140,7 +140,7 @@ bool SorvaneApplication::EventOpen(const AgreementPrompt& agreement) {
   qsigBridge_.reset();
   qsigtool_->Start(qsigtoolPath_);
   if (app_->qsigtoolAvailable) {
-    qsigBridge_ = std::make_unique<QsigBridge>(qsigtool_->process());
+    qsigBridge_ = std::make_unique<QsigBridge>(qsigtool_->Process());
     app_->qsigDecoder = qsigBridge_.get();
   }
 
@@ -157,8 +157,8 @@ void SorvaneApplication::EventClose() {
   qsigtool_->Quit();
 }
 
-QProcess* SorvaneApplication::cmd_shell() const {
-  return qsigtool_ ? qsigtool_->process() : nullptr;
+QProcess* SorvaneApplication::CmdShell() const {
+  return qsigtool_ ? qsigtool_->Process() : nullptr;
 }
 
 void SorvaneApplication::CreateMenuActions() {
@@ -220,8 +220,8 @@ bool SorvaneApplication::_ConnectToServer_Action() {
 
 bool SorvaneApplication::_PreferencesMenu_Action() {
   PreferencesWindow window(*app_);
-  connect(&window, &PreferencesWindow::messageListRetimed, this,
-          &SorvaneApplication::messageListRetimed);
+  connect(&window, &PreferencesWindow::MessageListRetimed, this,
+          &SorvaneApplication::MessageListRetimed);
   runDialog_(window);
   return true;
 }
@@ -249,7 +249,7 @@ DebugLogWindow* SorvaneApplication::DebugLogDefaultInstance() {
 FilterDebugWindow* SorvaneApplication::FilterDebugDefaultInstance() {
   if (!filterDebugWindow_) {
     filterDebugWindow_ = std::make_unique<FilterDebugWindow>([]() -> const FilterData* {
-      return &SorvaneWindow::DefaultInstance()->Filters().globalFilterData();
+      return &SorvaneWindow::DefaultInstance()->Filters().GlobalFilterData();
     });
   }
   return filterDebugWindow_.get();

@@ -40,7 +40,7 @@ public:
   SorvaneApplication(int& argc, char** argv);
   ~SorvaneApplication() override;
 
-  App& app() { return *app_; }
+  App& GetApp() { return *app_; }
   static SorvaneApplication* instance();
 
   // --- start-up and shutdown ---
@@ -64,7 +64,7 @@ public:
   QtUpdaterHost& UpdaterHost() { return *updaterHost_; }
   // The running helper process (null before start-up); App::qsigtoolAvailable
   // tells whether it answered.
-  QProcess* cmd_shell() const;
+  QProcess* CmdShell() const;
 
   // --- menu commands ---
   // The actions named "About", "CheckForUpdates", "ConnectToServer",
@@ -88,7 +88,7 @@ public:
 
 signals:
   // The preferences window re-timed and re-sorted the loaded list.
-  void messageListRetimed(std::shared_ptr<sorvane::MessageList> list);
+  void MessageListRetimed(std::shared_ptr<sorvane::MessageList> list);
 
 private:
   void CreateMenuActions();

@@ -61,12 +61,12 @@ public:
 
   QLabel* Info1() const { return info1_; }
   QLabel* Info2() const { return info2_; }
-  ReleaseNotesView* web() const { return web_; }
+  ReleaseNotesView* Web() const { return web_; }
   QPushButton* SkipButton() const { return skipButton_; }
   QPushButton* LaterButton() const { return laterButton_; }
   QPushButton* InstallButton() const { return installButton_; }
   QPushButton* CancelButton() const { return cancelButton_; }
-  QProgressBar* bar() const { return bar_; }
+  QProgressBar* Bar() const { return bar_; }
   QTimer* EnableCancelButtonTimer() { return &enableCancelTimer_; }
 
 protected:

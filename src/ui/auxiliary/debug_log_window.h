@@ -46,7 +46,7 @@ public:
   ConnectToServerWindow* ConnectToServerButton_Action();
   void _FileClose_Action() { hide(); }
 
-  DebugLogModel* model() const { return model_; }
+  DebugLogModel* Model() const { return model_; }
   QListView* DebugLogList() const { return list_; }
   QPushButton* SaveLogButton() const { return saveButton_; }
   QPushButton* MemoryDebugButton() const { return memoryButton_; }

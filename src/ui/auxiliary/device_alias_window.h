@@ -56,8 +56,8 @@ public:
   void ImportAliasesButton_Action();
   void ClearAliasesButton_Action();
 
-  DeviceAliasTable& table() { return *table_; }
-  DeviceAliasModel* model() const { return model_; }
+  DeviceAliasTable& Table() { return *table_; }
+  DeviceAliasModel* Model() const { return model_; }
   QTableView* DeviceAliasListbox() const { return list_; }
   QLineEdit* SearchField() const { return search_; }
   QTimer* SearchAliasTimer() const { return timer_; }

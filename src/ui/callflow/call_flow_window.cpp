@@ -246,9 +246,9 @@ void CallFlowWindow::BuildControls() {
     bar->setTracking(true);
   }
   connect(vertScroll_, &QScrollBar::valueChanged, this,
-          [this](int value) { vertScroll_ValueChanged(value); });
+          [this](int value) { VertScroll_ValueChanged(value); });
   connect(horizScroll_, &QScrollBar::valueChanged, this,
-          [this](int value) { horizScroll_ValueChanged(value); });
+          [this](int value) { HorizScroll_ValueChanged(value); });
 
   CombineButton_ = new QPushButton("Combine >>", LogoCanvas_);
   CombineButton_->setObjectName("CombineButton");
@@ -391,7 +391,7 @@ QCheckBox* CallFlowWindow::ColumnCheckbox(int member) const {
 }
 
 int CallFlowWindow::ColumnCheckboxCount() const {
-  return 1 + (msc_ ? static_cast<int>(msc_->devices().size()) : 0);
+  return 1 + (msc_ ? static_cast<int>(msc_->Devices().size()) : 0);
 }
 
 void CallFlowWindow::SetDiagram(std::unique_ptr<MscDraw> diagram) {
@@ -478,7 +478,7 @@ void CallFlowWindow::UpdateResize() {
   horizScroll_->setMaximum(horizontal);
 }
 
-void CallFlowWindow::vertScroll_ValueChanged(int value) {
+void CallFlowWindow::VertScroll_ValueChanged(int value) {
   Log("vertScroll Changed");
   if (msc_) {
     msc_->topOffset = -static_cast<int64_t>(value) * msc_->spaceBetweenLines;
@@ -488,7 +488,7 @@ void CallFlowWindow::vertScroll_ValueChanged(int value) {
   Log("vertScroll Changed Done");
 }
 
-void CallFlowWindow::horizScroll_ValueChanged(int value) {
+void CallFlowWindow::HorizScroll_ValueChanged(int value) {
   Log("horizScroll Changed");
   if (msc_) {
     msc_->leftOffset = -static_cast<int64_t>(value) * MscDraw::kHorizontalStep;
@@ -535,7 +535,7 @@ void CallFlowWindow::Canvas1_MouseDown(int x, int y) {
       selectedMessage_ = row;
       msc_->HighlightMessage(row);
       MessageDetailsText_->setPlainText(
-          ToQString(msc_->messages()[static_cast<size_t>(row)].msgDecode));
+          ToQString(msc_->Messages()[static_cast<size_t>(row)].msgDecode));
       pane->show();
       pane->raise();
       MessageDetailsText_->show();
@@ -561,7 +561,7 @@ void CallFlowWindow::DetailsCloseButton_Action() {
 MyTraceWindow* CallFlowWindow::DetailsShowInTraceButton_Action() {
   if (!msc_ || selectedMessage_ < 0 || selectedMessage_ >= static_cast<int64_t>(msc_->RowCount()))
     return nullptr;
-  const MscMessage& m = msc_->messages()[static_cast<size_t>(selectedMessage_)];
+  const MscMessage& m = msc_->Messages()[static_cast<size_t>(selectedMessage_)];
   return OpenTraceViewerAt(PathFromUtf8(m.filePath), m.fileLineNum, app_.callingEnvironment,
                            [this](const QString& text) { ShowMessage(text); });
 }
@@ -663,7 +663,7 @@ DeviceAliasWindow* CallFlowWindow::DeviceAliasesButton_Action() {
 void CallFlowWindow::HeaderCanvas_MouseDown(int x, int y) {
   if (descriptionBoxShowing_ || !msc_)
     return;
-  const int64_t n = static_cast<int64_t>(msc_->devices().size());
+  const int64_t n = static_cast<int64_t>(msc_->Devices().size());
   const int64_t col = msc_->HeaderColumnAt(x);
   if (y < MscDraw::kHeaderTopStrip) {
     const bool right = msc_->HeaderPressOnRightSide(x);
@@ -683,7 +683,7 @@ void CallFlowWindow::HeaderCanvas_MouseDown(int x, int y) {
   if (col < 0 || col > n - 1)
     return;
   descriptionBoxShowing_ = true;
-  selectedHeaderIp_ = msc_->devices()[static_cast<size_t>(col)];
+  selectedHeaderIp_ = msc_->Devices()[static_cast<size_t>(col)];
   const QString name = ToQString(selectedHeaderIp_);
   EditDescriptionCanvas_->move(HeaderCanvas_->x() + x - 110, EditDescriptionCanvas_->y());
   EditDescriptionLabel_->setText("Description for " + name);
@@ -718,7 +718,7 @@ void CallFlowWindow::EditDescriptionCancel_Action() {
 void CallFlowWindow::CombineButton_Action() {
   if (!msc_)
     return;
-  const int n = static_cast<int>(msc_->devices().size());
+  const int n = static_cast<int>(msc_->Devices().size());
   int count = 0;
   int first = 0;
   int second = 0;

@@ -50,7 +50,7 @@ public:
   // Takes a new diagram: scroll bars back to the top left, details pane and
   // editor closed, no selected row, no column ticked.
   void SetDiagram(std::unique_ptr<MscDraw> diagram);
-  MscDraw* msc() const { return msc_.get(); }
+  MscDraw* Msc() const { return msc_.get(); }
   void SetMessageDialog(MessageDialog dialog) { messageDialog_ = std::move(dialog); }
 
   // --- handlers ---
@@ -74,8 +74,8 @@ public:
   QWidget* Canvas1() const { return Canvas1_; }
   QWidget* HeaderCanvas() const { return HeaderCanvas_; }
   QWidget* TimestampCanvas() const { return TimestampCanvas_; }
-  QScrollBar* vertScroll() const { return vertScroll_; }
-  QScrollBar* horizScroll() const { return horizScroll_; }
+  QScrollBar* VertScroll() const { return vertScroll_; }
+  QScrollBar* HorizScroll() const { return horizScroll_; }
   QWidget* MessageDetailsCanvas() const { return MessageDetailsCanvas_; }
   QPlainTextEdit* MessageDetailsText() const { return MessageDetailsText_; }
   QWidget* EditDescriptionCanvas() const { return EditDescriptionCanvas_; }
@@ -91,8 +91,8 @@ public:
   // The check-box widgets made so far, the template's excluded: as many as
   // columns have been in view at once.
   int ColumnCheckboxWidgets() const { return static_cast<int>(columnBoxes_.size()); }
-  int64_t selectedMessage() const { return selectedMessage_; }
-  bool descriptionBoxShowing() const { return descriptionBoxShowing_; }
+  int64_t SelectedMessage() const { return selectedMessage_; }
+  bool DescriptionBoxShowing() const { return descriptionBoxShowing_; }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -107,8 +107,8 @@ private:
   void PlaceCheckboxes();
   void CloseDetails();
   void CloseEditor();
-  void vertScroll_ValueChanged(int value);
-  void horizScroll_ValueChanged(int value);
+  void VertScroll_ValueChanged(int value);
+  void HorizScroll_ValueChanged(int value);
   void ShowMessage(const QString& text);
   void Log(const char* text);
 

@@ -419,9 +419,9 @@ void CallListWindow::GenerateFilterForCurrentCall() {
   if (lines.empty())
     return;
   for (FilterData& line : lines)
-    filters_.activeFilters().Add(std::make_shared<FilterData>(std::move(line)));
+    filters_.ActiveFilters().Add(std::make_shared<FilterData>(std::move(line)));
   // The main window's filters switch stays as the user set it.
-  filters_.LinesChanged(filters_.activeFilters().Count());
+  filters_.LinesChanged(filters_.ActiveFilters().Count());
 }
 
 void CallListWindow::DeleteAllFilterButton_Action() {

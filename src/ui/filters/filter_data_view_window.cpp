@@ -268,7 +268,7 @@ void FilterDataViewWindow::SelectionChanged() {
 
 void FilterDataViewWindow::ShowSelection() {
   // The list shows the current line selected, and the editor shows the line.
-  const int64_t current = state_.activeFilterIndex();
+  const int64_t current = state_.ActiveFilterIndex();
   if (SelectedRow() != current) {
     syncing_ = true;
     if (current < 0) {

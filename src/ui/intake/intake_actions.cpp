@@ -20,9 +20,9 @@ IntakeActions::~IntakeActions() {
 }
 
 void IntakeActions::Load(const std::vector<std::filesystem::path>& files, bool clearFirst) {
-  emit loadRunning(true);
+  emit LoadRunning(true);
   app_.ParseFiles(files, clearFirst);
-  emit loadRunning(false);
+  emit LoadRunning(false);
   ActivateWindow();
 }
 
@@ -71,9 +71,9 @@ bool IntakeActions::_FileOpenFolder_Action() {
   const auto folder = dialogs_->ChooseFolder();
   if (!folder)
     return false;
-  emit loadRunning(true);
+  emit LoadRunning(true);
   app_.DoFileOpenFolder(*folder, *options);
-  emit loadRunning(false);
+  emit LoadRunning(false);
   ActivateWindow();
   return false;
 }

@@ -1,6 +1,6 @@
 // File > Open, Append Open, Open Folder and Edit > Paste, as the main window
 // calls them. Each runs its load to the end on the GUI thread; while a load
-// runs the progress window is modal and `loadRunning` tells the menus.
+// runs the progress window is modal and `LoadRunning` tells the menus.
 #pragma once
 
 #include <QObject>
@@ -39,7 +39,7 @@ public:
   void ActivateWindow();
 
 signals:
-  void loadRunning(bool running);
+  void LoadRunning(bool running);
 
 private:
   void Load(const std::vector<std::filesystem::path>& files, bool clearFirst);

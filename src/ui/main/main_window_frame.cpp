@@ -59,9 +59,9 @@ MainWindowFrame::MainWindowFrame(QMainWindow* window, QWidget* content, App& app
   router.Bind(window_, "FileClose", [this] { return _FileClose_Action(); });
 
   if (canvas_) {
-    connect(canvas_, &SplitterCanvas::pressed, this,
+    connect(canvas_, &SplitterCanvas::Pressed, this,
             [this](int y) { splitter_.Canvas1_MouseDown(y); });
-    connect(canvas_, &SplitterCanvas::dragged, this, [this](int y) {
+    connect(canvas_, &SplitterCanvas::Dragged, this, [this](int y) {
       splitter_.Canvas1_MouseDrag(y, content_->height());
       ApplySplitter();
     });
@@ -130,7 +130,7 @@ void MainWindowFrame::Relayout() {
 }
 
 void MainWindowFrame::ApplySplitter() {
-  const SplitterLayout::Geometry& g = splitter_.geometry();
+  const SplitterLayout::Geometry& g = splitter_.GetGeometry();
   if (QWidget* list = Control("ListBox1"))
     list->setGeometry(list->x(), SplitterLayout::kListTop, list->width(), g.listHeight);
   if (canvas_)

@@ -261,7 +261,7 @@ void SorvaneWindow::WireFilterControls(QWidget* content) {
     connect(button, &QPushButton::clicked, this, showFilterWindow);
 
   // The boxes beside the protocol boxes: a change, by hand or by code, runs the pass.
-  MainWindowFilter::Exclusions& ex = filter_.exclusions();
+  MainWindowFilter::Exclusions& ex = filter_.GetExclusions();
   const struct {
     const char* name;
     bool* value;
@@ -581,11 +581,11 @@ std::shared_ptr<MessageList> SorvaneWindow::GetAllMessagesMsgList() const {
   return controller_.GetAllMessagesMsgList();
 }
 
-const std::shared_ptr<MessageList>& SorvaneWindow::windowMsgList() const {
+const std::shared_ptr<MessageList>& SorvaneWindow::WindowMsgList() const {
   return controller_.GetWindowMsgList();
 }
 
-IpAddrDescriptionMap& SorvaneWindow::deviceAliasList() {
+IpAddrDescriptionMap& SorvaneWindow::DeviceAliasList() {
   return app_.deviceAliasList;
 }
 

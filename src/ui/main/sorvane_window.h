@@ -59,12 +59,12 @@ public:
   // The load's list and the protocols it found (none: switches unchanged).
   void SetNewMessageList(std::shared_ptr<MessageList> list, const ContainsMessageType* found);
   std::shared_ptr<MessageList> GetAllMessagesMsgList() const override;
-  const std::shared_ptr<MessageList>& windowMsgList() const;
+  const std::shared_ptr<MessageList>& WindowMsgList() const;
   MainWindowController& Controller() { return controller_; }
   // The filter lines, the search record and the filter pass.
   MainWindowFilter& Filter() { return filter_; }
   FilterState& Filters() { return filter_.State(); }
-  IpAddrDescriptionMap& deviceAliasList();
+  IpAddrDescriptionMap& DeviceAliasList();
 
   // --- what a load hands over (the intake's side) ---
   // Empties the decode pane.
@@ -99,9 +99,9 @@ public:
   QTableView* ListBox1() const { return ListBox1_; }
   QPlainTextEdit* EditField1() const { return EditField1_; }
   MessageListModel* ListModel() const { return model_; }
-  QLabel* linesProcessedText() const { return linesProcessedText_; }
-  QLabel* messagesProcessedText() const { return messagesProcessedText_; }
-  QLabel* messagesDisplayedText() const { return messagesDisplayedText_; }
+  QLabel* LinesProcessedText() const { return linesProcessedText_; }
+  QLabel* MessagesProcessedText() const { return messagesProcessedText_; }
+  QLabel* MessagesDisplayedText() const { return messagesDisplayedText_; }
   QCheckBox* ProtocolCheckbox(MainWindowController::ProtocolCheckbox box) const {
     return protocolBoxes_[box];
   }

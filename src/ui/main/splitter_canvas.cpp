@@ -17,13 +17,13 @@ void SplitterCanvas::paintEvent(QPaintEvent*) {
 }
 
 void SplitterCanvas::mousePressEvent(QMouseEvent* event) {
-  emit pressed(qRound(event->position().y()));
+  emit Pressed(qRound(event->position().y()));
   event->accept();
 }
 
 void SplitterCanvas::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() & Qt::LeftButton)
-    emit dragged(qRound(event->position().y()));
+    emit Dragged(qRound(event->position().y()));
   event->accept();
 }
 

@@ -13,8 +13,8 @@ public:
   explicit SplitterCanvas(QWidget* parent = nullptr);
 
 signals:
-  void pressed(int y);
-  void dragged(int y);
+  void Pressed(int y);
+  void Dragged(int y);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -33,7 +33,7 @@ public:
   // Builds the bar of `kind` and installs it on the window.
   static SorvaneMenuBar* Install(MenuBarKind kind, QMainWindow* window);
 
-  MenuBarKind kind() const { return kind_; }
+  MenuBarKind Kind() const { return kind_; }
   // The item built for this table name (its QAction's object name), or null.
   QAction* Item(std::string_view name) const;
   // The name an item dispatches now (differs while the search box has focus).
@@ -49,7 +49,7 @@ public:
   // The main bar only: retargets Paste and the two Filter shortcuts while
   // the search box has focus.
   void SetSearchFocus(bool focused);
-  bool searchFocus() const { return searchFocus_; }
+  bool SearchFocus() const { return searchFocus_; }
   // Follows the focus of the main window's search box.
   void WatchSearchBox(QWidget* searchBox);
 

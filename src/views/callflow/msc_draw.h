@@ -88,7 +88,7 @@ public:
   bool HasDevice(std::string_view name) const;
 
   // --- columns ---
-  const std::vector<std::string>& devices() const { return devices_; }
+  const std::vector<std::string>& Devices() const { return devices_; }
   // The column of an endpoint name, letter case ignored; the later of two
   // equal names; column 0 for a name that matches none.
   size_t ColumnOf(std::string_view name) const;
@@ -112,7 +112,7 @@ public:
   bool HeaderPressOnRightSide(int64_t x) const;
 
   // --- rows ---
-  const std::vector<MscMessage>& messages() const { return messages_; }
+  const std::vector<MscMessage>& Messages() const { return messages_; }
   size_t RowCount() const { return messages_.size(); }
   // The top of row n's band.
   int64_t RowY(int64_t n) const { return topMargin + n * spaceBetweenLines + topOffset; }

@@ -50,8 +50,8 @@ public:
     d.timestampEnd = t1_;
     return d;
   }
-  int64_t t0() const { return t0_; }
-  int64_t t1() const { return t1_; }
+  int64_t T0() const { return t0_; }
+  int64_t T1() const { return t1_; }
 
   // Kept only when it names the call by more than protocol and time.
   void Add(FilterData d) {
@@ -80,7 +80,7 @@ void SipSide(LineMaker& make, const Side& side, const CallFilterStores& stores) 
       d.protocol = "SIP";
       d.filterBySipCallId = true;
       d.sipCallId = id;
-      if (make.t1() < make.t0()) {
+      if (make.T1() < make.T0()) {
         d.filterByTimestamp = false;
         d.timestampStart = d.timestampEnd = 0;
       }
@@ -140,7 +140,7 @@ void Q931Side(LineMaker& make, const Side& side) {
 
 void OtherSide(LineMaker& make, const Side& side) {
   FilterData d = make.Start(side);
-  d.timestampStart = make.t0() - kCallFilterSlackMsec;
+  d.timestampStart = make.T0() - kCallFilterSlackMsec;
   make.Add(std::move(d));
 }
 

@@ -68,7 +68,7 @@ public:
   class View {
   public:
     virtual ~View() = default;
-    // `windowCallList` was replaced: rebuild the rows.
+    // `WindowCallList` was replaced: rebuild the rows.
     virtual void FillListBox() = 0;
     // Select the row (0-based) and show it first; -1 selects none.
     virtual void SelectRow(int64_t row) = 0;
@@ -92,10 +92,10 @@ public:
   void SetCauseView(int row);
   CallCauseView CauseView() const { return view_row_; }
 
-  const CallFilterData& globalFilterData() const { return globalFilterData_; }
-  const std::shared_ptr<CallList>& currentCallList() const { return currentCallList_; }
-  const std::shared_ptr<CallList>& unfilteredCallList() const { return unfilteredCallList_; }
-  const std::shared_ptr<CallList>& windowCallList() const { return windowCallList_; }
+  const CallFilterData& GlobalFilterData() const { return globalFilterData_; }
+  const std::shared_ptr<CallList>& CurrentCallList() const { return currentCallList_; }
+  const std::shared_ptr<CallList>& UnfilteredCallList() const { return unfilteredCallList_; }
+  const std::shared_ptr<CallList>& WindowCallList() const { return windowCallList_; }
 
   // The call of the selected row; none without a selection.
   CdrPtr SelectedCall() const;

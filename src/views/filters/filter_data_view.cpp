@@ -258,7 +258,7 @@ FilterDataView::Editor FilterDataView::ClearedEditor() {
 }
 
 FilterDataView::Editor FilterDataView::EditorForCurrentLine() const {
-  const FilterDataPtr line = state_.activeFilters().Get(state_.activeFilterIndex());
+  const FilterDataPtr line = state_.ActiveFilters().Get(state_.ActiveFilterIndex());
   if (!line)
     return ClearedEditor();
   Editor e;
@@ -295,11 +295,11 @@ std::span<const double> FilterDataView::WidthShares() {
 }
 
 int64_t FilterDataView::RowCount() const {
-  return state_.activeFilters().Size();
+  return state_.ActiveFilters().Size();
 }
 
 std::string FilterDataView::CellText(int64_t row, int column) const {
-  const FilterDataPtr line = state_.activeFilters().Get(row);
+  const FilterDataPtr line = state_.ActiveFilters().Get(row);
   if (!line)
     return {};
   const FilterData& d = *line;
@@ -345,14 +345,14 @@ FilterDataView::Rgb FilterDataView::RowTextColour(bool selected) {
 }
 
 void FilterDataView::Add(const Editor& editor) {
-  state_.activeFilters().Add(std::make_shared<FilterData>(LineFromEditor(editor)));
-  state_.LinesChanged(state_.activeFilters().Count());
+  state_.ActiveFilters().Add(std::make_shared<FilterData>(LineFromEditor(editor)));
+  state_.LinesChanged(state_.ActiveFilters().Count());
 }
 
 std::string FilterDataView::Update(int64_t row, const Editor& editor) {
   if (row < 0)
     return std::string(kSelectFirstText);
-  ActiveFilterList& lines = state_.activeFilters();
+  ActiveFilterList& lines = state_.ActiveFilters();
   lines.UpdateValues(row, LineFromEditor(editor));
   // A line left with no criterion went: the row after it, or the new last.
   state_.LinesChanged(row <= lines.Count() ? row : lines.Count());
@@ -360,7 +360,7 @@ std::string FilterDataView::Update(int64_t row, const Editor& editor) {
 }
 
 void FilterDataView::Delete(int64_t row) {
-  ActiveFilterList& lines = state_.activeFilters();
+  ActiveFilterList& lines = state_.ActiveFilters();
   if (row < 0 || row > lines.Count()) {
     state_.RunFilterPass();
     return;

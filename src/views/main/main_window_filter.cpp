@@ -61,10 +61,10 @@ void MainWindowFilter::FilterList() {
   settings.gate.excludeSipSubNotify = exclusions_.sipSubNotify;
   settings.filtersEnabled = filtersEnabled_;
   if (filtersEnabled_)
-    for (const FilterDataPtr& line : state_.activeFilters().GetAll())
+    for (const FilterDataPtr& line : state_.ActiveFilters().GetAll())
       settings.lines.push_back(*line);
-  settings.useFilterText = state_.globalFilterData().useFilterText;
-  settings.filterText = state_.globalFilterData().filterText;
+  settings.useFilterText = state_.GlobalFilterData().useFilterText;
+  settings.filterText = state_.GlobalFilterData().filterText;
 
   std::shared_ptr<MessageList> shown =
       pass_.Run(settings, *source, &app_.state.sip.sipSessionData, hooks_.yield);
@@ -83,7 +83,7 @@ void MainWindowFilter::ForgetSelection() {
 }
 
 void MainWindowFilter::SetSearchText(std::string_view text) {
-  FilterData& search = state_.globalFilterData();
+  FilterData& search = state_.GlobalFilterData();
   search.useFilterText = !text.empty();
   search.filterText.assign(text);
 }

@@ -46,7 +46,7 @@ public:
 
   bool FiltersEnabled() const { return filtersEnabled_; }
   void SetFiltersEnabled(bool on) { filtersEnabled_ = on; }
-  Exclusions& exclusions() { return exclusions_; }
+  Exclusions& GetExclusions() { return exclusions_; }
 
   // The pass over the unfiltered list; nothing before a load. The selected
   // message stays selected when the new list still shows it.

@@ -25,7 +25,7 @@ public:
   SplitterLayout() = default;
   explicit SplitterLayout(const Geometry& g) : g_(g) {}
 
-  const Geometry& geometry() const { return g_; }
+  const Geometry& GetGeometry() const { return g_; }
 
   // The window's height went from oldHeight to newHeight: the splitter and
   // the pane keep their distance to the bottom edge, then the resize rule runs.
@@ -38,7 +38,7 @@ public:
   // A press on the splitter at y (splitter coordinates); keeps the drags coming.
   bool Canvas1_MouseDown(int y);
   void Canvas1_MouseDrag(int y, int windowHeight);
-  int dragStartY() const { return dragStartY_; }
+  int DragStartY() const { return dragStartY_; }
 
 private:
   void ApplyUpperLimit(int windowHeight);

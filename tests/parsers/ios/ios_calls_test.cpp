@@ -24,14 +24,14 @@ CdrPtr Record(std::string_view analysisId, std::string_view finalCalled) {
 struct Fixture {
   ReaderRig app;
   Fixture() { app.state = ParseState::Empty(&app.pickLists, &app.debugLog); }
-  ParseState& s() { return app.state; }
+  ParseState& S() { return app.state; }
   void Leg(std::string_view correlationId, std::string_view callId, CdrPtr record) {
     if (record)
-      s().tempIosCdrData.AssignCdrToSipCallid(callId, std::move(record));
-    s().iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(correlationId, callId);
+      S().tempIosCdrData.AssignCdrToSipCallid(callId, std::move(record));
+    S().iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(correlationId, callId);
   }
   std::vector<std::string> Linked(std::string_view analysisId) {
-    return s().sip.sipAnalysisIdToCallId.GetCallIdGivenAnalysisId(analysisId).Items();
+    return S().sip.sipAnalysisIdToCallId.GetCallIdGivenAnalysisId(analysisId).Items();
   }
 };
 
@@ -48,7 +48,7 @@ TEST(FindIosCalls, OneCallPerCorrelationIdFromItsLegs) {
   f.Leg("D", "d1", nullptr);
   FindIosCalls(f.app.ReaderContext());
 
-  EXPECT_EQ(f.s().parseCallList->GetNumCalls(), 2);
+  EXPECT_EQ(f.S().parseCallList->GetNumCalls(), 2);
   EXPECT_EQ(first->IncomingProtocolCallRef(), "AN3");
   EXPECT_EQ(first->OutgoingProtocolCallRef(), "AN3");
   EXPECT_EQ(first->IncomingProtocolID(), "1");
@@ -58,7 +58,7 @@ TEST(FindIosCalls, OneCallPerCorrelationIdFromItsLegs) {
   EXPECT_EQ(single->OutgoingProtocolCallRef(), "BN");
   EXPECT_EQ(f.Linked("AN3"), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
   EXPECT_EQ(f.Linked("BN"), (std::vector<std::string>{"b1"}));
-  EXPECT_TRUE(f.s().sip.sipAnalysisIdToCallId.theMap.size() == 2);
+  EXPECT_TRUE(f.S().sip.sipAnalysisIdToCallId.theMap.size() == 2);
 }
 
 // The same record under two correlation ids, and a second pass after an
@@ -67,20 +67,20 @@ TEST(FindIosCalls, ListsEveryRecordOnce) {
   Fixture f;
   f.Leg("A", "x", Record("AN", "1"));
   f.Leg("B", "x", nullptr);
-  (*f.s().iosGuidList)["guid-1"] = Record("G", "7");
+  (*f.S().iosGuidList)["guid-1"] = Record("G", "7");
   FindIosCalls(f.app.ReaderContext());
-  EXPECT_EQ(f.s().parseCallList->GetNumCalls(), 2);
+  EXPECT_EQ(f.S().parseCallList->GetNumCalls(), 2);
 
   f.Leg("C", "y", Record("CN", "9"));
-  (*f.s().iosGuidList)["guid-2"] = Record("G2", "8");
+  (*f.S().iosGuidList)["guid-2"] = Record("G2", "8");
   FindIosCalls(f.app.ReaderContext());
-  EXPECT_EQ(f.s().parseCallList->GetNumCalls(), 4);
+  EXPECT_EQ(f.S().parseCallList->GetNumCalls(), 4);
 }
 
 TEST(FindIosCalls, NothingToBuildLeavesTheCallListAlone) {
   Fixture f;
   FindIosCalls(f.app.ReaderContext());
-  EXPECT_EQ(f.s().parseCallList->GetNumCalls(), 0);
+  EXPECT_EQ(f.S().parseCallList->GetNumCalls(), 0);
 }
 
 } // namespace

@@ -29,8 +29,8 @@ struct DecodeCase {
 void ExpectDecodes(uint8_t id, const std::vector<DecodeCase>& cases) {
   for (const DecodeCase& c : cases) {
     const IE ie = Make(id, c.content);
-    std::string what = ie.decode(nullptr);
-    const std::string prefix = IE::ieType(id) + " i = ";
+    std::string what = ie.Decode(nullptr);
+    const std::string prefix = IE::IeType(id) + " i = ";
     ASSERT_EQ(what.substr(0, prefix.size()), prefix);
     EXPECT_EQ(what.substr(prefix.size()), c.expected) << "content size " << c.content.size();
   }
@@ -62,7 +62,7 @@ TEST(IETest, ParseSingleOctetElements) {
     EXPECT_EQ(ie.GetIEDataSize(), c.size);
     EXPECT_EQ(ie.GetData(1), c.data1);
     EXPECT_EQ(ie.GetSize(), 1);
-    EXPECT_EQ(ie.decode(nullptr), c.line);
+    EXPECT_EQ(ie.Decode(nullptr), c.line);
   }
 }
 
@@ -128,17 +128,17 @@ TEST(IETest, ShowDataAndNames) {
   EXPECT_EQ(Make(0x28, {0x41, 0x01}).ShowData(1, 2, true), "'A', 0x01");
   EXPECT_EQ(Make(0x28, {0x41}).ShowData(1, 9, true), "'A'"); // cut to the size
   EXPECT_EQ(Make(0x28, {}).ShowData(1, 0, true), "");
-  EXPECT_EQ(IE::ieType(0x7F), "UNRECOGNIZED IE TYPE (0x7F)");
-  EXPECT_EQ(IE::ieType(0x0A), "UNRECOGNIZED IE TYPE (0x0A)");
-  EXPECT_EQ(IE::ieType(0x4C), "Connected Number");
+  EXPECT_EQ(IE::IeType(0x7F), "UNRECOGNIZED IE TYPE (0x7F)");
+  EXPECT_EQ(IE::IeType(0x0A), "UNRECOGNIZED IE TYPE (0x0A)");
+  EXPECT_EQ(IE::IeType(0x4C), "Connected Number");
 }
 
 TEST(IETest, GenericLines) {
-  EXPECT_EQ(Make(0x7F, {0x01, 0x02}).decode(nullptr),
+  EXPECT_EQ(Make(0x7F, {0x01, 0x02}).Decode(nullptr),
             "UNRECOGNIZED IE TYPE (0x7F), data size = 2, i = 0x0102");
-  EXPECT_EQ(Make(0x7E, {0x05, 0x41}).decode(nullptr), "User-User, i = 0x0541");
-  EXPECT_EQ(Make(0x28, {0x42, 0x6F, 0x62}).decode(nullptr), "Display i = 'Bob'");
-  EXPECT_EQ(Make(0x28, {}).decode(nullptr), "Display i = ");
+  EXPECT_EQ(Make(0x7E, {0x05, 0x41}).Decode(nullptr), "User-User, i = 0x0541");
+  EXPECT_EQ(Make(0x28, {0x42, 0x6F, 0x62}).Decode(nullptr), "Display i = 'Bob'");
+  EXPECT_EQ(Make(0x28, {}).Decode(nullptr), "Display i = ");
 }
 
 TEST(IETest, BearerCapability) {
@@ -317,7 +317,7 @@ TEST(IETest, FacilityGoesToTheHelperForRoseAndNetworkExtensions) {
   }
   EXPECT_EQ(helper.lines.size(), 2u);
   EXPECT_EQ(Make(0x1C, {}).DecodeFacility(&helper), WithLineEnds("No IE Data (Size is 0)\n"));
-  EXPECT_EQ(Make(0x1C, {}).decode(&helper), WithLineEnds("Facility i = No IE Data (Size is 0)\n"));
+  EXPECT_EQ(Make(0x1C, {}).Decode(&helper), WithLineEnds("Facility i = No IE Data (Size is 0)\n"));
 }
 
 } // namespace

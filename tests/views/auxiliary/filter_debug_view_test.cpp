@@ -10,7 +10,7 @@ using namespace sorvane;
 TEST(FilterDebugView, NewRecordAndMissingRecordShowNothing) {
   const FilterDebugFields empty;
   FilterState state;
-  EXPECT_EQ(ReadFilterDebugFields(&state.globalFilterData()), empty);
+  EXPECT_EQ(ReadFilterDebugFields(&state.GlobalFilterData()), empty);
   EXPECT_EQ(ReadFilterDebugFields(nullptr), empty);
 }
 

@@ -28,7 +28,7 @@ protected:
 
   static std::vector<std::string> Rows(const MscDraw& msc) {
     std::vector<std::string> rows;
-    for (const MscMessage& m : msc.messages())
+    for (const MscMessage& m : msc.Messages())
       rows.push_back(m.srcNode + " > " + m.destNode + " | " + m.msgText + " | " + m.protocol +
                      " | " + m.msgTimestamp + " | " + m.protocolReference + " | " +
                      m.secondaryProtocolReference + " | " + std::to_string(m.fileLineNum));
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(DiagramBuilderTest, SipCallWithReInviteDropsRetransmissions) {
   const auto msc = BuildFrom("sip_reinvite_call.txt");
-  EXPECT_EQ(msc->devices(), (std::vector<std::string>{"10.4.4.4", "CM-A"}));
+  EXPECT_EQ(msc->Devices(), (std::vector<std::string>{"10.4.4.4", "CM-A"}));
   const std::string a = "call1@10.4.4.4from1", b = "call1@10.4.4.4to1", n = "call1@10.4.4.4";
   EXPECT_EQ(
       Rows(*msc),
@@ -64,7 +64,7 @@ TEST_F(DiagramBuilderTest, SipCallWithReInviteDropsRetransmissions) {
           "10.4.4.4 > CM-A | BYE (103 BYE) | SIP | 10:00:20.000 | " + a + " | " + b + " | 137",
           "CM-A > 10.4.4.4 | 200 OK (103 BYE) | SIP | 10:00:20.010 | " + a + " | " + b + " | 147",
       }));
-  for (const MscMessage& m : msc->messages()) {
+  for (const MscMessage& m : msc->Messages()) {
     EXPECT_EQ(m.filePath, path);
     EXPECT_NE(m.msgDecode.find("Source Filename: sip_reinvite_call.txt"), std::string::npos);
   }
@@ -87,7 +87,7 @@ TEST_F(DiagramBuilderTest, SipRetransmissionsStayWhenThePreferenceIsOff) {
 
 TEST_F(DiagramBuilderTest, Q931AndH225CallSharesOneReferencePerLeg) {
   const auto msc = BuildFrom("h323_pri_call.txt");
-  EXPECT_EQ(msc->devices(), (std::vector<std::string>{"10.5.5.5", "CM-A", "10.3.3.3"}));
+  EXPECT_EQ(msc->Devices(), (std::vector<std::string>{"10.5.5.5", "CM-A", "10.3.3.3"}));
   EXPECT_EQ(Rows(*msc),
             (std::vector<std::string>{
                 "10.5.5.5 > CM-A | SETUP - 0x0005 | H225 | 11:00:00.000 | 5 | 5 | 3",
@@ -113,7 +113,7 @@ TEST_F(DiagramBuilderTest, Q931AndH225CallSharesOneReferencePerLeg) {
 
 TEST_F(DiagramBuilderTest, SccpCallUsesLearntAddressesAndNoReferences) {
   const auto msc = BuildFrom("sccp_call.txt");
-  EXPECT_EQ(msc->devices(), (std::vector<std::string>{"10.1.2.3", "CM-A"}));
+  EXPECT_EQ(msc->Devices(), (std::vector<std::string>{"10.1.2.3", "CM-A"}));
   EXPECT_EQ(Rows(*msc), (std::vector<std::string>{
                             "10.1.2.3 > CM-A | OffHook | SCCP | 12:00:00.000 |  |  | 1",
                             "CM-A > 10.1.2.3 | StartTone | SCCP | 12:00:00.010 |  |  | 2",
@@ -139,10 +139,10 @@ TEST(DiagramBuilderRules, EndpointsDifferingInCaseShareOneColumn) {
   DebugLog log;
   const auto msc = DiagramBuilder::Build(shown, true, &log);
   std::vector<std::string> expected{"A", "B", "C", "CM"};
-  EXPECT_EQ(msc->devices(), expected);
+  EXPECT_EQ(msc->Devices(), expected);
   ASSERT_EQ(msc->RowCount(), 3u);
-  EXPECT_EQ(msc->ColumnOf(msc->messages()[1].destNode), 0u);
-  EXPECT_EQ(msc->ColumnOf(msc->messages()[2].srcNode), msc->ColumnOf(msc->messages()[2].destNode));
+  EXPECT_EQ(msc->ColumnOf(msc->Messages()[1].destNode), 0u);
+  EXPECT_EQ(msc->ColumnOf(msc->Messages()[2].srcNode), msc->ColumnOf(msc->Messages()[2].destNode));
   // The plain message is reported and left out.
   ASSERT_EQ(log.Count(), 1u);
   EXPECT_EQ(log.Rows()[0], DiagramBuilder::kUnexpectedType);
@@ -180,7 +180,7 @@ TEST(DiagramBuilderRules, EmptyListGivesAnEmptyDiagram) {
   MessageList shown;
   const auto msc = DiagramBuilder::Build(shown, true);
   EXPECT_EQ(msc->RowCount(), 0u);
-  EXPECT_TRUE(msc->devices().empty());
+  EXPECT_TRUE(msc->Devices().empty());
   EXPECT_EQ(msc->spaceBetweenLines, 25);
   EXPECT_EQ(msc->spaceBetweenNodes, 150);
   EXPECT_EQ(msc->leftMargin, 75);

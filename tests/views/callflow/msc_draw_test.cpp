@@ -66,10 +66,10 @@ TEST(MscDrawTest, RowsOutsideTheArrowsAreNeitherHighlightedNorFound) {
   msc.HighlightMessage(2);
   msc.HighlightMessage(-1);
   msc.UnhighlightMessage(7);
-  for (const MscMessage& m : msc.messages())
+  for (const MscMessage& m : msc.Messages())
     EXPECT_FALSE(m.highlighted);
   msc.HighlightMessage(1);
-  EXPECT_TRUE(msc.messages()[1].highlighted);
+  EXPECT_TRUE(msc.Messages()[1].highlighted);
 
   EXPECT_EQ(msc.RowAt(0), 0);
   EXPECT_EQ(msc.RowAt(49), 1);
@@ -83,8 +83,8 @@ TEST(MscDrawTest, CombiningMovesArrowEndsIgnoringCaseAndDropsTheColumn) {
   MscDraw msc = Diagram({"A", "B", "C", "D", "E"},
                         {Arrow("d", "A"), Arrow("B", "D"), Arrow("B", "E"), Arrow("D", "b")});
   ASSERT_TRUE(msc.CombineColumns(2, 4));
-  EXPECT_EQ(msc.devices(), (std::vector<std::string>{"A", "B", "C", "E"}));
-  const auto& m = msc.messages();
+  EXPECT_EQ(msc.Devices(), (std::vector<std::string>{"A", "B", "C", "E"}));
+  const auto& m = msc.Messages();
   EXPECT_EQ(m[0].srcNode, "B");
   EXPECT_EQ(m[1].destNode, "B"); // now an arrow to itself
   EXPECT_EQ(m[2].destNode, "E");
@@ -94,7 +94,7 @@ TEST(MscDrawTest, CombiningMovesArrowEndsIgnoringCaseAndDropsTheColumn) {
   // Numbers outside the columns or equal ones change nothing.
   for (auto [keep, remove] : {std::pair{0, 1}, {1, 5}, {2, 2}})
     EXPECT_FALSE(msc.CombineColumns(keep, remove));
-  EXPECT_EQ(msc.devices().size(), 4u);
+  EXPECT_EQ(msc.Devices().size(), 4u);
 }
 
 TEST(MscDrawTest, ColumnLookupIgnoresCaseAndTakesTheLaterOfEqualNames) {

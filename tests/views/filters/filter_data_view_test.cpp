@@ -225,12 +225,12 @@ struct Lines {
     auto line = std::make_shared<FilterData>();
     line->filterByIpAddress = true;
     line->ipAddress = ip;
-    state.activeFilters().Add(line);
+    state.ActiveFilters().Add(line);
     return line;
   }
   std::vector<std::string> Ips() const {
     std::vector<std::string> out;
-    for (const FilterDataPtr& l : state.activeFilters().GetAll())
+    for (const FilterDataPtr& l : state.ActiveFilters().GetAll())
       out.push_back(l->ipAddress);
     return out;
   }
@@ -264,11 +264,11 @@ TEST(FilterDataViewCommands, AddKeepsTheCorrelationTagAndSelectsTheNewLine) {
   e.line.filterByCorrelationTag = true;
   e.line.correlationTag = "tag-7";
   l.view.Add(e);
-  ASSERT_EQ(l.state.activeFilters().Size(), 2);
-  const FilterData& added = *l.state.activeFilters().Get(1);
+  ASSERT_EQ(l.state.ActiveFilters().Size(), 2);
+  const FilterData& added = *l.state.ActiveFilters().Get(1);
   EXPECT_TRUE(added.filterByCorrelationTag);
   EXPECT_EQ(added.correlationTag, "tag-7");
-  EXPECT_EQ(l.state.activeFilterIndex(), 1);
+  EXPECT_EQ(l.state.ActiveFilterIndex(), 1);
   EXPECT_EQ(l.passes, 1);
 }
 
@@ -289,13 +289,13 @@ TEST(FilterDataViewCommands, UpdateChangesTheLineInPlaceOrRemovesIt) {
   e.line.ipAddress = "10.9.9.9";
   EXPECT_EQ(l.view.Update(0, e), "");
   EXPECT_EQ(l.Ips(), (std::vector<std::string>{"10.9.9.9", "10.0.0.2"}));
-  EXPECT_EQ(l.state.activeFilters().Get(0), first); // the same object
-  EXPECT_EQ(l.state.activeFilterIndex(), 0);
+  EXPECT_EQ(l.state.ActiveFilters().Get(0), first); // the same object
+  EXPECT_EQ(l.state.ActiveFilterIndex(), 0);
   // The last line left with no criterion goes; the new last line is selected.
   l.state.SelectLine(1);
   EXPECT_EQ(l.view.Update(1, V::ClearedEditor()), "");
   EXPECT_EQ(l.Ips(), std::vector<std::string>{"10.9.9.9"});
-  EXPECT_EQ(l.state.activeFilterIndex(), 0);
+  EXPECT_EQ(l.state.ActiveFilterIndex(), 0);
   EXPECT_EQ(l.passes, 2);
 }
 
@@ -318,7 +318,7 @@ TEST(FilterDataViewCommands, DeleteSelectsTheRowThatTakesItsPlace) {
     l.state.SelectLine(c.row);
     l.view.Delete(c.row);
     EXPECT_EQ(l.Ips(), c.left) << c.row;
-    EXPECT_EQ(l.state.activeFilterIndex(), c.selected) << c.row;
+    EXPECT_EQ(l.state.ActiveFilterIndex(), c.selected) << c.row;
     EXPECT_EQ(l.passes, 1) << c.row;
   }
 }

@@ -48,7 +48,7 @@ struct MainWindowFilterTest : ::testing::Test {
 TEST_F(MainWindowFilterTest, NothingHappensBeforeALoad) {
   filter.SearchKeyTimer_Action("x");
   filter.FilterList();
-  EXPECT_FALSE(filter.State().globalFilterData().useFilterText);
+  EXPECT_FALSE(filter.State().GlobalFilterData().useFilterText);
   EXPECT_EQ(filter.PassesInstalled(), 0);
   EXPECT_EQ(Shown(), -1);
 }
@@ -59,7 +59,7 @@ TEST_F(MainWindowFilterTest, SearchNarrowsAndClearShowsAllAgain) {
   filter.SearchKeyTimer_Action("ALICE@example");
   EXPECT_EQ(Shown(), 1);
   filter.ClearSearch_Action();
-  EXPECT_FALSE(filter.State().globalFilterData().useFilterText);
+  EXPECT_FALSE(filter.State().GlobalFilterData().useFilterText);
   EXPECT_EQ(Shown(), 7);
 }
 
@@ -129,10 +129,10 @@ TEST_F(MainWindowFilterTest, CommandsTakeTheirValueFromTheSelectedMessage) {
     const FilterCommands::Result r = filter.RunCommand(c.name);
     EXPECT_EQ(r.outcome, c.outcome) << c.name << " row " << c.row;
     if (c.check) {
-      ASSERT_EQ(filter.State().activeFilters().Count(), 0) << c.name;
-      EXPECT_TRUE(c.check(*filter.State().activeFilters().Get(0))) << c.name;
+      ASSERT_EQ(filter.State().ActiveFilters().Count(), 0) << c.name;
+      EXPECT_TRUE(c.check(*filter.State().ActiveFilters().Get(0))) << c.name;
     } else {
-      EXPECT_EQ(filter.State().activeFilters().Count(), -1) << c.name;
+      EXPECT_EQ(filter.State().ActiveFilters().Count(), -1) << c.name;
       EXPECT_FALSE(r.text.empty()) << c.name;
     }
   }

@@ -13,20 +13,20 @@ TEST(SplitterLayoutTest, WindowResizeKeepsPaneAndClampsAtLimits) {
   SplitterLayout s;
   // Taller: splitter and pane move with the bottom edge, the list grows.
   s.WindowHeightChanged(687, 787);
-  EXPECT_EQ(s.geometry(), (G{402, 444, 451, 245}));
+  EXPECT_EQ(s.GetGeometry(), (G{402, 444, 451, 245}));
   // Dragged up to the upper limit in the tall window, then shrunk back.
   s.Canvas1_MouseDown(3);
   s.Canvas1_MouseDrag(3 - 400, 787);
-  EXPECT_EQ(s.geometry(), (G{108, 150, 157, 787 - 247}));
+  EXPECT_EQ(s.GetGeometry(), (G{108, 150, 157, 787 - 247}));
   s.WindowHeightChanged(787, 687);
-  EXPECT_EQ(s.geometry(), (G{108, 150, 157, 687 - 247}));
+  EXPECT_EQ(s.GetGeometry(), (G{108, 150, 157, 687 - 247}));
   // Dragged to the lower limit; a taller window applies it again.
   SplitterLayout low;
   low.Canvas1_MouseDown(0);
   low.Canvas1_MouseDrag(1000, 687);
-  EXPECT_EQ(low.geometry(), (G{687 - 242, 487, 494, 103}));
+  EXPECT_EQ(low.GetGeometry(), (G{687 - 242, 487, 494, 103}));
   low.WindowHeightChanged(687, 900);
-  EXPECT_EQ(low.geometry(), (G{900 - 242, 700, 707, 103}));
+  EXPECT_EQ(low.GetGeometry(), (G{900 - 242, 700, 707, 103}));
 }
 
 TEST(SplitterLayoutTest, DragLimitsAreInclusive) {
@@ -42,8 +42,8 @@ TEST(SplitterLayoutTest, DragLimitsAreInclusive) {
     SplitterLayout s;
     EXPECT_TRUE(s.Canvas1_MouseDown(2));
     s.Canvas1_MouseDrag(2 + c.dragTo - 344, 687);
-    EXPECT_EQ(s.geometry(), c.expected) << c.dragTo;
-    EXPECT_EQ(s.dragStartY(), 2);
+    EXPECT_EQ(s.GetGeometry(), c.expected) << c.dragTo;
+    EXPECT_EQ(s.DragStartY(), 2);
   }
 }
 

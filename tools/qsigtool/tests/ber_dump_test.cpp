@@ -31,7 +31,7 @@ TEST(BerDumpTest, ReadsShortLongAndIndefiniteLengths) {
     const auto octets = test::Octets(c.hex);
     std::string out;
     BerDump b(octets.data(), static_cast<int64_t>(octets.size()), out);
-    const BerLength len = b.readBerLength(0);
+    const BerLength len = b.ReadBerLength(0);
     EXPECT_EQ(len.length, c.length) << c.hex;
     EXPECT_EQ(len.lengthOctets, c.lengthOctets) << c.hex;
   }
@@ -39,7 +39,7 @@ TEST(BerDumpTest, ReadsShortLongAndIndefiniteLengths) {
 
 TEST(BerDumpTest, HexDumpBreaksEverySixteenOctets) {
   auto hexDump = [](std::string_view hex) {
-    return Dump(hex, [](BerDump& b) { return b.dumpElementHex("L", 1, 0); });
+    return Dump(hex, [](BerDump& b) { return b.DumpElementHex("L", 1, 0); });
   };
   const auto empty = hexDump("04 00");
   EXPECT_EQ(empty.text, In(1) + "L: 04, Len: 00\n" + In(2) + "\n\n");
@@ -60,12 +60,12 @@ TEST(BerDumpTest, HexDumpBreaksEverySixteenOctets) {
 }
 
 TEST(BerDumpTest, TextDumpQuotesPrintableRuns) {
-  const auto d = Dump("04 04 41 42 00 43", [](BerDump& b) { return b.dumpElementText("T", 0, 0); });
+  const auto d = Dump("04 04 41 42 00 43", [](BerDump& b) { return b.DumpElementText("T", 0, 0); });
   EXPECT_EQ(d.text, "T: 04, Len: 04\n" + In(1) + "\"AB\"00 \"C\"\n\n");
 
   // A run open at the sixteenth octet is closed before the line break.
   const auto wide = Dump("04 11 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 42",
-                         [](BerDump& b) { return b.dumpElementText("T", 0, 0); });
+                         [](BerDump& b) { return b.DumpElementText("T", 0, 0); });
   EXPECT_EQ(wide.text, "T: 04, Len: 11\n" + In(1) + "\"AAAAAAAAAAAAAAAA\"\n" + In(1) + "\"B\"\n\n");
 }
 
@@ -80,11 +80,11 @@ TEST(BerDumpTest, IntegerAndEnumFields) {
       {"02 05 01 00 00 00 07", "I: 7\n"},        // last four octets count
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Dump(c.hex, [](BerDump& b) { return b.printIntegerField("I", 0, 0); }).text,
+    EXPECT_EQ(Dump(c.hex, [](BerDump& b) { return b.PrintIntegerField("I", 0, 0); }).text,
               c.expected);
   }
   auto enumLine = [](std::string_view hex) {
-    return Dump(hex, [](BerDump& b) { return b.printEnumField("E", 1, 0, kNames); }).text;
+    return Dump(hex, [](BerDump& b) { return b.PrintEnumField("E", 1, 0, kNames); }).text;
   };
   EXPECT_EQ(enumLine("0A 01 02"), In(1) + "E: two(2)\n");
   EXPECT_EQ(enumLine("0A 01 01"), In(1) + "E: Unknown(1)\n");
@@ -95,7 +95,7 @@ TEST(BerDumpTest, IntegerAndEnumFields) {
 
 TEST(BerDumpTest, CheckTextElementTakesEitherFormOrDumpsContent) {
   auto check = [](std::string_view hex) {
-    return Dump(hex, [](BerDump& b) { return b.checkTextElement("X", 0, 0, {0x80, 0xA0}); });
+    return Dump(hex, [](BerDump& b) { return b.CheckTextElement("X", 0, 0, {0x80, 0xA0}); });
   };
   const auto direct = check("80 01 41");
   EXPECT_EQ(direct.text, "X: 80, Len: 01\n" + In(1) + "\"A\"\n\n");
@@ -107,7 +107,7 @@ TEST(BerDumpTest, CheckTextElementTakesEitherFormOrDumpsContent) {
   EXPECT_EQ(other.used, 5);
   // A single-form pair never matches the tag 0xFF.
   const auto ff = Dump("FF 02 04 00", [](BerDump& b) {
-    return b.checkTextElement("Y", 0, 0, {0x12, kNoTag});
+    return b.CheckTextElement("Y", 0, 0, {0x12, kNoTag});
   });
   EXPECT_EQ(ff.text, "Invalid Y: 04, Len: 00\n" + In(1) + "\n\n");
 }
@@ -116,15 +116,15 @@ TEST(BerDumpTest, ElementsReachingPastTheLineShowOnlyItsOctets) {
   // Declared lengths far beyond the data: only the octets present are shown,
   // and the size is still the declared one so a walk moves past the line.
   const auto longHex =
-      Dump("04 84 7F FF FF FF 01 02", [](BerDump& b) { return b.dumpElementHex("L", 0, 0); });
+      Dump("04 84 7F FF FF FF 01 02", [](BerDump& b) { return b.DumpElementHex("L", 0, 0); });
   EXPECT_EQ(longHex.text, "L: 04, Len: 7FFFFFFF\n" + In(1) + "01 02 \n\n");
   EXPECT_EQ(longHex.used, 6 + int64_t{0x7FFFFFFF});
 
-  const auto text = Dump("04 05 41", [](BerDump& b) { return b.dumpElementText("T", 0, 0); });
+  const auto text = Dump("04 05 41", [](BerDump& b) { return b.DumpElementText("T", 0, 0); });
   EXPECT_EQ(text.text, "T: 04, Len: 05\n" + In(1) + "\"A\"\n\n");
 
   // An element that starts past the line reads as tag 0, length 0.
-  const auto beyond = Dump("04", [](BerDump& b) { return b.dumpElementHex("L", 0, 1); });
+  const auto beyond = Dump("04", [](BerDump& b) { return b.DumpElementHex("L", 0, 1); });
   EXPECT_EQ(beyond.text, "L: 00, Len: 00\n" + In(1) + "\n\n");
   EXPECT_EQ(beyond.used, 2);
 }

@@ -13,7 +13,7 @@ std::string Facility(std::string_view hex) {
   std::vector<uint8_t> octets = test::Octets(hex);
   octets.shrink_to_fit();
   std::string out;
-  decodeFacilityIe(octets.data(), static_cast<int64_t>(octets.size()), out);
+  DecodeFacilityIe(octets.data(), static_cast<int64_t>(octets.size()), out);
   return out;
 }
 

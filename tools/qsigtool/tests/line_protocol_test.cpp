@@ -33,7 +33,7 @@ TEST(LineProtocolTest, ParseHexLine) {
   };
   for (const Case& c : cases) {
     OctetBuffer buffer{};
-    EXPECT_EQ(parseHexLine(c.text, buffer), c.count) << c.text;
+    EXPECT_EQ(ParseHexLine(c.text, buffer), c.count) << c.text;
     for (size_t i = 0; i < c.octets.size(); ++i)
       EXPECT_EQ(buffer[i], c.octets[i]) << c.text;
   }
@@ -41,7 +41,7 @@ TEST(LineProtocolTest, ParseHexLine) {
 
 TEST(LineProtocolTest, LongLinesAreCountedButNotStoredPastTheBuffer) {
   OctetBuffer buffer{};
-  EXPECT_EQ(parseHexLine(std::string(20000, 'A'), buffer), 10000u);
+  EXPECT_EQ(ParseHexLine(std::string(20000, 'A'), buffer), 10000u);
   EXPECT_EQ(buffer[kOctetBufferSize - 1], 0xAA);
 }
 

@@ -16,7 +16,7 @@ std::string Operation(int32_t value, std::string_view argHex) {
   const auto size = static_cast<int64_t>(test::Octets(argHex).size());
   return Dump(argHex,
               [&](BerDump& b) {
-                dispatchOperation(b, value, 3, 0, size);
+                DispatchOperation(b, value, 3, 0, size);
                 return int64_t{0};
               })
       .text;
@@ -25,7 +25,7 @@ std::string Operation(int32_t value, std::string_view argHex) {
 TEST(QsigOperationsTest, DivertingLegInformation3MatchesWorkedDump) {
   std::vector<uint8_t> octets = test::Octets("1C 0E 91 A1 0B 02 01 01 02 01 16 30 03 01 01 FF");
   std::string out;
-  decodeFacilityIe(octets.data(), static_cast<int64_t>(octets.size()), out);
+  DecodeFacilityIe(octets.data(), static_cast<int64_t>(octets.size()), out);
   EXPECT_EQ(out, "    Facility Ie Data: \n"
                  "        RoseAPDU InvokePDU: Len: 0B\n"
                  "            invokeId: 1\n"

@@ -55,7 +55,7 @@ public:
     }
   }
 
-  bool started() const { return pid_ > 0; }
+  bool Started() const { return pid_ > 0; }
   void Write(std::string_view text) {
     ASSERT_EQ(write(toChild_, text.data(), text.size()), ssize_t(text.size()));
   }
@@ -106,7 +106,7 @@ const std::string kPromptText(kPrompt);
 
 TEST(QsigtoolProcessTest, PromptsBeforeInputAnswersAndQuits) {
   HelperProcess helper;
-  ASSERT_TRUE(helper.started());
+  ASSERT_TRUE(helper.Started());
   EXPECT_EQ(helper.ReadUntilEndsWith(kPrompt), kPromptText);
 
   helper.Write("1C 0C 91 A1 09 02 01 05 02 01 00 80 01 41\n");
@@ -121,7 +121,7 @@ TEST(QsigtoolProcessTest, PromptsBeforeInputAnswersAndQuits) {
 
 TEST(QsigtoolProcessTest, EndsAtEndOfInput) {
   HelperProcess helper;
-  ASSERT_TRUE(helper.started());
+  ASSERT_TRUE(helper.Started());
   EXPECT_EQ(helper.ReadUntilEndsWith(kPrompt), kPromptText);
   helper.CloseInput();
   EXPECT_EQ(helper.ReadToEnd(), "");
@@ -131,7 +131,7 @@ TEST(QsigtoolProcessTest, EndsAtEndOfInput) {
 TEST(QsigtoolProcessTest, OneShotAndUsage) {
   {
     HelperProcess helper({"1C0691A103020101"});
-    ASSERT_TRUE(helper.started());
+    ASSERT_TRUE(helper.Started());
     EXPECT_EQ(helper.ReadToEnd(), "    Facility Ie Data: \n"
                                   "        RoseAPDU InvokePDU: Len: 03\n"
                                   "            invokeId: 1\n\n\n");
@@ -139,7 +139,7 @@ TEST(QsigtoolProcessTest, OneShotAndUsage) {
   }
   {
     HelperProcess helper({"1C", "06"});
-    ASSERT_TRUE(helper.started());
+    ASSERT_TRUE(helper.Started());
     EXPECT_EQ(helper.ReadToEnd(), std::string(kUsage));
     EXPECT_EQ(helper.Wait(), 0);
   }

@@ -161,10 +161,10 @@ TEST(RandomLinesTest, EveryLineIsAnsweredAndEndsWithThePrompt) {
       // The dump made from a buffer of exactly the line's octets, so that a
       // read past them is caught.
       OctetBuffer buffer{};
-      const uint64_t count = parseHexLine(line, buffer);
+      const uint64_t count = ParseHexLine(line, buffer);
       if (count >= 1 && count <= kMaxDecodedOctets) {
         std::vector<uint8_t> exact(buffer.begin(), buffer.begin() + static_cast<long>(count));
-        decodeFacilityIe(exact.data(), static_cast<int64_t>(count), expected);
+        DecodeFacilityIe(exact.data(), static_cast<int64_t>(count), expected);
       }
       expected.append(kEndFrame).append(prompt);
     }
