@@ -192,11 +192,12 @@ private slots:
     QTemporaryDir dir;
     // Only the first request ever made is answered late: once the test has
     // written "go", after the bridge stopped waiting.
-    auto helper = StartHelper(WriteStub(dir, "late.sh",
-                                        "  if [ ! -e \"$DIR/late\" ]; then touch \"$DIR/late\"; "
-                                        "until [ -e \"$DIR/go\" ]; do sleep 0.01; done; "
-                                        "answer \"$line\"; touch \"$DIR/answered\"; continue; fi\n"
-                                        "  answer \"$line\""));
+    auto helper =
+        StartHelper(WriteStub(dir, "late.sh",
+                              "  if [ ! -e \"$DIR/late\" ]; then touch \"$DIR/late\"; "
+                              "until [ -e \"$DIR/go\" ] || [ ! -d \"$DIR\" ]; do sleep 0.01; done; "
+                              "answer \"$line\"; touch \"$DIR/answered\"; continue; fi\n"
+                              "  answer \"$line\""));
     QVERIFY(helper);
     const qint64 firstHelper = helper->processId();
     QsigBridge bridge(helper.get(), kShortReplyWait);
@@ -212,12 +213,13 @@ private slots:
   void strayOutputIsDiscardedBeforeTheNextRequest() {
     QTemporaryDir dir;
     // After the first answer the stub writes a second, stray answer once the
-    // test has written "go".
-    auto helper = StartHelper(WriteStub(dir, "stray.sh",
-                                        "  answer \"$line\"\n"
-                                        "  [ -e \"$DIR/strayed\" ] || (until [ -e \"$DIR/go\" ]; "
-                                        "do sleep 0.01; done; answer stray; "
-                                        "touch \"$DIR/strayed\") &"));
+    // test has written "go"; its waiting ends with the test's folder.
+    auto helper = StartHelper(
+        WriteStub(dir, "stray.sh",
+                  "  answer \"$line\"\n"
+                  "  [ -e \"$DIR/strayed\" ] || (until [ -e \"$DIR/go\" ] || [ ! -d \"$DIR\" ]; "
+                  "do sleep 0.01; done; answer stray; "
+                  "touch \"$DIR/strayed\") &"));
     QVERIFY(helper);
     QsigBridge bridge(helper.get());
     QCOMPARE(bridge.RunQsigtoolDecode("1C02910A"), WithLineEnds("\n1C02910A\n"));
