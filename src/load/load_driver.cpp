@@ -350,8 +350,10 @@ struct ReadAhead {
   size_t batches;
 };
 
+// Bytes grow with the workers: the text of a file a worker has passed is
+// given back as it reads, so more in flight costs less than it used to.
 ReadAhead ReadAheadLimits() {
-  return {.bytes = uint64_t{128} << 20,
+  return {.bytes = std::max(uint64_t{128} << 20, (uint64_t{32} << 20) * WorkerCap()),
           .files = kBatchFiles * WorkerCap(),
           .batches = size_t{WorkerCap()} + 1};
 }
@@ -686,7 +688,7 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
         DetectedFile detected = Detect(file);
         if (firstPass && detected.kind == kTraceUnreadable)
           continue;
-        if (firstPass && IsDeferred(detected.kind)) {
+        if (deferred && IsDeferred(detected.kind)) { // the first pass
           deferred->push_back(file);
           heldBackReads_.emplace_back();
           continue;

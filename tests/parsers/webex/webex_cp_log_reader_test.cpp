@@ -238,7 +238,7 @@ TEST(WebexCpSipFlavour, EventTextFollowsTheJsonRules) {
     std::string nested;
     for (size_t i = 0; i < depth; ++i)
       nested += R"({"a":)";
-    nested += "1" + std::string(depth, '}');
+    nested.append("1").append(depth, '}'); // appends: GCC 12 -Wrestrict false positive at -O2
     return event(one, R"(},"x":)" + nested + "}");
   };
   for (const auto& [depth, result] : {std::pair{kMaxJsonNesting - 1, CloudProxyEvent::kSip},
@@ -253,11 +253,13 @@ TEST(WebexCpSipFlavour, ManyMembersKeepTheirFirstPlace) {
   std::string data = R"("direction":"IN","sipMsgType":"Response","reason":"R",)";
   std::string expected = "SIP/2.0 R\n";
   for (int i = 0; i < 100; ++i) {
-    data += "\"K" + std::to_string(i) + "\":\"a\",";
-    expected += "K" + std::to_string(i) + ": " + (i % 3 == 0 ? "b" : "a") + "\n";
+    // Appends, not `+`: GCC 12 -Wrestrict false positive at -O2.
+    data.append("\"K").append(std::to_string(i)).append("\":\"a\",");
+    expected.append("K").append(std::to_string(i)).append(": ").append(i % 3 == 0 ? "b" : "a");
+    expected.append("\n");
   }
   for (int i = 0; i < 100; i += 3)
-    data += "\"K" + std::to_string(i) + "\":\"b\",";
+    data.append("\"K").append(std::to_string(i)).append("\":\"b\",");
   CloudProxySip out;
   ASSERT_EQ(ReadCloudProxyEvent(
                 R"({"ts":1,"type":"ProtocolEvents","id":"CloudproxyEvent","level":"info",)"
