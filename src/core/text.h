@@ -134,6 +134,8 @@ double LeadingDouble(std::string_view s);
 // Hex digits read from the start until the first non-hex character (0 for none).
 uint64_t LeadingHex(std::string_view s);
 int HexDigitValue(char c); // -1 when not a hex digit
+// Appends code point `cp` as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 

@@ -377,47 +377,19 @@ private:
     return std::min<int64_t>(magnitude, int64_t{1} << 40) + exponent > 0;
   }
 
-  static int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-      return c - '0';
-    if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-    return -1;
-  }
-
   // Four hex digits after "\u" at p_ (on the 'u'); -1 when they are not.
   int ReadHex4() {
     if (p_ + 5 > s_.size())
       return -1;
     int code = 0;
     for (size_t i = 1; i <= 4; ++i) {
-      const int d = HexDigit(s_[p_ + i]);
+      const int d = HexDigitValue(s_[p_ + i]);
       if (d < 0)
         return -1;
       code = code * 16 + d;
     }
     p_ += 5;
     return code;
-  }
-
-  void AppendCodePoint(uint32_t c) {
-    if (c < 0x80) {
-      unescaped_.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      unescaped_.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      unescaped_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      unescaped_.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      unescaped_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      unescaped_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      unescaped_.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      unescaped_.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      unescaped_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      unescaped_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
   }
 
   // Moves p_ past plain bytes: none a quote, backslash, control or high
@@ -524,7 +496,7 @@ private:
             return false;
           code = 0x10000 + ((code - 0xD800) << 10) + static_cast<uint32_t>(low - 0xDC00);
         }
-        AppendCodePoint(code);
+        AppendUtf8(unescaped_, code);
         break;
       }
       default:
