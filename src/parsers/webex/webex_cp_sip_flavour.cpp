@@ -123,12 +123,8 @@ private:
 
   // The top-level object, from its opening brace.
   bool ReadTop() {
-    ++p_;
-    SkipBlanks();
-    if (At('}')) {
-      ++p_;
+    if (OpenObject())
       return true;
-    }
     for (;;) {
       std::string_view key;
       if (!ReadKey(key))
@@ -160,12 +156,8 @@ private:
     data_.clear();
     index_.clear();
     keyBits_ = 0;
-    ++p_;
-    SkipBlanks();
-    if (At('}')) {
-      ++p_;
+    if (OpenObject())
       return true;
-    }
     for (;;) {
       std::string_view key;
       Value v;
@@ -190,11 +182,7 @@ private:
     const uint64_t bit = KeyBit(key);
     if (index_.empty() && (keyBits_ & bit) == 0) {
       keyBits_ |= bit;
-      data_.push_back({key, v});
-      if (data_.size() == kIndexFrom) {
-        for (size_t i = 0; i < data_.size(); ++i)
-          index_.emplace(data_[i].key, i);
-      }
+      Append(key, v);
       return;
     }
     keyBits_ |= bit;
@@ -212,11 +200,27 @@ private:
         return;
       }
     }
+    Append(key, v);
+  }
+
+  // A new key; the map takes over once there are kIndexFrom of them.
+  void Append(std::string_view key, const Value& v) {
     data_.push_back({key, v});
     if (data_.size() == kIndexFrom) {
       for (size_t i = 0; i < data_.size(); ++i)
         index_.emplace(data_[i].key, i);
     }
+  }
+
+  // Steps past an object's opening brace and the blanks after it; true
+  // when the object closes at once (its brace is passed too).
+  bool OpenObject() {
+    ++p_;
+    SkipBlanks();
+    if (!At('}'))
+      return false;
+    ++p_;
+    return true;
   }
 
   enum class Next { kMember, kClosed, kFailed };
