@@ -495,21 +495,21 @@ void ParseTpsProtocolLog(const ParseContext& ctx, ArrayIterator& lines, const So
   // The parser works in a buffer of its own, in place; attribute values keep
   // their line breaks (the SIP text is in them). The file's text goes as it
   // is copied: the two are never held whole at once.
-  std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
+  const PageBuffer buffer(text.size() + 1);
   const size_t step = std::max<size_t>(PageBuffer::ReleaseStep(), size_t{1} << 16);
   for (size_t at = 0; at < text.size();) {
     const size_t count = std::min(step, text.size() - at);
-    std::copy_n(text.data() + at, count, buffer.get() + at);
+    std::copy_n(text.data() + at, count, buffer.data() + at);
     at += count;
     passed(at);
   }
-  buffer[text.size()] = '\0';
+  buffer.data()[text.size()] = '\0';
   lines.PassedBefore(lines.LineCount());
-  const MessageCloses closes(std::string_view(buffer.get(), text.size()));
+  const MessageCloses closes(std::string_view(buffer.data(), text.size()));
   pugi::xml_document doc;
   const unsigned flags = pugi::parse_default & ~pugi::parse_wconv_attribute;
   const pugi::xml_parse_result result =
-      doc.load_buffer_inplace(buffer.get(), text.size(), flags, pugi::encoding_utf8);
+      doc.load_buffer_inplace(buffer.data(), text.size(), flags, pugi::encoding_utf8);
   const std::string& name = maker.FileName();
   // A document cut short or damaged is reported, and the messages read whole
   // before the fault are kept.
@@ -522,23 +522,40 @@ void ParseTpsProtocolLog(const ParseContext& ctx, ArrayIterator& lines, const So
     // Data that simply stops is reported at its last byte, which was read.
     readUpTo = at + 1 >= text.size() ? text.size() : at;
   }
-  for (pugi::xml_node element = doc.document_element().first_child(); element;
-       element = element.next_sibling()) {
+  // Makes the message of one child of the root; false where reading stops.
+  auto make = [&](pugi::xml_node element) {
     if (element.type() != pugi::node_element || !EqualsNoCase(element.name(), "message") ||
         !EqualsNoCase(element.attribute("protocol").value(), "SIP"))
-      continue;
+      return true;
     if (!result && !closes.ClosedBefore(element.offset_debug(), readUpTo))
-      break;
+      return false;
     const pugi::xml_node directionNode = FirstElement(element);
     const pugi::xml_node sip = FirstElement(directionNode);
     if (!sip || !EqualsNoCase(sip.name(), "SIP"))
-      continue;
+      return true;
     std::string body;
     for (pugi::xml_node piece = sip.first_child(); piece; piece = piece.next_sibling())
       body.append(piece.attribute("Value").value());
     maker.Make(directionNode.name(), element.attribute("source").value(),
                element.attribute("destination").value(), element.attribute("timestamp").value(),
                body);
+    return true;
+  };
+  // Each child read leaves the tree, and the text before the next one goes
+  // back in steps: the tree and the text shrink as the messages grow.
+  pugi::xml_node root = doc.document_element();
+  size_t releasedTo = 0;
+  for (pugi::xml_node element = root.first_child(); element;) {
+    if (!make(element))
+      break;
+    const pugi::xml_node next = element.next_sibling();
+    root.remove_child(element);
+    element = next;
+    const ptrdiff_t nextAt = next ? next.offset_debug() : -1;
+    if (nextAt > 0 && static_cast<size_t>(nextAt) >= releasedTo + PageBuffer::ReleaseStep()) {
+      buffer.Release(releasedTo, static_cast<size_t>(nextAt));
+      releasedTo = static_cast<size_t>(nextAt);
+    }
   }
 }
 
