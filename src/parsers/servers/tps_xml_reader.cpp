@@ -74,33 +74,46 @@ std::optional<int64_t> ReadTimestamp(std::string_view text) {
 }
 
 // The closing tags of "message" elements in a text: where each starts and
-// where its '>' is.
+// where its '>' is, in 32 bits below 4 GB of text (at most 8 bytes for
+// every 10 of the text).
 class MessageCloses {
 public:
-  explicit MessageCloses(std::string_view text) {
+  explicit MessageCloses(std::string_view text) : wide_(text.size() > UINT32_MAX) {
     constexpr std::string_view kClose = "</message";
     for (size_t p = FindNoCase(text, kClose); p != npos; p = FindNoCase(text, kClose, p + 1)) {
       size_t q = p + kClose.size();
       while (q < text.size() && IsSpace(text[q]))
         ++q;
-      if (q < text.size() && text[q] == '>')
-        closes_.push_back({p, q});
+      if (q >= text.size() || text[q] != '>')
+        continue;
+      if (wide_)
+        wideCloses_.push_back({p, q});
+      else
+        narrowCloses_.push_back({static_cast<uint32_t>(p), static_cast<uint32_t>(q)});
     }
   }
 
-  // Whether the element that starts at `start` has its closing tag before
-  // `end`: only such an element was read whole.
+  // Whether a closing tag lies wholly between `start` and `end`: the element
+  // that starts at `start` was read whole.
   bool ClosedBefore(ptrdiff_t start, size_t end) const {
     if (start < 0 || static_cast<size_t>(start) >= end)
       return false;
-    const auto first = std::lower_bound(
-        closes_.begin(), closes_.end(), static_cast<size_t>(start),
-        [](const std::pair<size_t, size_t>& close, size_t at) { return close.first < at; });
-    return first != closes_.end() && first->second < end;
+    return wide_ ? ClosedBefore(wideCloses_, static_cast<size_t>(start), end)
+                 : ClosedBefore(narrowCloses_, static_cast<size_t>(start), end);
   }
 
 private:
-  std::vector<std::pair<size_t, size_t>> closes_;
+  template <typename Closes>
+  static bool ClosedBefore(const Closes& closes, size_t start, size_t end) {
+    const auto first = std::lower_bound(
+        closes.begin(), closes.end(), start,
+        [](const typename Closes::value_type& close, size_t at) { return close.first < at; });
+    return first != closes.end() && first->second < end;
+  }
+
+  bool wide_;
+  std::vector<std::pair<uint32_t, uint32_t>> narrowCloses_;
+  std::vector<std::pair<size_t, size_t>> wideCloses_;
 };
 
 // --- The plain shape, read without the XML parser ---
