@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/intake_log.h"
+#include "core/page_buffer.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "input/array_iterator.h"
@@ -72,28 +73,48 @@ std::optional<int64_t> ReadTimestamp(std::string_view text) {
   return value;
 }
 
-int64_t LineOfOffset(std::string_view text, size_t offset) {
-  offset = std::min(offset, text.size());
-  return 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n');
-}
-
-// Whether the element that starts at `start` has its closing tag before
-// `end` in the text: only such an element was read whole.
-bool ClosedBefore(std::string_view text, ptrdiff_t start, size_t end) {
-  if (start < 0 || static_cast<size_t>(start) >= end)
-    return false;
-  const std::string_view span = text.substr(static_cast<size_t>(start), end - start);
-  constexpr std::string_view kClose = "</message";
-  for (size_t p = FindNoCase(span, kClose); p != std::string_view::npos;
-       p = FindNoCase(span, kClose, p + 1)) {
-    size_t q = p + kClose.size();
-    while (q < span.size() && IsSpace(span[q]))
-      ++q;
-    if (q < span.size() && span[q] == '>')
-      return true;
+// The closing tags of "message" elements in a text: where each starts and
+// where its '>' is, in 32 bits below 4 GB of text (at most 8 bytes for
+// every 10 of the text).
+class MessageCloses {
+public:
+  explicit MessageCloses(std::string_view text) : wide_(text.size() > UINT32_MAX) {
+    constexpr std::string_view kClose = "</message";
+    for (size_t p = FindNoCase(text, kClose); p != npos; p = FindNoCase(text, kClose, p + 1)) {
+      size_t q = p + kClose.size();
+      while (q < text.size() && IsSpace(text[q]))
+        ++q;
+      if (q >= text.size() || text[q] != '>')
+        continue;
+      if (wide_)
+        wideCloses_.push_back({p, q});
+      else
+        narrowCloses_.push_back({static_cast<uint32_t>(p), static_cast<uint32_t>(q)});
+    }
   }
-  return false;
-}
+
+  // Whether a closing tag lies wholly between `start` and `end`: the element
+  // that starts at `start` was read whole.
+  bool ClosedBefore(ptrdiff_t start, size_t end) const {
+    if (start < 0 || static_cast<size_t>(start) >= end)
+      return false;
+    return wide_ ? ClosedBefore(wideCloses_, static_cast<size_t>(start), end)
+                 : ClosedBefore(narrowCloses_, static_cast<size_t>(start), end);
+  }
+
+private:
+  template <typename Closes>
+  static bool ClosedBefore(const Closes& closes, size_t start, size_t end) {
+    const auto first = std::lower_bound(
+        closes.begin(), closes.end(), start,
+        [](const typename Closes::value_type& close, size_t at) { return close.first < at; });
+    return first != closes.end() && first->second < end;
+  }
+
+  bool wide_;
+  std::vector<std::pair<uint32_t, uint32_t>> narrowCloses_;
+  std::vector<std::pair<size_t, size_t>> wideCloses_;
+};
 
 // --- The plain shape, read without the XML parser ---
 //
@@ -193,12 +214,13 @@ std::string_view Decoded(std::string_view raw, std::string& scratch) {
 // One child of the root as read: its name and the attributes the reader
 // uses (undecoded), the name of its first child element, whether that one
 // has a first child element and its name, and the "Value" attributes of
-// the children of that.
+// the children of that; and the offset just past its end.
 struct PlainMessage {
   std::string_view name, protocol, source, destination, timestamp;
   std::string_view directionName, sipName;
   bool hasSip = false;
   std::vector<std::string_view> pieces;
+  size_t end = 0;
 };
 
 class PlainTpsScanner {
@@ -207,7 +229,8 @@ public:
 
   // Calls `onMessage(const PlainMessage&)` for each child of the root in
   // order; stops when it gives false. False when the text is not of the
-  // plain shape or a call gave false.
+  // plain shape or a call gave false. Nothing before the end of the child
+  // last handed out is read again, so its text may go.
   template <typename OnMessage> bool Run(OnMessage&& onMessage) {
     if (text_.empty() || text_[0] != '<' || text_.find('\0') != npos)
       return false;
@@ -243,10 +266,15 @@ public:
         rootDone = open.empty();
         continue;
       }
-      const std::string_view name = Name();
+      std::string_view name = Name();
       if (name.empty())
         return false;
       const size_t depth = open.size();
+      if (depth == 0) {
+        // The root closes after all else: its name is kept apart.
+        rootName_.assign(name);
+        name = rootName_;
+      }
       if (depth == 1) {
         message_.name = name;
         message_.protocol = message_.source = message_.destination = message_.timestamp = {};
@@ -357,14 +385,17 @@ private:
       inSip = false;
     else if (depth == 2)
       inFirstDirection = false;
-    else if (depth == 1)
+    else if (depth == 1) {
+      message_.end = pos_;
       return onMessage(static_cast<const PlainMessage&>(message_));
+    }
     return true;
   }
 
   std::string_view text_;
   size_t pos_ = 0;
   PlainMessage message_;
+  std::string rootName_;
 };
 
 } // namespace
@@ -410,8 +441,11 @@ private:
 
 // Reads a document of the plain shape straight from its text, calling
 // `make(directionName, source, destination, timestamp, body)` for each SIP
-// message; false (and nothing made) for any other.
-template <typename Make> bool ReadPlainTps(std::string_view text, Make&& make) {
+// message and `passed(offset)` after each child of the root, whose text
+// before `offset` is not read again; false (and nothing made) for any other
+// document.
+template <typename Make, typename Passed>
+bool ReadPlainTps(std::string_view text, Make&& make, Passed&& passed) {
   PlainTpsScanner scanner(text);
   std::string protocol, source, destination, stamp, body;
   // Whether the element is a SIP message, its protocol decoded.
@@ -437,13 +471,14 @@ template <typename Make> bool ReadPlainTps(std::string_view text, Make&& make) {
   if (!plain)
     return false;
   scanner.Run([&](const PlainMessage& m) {
-    if (!wanted(m))
-      return true;
-    body.clear();
-    for (const std::string_view raw : m.pieces)
-      AppendDecoded(raw, body);
-    make(m.directionName, Decoded(m.source, source), Decoded(m.destination, destination),
-         Decoded(m.timestamp, stamp), body);
+    if (wanted(m)) {
+      body.clear();
+      for (const std::string_view raw : m.pieces)
+        AppendDecoded(raw, body);
+      make(m.directionName, Decoded(m.source, source), Decoded(m.destination, destination),
+           Decoded(m.timestamp, stamp), body);
+    }
+    passed(m.end);
     return true;
   });
   return true;
@@ -458,17 +493,36 @@ void ParseTpsProtocolLog(const ParseContext& ctx, ArrayIterator& lines, const So
     return;
   const std::string_view text = store->Text();
   TpsMessageMaker maker(ctx, file);
-  if (ReadPlainTps(text, [&](auto... parts) { maker.Make(parts...); }))
+  // The text read gives its pages back in steps, as a text reader's lines
+  // do; a step's line is looked up only once the step is passed.
+  auto passed = [&](size_t offset) {
+    if (offset < store->ReleasedBytes() + PageBuffer::ReleaseStep())
+      return;
+    lines.PassedBefore(static_cast<int64_t>(store->LineAt(offset)));
+  };
+  if (ReadPlainTps(
+          text, [&](auto... parts) { maker.Make(parts...); }, passed)) {
+    lines.PassedBefore(lines.LineCount());
     return;
+  }
   // The parser works in a buffer of its own, in place; attribute values keep
-  // their line breaks (the SIP text is in them).
-  std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
-  std::copy(text.begin(), text.end(), buffer.get());
-  buffer[text.size()] = '\0';
+  // their line breaks (the SIP text is in them). The file's text goes as it
+  // is copied: the two are never held whole at once.
+  const PageBuffer buffer(text.size() + 1);
+  const size_t step = std::max<size_t>(PageBuffer::ReleaseStep(), size_t{1} << 16);
+  for (size_t at = 0; at < text.size();) {
+    const size_t count = std::min(step, text.size() - at);
+    std::copy_n(text.data() + at, count, buffer.data() + at);
+    at += count;
+    passed(at);
+  }
+  buffer.data()[text.size()] = '\0';
+  lines.PassedBefore(lines.LineCount());
+  const MessageCloses closes(std::string_view(buffer.data(), text.size()));
   pugi::xml_document doc;
   const unsigned flags = pugi::parse_default & ~pugi::parse_wconv_attribute;
   const pugi::xml_parse_result result =
-      doc.load_buffer_inplace(buffer.get(), text.size(), flags, pugi::encoding_utf8);
+      doc.load_buffer_inplace(buffer.data(), text.size(), flags, pugi::encoding_utf8);
   const std::string& name = maker.FileName();
   // A document cut short or damaged is reported, and the messages read whole
   // before the fault are kept.
@@ -476,27 +530,45 @@ void ParseTpsProtocolLog(const ParseContext& ctx, ArrayIterator& lines, const So
   if (!result) {
     const size_t at = static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0));
     ctx.ReportFailure("XML error in " + name + " at line " +
-                      std::to_string(LineOfOffset(text, at)) + ": " + result.description());
+                      std::to_string(store->LineAt(std::min(at, text.size())) + 1) + ": " +
+                      result.description());
     // Data that simply stops is reported at its last byte, which was read.
     readUpTo = at + 1 >= text.size() ? text.size() : at;
   }
-  for (pugi::xml_node element = doc.document_element().first_child(); element;
-       element = element.next_sibling()) {
+  // Makes the message of one child of the root; false where reading stops.
+  auto make = [&](pugi::xml_node element) {
     if (element.type() != pugi::node_element || !EqualsNoCase(element.name(), "message") ||
         !EqualsNoCase(element.attribute("protocol").value(), "SIP"))
-      continue;
-    if (!result && !ClosedBefore(text, element.offset_debug(), readUpTo))
-      break;
+      return true;
+    if (!result && !closes.ClosedBefore(element.offset_debug(), readUpTo))
+      return false;
     const pugi::xml_node directionNode = FirstElement(element);
     const pugi::xml_node sip = FirstElement(directionNode);
     if (!sip || !EqualsNoCase(sip.name(), "SIP"))
-      continue;
+      return true;
     std::string body;
     for (pugi::xml_node piece = sip.first_child(); piece; piece = piece.next_sibling())
       body.append(piece.attribute("Value").value());
     maker.Make(directionNode.name(), element.attribute("source").value(),
                element.attribute("destination").value(), element.attribute("timestamp").value(),
                body);
+    return true;
+  };
+  // Each child read leaves the tree, and the text before the next one goes
+  // back in steps: the tree and the text shrink as the messages grow.
+  pugi::xml_node root = doc.document_element();
+  size_t releasedTo = 0;
+  for (pugi::xml_node element = root.first_child(); element;) {
+    if (!make(element))
+      break;
+    const pugi::xml_node next = element.next_sibling();
+    root.remove_child(element);
+    element = next;
+    const ptrdiff_t nextAt = next ? next.offset_debug() : -1;
+    if (nextAt > 0 && static_cast<size_t>(nextAt) >= releasedTo + PageBuffer::ReleaseStep()) {
+      buffer.Release(releasedTo, static_cast<size_t>(nextAt));
+      releasedTo = static_cast<size_t>(nextAt);
+    }
   }
 }
 

@@ -24,6 +24,7 @@ class ArrayIterator;
 // A document the XML parser rejects gives no message and is reported with
 // the file's name and the line of the fault. No DTD is processed and no
 // entity but the five predefined ones is expanded. The switches are not read.
+// On the file's last reading the text read is given back as the reader goes.
 void ParseTpsProtocolLog(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
                          const MessagesToRead& switches);
 

@@ -8,6 +8,8 @@
 
 #include "core/debug_log.h"
 #include "core/message_kinds.h"
+#include "core/page_buffer.h"
+#include "input/array_iterator.h"
 #include "parsers/servers/broadworks_log_reader.h"
 #include "parsers/servers/cusp_log_reader.h"
 #include "parsers/servers/cusp_trace_reader.h"
@@ -633,6 +635,42 @@ TEST(TpsXmlReader, PlainDocumentsGiveWhatTheXmlParserGives) {
     EXPECT_EQ(CountRows(plain, "the message keeps time 0"),
               CountRows(parsed, "the message keeps time 0"))
         << c.what;
+  }
+}
+
+// On the file's last reading the text read gives its pages back as the
+// messages are made, or as it is copied for the XML parser (every byte in
+// sanitizer builds, where a late read of them faults); what is made and
+// reported is the same either way.
+TEST(TpsXmlReader, TextReadIsGivenBackAndTheMessagesStayTheSame) {
+  const std::string six = ReadFixture("servers/tps_six.xml");
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"plain", six},
+      {"plain with a time that is no number", ReadFixture("servers/tps.xml")},
+      {"through the parser", "<!-- via the parser -->" + six.substr(six.find('\n'))},
+      {"cut", ReadFixture("servers/tps_cut.xml")},
+      {"overwritten with NUL bytes", ReadFixture("servers/tps_damaged.xml")},
+  };
+  for (const auto& c : cases) {
+    ReaderRig kept, given;
+    RunLogReader(kept, ParseTpsProtocolLog, c.text, "tps.xml");
+    given.state = ParseState::Empty(&given.pickLists, &given.debugLog);
+    ArrayIterator lines = ArrayIterator::FromText(c.text);
+    lines.AllowRelease();
+    auto file = std::make_shared<const SourceFile>(SourceFile{"tps.xml", "/logs/tps.xml"});
+    ParseTpsProtocolLog(given.ReaderContext(), lines, file, MessagesToRead::All());
+    const std::vector<SipRow> rows = SipRows(kept);
+    ASSERT_FALSE(rows.empty()) << c.what;
+    EXPECT_EQ(SipRows(given), rows) << c.what;
+    EXPECT_EQ(given.state.fileFailure, kept.state.fileFailure) << c.what;
+    for (size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(SipAt(given, i).GetMsgText(), SipAt(kept, i).GetMsgText()) << c.what << i;
+    if (PageBuffer::ReleaseStep() == 0) {
+      EXPECT_GE(lines.Lines()->ReleasedBytes(), c.text.size()) << c.what;
+    }
   }
 }
 
