@@ -20,8 +20,8 @@ void ReadLineNumber(std::string_view numberField, int64_t& lineNum, int64_t& sub
   subNum = LeadingNumber(Field(numberField, '.', 1));
 }
 
-// The number of a line laid out as "dddddddd.ddd |", read from its fixed
-// places; false for any other layout.
+} // namespace
+
 bool ReadFixedLineNumber(std::string_view line, int64_t& lineNum, int64_t& subNum) {
   if (line.size() < 14 || line[8] != '.' || line[12] != ' ' || line[13] != '|')
     return false;
@@ -41,6 +41,8 @@ bool ReadFixedLineNumber(std::string_view line, int64_t& lineNum, int64_t& subNu
   subNum = s;
   return true;
 }
+
+namespace {
 
 bool FitsNarrow(int64_t v) {
   return v >= 0 && v <= static_cast<int64_t>(std::numeric_limits<uint32_t>::max());
@@ -92,7 +94,15 @@ bool SdlTraceLine::HasFields(size_t n) const {
 std::optional<std::string_view> SdlTraceLine::FieldIfAny(size_t n) const {
   const char* p = text_;
   const char* const end = text_ + lineSize_;
-  for (size_t k = 0; k < n; ++k) {
+  size_t k = 0;
+  // The usual layout, "dddddddd.ddd |hh:mm:ss.mmm |", has its first two bars
+  // at 13 and 27.
+  if (n >= 2 && lineSize_ > 27 && text_[13] == '|' && text_[27] == '|' &&
+      !std::memchr(text_, '|', 13) && !std::memchr(text_ + 14, '|', 13)) {
+    p = text_ + 28;
+    k = 2;
+  }
+  for (; k < n; ++k) {
     const void* bar = p < end ? std::memchr(p, '|', static_cast<size_t>(end - p)) : nullptr;
     if (!bar)
       return std::nullopt;
@@ -154,8 +164,6 @@ void SdlLineList::Reserve(size_t lines) {
 }
 
 void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber) {
-  if (Count() >= kMaxLines)
-    return;
   int64_t number = 0;
   int64_t subNumber = 0;
   if (!ReadFixedLineNumber(line, number, subNumber)) {
@@ -163,6 +171,13 @@ void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber) {
     number = lenient.lineNum;
     subNumber = lenient.lineSubNum;
   }
+  AddTraceLine(line, fileLineNumber, number, subNumber);
+}
+
+void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber, int64_t number,
+                               int64_t subNumber) {
+  if (Count() >= kMaxLines)
+    return;
   if (!ownText_) {
     // Kept as an offset when it lies in the buffer: anywhere for the first
     // line, else right after the last line's text and one line feed.
@@ -296,7 +311,66 @@ void SdlLineList::ClearList() {
   ordered_ = true;
   indexValid_ = false;
   ForgetLookups();
+  ForgetKept();
   cursor_ = savedPosition_ = 0;
+}
+
+void SdlLineList::ForgetKept() {
+  keptScan_ = keptGroupStart_ = keptFirst_ = 0;
+  keptPassedTo_ = 1;
+  keptPassed_.clear();
+  keptPassed_.shrink_to_fit();
+}
+
+size_t SdlLineList::GroupStart(size_t position) {
+  Settle();
+  if (position == 0 || position > Size())
+    return 0;
+  const int64_t number = NumberAt(Index(position));
+  while (position > 1 && NumberAt(Index(position - 1)) == number)
+    --position;
+  return position;
+}
+
+int64_t SdlLineList::FirstKeptFileLine(size_t position) {
+  Settle();
+  const size_t size = Size();
+  if (position == 0 || position > size)
+    return 0;
+  if (position < keptScan_)
+    ForgetKept();
+  if (keptScan_ == 0)
+    keptScan_ = keptGroupStart_ = 1;
+  if (order_.empty() && !wide_) {
+    for (; keptScan_ < position; ++keptScan_)
+      if (lines_[keptScan_].number != lines_[keptScan_ - 1].number)
+        keptGroupStart_ = keptScan_ + 1;
+  } else if (!wide_) {
+    for (; keptScan_ < position; ++keptScan_)
+      if (lines_[order_[keptScan_]].number != lines_[order_[keptScan_ - 1]].number)
+        keptGroupStart_ = keptScan_ + 1;
+  } else {
+    for (; keptScan_ < position; ++keptScan_)
+      if (NumberAt(Index(keptScan_ + 1)) != NumberAt(Index(keptScan_)))
+        keptGroupStart_ = keptScan_ + 1;
+  }
+  size_t first; // arrival index
+  if (order_.empty()) {
+    first = keptGroupStart_ - 1;
+  } else {
+    // Out of order: the lowest arrival index that no position before the
+    // group holds.
+    if (keptPassed_.size() != Count())
+      keptPassed_.assign(Count(), 0);
+    for (; keptPassedTo_ < keptGroupStart_; ++keptPassedTo_)
+      keptPassed_[order_[keptPassedTo_ - 1]] = 1;
+    while (keptFirst_ < keptPassed_.size() && keptPassed_[keptFirst_])
+      ++keptFirst_;
+    first = keptFirst_;
+  }
+  if (first >= Count())
+    return 0;
+  return wide_ ? wideLines_[first].fileLine : static_cast<int64_t>(lines_[first].fileLine);
 }
 
 void SdlLineList::Resettle() {
@@ -357,6 +431,7 @@ void SdlLineList::Resettle() {
         signalIndex_.push_back(static_cast<uint32_t>(p));
     }
     indexValid_ = true;
+    ForgetKept();
   }
 }
 
@@ -383,7 +458,7 @@ size_t SdlLineList::SignalPosition(int64_t lineNum) {
   return lastLookupPosition_;
 }
 
-bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
+const CorrelationData* SdlLineList::CorrelationOf(int64_t lineNum) {
   // The lines of a group ask one after the other: the group's field is read once.
   if (!correlationValid_ || correlationGroup_ != lineNum) {
     const LineRef signal = GetSdlSignal(lineNum);
@@ -393,14 +468,26 @@ bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
     correlationGroup_ = lineNum;
     correlationValid_ = true;
   }
-  if (correlationFound_)
-    out = correlation_;
-  return correlationFound_;
+  return correlationFound_ ? &correlation_ : nullptr;
+}
+
+bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
+  const CorrelationData* c = CorrelationOf(lineNum);
+  if (c)
+    out = *c;
+  return c != nullptr;
+}
+
+const CorrelationData* SdlLineList::CurrentCorrelation() {
+  Settle();
+  return cursor_ ? CorrelationOf(NumberAt(Index(cursor_))) : nullptr;
 }
 
 bool SdlLineList::GetCorrelationData(CorrelationData& out) {
-  Settle();
-  return cursor_ && GetCorrelationData(NumberAt(Index(cursor_)), out);
+  const CorrelationData* c = CurrentCorrelation();
+  if (c)
+    out = *c;
+  return c != nullptr;
 }
 
 SdlLineList::LineRef SdlLineList::GetCurrentTraceLine() {
