@@ -1,6 +1,7 @@
 #include "parsers/cucm/sdl_line_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -26,19 +27,30 @@ bool ReadFixedLineNumber(std::string_view line, int64_t& lineNum, int64_t& subNu
   if (line.size() < 14 || line[8] != '.' || line[12] != ' ' || line[13] != '|')
     return false;
   int64_t n = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (!IsDigit(line[i]))
+  if constexpr (std::endian::native == std::endian::little) {
+    // The eight digits as one word: every byte 0x30..0x39, then summed in
+    // pairs, fours and the eight.
+    uint64_t v;
+    std::memcpy(&v, line.data(), 8);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+    if (((v & kHigh) | (((v + 0x0606060606060606) & kHigh) >> 4)) != 0x3333333333333333)
       return false;
-    n = n * 10 + (line[i] - '0');
+    v -= 0x3030303030303030;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+    n = static_cast<int64_t>(v);
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      if (!IsDigit(line[i]))
+        return false;
+      n = n * 10 + (line[i] - '0');
+    }
   }
-  int64_t s = 0;
-  for (int i = 9; i < 12; ++i) {
-    if (!IsDigit(line[i]))
-      return false;
-    s = s * 10 + (line[i] - '0');
-  }
+  if (!IsDigit(line[9]) || !IsDigit(line[10]) || !IsDigit(line[11]))
+    return false;
   lineNum = n;
-  subNum = s;
+  subNum = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
   return true;
 }
 
@@ -381,14 +393,19 @@ void SdlLineList::Resettle() {
       // numbers in arrival order.
       // A trace is nearly in order: the keys that keep rising stay where
       // they are, the few others are sorted on their own and merged in.
-      LargePageVector<uint64_t> keys;
-      keys.reserve(n);
+      // The rising keys are found again in the merge rather than kept.
+      LargePageVector<uint32_t> source;
+      source.swap(order_);
+      auto keyAt = [&](size_t p) {
+        const size_t i = source.empty() ? p : source[p];
+        return static_cast<uint64_t>(lines_[i].number) << 32 | i;
+      };
       std::vector<uint64_t> aside;
+      uint64_t top = 0;
       for (size_t p = 0; p < n; ++p) {
-        const size_t i = order_.empty() ? p : order_[p];
-        const uint64_t key = static_cast<uint64_t>(lines_[i].number) << 32 | i;
-        if (keys.empty() || key > keys.back())
-          keys.push_back(key);
+        const uint64_t key = keyAt(p);
+        if (p == 0 || key > top)
+          top = key;
         else
           aside.push_back(key);
       }
@@ -396,7 +413,12 @@ void SdlLineList::Resettle() {
       order_.resize(n);
       size_t at = 0;
       auto a = aside.begin();
-      for (const uint64_t key : keys) {
+      top = 0;
+      for (size_t p = 0; p < n; ++p) {
+        const uint64_t key = keyAt(p);
+        if (p > 0 && key <= top)
+          continue;
+        top = key;
         for (; a != aside.end() && *a < key; ++a)
           order_[at++] = static_cast<uint32_t>(*a);
         order_[at++] = static_cast<uint32_t>(key);
@@ -418,6 +440,7 @@ void SdlLineList::Resettle() {
   }
   if (!indexValid_) {
     signalIndex_.clear();
+    signalIndex_.reserve(Size());
     ForgetLookups();
     // In order, so that a later ".000" line of the same number replaces an earlier one.
     const size_t n = Size();

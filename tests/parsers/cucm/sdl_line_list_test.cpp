@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -315,4 +316,40 @@ TEST(SdlLineList, GroupSignalIsTheLastAddedZeroLine) {
     EXPECT_EQ(alone.lineNum, n.number) << n.line;
     EXPECT_EQ(alone.lineSubNum, n.sub) << n.line;
   }
+}
+
+// Every byte value at every place of the number field: a line is numbered
+// exactly when its first twelve bytes are eight digits, ".", three digits,
+// and then " |"; the number and sub-number read as their digits say.
+TEST(SdlLineList, FixedLineNumberTakesDigitsOnly) {
+  const std::string good = "98765432.109 |08:00:00.000 |AppInfo  |x";
+  for (size_t at = 0; at < 14; ++at) {
+    for (int b = 0; b < 256; ++b) {
+      std::string line = good;
+      line[at] = static_cast<char>(b);
+      int64_t number = -1;
+      int64_t sub = -1;
+      const bool numbered = ReadFixedLineNumber(line, number, sub);
+      bool expected = true;
+      for (size_t i = 0; i < 12; ++i)
+        expected = expected && (i == 8 ? line[i] == '.' : line[i] >= '0' && line[i] <= '9');
+      expected = expected && line[12] == ' ' && line[13] == '|';
+      ASSERT_EQ(numbered, expected) << at << " " << b;
+      if (!numbered)
+        continue;
+      EXPECT_EQ(number, std::stoll(line.substr(0, 8))) << at << " " << b;
+      EXPECT_EQ(sub, std::stoll(line.substr(9, 3))) << at << " " << b;
+    }
+  }
+  int64_t number = 0;
+  int64_t sub = 0;
+  const struct {
+    const char* line;
+    bool numbered;
+  } cases[] = {
+      {"", false}, {"00000001.000 ", false}, {"00000001.000|x", false}, {"99999999.999 |", true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadFixedLineNumber(c.line, number, sub), c.numbered) << c.line;
+  EXPECT_EQ(number, 99999999);
+  EXPECT_EQ(sub, 999);
 }
