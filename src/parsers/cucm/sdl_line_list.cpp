@@ -190,6 +190,28 @@ void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber, in
                                int64_t subNumber) {
   if (Count() >= kMaxLines)
     return;
+  // The usual line: right after the last one in the buffer, its values in
+  // the narrow form.
+  if (!ownText_ && !wide_ && !lines_.empty()) {
+    const uintptr_t at =
+        reinterpret_cast<uintptr_t>(line.data()) - reinterpret_cast<uintptr_t>(buffer_.data());
+    if (at == tailEnd_ + 1 && at <= buffer_.size() && line.size() <= buffer_.size() - at &&
+        buffer_[tailEnd_] == '\n' && at <= std::numeric_limits<uint32_t>::max() &&
+        FitsNarrow(number) && FitsNarrow(subNumber) && FitsNarrow(fileLineNumber)) {
+      tailEnd_ = at + line.size();
+      if (static_cast<uint32_t>(number) < lines_.back().number)
+        ordered_ = false;
+      if (!order_.empty()) {
+        order_.push_back(static_cast<uint32_t>(lines_.size()));
+        ordered_ = false;
+      }
+      lines_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(number),
+                        static_cast<uint32_t>(subNumber), static_cast<uint32_t>(fileLineNumber)});
+      indexValid_ = false;
+      ForgetLookups();
+      return;
+    }
+  }
   if (!ownText_) {
     // Kept as an offset when it lies in the buffer: anywhere for the first
     // line, else right after the last line's text and one line feed.
