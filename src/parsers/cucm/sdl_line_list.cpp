@@ -56,6 +56,21 @@ bool ReadFixedLineNumber(std::string_view line, int64_t& lineNum, int64_t& subNu
 
 namespace {
 
+// True when none of the 13 bytes at p is a "|": two overlapping words, each
+// tested for a zero byte after the bars became zeros.
+bool NoBar13(const char* p) {
+  constexpr uint64_t kBars = 0x7C7C7C7C7C7C7C7C;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  uint64_t a;
+  uint64_t b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 5, 8);
+  a ^= kBars;
+  b ^= kBars;
+  return ((((a - kOnes) & ~a) | ((b - kOnes) & ~b)) & kHighs) == 0;
+}
+
 bool FitsNarrow(int64_t v) {
   return v >= 0 && v <= static_cast<int64_t>(std::numeric_limits<uint32_t>::max());
 }
@@ -109,8 +124,8 @@ std::optional<std::string_view> SdlTraceLine::FieldIfAny(size_t n) const {
   size_t k = 0;
   // The usual layout, "dddddddd.ddd |hh:mm:ss.mmm |", has its first two bars
   // at 13 and 27.
-  if (n >= 2 && lineSize_ > 27 && text_[13] == '|' && text_[27] == '|' &&
-      !std::memchr(text_, '|', 13) && !std::memchr(text_ + 14, '|', 13)) {
+  if (n >= 2 && lineSize_ > 27 && text_[13] == '|' && text_[27] == '|' && NoBar13(text_) &&
+      NoBar13(text_ + 14)) {
     p = text_ + 28;
     k = 2;
   }

@@ -78,6 +78,16 @@ bool IsTrimmedWordNoCase(std::string_view field, std::string_view word) {
   return IsWordNoCase(field.substr(b, e - b), word);
 }
 
+// True when the field after `kind` (a field of `line`) names the signal that
+// ProcessSdlSignal learns from: most signal lines are passed over here.
+bool IsSipSpiSignal(std::string_view line, std::string_view kind) {
+  const size_t start = static_cast<size_t>(kind.data() - line.data()) + kind.size() + 1;
+  if (start > line.size())
+    return false; // no field after it
+  const std::string_view rest = line.substr(start);
+  return IsTrimmedWordNoCase(rest.substr(0, rest.find('|')), "sipspisignal");
+}
+
 // The gateway address field of an MMan_Id line; the address follows it.
 constexpr std::string_view kIpAddrField = "IpAddr=";
 
@@ -244,7 +254,7 @@ void SdlReader::Walk(ArrayIterator& lines) {
       if (const auto kind = currentLine->FieldIfAny(2)) {
         if (IsTrimmedWordNoCase(*kind, "appinfo"))
           AppInfo();
-        else if (IsTrimmedWordNoCase(*kind, "sdlsig"))
+        else if (IsTrimmedWordNoCase(*kind, "sdlsig") && IsSipSpiSignal(currentLine->Line(), *kind))
           ProcessSdlSignal(ctx, *currentLine, lineList);
       }
     } catch (const std::exception& e) {

@@ -353,3 +353,32 @@ TEST(SdlLineList, FixedLineNumberTakesDigitsOnly) {
   EXPECT_EQ(number, 99999999);
   EXPECT_EQ(sub, 999);
 }
+
+// A bar at any place of the first fields, or a byte next to one, moves the
+// fields as a plain split at every bar does.
+TEST(SdlLineList, FieldsAreThoseOfASplitAtEveryBar) {
+  const std::string usual = "00000001.000 |08:00:00.000 |AppInfo  |a|b|c|d|e^f^g |h";
+  for (size_t at = 0; at < 40; ++at) {
+    for (const char b : {'|', 'x', '\0', '{', '}', '\xfc', '\x7d', '\x7b'}) {
+      std::string line = usual;
+      line[at] = b;
+      const SdlTraceLine l(line, 1, 1, 0);
+      std::vector<std::string_view> fields;
+      for (size_t pos = 0;;) {
+        const size_t bar = line.find('|', pos);
+        fields.push_back(
+            std::string_view(line).substr(pos, bar == std::string::npos ? bar : bar - pos));
+        if (bar == std::string::npos)
+          break;
+        pos = bar + 1;
+      }
+      for (size_t n = 0; n < 12; ++n) {
+        const auto field = l.FieldIfAny(n);
+        ASSERT_EQ(field.has_value(), n < fields.size()) << at << " " << int(b) << " " << n;
+        if (field) {
+          ASSERT_EQ(*field, fields[n]) << at << " " << int(b) << " " << n;
+        }
+      }
+    }
+  }
+}
