@@ -461,11 +461,11 @@ std::string SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& t
         r.append(kLineEnd);
       firstPhysical = false;
       r.append(l);
-      if (Contains(l, "{")) {
+      if (l.find('{') != npos) {
         ++depth;
         braceSeen = true;
       }
-      if (Contains(l, "}"))
+      if (l.find('}') != npos)
         --depth;
     });
     if (const AppInfoField app = FindAppInfoField(r); app.Found()) {
