@@ -1,6 +1,7 @@
 #include "parsers/cucm/sdl_line_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -20,26 +21,54 @@ void ReadLineNumber(std::string_view numberField, int64_t& lineNum, int64_t& sub
   subNum = LeadingNumber(Field(numberField, '.', 1));
 }
 
-// The number of a line laid out as "dddddddd.ddd |", read from its fixed
-// places; false for any other layout.
+} // namespace
+
 bool ReadFixedLineNumber(std::string_view line, int64_t& lineNum, int64_t& subNum) {
   if (line.size() < 14 || line[8] != '.' || line[12] != ' ' || line[13] != '|')
     return false;
   int64_t n = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (!IsDigit(line[i]))
+  if constexpr (std::endian::native == std::endian::little) {
+    // The eight digits as one word: every byte 0x30..0x39, then summed in
+    // pairs, fours and the eight.
+    uint64_t v;
+    std::memcpy(&v, line.data(), 8);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+    if (((v & kHigh) | (((v + 0x0606060606060606) & kHigh) >> 4)) != 0x3333333333333333)
       return false;
-    n = n * 10 + (line[i] - '0');
+    v -= 0x3030303030303030;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+    n = static_cast<int64_t>(v);
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      if (!IsDigit(line[i]))
+        return false;
+      n = n * 10 + (line[i] - '0');
+    }
   }
-  int64_t s = 0;
-  for (int i = 9; i < 12; ++i) {
-    if (!IsDigit(line[i]))
-      return false;
-    s = s * 10 + (line[i] - '0');
-  }
+  if (!IsDigit(line[9]) || !IsDigit(line[10]) || !IsDigit(line[11]))
+    return false;
   lineNum = n;
-  subNum = s;
+  subNum = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
   return true;
+}
+
+namespace {
+
+// True when none of the 13 bytes at p is a "|": two overlapping words, each
+// tested for a zero byte after the bars became zeros.
+bool NoBar13(const char* p) {
+  constexpr uint64_t kBars = 0x7C7C7C7C7C7C7C7C;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  uint64_t a;
+  uint64_t b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 5, 8);
+  a ^= kBars;
+  b ^= kBars;
+  return ((((a - kOnes) & ~a) | ((b - kOnes) & ~b)) & kHighs) == 0;
 }
 
 bool FitsNarrow(int64_t v) {
@@ -92,7 +121,15 @@ bool SdlTraceLine::HasFields(size_t n) const {
 std::optional<std::string_view> SdlTraceLine::FieldIfAny(size_t n) const {
   const char* p = text_;
   const char* const end = text_ + lineSize_;
-  for (size_t k = 0; k < n; ++k) {
+  size_t k = 0;
+  // The usual layout, "dddddddd.ddd |hh:mm:ss.mmm |", has its first two bars
+  // at 13 and 27.
+  if (n >= 2 && lineSize_ > 27 && text_[13] == '|' && text_[27] == '|' && NoBar13(text_) &&
+      NoBar13(text_ + 14)) {
+    p = text_ + 28;
+    k = 2;
+  }
+  for (; k < n; ++k) {
     const void* bar = p < end ? std::memchr(p, '|', static_cast<size_t>(end - p)) : nullptr;
     if (!bar)
       return std::nullopt;
@@ -154,14 +191,41 @@ void SdlLineList::Reserve(size_t lines) {
 }
 
 void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber) {
-  if (Count() >= kMaxLines)
-    return;
   int64_t number = 0;
   int64_t subNumber = 0;
   if (!ReadFixedLineNumber(line, number, subNumber)) {
     const SdlTraceLine lenient(line, 0);
     number = lenient.lineNum;
     subNumber = lenient.lineSubNum;
+  }
+  AddTraceLine(line, fileLineNumber, number, subNumber);
+}
+
+void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber, int64_t number,
+                               int64_t subNumber) {
+  if (Count() >= kMaxLines)
+    return;
+  // The usual line: right after the last one in the buffer, its values in
+  // the narrow form.
+  if (!ownText_ && !wide_ && !lines_.empty()) {
+    const uintptr_t at =
+        reinterpret_cast<uintptr_t>(line.data()) - reinterpret_cast<uintptr_t>(buffer_.data());
+    if (at == tailEnd_ + 1 && at <= buffer_.size() && line.size() <= buffer_.size() - at &&
+        buffer_[tailEnd_] == '\n' && at <= std::numeric_limits<uint32_t>::max() &&
+        FitsNarrow(number) && FitsNarrow(subNumber) && FitsNarrow(fileLineNumber)) {
+      tailEnd_ = at + line.size();
+      if (static_cast<uint32_t>(number) < lines_.back().number)
+        ordered_ = false;
+      if (!order_.empty()) {
+        order_.push_back(static_cast<uint32_t>(lines_.size()));
+        ordered_ = false;
+      }
+      lines_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(number),
+                        static_cast<uint32_t>(subNumber), static_cast<uint32_t>(fileLineNumber)});
+      indexValid_ = false;
+      ForgetLookups();
+      return;
+    }
   }
   if (!ownText_) {
     // Kept as an offset when it lies in the buffer: anywhere for the first
@@ -296,7 +360,66 @@ void SdlLineList::ClearList() {
   ordered_ = true;
   indexValid_ = false;
   ForgetLookups();
+  ForgetKept();
   cursor_ = savedPosition_ = 0;
+}
+
+void SdlLineList::ForgetKept() {
+  keptScan_ = keptGroupStart_ = keptFirst_ = 0;
+  keptPassedTo_ = 1;
+  keptPassed_.clear();
+  keptPassed_.shrink_to_fit();
+}
+
+size_t SdlLineList::GroupStart(size_t position) {
+  Settle();
+  if (position == 0 || position > Size())
+    return 0;
+  const int64_t number = NumberAt(Index(position));
+  while (position > 1 && NumberAt(Index(position - 1)) == number)
+    --position;
+  return position;
+}
+
+int64_t SdlLineList::FirstKeptFileLine(size_t position) {
+  Settle();
+  const size_t size = Size();
+  if (position == 0 || position > size)
+    return 0;
+  if (position < keptScan_)
+    ForgetKept();
+  if (keptScan_ == 0)
+    keptScan_ = keptGroupStart_ = 1;
+  if (order_.empty() && !wide_) {
+    for (; keptScan_ < position; ++keptScan_)
+      if (lines_[keptScan_].number != lines_[keptScan_ - 1].number)
+        keptGroupStart_ = keptScan_ + 1;
+  } else if (!wide_) {
+    for (; keptScan_ < position; ++keptScan_)
+      if (lines_[order_[keptScan_]].number != lines_[order_[keptScan_ - 1]].number)
+        keptGroupStart_ = keptScan_ + 1;
+  } else {
+    for (; keptScan_ < position; ++keptScan_)
+      if (NumberAt(Index(keptScan_ + 1)) != NumberAt(Index(keptScan_)))
+        keptGroupStart_ = keptScan_ + 1;
+  }
+  size_t first; // arrival index
+  if (order_.empty()) {
+    first = keptGroupStart_ - 1;
+  } else {
+    // Out of order: the lowest arrival index that no position before the
+    // group holds.
+    if (keptPassed_.size() != Count())
+      keptPassed_.assign(Count(), 0);
+    for (; keptPassedTo_ < keptGroupStart_; ++keptPassedTo_)
+      keptPassed_[order_[keptPassedTo_ - 1]] = 1;
+    while (keptFirst_ < keptPassed_.size() && keptPassed_[keptFirst_])
+      ++keptFirst_;
+    first = keptFirst_;
+  }
+  if (first >= Count())
+    return 0;
+  return wide_ ? wideLines_[first].fileLine : static_cast<int64_t>(lines_[first].fileLine);
 }
 
 void SdlLineList::Resettle() {
@@ -307,14 +430,19 @@ void SdlLineList::Resettle() {
       // numbers in arrival order.
       // A trace is nearly in order: the keys that keep rising stay where
       // they are, the few others are sorted on their own and merged in.
-      LargePageVector<uint64_t> keys;
-      keys.reserve(n);
+      // The rising keys are found again in the merge rather than kept.
+      LargePageVector<uint32_t> source;
+      source.swap(order_);
+      auto keyAt = [&](size_t p) {
+        const size_t i = source.empty() ? p : source[p];
+        return static_cast<uint64_t>(lines_[i].number) << 32 | i;
+      };
       std::vector<uint64_t> aside;
+      uint64_t top = 0;
       for (size_t p = 0; p < n; ++p) {
-        const size_t i = order_.empty() ? p : order_[p];
-        const uint64_t key = static_cast<uint64_t>(lines_[i].number) << 32 | i;
-        if (keys.empty() || key > keys.back())
-          keys.push_back(key);
+        const uint64_t key = keyAt(p);
+        if (p == 0 || key > top)
+          top = key;
         else
           aside.push_back(key);
       }
@@ -322,7 +450,12 @@ void SdlLineList::Resettle() {
       order_.resize(n);
       size_t at = 0;
       auto a = aside.begin();
-      for (const uint64_t key : keys) {
+      top = 0;
+      for (size_t p = 0; p < n; ++p) {
+        const uint64_t key = keyAt(p);
+        if (p > 0 && key <= top)
+          continue;
+        top = key;
         for (; a != aside.end() && *a < key; ++a)
           order_[at++] = static_cast<uint32_t>(*a);
         order_[at++] = static_cast<uint32_t>(key);
@@ -344,6 +477,7 @@ void SdlLineList::Resettle() {
   }
   if (!indexValid_) {
     signalIndex_.clear();
+    signalIndex_.reserve(Size());
     ForgetLookups();
     // In order, so that a later ".000" line of the same number replaces an earlier one.
     const size_t n = Size();
@@ -357,6 +491,7 @@ void SdlLineList::Resettle() {
         signalIndex_.push_back(static_cast<uint32_t>(p));
     }
     indexValid_ = true;
+    ForgetKept();
   }
 }
 
@@ -383,7 +518,7 @@ size_t SdlLineList::SignalPosition(int64_t lineNum) {
   return lastLookupPosition_;
 }
 
-bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
+const CorrelationData* SdlLineList::CorrelationOf(int64_t lineNum) {
   // The lines of a group ask one after the other: the group's field is read once.
   if (!correlationValid_ || correlationGroup_ != lineNum) {
     const LineRef signal = GetSdlSignal(lineNum);
@@ -393,14 +528,26 @@ bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
     correlationGroup_ = lineNum;
     correlationValid_ = true;
   }
-  if (correlationFound_)
-    out = correlation_;
-  return correlationFound_;
+  return correlationFound_ ? &correlation_ : nullptr;
+}
+
+bool SdlLineList::GetCorrelationData(int64_t lineNum, CorrelationData& out) {
+  const CorrelationData* c = CorrelationOf(lineNum);
+  if (c)
+    out = *c;
+  return c != nullptr;
+}
+
+const CorrelationData* SdlLineList::CurrentCorrelation() {
+  Settle();
+  return cursor_ ? CorrelationOf(NumberAt(Index(cursor_))) : nullptr;
 }
 
 bool SdlLineList::GetCorrelationData(CorrelationData& out) {
-  Settle();
-  return cursor_ && GetCorrelationData(NumberAt(Index(cursor_)), out);
+  const CorrelationData* c = CurrentCorrelation();
+  if (c)
+    out = *c;
+  return c != nullptr;
 }
 
 SdlLineList::LineRef SdlLineList::GetCurrentTraceLine() {

@@ -80,6 +80,10 @@ struct CorrelationData {
   std::string correlationDevice;
 };
 
+// The number of a line laid out as "dddddddd.ddd |", read from its fixed
+// places; false for any other layout.
+bool ReadFixedLineNumber(std::string_view line, int64_t& lineNum, int64_t& subNum);
+
 class SdlLineList {
 public:
   using LineRef = std::optional<SdlTraceLine>; // empty: no line
@@ -92,6 +96,9 @@ public:
   // order). Lines that follow each other in the buffer are kept as offsets;
   // any other line makes the list copy the text it holds.
   void AddTraceLine(std::string_view line, int64_t fileLineNumber);
+  // The same for a line whose number the caller read already.
+  void AddTraceLine(std::string_view line, int64_t fileLineNumber, int64_t number,
+                    int64_t subNumber);
   // Gives the most recently added line one more physical line; without one
   // the line is dropped.
   void AppendToLastLine(std::string_view physicalLine);
@@ -101,6 +108,9 @@ public:
   // Correlation of the group of the line under the cursor, or of group n.
   bool GetCorrelationData(CorrelationData& out);
   bool GetCorrelationData(int64_t lineNum, CorrelationData& out);
+  // The correlation of the group of the line under the cursor, kept by the
+  // list until another group is asked for; none without one.
+  const CorrelationData* CurrentCorrelation();
 
   // Cursor walk; an empty result means none. The cursor starts before the first line.
   LineRef GetCurrentTraceLine();
@@ -118,6 +128,15 @@ public:
   // Cursor on the ".000" line of group n, or before the first line when there is none.
   void SetPositionToSdlLineNum(int64_t lineNum);
   void SortByTimestamp() {}
+
+  // The first position of the group at `position` (its lines' text unread);
+  // 0 for none.
+  size_t GroupStart(size_t position);
+  // The earliest file line (as given to AddTraceLine) that a walk standing at
+  // `position` may still read: the lines of that position's group and all
+  // the lines after it. 0 when there is none. A walk asks with positions that
+  // rise; a lower one costs a scan from the first line.
+  int64_t FirstKeptFileLine(size_t position);
 
 private:
   // 16 bytes per line while offsets, numbers and file lines fit 32 bits; the
@@ -147,6 +166,7 @@ private:
     correlationValid_ = false;
   }
   size_t SignalPosition(int64_t lineNum); // 1-based, 0 = none
+  const CorrelationData* CorrelationOf(int64_t lineNum);
   void Widen();
   void CopyToOwnText();
   void Push(uint64_t offset, int64_t number, int64_t subNumber, int64_t fileLine);
@@ -188,6 +208,15 @@ private:
   bool correlationValid_ = false;
   size_t cursor_ = 0; // 1-based position, 0 = before the first line
   size_t savedPosition_ = 0;
+  // FirstKeptFileLine's forward scan: the position scanned to, the start of
+  // its group, the arrival indexes of the positions before that group, and
+  // the lowest arrival index not among them.
+  void ForgetKept();
+  size_t keptScan_ = 0;
+  size_t keptGroupStart_ = 0;
+  size_t keptPassedTo_ = 1;
+  std::vector<uint8_t> keptPassed_; // only while the lines arrived out of order
+  size_t keptFirst_ = 0;
 };
 
 } // namespace sorvane

@@ -13,6 +13,7 @@
 #include "core/file_io.h"
 #include "core/intake_log.h"
 #include "core/line_end.h"
+#include "core/page_buffer.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "core/time_model.h"
@@ -64,6 +65,27 @@ bool IsWordNoCase(std::string_view text, std::string_view word) {
     if ((text[i] | 0x20) != word[i])
       return false;
   return true;
+}
+
+// IsWordNoCase of the field without the blanks around it.
+bool IsTrimmedWordNoCase(std::string_view field, std::string_view word) {
+  size_t b = 0;
+  size_t e = field.size();
+  while (b < e && IsSpace(field[b]))
+    ++b;
+  while (e > b && IsSpace(field[e - 1]))
+    --e;
+  return IsWordNoCase(field.substr(b, e - b), word);
+}
+
+// True when the field after `kind` (a field of `line`) names the signal that
+// ProcessSdlSignal learns from: most signal lines are passed over here.
+bool IsSipSpiSignal(std::string_view line, std::string_view kind) {
+  const size_t start = static_cast<size_t>(kind.data() - line.data()) + kind.size() + 1;
+  if (start > line.size())
+    return false; // no field after it
+  const std::string_view rest = line.substr(start);
+  return IsTrimmedWordNoCase(rest.substr(0, rest.find('|')), "sipspisignal");
 }
 
 // The gateway address field of an MMan_Id line; the address follows it.
@@ -126,7 +148,9 @@ struct SdlReader {
   int64_t malformed = 0;
 
   void ReadHeader(std::string_view first);
-  void Walk();
+  // Walks the list; the text before the group under the cursor goes back
+  // through `lines` as the walk passes it.
+  void Walk(ArrayIterator& lines);
   void AppInfo();
 
   void Finish(Message& m, int64_t lineNumber) {
@@ -208,19 +232,29 @@ void SdlReader::ReadHeader(std::string_view first) {
   }
 }
 
-void SdlReader::Walk() {
+void SdlReader::Walk(ArrayIterator& lines) {
   lineList.ResetSearchPosition();
   currentLine = lineList.GetNextTraceLine();
   LogIntake(ctx.debugLog, " Starting Parsing");
+  // Text goes back in large steps: asking every few thousand lines is enough,
+  // except where every passed byte goes back at once (and a late read shows).
+  const size_t releaseStride = PageBuffer::ReleaseStep() > 0 ? 4096 : 1;
+  size_t nextRelease = 0;
   while (currentLine) {
     const size_t position = lineList.Position();
     const int64_t fileLine = currentLine->fileLineNum;
+    // A branch reads this line's group and what follows it, never a line
+    // before (file line k is the iterator's line k - 1).
+    if (position >= nextRelease) {
+      nextRelease = position + releaseStride;
+      if (const int64_t kept = lineList.FirstKeptFileLine(position); kept > 1)
+        lines.PassedBefore(kept - 1);
+    }
     try {
-      if (const auto field = currentLine->FieldIfAny(2)) {
-        const std::string_view kind = Trim(*field);
-        if (IsWordNoCase(kind, "appinfo"))
+      if (const auto kind = currentLine->FieldIfAny(2)) {
+        if (IsTrimmedWordNoCase(*kind, "appinfo"))
           AppInfo();
-        else if (IsWordNoCase(kind, "sdlsig"))
+        else if (IsTrimmedWordNoCase(*kind, "sdlsig") && IsSipSpiSignal(currentLine->Line(), *kind))
           ProcessSdlSignal(ctx, *currentLine, lineList);
       }
     } catch (const std::exception& e) {
@@ -427,11 +461,11 @@ std::string SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& t
         r.append(kLineEnd);
       firstPhysical = false;
       r.append(l);
-      if (Contains(l, "{")) {
+      if (l.find('{') != npos) {
         ++depth;
         braceSeen = true;
       }
-      if (Contains(l, "}"))
+      if (l.find('}') != npos)
         --depth;
     });
     if (const AppInfoField app = FindAppInfoField(r); app.Found()) {
@@ -525,14 +559,10 @@ void SdlReader::CarryOpenQ931Group() {
   const SdlLineList::LineRef last = lineList.GetPreviousTraceLine();
   if (!last || (q931Group && q931Group->lineNum == last->lineNum))
     return;
-  const int64_t group = last->lineNum;
-  size_t first = lineList.Position();
-  for (SdlLineList::LineRef l = lineList.GetPreviousTraceLine(); l && l->lineNum == group;
-       l = lineList.GetPreviousTraceLine())
-    first = lineList.Position();
+  // From the group's first line: the lines before it may be given back.
   std::optional<std::pair<bool, std::string>> direction;
   std::optional<std::string> gwIp;
-  lineList.SetPosition(first);
+  lineList.SetPosition(lineList.GroupStart(lineList.Position()));
   for (SdlLineList::LineRef l = lineList.GetCurrentTraceLine(); l;
        l = lineList.GetNextTraceLine()) {
     const std::string t = l->Text();
@@ -614,8 +644,11 @@ void ParseSdlTraceFile(const ParseContext& ctx, ArrayIterator& iterator, const S
   int64_t fileLineNumber = 0;
   auto takeLine = [&](std::string_view line) {
     ++fileLineNumber;
-    if (IsSdlLine(line))
-      r.lineList.AddTraceLine(line, fileLineNumber);
+    int64_t number;
+    int64_t subNumber;
+    // The fixed layout of the line number is what makes a numbered line.
+    if (ReadFixedLineNumber(line, number, subNumber))
+      r.lineList.AddTraceLine(line, fileLineNumber, number, subNumber);
     else
       r.lineList.AppendToLastLine(line); // lines before the first numbered line are dropped
   };
@@ -642,18 +675,18 @@ void ParseSdlTraceFile(const ParseContext& ctx, ArrayIterator& iterator, const S
     ++state.linesProcessed;
   }
   LogIntake(ctx.debugLog, " Resetting Search Position");
-  r.Walk();
+  r.Walk(iterator);
 }
 
 void ProcessSdlSignal(const ParseContext& ctx, const SdlTraceLine& line, SdlLineList& list) {
   const auto name = line.FieldIfAny(3);
-  if (!name || !IsWordNoCase(Trim(*name), "sipspisignal"))
+  if (!name || !IsTrimmedWordNoCase(*name, "sipspisignal"))
     return;
-  CorrelationData c;
-  if (!list.GetCorrelationData(c) || c.correlationDevice.empty())
+  const CorrelationData* c = list.CurrentCorrelation();
+  if (!c || c->correlationDevice.empty())
     return;
   // Never under an empty address, never over what the user typed.
-  ctx.deviceAliasList.SetLearntDescriptionForIp(c.correlationIpAddr, c.correlationDevice);
+  ctx.deviceAliasList.SetLearntDescriptionForIp(c->correlationIpAddr, c->correlationDevice);
 }
 
 } // namespace sorvane

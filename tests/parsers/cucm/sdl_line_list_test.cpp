@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -314,5 +315,70 @@ TEST(SdlLineList, GroupSignalIsTheLastAddedZeroLine) {
     SdlTraceLine alone(n.line, 1);
     EXPECT_EQ(alone.lineNum, n.number) << n.line;
     EXPECT_EQ(alone.lineSubNum, n.sub) << n.line;
+  }
+}
+
+// Every byte value at every place of the number field: a line is numbered
+// exactly when its first twelve bytes are eight digits, ".", three digits,
+// and then " |"; the number and sub-number read as their digits say.
+TEST(SdlLineList, FixedLineNumberTakesDigitsOnly) {
+  const std::string good = "98765432.109 |08:00:00.000 |AppInfo  |x";
+  for (size_t at = 0; at < 14; ++at) {
+    for (int b = 0; b < 256; ++b) {
+      std::string line = good;
+      line[at] = static_cast<char>(b);
+      int64_t number = -1;
+      int64_t sub = -1;
+      const bool numbered = ReadFixedLineNumber(line, number, sub);
+      bool expected = true;
+      for (size_t i = 0; i < 12; ++i)
+        expected = expected && (i == 8 ? line[i] == '.' : line[i] >= '0' && line[i] <= '9');
+      expected = expected && line[12] == ' ' && line[13] == '|';
+      ASSERT_EQ(numbered, expected) << at << " " << b;
+      if (!numbered)
+        continue;
+      EXPECT_EQ(number, std::stoll(line.substr(0, 8))) << at << " " << b;
+      EXPECT_EQ(sub, std::stoll(line.substr(9, 3))) << at << " " << b;
+    }
+  }
+  int64_t number = 0;
+  int64_t sub = 0;
+  const struct {
+    const char* line;
+    bool numbered;
+  } cases[] = {
+      {"", false}, {"00000001.000 ", false}, {"00000001.000|x", false}, {"99999999.999 |", true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadFixedLineNumber(c.line, number, sub), c.numbered) << c.line;
+  EXPECT_EQ(number, 99999999);
+  EXPECT_EQ(sub, 999);
+}
+
+// A bar at any place of the first fields, or a byte next to one, moves the
+// fields as a plain split at every bar does.
+TEST(SdlLineList, FieldsAreThoseOfASplitAtEveryBar) {
+  const std::string usual = "00000001.000 |08:00:00.000 |AppInfo  |a|b|c|d|e^f^g |h";
+  for (size_t at = 0; at < 40; ++at) {
+    for (const char b : {'|', 'x', '\0', '{', '}', '\xfc', '\x7d', '\x7b'}) {
+      std::string line = usual;
+      line[at] = b;
+      const SdlTraceLine l(line, 1, 1, 0);
+      std::vector<std::string_view> fields;
+      for (size_t pos = 0;;) {
+        const size_t bar = line.find('|', pos);
+        fields.push_back(
+            std::string_view(line).substr(pos, bar == std::string::npos ? bar : bar - pos));
+        if (bar == std::string::npos)
+          break;
+        pos = bar + 1;
+      }
+      for (size_t n = 0; n < 12; ++n) {
+        const auto field = l.FieldIfAny(n);
+        ASSERT_EQ(field.has_value(), n < fields.size()) << at << " " << int(b) << " " << n;
+        if (field) {
+          ASSERT_EQ(*field, fields[n]) << at << " " << int(b) << " " << n;
+        }
+      }
+    }
   }
 }

@@ -14,6 +14,7 @@
 
 #include "core/file_time_test_util.h"
 #include "core/line_end.h"
+#include "core/page_buffer.h"
 #include "input/array_iterator.h"
 #include "input/line_store.h"
 #include "parsers/cucm/sdl_line_list.h"
@@ -208,6 +209,7 @@ TEST(SdlReader, RandomAndCutLinesNeverStopTheRead) {
   ReaderRig app;
   PrepareLoad(app);
   ArrayIterator it = ArrayIterator::FromText(text);
+  it.AllowRelease(); // passed text goes back as in a load
   ParseSdlTraceFile(app.ReaderContext(), it, std::make_shared<SourceFile>(SourceFile{"r", "/r"}),
                     MessagesToRead::All());
   EXPECT_EQ(app.state.linesProcessed, lines); // every line after the header, and the empty last one
@@ -575,4 +577,57 @@ TEST(SdlReader, HeaderlessTextIsDatedByTheDayTheFileWasWritten) {
     }
   }
   std::filesystem::remove(path);
+}
+
+// The walk gives back the text before the group it stands in (every passed
+// byte at once under AddressSanitizer, where a later read aborts): late
+// lines, a group whose ".001" line comes first, a SIP message continued in
+// the next group, group scans that reach back before lines walked, and the
+// last group read again at the end give what a read that keeps all gives.
+TEST(SdlReader, PassedTextGoesBackAndIsNeverReadAgain) {
+  const std::string next = "00000000.000 |08:00:00.000 |FileHead |Date: 2019/05/02,HostIPAddress: "
+                           "10.1.1.1,HostName: cm1,UTC: +00:00,AppVersion: x,Node: 1,Process: y|\n"
+                           "00000001.000 |08:00:07.000 |AppInfo  |IsdnMsgData1= 08 02 00 05 05\n";
+  for (const char* name :
+       {"walk/late_groups.txt", "sdl_all.txt", "frame_groups.txt", "sip_calls.txt",
+        "cut/rolled_split_group_1.txt", "cut/sccp_connection_correlation.txt"}) {
+    SCOPED_TRACE(name);
+    std::string results[2];
+    size_t released = 0;
+    for (const bool release : {false, true}) {
+      ReaderRig app;
+      PrepareLoad(app);
+      auto read = LineStore::ReadFile(Data(name));
+      ASSERT_TRUE(read.opened);
+      ArrayIterator it(read.store);
+      if (release)
+        it.AllowRelease();
+      ParseSdlTraceFile(app.ReaderContext(), it,
+                        std::make_shared<SourceFile>(SourceFile{name, "/f"}),
+                        MessagesToRead::All());
+      if (release)
+        released = read.store->ReleasedBytes();
+      // What the file's last group leaves for the next file of the node.
+      ArrayIterator after = ArrayIterator::FromText(next);
+      ParseSdlTraceFile(app.ReaderContext(), after,
+                        std::make_shared<SourceFile>(SourceFile{"next", "/n"}),
+                        MessagesToRead::All());
+      std::string& out = results[release];
+      for (const auto& list : {app.state.msgList, app.state.h225msgList}) {
+        for (int64_t i = 0; i < list->GetNumMessages(); ++i) {
+          const Message& m = *list->At(i);
+          out += std::to_string(m.GetMsgType()) + "|" + std::to_string(m.GetLineNumber()) + "|" +
+                 m.GetIPAddress() + "|" + m.GetDeviceName() + "|" + m.GetDirectionText() + "|" +
+                 std::string(m.GetMsgText()) + "\n";
+          if (const auto* q931 = dynamic_cast<const Q931Message*>(&m))
+            out += q931->GetUuieData() + "\n";
+        }
+      }
+      out += std::to_string(app.state.parseCallList->GetNumCalls()) + " calls\n";
+    }
+    EXPECT_EQ(results[1], results[0]);
+    if (PageBuffer::ReleaseStep() == 0) {
+      EXPECT_GT(released, 0u);
+    }
+  }
 }
