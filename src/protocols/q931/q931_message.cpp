@@ -144,17 +144,21 @@ Q931Message::Q931Message() {
   msgType = kMsgTypeQ931;
 }
 
-Q931Message::Q931Message(const Q931TraceFrame& frame) : qsig_(frame.qsig), log_(frame.log) {
+Q931Message::Q931Message(const Q931TraceFrame& frame) {
   msgType = kMsgTypeQ931;
+  FrameParts& parts = Frame();
+  parts.qsig = frame.qsig;
+  parts.log = frame.log;
   direction = frame.inbound;
-  messageIEList.emplace();
+  parts.messageIEList.emplace();
   SetTraceTimestamp(frame.text, frame.time);
   ipAddress.assign(frame.address);
   SetProtocol(frame.protocol);
   hasCause = false;
-  frameString = CreateFrameString(frame.text);
+  parts.frameString = CreateFrameString(frame.text);
+  const std::string& frameString = parts.frameString;
   if (frameString.size() % 2 != 0)
-    DebugMsgBox(log_, "Odd Number of Bytes in frameString for Q931Message");
+    DebugMsgBox(parts.log, "Odd Number of Bytes in frameString for Q931Message");
   messageSize = static_cast<int64_t>(frameString.size() / 2);
   const std::vector<uint8_t> octets = FrameOctets(frameString);
   protocolDiscriminator = static_cast<int64_t>(LeadingHex(Mid(frameString, 1, 2)));
@@ -165,22 +169,21 @@ Q931Message::Q931Message(const Q931TraceFrame& frame) : qsig_(frame.qsig), log_(
   SetMessageType(frameString, length);
   const bool h225 = EqualsNoCase(protocol, "H225");
   for (int64_t index = length + 4; index <= messageSize;) {
-    IE ie(octets, index, h225, log_);
+    IE ie(octets, index, h225, parts.log);
     if (ie.GetIdentifier() == 0x08) {
       hasCause = true;
       causeCode = ie.GetCause();
     }
     index += ie.GetSize();
-    messageIEList->AddIE(std::move(ie));
+    parts.messageIEList->AddIE(std::move(ie));
   }
 }
 
 Q931Message::Q931Message(std::string_view iosLine, std::string_view) {
   msgType = kMsgTypeQ931;
   SetIosTimestamp(iosLine);
-  std::string cache(iosLine);
-  cache.push_back('\n');
-  SetDecodeCache(std::move(cache));
+  fromIosLine_ = true;
+  iosLine_.assign(iosLine);
   IosQ931Fields m;
   if (!FindIosQ931Fields(iosLine, &m))
     return;
@@ -206,6 +209,28 @@ Q931Message::Q931Message(std::string_view iosLine, std::string_view) {
     causeCode = static_cast<int64_t>(LeadingHex(octet));
     hasCause = true;
   }
+}
+
+Q931Message::FrameParts& Q931Message::Frame() {
+  if (!frame_)
+    frame_ = std::make_unique<FrameParts>();
+  return *frame_;
+}
+
+namespace {
+const std::string kNoText;
+} // namespace
+
+const std::string& Q931Message::GetFrameString() const {
+  return frame_ ? frame_->frameString : kNoText;
+}
+
+const std::string& Q931Message::GetH225ConferenceId() const {
+  return frame_ ? frame_->h225ConferenceId : kNoText;
+}
+
+const std::string& Q931Message::GetUuieData() const {
+  return frame_ ? frame_->uuieData : kNoText;
 }
 
 std::string Q931Message::CreateFrameString(std::string_view text) {
@@ -244,7 +269,7 @@ void Q931Message::SetProtocol(std::string_view text) {
 }
 
 std::string Q931Message::GetCallRefText() const {
-  return callRef ? callRef->CallRefString(log_) : std::string("NONE");
+  return callRef ? callRef->CallRefString(Log()) : std::string("NONE");
 }
 
 int64_t Q931Message::GetCallRefValueNoMSB() const {
@@ -285,6 +310,8 @@ int64_t Q931Message::DecodeMessageTextToType(std::string_view name) {
 }
 
 void Q931Message::AddUuieData(std::string_view text) {
+  FrameParts& parts = Frame();
+  std::string& uuieData = parts.uuieData;
   if (!uuieData.empty())
     uuieData.append(kLineEnd).append(kLineEnd);
   uuieData.append(text);
@@ -295,7 +322,7 @@ void Q931Message::AddUuieData(std::string_view text) {
   const size_t s = at + kMarker.size();
   const size_t end = uuieData.find("'H", s);
   if (end != npos && end > s)
-    h225ConferenceId = uuieData.substr(s, end - s);
+    parts.h225ConferenceId = uuieData.substr(s, end - s);
 }
 
 std::string Q931Message::FormatEntireMessage(std::string_view frameHex) {
@@ -321,7 +348,20 @@ std::string Q931Message::FormatEntireMessage(std::string_view frameHex) {
 }
 
 std::string Q931Message::Decode(bool withSourceFile) {
+  if (fromIosLine_) {
+    // The line and a bare LF, whatever the platform's line end.
+    std::string report;
+    report.reserve(iosLine_.size() + 1);
+    report.append(iosLine_.view()).push_back('\n');
+    if (withSourceFile)
+      report.append(kLineEnd).append("Source Filename: ").append(GetFileName());
+    return report;
+  }
   if (DecodeCache().empty()) {
+    const std::string& frameString = GetFrameString();
+    const IEList* messageIEList = GetIEList();
+    const std::string& uuieData = GetUuieData();
+    QsigDecoder* qsig = frame_ ? frame_->qsig : nullptr;
     const bool in = GetDirectionText() == "In";
     const std::string typeText = GetMessageTypeText();
     std::string out;
@@ -336,7 +376,7 @@ std::string Q931Message::Decode(bool withSourceFile) {
     out.append(kLineEnd).append(kLineEnd);
     if (messageIEList && messageIEList->GetNumIE() > 0) {
       for (const IE& ie : messageIEList->Elements())
-        out.append(ie.Decode(qsig_)).append(kLineEnd);
+        out.append(ie.Decode(qsig)).append(kLineEnd);
       out.append(kLineEnd);
     }
     if (!uuieData.empty()) {
