@@ -159,9 +159,11 @@ Q931Message::Q931Message(const Q931TraceFrame& frame) {
   const std::string& frameString = parts.frameString;
   if (frameString.size() % 2 != 0)
     DebugMsgBox(parts.log, "Odd Number of Bytes in frameString for Q931Message");
-  messageSize = static_cast<int64_t>(frameString.size() / 2);
+  const int64_t messageSize = static_cast<int64_t>(frameString.size() / 2);
+  parts.messageSize = messageSize;
   const std::vector<uint8_t> octets = FrameOctets(frameString);
-  protocolDiscriminator = static_cast<int64_t>(LeadingHex(Mid(frameString, 1, 2)));
+  // Two hex digits: one octet.
+  protocolDiscriminator = static_cast<uint8_t>(LeadingHex(Mid(frameString, 1, 2)));
   if (protocolDiscriminator != 0x08 && protocolDiscriminator != 0x03 &&
       protocolDiscriminator != 0x43)
     return;
@@ -172,7 +174,7 @@ Q931Message::Q931Message(const Q931TraceFrame& frame) {
     IE ie(octets, index, h225, parts.log);
     if (ie.GetIdentifier() == 0x08) {
       hasCause = true;
-      causeCode = ie.GetCause();
+      causeCode = static_cast<uint8_t>(ie.GetCause());
     }
     index += ie.GetSize();
     parts.messageIEList->AddIE(std::move(ie));
@@ -195,7 +197,7 @@ Q931Message::Q931Message(std::string_view iosLine, std::string_view) {
   if (EqualsNoCase(m.direction, "RX"))
     direction = true;
   SetMessageType(m.type);
-  protocolDiscriminator = LeadingNumber(m.pd);
+  protocolDiscriminator = static_cast<uint8_t>(LeadingNumber(m.pd)); // one digit
   // The reference is as long as it is written: "0x81" is a one-octet BRI
   // reference, "0x8001" a two-octet PRI one.
   const std::string_view ref = m.callRef;
@@ -206,7 +208,7 @@ Q931Message::Q931Message(std::string_view iosLine, std::string_view) {
                   static_cast<int64_t>((digits + 1) / 2));
   std::string_view octet;
   if (FindIosCauseOctet(iosLine, &octet)) {
-    causeCode = static_cast<int64_t>(LeadingHex(octet));
+    causeCode = static_cast<uint8_t>(LeadingHex(octet));
     hasCause = true;
   }
 }
@@ -253,11 +255,11 @@ int64_t Q931Message::SetCallRef(std::string_view frameHex) {
 }
 
 void Q931Message::SetMessageType(std::string_view frameHex, int64_t callRefLength) {
-  messageType = static_cast<int64_t>(LeadingHex(Mid(frameHex, 2 * callRefLength + 5, 2)));
+  messageType = static_cast<uint8_t>(LeadingHex(Mid(frameHex, 2 * callRefLength + 5, 2)));
 }
 
 void Q931Message::SetMessageType(std::string_view name) {
-  messageType = DecodeMessageTextToType(name);
+  messageType = static_cast<uint8_t>(DecodeMessageTextToType(name));
 }
 
 void Q931Message::SetProtocol(std::string_view text) {
@@ -370,9 +372,9 @@ std::string Q931Message::Decode(bool withSourceFile) {
     out.append(typeText).append(in ? " message from " : " message to ");
     out.append(GetIPAddress()).append(" at timestamp ").append(GetTimestamp());
     out.append(kLineEnd).append(kLineEnd);
-    out.append(typeText).append(", pd = ").append(std::to_string(protocolDiscriminator));
+    out.append(typeText).append(", pd = ").append(std::to_string(GetPD()));
     out.append(", callref = ").append(GetCallRefText());
-    out.append(", Message Size = ").append(std::to_string(messageSize)).append(" bytes");
+    out.append(", Message Size = ").append(std::to_string(GetMessageSize())).append(" bytes");
     out.append(kLineEnd).append(kLineEnd);
     if (messageIEList && messageIEList->GetNumIE() > 0) {
       for (const IE& ie : messageIEList->Elements())

@@ -109,7 +109,7 @@ public:
   const IEList* GetIEList() const {
     return frame_ && frame_->messageIEList ? &*frame_->messageIEList : nullptr;
   }
-  int64_t GetMessageSize() const { return messageSize; }
+  int64_t GetMessageSize() const { return frame_ ? frame_->messageSize : 0; }
   int64_t GetMessageType() const { return messageType; }
   int64_t GetPD() const { return protocolDiscriminator; }
   const std::string& GetProtocol() const { return protocol; }
@@ -125,22 +125,23 @@ private:
     std::string h225ConferenceId;
     std::optional<IEList> messageIEList;
     std::string uuieData;
+    int64_t messageSize = 0;
   };
   FrameParts& Frame();
   DebugLog* Log() const { return frame_ ? frame_->log : nullptr; }
 
-  std::optional<CallReference> callRef;
-  int64_t causeCode = 0;
-  std::unique_ptr<FrameParts> frame_;
-  // An IOS line's message: the line, its decode text without the closing LF.
-  MessageText iosLine_;
-  int64_t messageSize = 0;
-  int64_t messageType = 0;
-  InternedText protocol; // interned
-  int64_t protocolDiscriminator = 0;
+  // Octet values first: they fill the bytes after the base's flags.
+  uint8_t causeCode = 0;
+  uint8_t messageType = 0;
+  uint8_t protocolDiscriminator = 0;
   bool direction = false;
   bool hasCause = false;
   bool fromIosLine_ = false;
+  std::optional<CallReference> callRef;
+  std::unique_ptr<FrameParts> frame_;
+  // An IOS line's message: the line, its decode text without the closing LF.
+  MessageText iosLine_;
+  InternedText protocol; // interned
 };
 
 } // namespace sorvane
