@@ -204,8 +204,9 @@ Q931Message::Q931Message(std::string_view iosLine, std::string_view) {
   size_t digits = 0;
   while (digits < ref.size() && digits < 16 && IsHexDigit(ref[digits]))
     ++digits;
-  callRef.emplace(static_cast<int64_t>(LeadingHex(ref.substr(0, digits))),
-                  static_cast<int64_t>((digits + 1) / 2));
+  hasCallRef_ = true;
+  callRefValue_ = static_cast<int64_t>(LeadingHex(ref.substr(0, digits)));
+  callRefLength_ = static_cast<uint8_t>((digits + 1) / 2);
   std::string_view octet;
   if (FindIosCauseOctet(iosLine, &octet)) {
     causeCode = static_cast<uint8_t>(LeadingHex(octet));
@@ -250,8 +251,11 @@ std::string Q931Message::CreateFrameString(std::string_view text) {
 }
 
 int64_t Q931Message::SetCallRef(std::string_view frameHex) {
-  callRef.emplace(frameHex);
-  return callRef->GetLength();
+  const CallReference ref(frameHex);
+  hasCallRef_ = true;
+  callRefValue_ = ref.GetValue();
+  callRefLength_ = static_cast<uint8_t>(ref.GetLength()); // one octet's value
+  return ref.GetLength();
 }
 
 void Q931Message::SetMessageType(std::string_view frameHex, int64_t callRefLength) {
@@ -271,11 +275,12 @@ void Q931Message::SetProtocol(std::string_view text) {
 }
 
 std::string Q931Message::GetCallRefText() const {
-  return callRef ? callRef->CallRefString(Log()) : std::string("NONE");
+  return hasCallRef_ ? CallReference(callRefValue_, callRefLength_).CallRefString(Log())
+                     : std::string("NONE");
 }
 
 int64_t Q931Message::GetCallRefValueNoMSB() const {
-  return callRef ? callRef->GetValueNoMSB() : 0;
+  return hasCallRef_ ? CallReference(callRefValue_, callRefLength_).GetValueNoMSB() : 0;
 }
 
 void Q931Message::AddTypeValuesToPickLists(PickLists& pickLists) const {

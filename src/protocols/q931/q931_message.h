@@ -97,7 +97,9 @@ public:
   void SetProtocol(std::string_view text);
   void SetDirection(bool inbound) { direction = inbound; }
 
-  const std::optional<CallReference>& GetCallRef() const { return callRef; }
+  std::optional<CallReference> GetCallRef() const {
+    return hasCallRef_ ? std::optional(CallReference(callRefValue_, callRefLength_)) : std::nullopt;
+  }
   // "0x" and hex digits, or "NONE".
   std::string GetCallRefText() const override;
   int64_t GetCallRefValueNoMSB() const;
@@ -137,7 +139,10 @@ private:
   bool direction = false;
   bool hasCause = false;
   bool fromIosLine_ = false;
-  std::optional<CallReference> callRef;
+  // The call reference, when there is one: its length is one octet's value.
+  bool hasCallRef_ = false;
+  uint8_t callRefLength_ = 0;
+  int64_t callRefValue_ = 0;
   std::unique_ptr<FrameParts> frame_;
   // An IOS line's message: the line, its decode text without the closing LF.
   MessageText iosLine_;
