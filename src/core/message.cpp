@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
+#include <ctime>
 
 #include "core/debug_log.h"
 #include "core/regex.h"
@@ -269,110 +271,106 @@ bool MonthNameAt(std::string_view t, size_t i) {
   return false;
 }
 
-// The digits starting at `*i` (at least one); `*i` moves past them.
-bool DigitRun(std::string_view t, size_t* i, std::string_view* out) {
-  const size_t from = *i;
-  while (*i < t.size() && IsAsciiDigit(t[*i]))
-    ++*i;
-  *out = t.substr(from, *i - from);
-  return *i > from;
+// The start of the run of bytes `c` that ends just before `end`.
+size_t RunStart(std::string_view t, size_t end, bool digits) {
+  while (end > 0 && (digits ? IsAsciiDigit(t[end - 1]) : t[end - 1] == ' '))
+    --end;
+  return end;
 }
 
-// Exactly `n` digits at `*i`; `*i` moves past them.
-bool Digits(std::string_view t, size_t* i, size_t n, std::string_view* out) {
-  if (*i + n > t.size())
-    return false;
-  for (size_t k = 0; k < n; ++k)
-    if (!IsAsciiDigit(t[*i + k]))
+// The stamp "Mon +D[ Y] hh:mm:ss" whose clock starts at `h` (the clock and
+// the blank before it already checked), read back from the clock: every
+// field is a whole run, so each clock ends at most one stamp of each shape.
+// `withYear` picks the shape; the fields go to `f` when it is there.
+bool IosStampBefore(std::string_view t, size_t h, bool withYear, FoundTime* f) {
+  const size_t blank = h - 1;
+  size_t dayEnd = blank;
+  if (withYear) {
+    const size_t yearStart = RunStart(t, blank, true);
+    if (yearStart == blank || yearStart < 2 || t[yearStart - 1] != ' ' ||
+        !IsAsciiDigit(t[yearStart - 2]))
       return false;
-  *out = t.substr(*i, n);
-  *i += n;
-  return true;
-}
-
-bool CharAt(std::string_view t, size_t* i, char c) {
-  if (*i >= t.size() || t[*i] != c)
-    return false;
-  ++*i;
-  return true;
-}
-
-// A stamp "Mon +D[ Y] hh:mm:ss[.mmm]" whose month starts at `i`, the
-// shape chosen by `withYear` and `withMsec`. Every digit run ends where a
-// blank or colon must follow, so reading each one whole decides the match.
-bool IosStampAt(std::string_view t, size_t i, bool withYear, bool withMsec, FoundTime* f) {
-  FoundTime r;
-  r.hasYear = withYear;
-  r.month = t.substr(i, 3);
-  size_t k = i + 3;
-  if (!CharAt(t, &k, ' '))
-    return false;
-  while (k < t.size() && t[k] == ' ')
-    ++k;
-  if (!DigitRun(t, &k, &r.day) || !CharAt(t, &k, ' '))
-    return false;
-  if (withYear && (!DigitRun(t, &k, &r.year) || !CharAt(t, &k, ' ')))
-    return false;
-  if (!Digits(t, &k, 2, &r.hour) || !CharAt(t, &k, ':') || !Digits(t, &k, 2, &r.minute) ||
-      !CharAt(t, &k, ':') || !Digits(t, &k, 2, &r.second))
-    return false;
-  if (withMsec) {
-    if (!CharAt(t, &k, '.') || !Digits(t, &k, 3, &r.msec))
-      return false;
-  } else {
-    r.msec = "0";
+    f->year = t.substr(yearStart, blank - yearStart);
+    dayEnd = yearStart - 1;
   }
-  *f = r;
+  const size_t dayStart = RunStart(t, dayEnd, true);
+  const size_t blanks = RunStart(t, dayStart, false);
+  if (dayStart == dayEnd || blanks == dayStart || blanks < 3 || !MonthNameAt(t, blanks - 3))
+    return false;
+  f->hasYear = withYear;
+  f->month = t.substr(blanks - 3, 3);
+  f->day = t.substr(dayStart, dayEnd - dayStart);
+  f->hour = t.substr(h, 2);
+  f->minute = t.substr(h + 3, 2);
+  f->second = t.substr(h + 6, 2);
   return true;
+}
+
+// The computer's current local year, read once a second: a load dates many
+// stamps without a year within one second.
+int64_t CurrentLocalYear() {
+  thread_local int64_t second = INT64_MIN;
+  thread_local int64_t year = 0;
+  const auto now = static_cast<int64_t>(std::time(nullptr));
+  if (now != second) {
+    year = LocalCivilOfUnixSeconds(now).value_or(CivilTime{}).year;
+    second = now;
+  }
+  return year;
 }
 
 } // namespace
 
 void Message::SetIosTimestamp(std::string_view text) {
-  // The first of four shapes found anywhere in the text, in this order:
-  // "Mon D hh:mm:ss.mmm", "Mon D Y hh:mm:ss.mmm", "Mon D Y hh:mm:ss",
-  // "Mon D hh:mm:ss" (month in any letter case, one or more blanks after it).
-  // Month names are found left to right as the first shape asks for them
-  // (it mostly matches the first one) and kept for the later shapes.
-  size_t months[64];
-  size_t count = 0;
-  size_t scanned = 3; // the next blank to look at
-  auto nextMonth = [&](size_t from) -> size_t {
-    for (size_t j = std::max(from + 3, scanned); j < text.size(); ++j) {
-      if (text[j] == ' ' && MonthNameAt(text, j - 3)) {
-        scanned = j + 1;
-        if (count < std::size(months))
-          months[count++] = j - 3;
-        return j - 3;
+  // The first match of four shapes, in this order: "Mon D hh:mm:ss.mmm",
+  // "Mon D Y hh:mm:ss.mmm", "Mon D Y hh:mm:ss", "Mon D hh:mm:ss" (month in
+  // any letter case, one or more blanks after it). Every shape ends in a
+  // clock after a blank; clocks are taken left to right, so the first one
+  // that ends a stamp of a shape gives that shape's first match. A stamp of
+  // the first shape ends the walk.
+  FoundTime shapes[4];
+  bool found[4] = {};
+  for (size_t c = text.find(':'); c != std::string_view::npos; c = text.find(':', c + 1)) {
+    // `c` as the clock's first colon: "d d : d d : d d" around it.
+    if (c < 3 || text.size() - c < 6 || text[c + 3] != ':' || text[c - 3] != ' ' ||
+        !IsAsciiDigit(text[c - 2]) || !IsAsciiDigit(text[c - 1]) || !IsAsciiDigit(text[c + 1]) ||
+        !IsAsciiDigit(text[c + 2]) || !IsAsciiDigit(text[c + 4]) || !IsAsciiDigit(text[c + 5]))
+      continue;
+    const size_t h = c - 2;
+    const bool msec = text.size() - c >= 10 && text[c + 6] == '.' && IsAsciiDigit(text[c + 7]) &&
+                      IsAsciiDigit(text[c + 8]) && IsAsciiDigit(text[c + 9]);
+    for (const bool withYear : {false, true}) {
+      // Shapes 1 and 4 have no year, 2 and 3 one; 1 and 2 the fraction.
+      const int fraction = withYear ? 1 : 0;
+      const int whole = withYear ? 2 : 3;
+      FoundTime stamp;
+      if ((found[whole] && (found[fraction] || !msec)) ||
+          !IosStampBefore(text, h, withYear, &stamp))
+        continue;
+      if (!found[whole]) {
+        shapes[whole] = stamp;
+        shapes[whole].msec = "0";
+        found[whole] = true;
+      }
+      if (msec && !found[fraction]) {
+        shapes[fraction] = stamp;
+        shapes[fraction].msec = text.substr(c + 7, 3);
+        found[fraction] = true;
       }
     }
-    scanned = text.size();
-    return std::string_view::npos;
-  };
-  static constexpr bool kShapes[4][2] = {
-      {false, true}, {true, true}, {true, false}, {false, false}};
-  FoundTime f;
-  bool found = false;
-  bool first = true;
-  for (const auto& shape : kShapes) {
-    if (first) {
-      for (size_t i = nextMonth(0); i != std::string_view::npos && !found; i = nextMonth(i + 1))
-        found = IosStampAt(text, i, shape[0], shape[1], &f);
-      first = false;
-    } else {
-      for (size_t n = 0; n < count && !found; ++n)
-        found = IosStampAt(text, months[n], shape[0], shape[1], &f);
-      // Names past those kept: walk the text again beyond the last one.
-      if (count == std::size(months)) {
-        for (size_t j = months[count - 1] + 4; j < text.size() && !found; ++j)
-          found = text[j] == ' ' && MonthNameAt(text, j - 3) &&
-                  IosStampAt(text, j - 3, shape[0], shape[1], &f);
-      }
-    }
-    if (found)
+    if (found[0])
       break;
   }
-  const int64_t secs = ComposeSeconds(f, Num(MonthToDigit(found ? f.month : std::string_view{})));
+  FoundTime f;
+  for (int k = 0; k < 4; ++k) {
+    if (found[k]) {
+      f = shapes[k];
+      break;
+    }
+  }
+  const int64_t year = f.hasYear ? Num(f.year) : CurrentLocalYear();
+  const int64_t secs = CivilToSeconds1904(year, Num(MonthToDigit(f.month)), Num(f.day), Num(f.hour),
+                                          Num(f.minute), Num(f.second));
   epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
   UseDerivedTimestamp();
 }

@@ -163,6 +163,45 @@ TEST(MessageTimes, IosTextAndEvents) {
   EXPECT_FALSE(e.usingGlobalGmtOffset);
 }
 
+// The gateway's stamp forms as logs write them, each with the time it gives.
+TEST(MessageTimes, IosStampFormsTable) {
+  const std::string y = Year4(ThisYear());
+  // No stamp: month and day 0, which fall back to 30 November before.
+  const std::string none = "11/30/" + Year4(ThisYear() - 1) + " 00:00:00.000";
+  struct Case {
+    const char* text;
+    std::string stamp;
+  } cases[] = {
+      {"*Mar  1 2021 10:00:00.017: //2/80B3/SIP/Msg/ccsipDisplayMsg:", "03/01/2021 10:00:00.017"},
+      {"*Mar  1 10:00:00.017: ISDN Se0/0/0:23 Q931: TX -> SETUP", "03/01/" + y + " 10:00:00.017"},
+      {"Mar 12 2021 23:59:59.999 UTC: x", "03/12/2021 23:59:59.999"},
+      {"*Mar  1 2021 10:00:00: x", "03/01/2021 10:00:00.000"},
+      {"*Mar  1 10:00:00: x", "03/01/" + y + " 10:00:00.000"},
+      // A colon before the fraction: no fraction.
+      {"*Mar  1 2021 10:00:00:017: x", "03/01/2021 10:00:00.000"},
+      {"*Mar  1 10:00:00:017: x", "03/01/" + y + " 10:00:00.000"},
+      // Two fraction digits: no fraction either.
+      {"*Mar  1 2021 10:00:00.01: x", "03/01/2021 10:00:00.000"},
+      // A stamp without a year but with a fraction anywhere wins over one with a year.
+      {"*Mar  1 2021 10:00:00.017: Date: Tue, 02 Mar 2021 11:00:00 GMT Apr 3 04:05:06.789",
+       "04/03/" + y + " 04:05:06.789"},
+      // The SIP Date header's month comes after the day: the year reads as a day.
+      {"Date: Tue, 02 Mar 9 11:00:00 GMT", "03/09/" + y + " 11:00:00.000"},
+      {"*MAR  1 2021 10:00:00.017: x", "03/01/2021 10:00:00.017"},
+      {"*Dec 31 1999 23:59:59.999: x", "12/31/1999 23:59:59.999"},
+      {"Jun 7 1:02:03.456 Jun 8 01:02:03", "06/08/" + y + " 01:02:03.000"},
+      {"Mar\t1 10:00:00.017", none},
+      {"Mar 1  2021 10:00:00.017", none},
+      {"Mar 1 2021  10:00:00.017", none},
+      {"", none},
+  };
+  for (const auto& c : cases) {
+    TimedMessage m;
+    m.SetIosTimestamp(c.text);
+    EXPECT_EQ(m.GetTimestamp(), c.stamp) << c.text;
+  }
+}
+
 // The hand scan of an IOS stamp gives what the four stamp patterns give,
 // tried in order over the whole text, on texts built to sit near them.
 TEST(MessageTimes, IosStampScanMatchesItsPatterns) {
@@ -219,12 +258,15 @@ TEST(MessageTimes, IosStampScanMatchesItsPatterns) {
     std::string t;
     const int parts = static_cast<int>(rng() % 6);
     for (int p = 0; p < parts; ++p) {
-      switch (rng() % 4) {
+      switch (rng() % 5) {
       case 0:
         t += "Mar 1 2016 10:20:30.456";
         break;
       case 1:
         t += "dec  31 23:59:59";
+        break;
+      case 2:
+        t += "*Mar  1 2021 10:00:00:017:";
         break;
       default:
         for (int k = static_cast<int>(rng() % 8); k > 0; --k)

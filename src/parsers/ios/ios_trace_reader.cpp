@@ -286,6 +286,7 @@ private:
 
   void Q931Block(const std::string& body, int64_t lineNumber) {
     auto message = ctx_.state.New<Q931Message>(body, "unknown");
+    message->PlaceIosLineIn(*ctx_.state.Arena());
     if (file_) {
       message->SetSource(file_); // shared by the file's messages
     }

@@ -144,20 +144,26 @@ Q931Message::Q931Message() {
   msgType = kMsgTypeQ931;
 }
 
-Q931Message::Q931Message(const Q931TraceFrame& frame) : qsig_(frame.qsig), log_(frame.log) {
+Q931Message::Q931Message(const Q931TraceFrame& frame) {
   msgType = kMsgTypeQ931;
+  FrameParts& parts = Frame();
+  parts.qsig = frame.qsig;
+  parts.log = frame.log;
   direction = frame.inbound;
-  messageIEList.emplace();
+  parts.messageIEList.emplace();
   SetTraceTimestamp(frame.text, frame.time);
   ipAddress.assign(frame.address);
   SetProtocol(frame.protocol);
   hasCause = false;
-  frameString = CreateFrameString(frame.text);
+  parts.frameString = CreateFrameString(frame.text);
+  const std::string& frameString = parts.frameString;
   if (frameString.size() % 2 != 0)
-    DebugMsgBox(log_, "Odd Number of Bytes in frameString for Q931Message");
-  messageSize = static_cast<int64_t>(frameString.size() / 2);
+    DebugMsgBox(parts.log, "Odd Number of Bytes in frameString for Q931Message");
+  const int64_t messageSize = static_cast<int64_t>(frameString.size() / 2);
+  parts.messageSize = messageSize;
   const std::vector<uint8_t> octets = FrameOctets(frameString);
-  protocolDiscriminator = static_cast<int64_t>(LeadingHex(Mid(frameString, 1, 2)));
+  // Two hex digits: one octet.
+  protocolDiscriminator = static_cast<uint8_t>(LeadingHex(Mid(frameString, 1, 2)));
   if (protocolDiscriminator != 0x08 && protocolDiscriminator != 0x03 &&
       protocolDiscriminator != 0x43)
     return;
@@ -165,22 +171,21 @@ Q931Message::Q931Message(const Q931TraceFrame& frame) : qsig_(frame.qsig), log_(
   SetMessageType(frameString, length);
   const bool h225 = EqualsNoCase(protocol, "H225");
   for (int64_t index = length + 4; index <= messageSize;) {
-    IE ie(octets, index, h225, log_);
+    IE ie(octets, index, h225, parts.log);
     if (ie.GetIdentifier() == 0x08) {
       hasCause = true;
-      causeCode = ie.GetCause();
+      causeCode = static_cast<uint8_t>(ie.GetCause());
     }
     index += ie.GetSize();
-    messageIEList->AddIE(std::move(ie));
+    parts.messageIEList->AddIE(std::move(ie));
   }
 }
 
 Q931Message::Q931Message(std::string_view iosLine, std::string_view) {
   msgType = kMsgTypeQ931;
   SetIosTimestamp(iosLine);
-  std::string cache(iosLine);
-  cache.push_back('\n');
-  SetDecodeCache(std::move(cache));
+  fromIosLine_ = true;
+  iosLine_.assign(iosLine);
   IosQ931Fields m;
   if (!FindIosQ931Fields(iosLine, &m))
     return;
@@ -192,20 +197,43 @@ Q931Message::Q931Message(std::string_view iosLine, std::string_view) {
   if (EqualsNoCase(m.direction, "RX"))
     direction = true;
   SetMessageType(m.type);
-  protocolDiscriminator = LeadingNumber(m.pd);
+  protocolDiscriminator = static_cast<uint8_t>(LeadingNumber(m.pd)); // one digit
   // The reference is as long as it is written: "0x81" is a one-octet BRI
   // reference, "0x8001" a two-octet PRI one.
   const std::string_view ref = m.callRef;
   size_t digits = 0;
   while (digits < ref.size() && digits < 16 && IsHexDigit(ref[digits]))
     ++digits;
-  callRef.emplace(static_cast<int64_t>(LeadingHex(ref.substr(0, digits))),
-                  static_cast<int64_t>((digits + 1) / 2));
+  hasCallRef_ = true;
+  callRefValue_ = static_cast<int64_t>(LeadingHex(ref.substr(0, digits)));
+  callRefLength_ = static_cast<uint8_t>((digits + 1) / 2);
   std::string_view octet;
   if (FindIosCauseOctet(iosLine, &octet)) {
-    causeCode = static_cast<int64_t>(LeadingHex(octet));
+    causeCode = static_cast<uint8_t>(LeadingHex(octet));
     hasCause = true;
   }
+}
+
+Q931Message::FrameParts& Q931Message::Frame() {
+  if (!frame_)
+    frame_ = std::make_unique<FrameParts>();
+  return *frame_;
+}
+
+namespace {
+const std::string kNoText;
+} // namespace
+
+const std::string& Q931Message::GetFrameString() const {
+  return frame_ ? frame_->frameString : kNoText;
+}
+
+const std::string& Q931Message::GetH225ConferenceId() const {
+  return frame_ ? frame_->h225ConferenceId : kNoText;
+}
+
+const std::string& Q931Message::GetUuieData() const {
+  return frame_ ? frame_->uuieData : kNoText;
 }
 
 std::string Q931Message::CreateFrameString(std::string_view text) {
@@ -223,16 +251,19 @@ std::string Q931Message::CreateFrameString(std::string_view text) {
 }
 
 int64_t Q931Message::SetCallRef(std::string_view frameHex) {
-  callRef.emplace(frameHex);
-  return callRef->GetLength();
+  const CallReference ref(frameHex);
+  hasCallRef_ = true;
+  callRefValue_ = ref.GetValue();
+  callRefLength_ = static_cast<uint8_t>(ref.GetLength()); // one octet's value
+  return ref.GetLength();
 }
 
 void Q931Message::SetMessageType(std::string_view frameHex, int64_t callRefLength) {
-  messageType = static_cast<int64_t>(LeadingHex(Mid(frameHex, 2 * callRefLength + 5, 2)));
+  messageType = static_cast<uint8_t>(LeadingHex(Mid(frameHex, 2 * callRefLength + 5, 2)));
 }
 
 void Q931Message::SetMessageType(std::string_view name) {
-  messageType = DecodeMessageTextToType(name);
+  messageType = static_cast<uint8_t>(DecodeMessageTextToType(name));
 }
 
 void Q931Message::SetProtocol(std::string_view text) {
@@ -244,11 +275,12 @@ void Q931Message::SetProtocol(std::string_view text) {
 }
 
 std::string Q931Message::GetCallRefText() const {
-  return callRef ? callRef->CallRefString(log_) : std::string("NONE");
+  return hasCallRef_ ? CallReference(callRefValue_, callRefLength_).CallRefString(Log())
+                     : std::string("NONE");
 }
 
 int64_t Q931Message::GetCallRefValueNoMSB() const {
-  return callRef ? callRef->GetValueNoMSB() : 0;
+  return hasCallRef_ ? CallReference(callRefValue_, callRefLength_).GetValueNoMSB() : 0;
 }
 
 void Q931Message::AddTypeValuesToPickLists(PickLists& pickLists) const {
@@ -285,6 +317,8 @@ int64_t Q931Message::DecodeMessageTextToType(std::string_view name) {
 }
 
 void Q931Message::AddUuieData(std::string_view text) {
+  FrameParts& parts = Frame();
+  std::string& uuieData = parts.uuieData;
   if (!uuieData.empty())
     uuieData.append(kLineEnd).append(kLineEnd);
   uuieData.append(text);
@@ -295,7 +329,7 @@ void Q931Message::AddUuieData(std::string_view text) {
   const size_t s = at + kMarker.size();
   const size_t end = uuieData.find("'H", s);
   if (end != npos && end > s)
-    h225ConferenceId = uuieData.substr(s, end - s);
+    parts.h225ConferenceId = uuieData.substr(s, end - s);
 }
 
 std::string Q931Message::FormatEntireMessage(std::string_view frameHex) {
@@ -321,7 +355,20 @@ std::string Q931Message::FormatEntireMessage(std::string_view frameHex) {
 }
 
 std::string Q931Message::Decode(bool withSourceFile) {
+  if (fromIosLine_) {
+    // The line and a bare LF, whatever the platform's line end.
+    std::string report;
+    report.reserve(iosLine_.size() + 1);
+    report.append(iosLine_.view()).push_back('\n');
+    if (withSourceFile)
+      report.append(kLineEnd).append("Source Filename: ").append(GetFileName());
+    return report;
+  }
   if (DecodeCache().empty()) {
+    const std::string& frameString = GetFrameString();
+    const IEList* messageIEList = GetIEList();
+    const std::string& uuieData = GetUuieData();
+    QsigDecoder* qsig = frame_ ? frame_->qsig : nullptr;
     const bool in = GetDirectionText() == "In";
     const std::string typeText = GetMessageTypeText();
     std::string out;
@@ -330,13 +377,13 @@ std::string Q931Message::Decode(bool withSourceFile) {
     out.append(typeText).append(in ? " message from " : " message to ");
     out.append(GetIPAddress()).append(" at timestamp ").append(GetTimestamp());
     out.append(kLineEnd).append(kLineEnd);
-    out.append(typeText).append(", pd = ").append(std::to_string(protocolDiscriminator));
+    out.append(typeText).append(", pd = ").append(std::to_string(GetPD()));
     out.append(", callref = ").append(GetCallRefText());
-    out.append(", Message Size = ").append(std::to_string(messageSize)).append(" bytes");
+    out.append(", Message Size = ").append(std::to_string(GetMessageSize())).append(" bytes");
     out.append(kLineEnd).append(kLineEnd);
     if (messageIEList && messageIEList->GetNumIE() > 0) {
       for (const IE& ie : messageIEList->Elements())
-        out.append(ie.Decode(qsig_)).append(kLineEnd);
+        out.append(ie.Decode(qsig)).append(kLineEnd);
       out.append(kLineEnd);
     }
     if (!uuieData.empty()) {

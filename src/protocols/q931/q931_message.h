@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include "core/instance_census.h"
 #include "core/interned_text.h"
 #include "core/message.h"
+#include "core/message_arena.h"
+#include "core/message_text.h"
 #include "protocols/q931/call_reference.h"
 #include "protocols/q931/ie_list.h"
 
@@ -60,6 +63,9 @@ public:
   explicit Q931Message(const Q931TraceFrame& frame);
   // A message from one IOS Q.931 debug line (or block); `unused` is not read.
   Q931Message(std::string_view iosLine, std::string_view unused);
+  // Moves the IOS line, the message's decode text, into `arena`; the reader
+  // calls it once the message is made there.
+  void PlaceIosLineIn(MessageArena& arena) { iosLine_.PlaceIn(arena); }
 
   std::string Decode(bool withSourceFile) override;
   std::string GetDirection() const override { return direction ? "In" : "Out"; }
@@ -91,37 +97,56 @@ public:
   void SetProtocol(std::string_view text);
   void SetDirection(bool inbound) { direction = inbound; }
 
-  const std::optional<CallReference>& GetCallRef() const { return callRef; }
+  std::optional<CallReference> GetCallRef() const {
+    return hasCallRef_ ? std::optional(CallReference(callRefValue_, callRefLength_)) : std::nullopt;
+  }
   // "0x" and hex digits, or "NONE".
   std::string GetCallRefText() const override;
   int64_t GetCallRefValueNoMSB() const;
   int64_t GetCause() const { return causeCode; }
   bool GetHasCause() const { return hasCause; }
-  const std::string& GetFrameString() const { return frameString; }
-  const std::string& GetH225ConferenceId() const { return h225ConferenceId; }
+  const std::string& GetFrameString() const;
+  const std::string& GetH225ConferenceId() const;
   // Absent (nullptr) for a message built from an IOS line.
-  const IEList* GetIEList() const { return messageIEList ? &*messageIEList : nullptr; }
-  int64_t GetMessageSize() const { return messageSize; }
+  const IEList* GetIEList() const {
+    return frame_ && frame_->messageIEList ? &*frame_->messageIEList : nullptr;
+  }
+  int64_t GetMessageSize() const { return frame_ ? frame_->messageSize : 0; }
   int64_t GetMessageType() const { return messageType; }
   int64_t GetPD() const { return protocolDiscriminator; }
   const std::string& GetProtocol() const { return protocol; }
-  const std::string& GetUuieData() const { return uuieData; }
+  const std::string& GetUuieData() const;
 
 private:
-  QsigDecoder* qsig_ = nullptr;
-  DebugLog* log_ = nullptr;
-  std::optional<CallReference> callRef;
-  int64_t causeCode = 0;
+  // What a frame message holds besides the fields every message has; an IOS
+  // line's message has none of it (H.225 data aside, made when attached).
+  struct FrameParts {
+    QsigDecoder* qsig = nullptr;
+    DebugLog* log = nullptr;
+    std::string frameString;
+    std::string h225ConferenceId;
+    std::optional<IEList> messageIEList;
+    std::string uuieData;
+    int64_t messageSize = 0;
+  };
+  FrameParts& Frame();
+  DebugLog* Log() const { return frame_ ? frame_->log : nullptr; }
+
+  // Octet values first: they fill the bytes after the base's flags.
+  uint8_t causeCode = 0;
+  uint8_t messageType = 0;
+  uint8_t protocolDiscriminator = 0;
   bool direction = false;
-  std::string frameString;
-  std::string h225ConferenceId;
   bool hasCause = false;
-  std::optional<IEList> messageIEList;
-  int64_t messageSize = 0;
-  int64_t messageType = 0;
+  bool fromIosLine_ = false;
+  // The call reference, when there is one: its length is one octet's value.
+  bool hasCallRef_ = false;
+  uint8_t callRefLength_ = 0;
+  int64_t callRefValue_ = 0;
+  std::unique_ptr<FrameParts> frame_;
+  // An IOS line's message: the line, its decode text without the closing LF.
+  MessageText iosLine_;
   InternedText protocol; // interned
-  int64_t protocolDiscriminator = 0;
-  std::string uuieData;
 };
 
 } // namespace sorvane

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/line_end.h"
 #include "core/year_test_util.h"
 #include "input/array_iterator.h"
 #include "parsers/ios/cover_buffer.h"
@@ -104,6 +105,16 @@ TEST(IosTraceReader, GatewayLogGivesMessagesTimesDirectionsAndCallData) {
   EXPECT_TRUE(app.state.messageTypesFound->containsQ931Message);
   EXPECT_TRUE(app.state.iosGuidList->empty());
   EXPECT_TRUE(app.debugLog.Rows().back().ends_with(" Done Parsing"));
+  // A Q.931 block's report is its lines and a bare LF; its text and
+  // message name stay empty.
+  const std::string setup(kGatewayLog.substr(28, 164));
+  ASSERT_TRUE(setup.starts_with("*Mar") && setup.ends_with("'2000'")) << setup;
+  const MessagePtr& q = app.state.msgList->At(3);
+  EXPECT_EQ(q->Decode(false), setup + "\n");
+  EXPECT_EQ(q->Decode(true), setup + "\n" + std::string(kLineEnd) + "Source Filename: gw.log");
+  EXPECT_TRUE(q->GetMsgText().empty());
+  EXPECT_EQ(app.state.msgList->At(2)->Decode(false),
+            std::string(kGatewayLog.substr(kGatewayLog.find("*Mar  1 10:11:15"))));
 
   ASSERT_EQ(app.state.tempIosCdrData.theMap.size(), 1u);
   const CdrPtr record = app.state.tempIosCdrData.GetCdrDataForSipCallid("LEG1@10.1.1.1");
