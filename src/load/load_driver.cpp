@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "load/time_remaining.h"
 #include "load/trace_kind_detector.h"
 #include "load/trace_reader_registry.h"
+#include "parsers/file_piece.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
@@ -71,15 +74,20 @@ SourceFileRef SourceOf(const std::filesystem::path& file) {
 
 // Runs the reader of `kind` into `ctx`; kinds without a reader have their
 // lines counted.
+// `announce`: false for the later pieces of a file read in pieces, whose
+// file the first piece has named.
 void RunReader(const TraceReaderTable& readers, const ParseContext& ctx, const SourceFileRef& file,
-               const MessagesToRead& switches, ArrayIterator* lines, int64_t kind) {
+               const MessagesToRead& switches, ArrayIterator* lines, int64_t kind,
+               bool announce = true) {
   ParseState& state = ctx.state;
   DebugLog& debugLog = ctx.debugLog;
   if (!state.msgList || !file)
     return;
   const InternScope texts(state.Texts());
-  LogIntake(debugLog, " *** Parsing File " + file->name);
-  LogIntake(debugLog, " ***** Detected File Type: " + std::to_string(kind));
+  if (announce) {
+    LogIntake(debugLog, " *** Parsing File " + file->name);
+    LogIntake(debugLog, " ***** Detected File Type: " + std::to_string(kind));
+  }
   const std::optional<TraceReaderEntry> entry = readers.Find(kind);
   if (!entry)
     return;
@@ -95,7 +103,8 @@ void RunReader(const TraceReaderTable& readers, const ParseContext& ctx, const S
     // workers knows to keep it.
     for (const CarriedKind* carried : state.carried.Kinds())
       assert((std::find(before.begin(), before.end(), carried) != before.end() ||
-              (entry->carries && &entry->carries() == carried)) &&
+              (entry->carries && &entry->carries() == carried) ||
+              (entry->splitsAt && &CarriedKindOf<PieceSeam>() == carried)) &&
              "a reader carries state its table row does not name");
 #endif
     return;
@@ -158,15 +167,19 @@ bool IsHeldBack(const TraceReaderTable& readers, const LoadPlan& plan, int64_t k
 // is a copy).
 // `arena`: where the files read before in the same task made their messages
 // (set by the first).
-void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
-                  const CallingEnvironment& environment, const std::filesystem::path& file,
-                  WorkerFile& w, std::shared_ptr<MessageArena>& arena) {
+void DetectOnWorker(const LoadContext& lc, const std::filesystem::path& file, WorkerFile& w) {
+  DebugLogCapture rows;
+  w.detected = DetectTraceKind(lc.parse.debugLog, file, {});
+  w.detectRows = rows.Take();
+}
+
+// The reading part of ReadOnWorker, on a detected file (or one piece of it:
+// `source` then names the whole file, `announce` is false after the first).
+void ReadDetectedOnWorker(const LoadContext& lc, const LoadPlan& plan,
+                          const CallingEnvironment& environment, const std::filesystem::path& file,
+                          WorkerFile& w, std::shared_ptr<MessageArena>& arena,
+                          SourceFileRef source = nullptr, bool announce = true) {
   DebugLog& log = lc.parse.debugLog;
-  {
-    DebugLogCapture rows;
-    w.detected = DetectTraceKind(log, file, {});
-    w.detectRows = rows.Take();
-  }
   if (w.detected.kind == kTraceUnreadable)
     return;
   const std::optional<TraceReaderEntry> entry = lc.readers.Find(w.detected.kind);
@@ -192,8 +205,8 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
       lc.parse.cdrTimes};
   DebugLogCapture rows;
   try {
-    RunReader(lc.readers, ctx, SourceOf(file), plan.switches,
-              w.detected.lines ? &*w.detected.lines : nullptr, w.detected.kind);
+    RunReader(lc.readers, ctx, source ? source : SourceOf(file), plan.switches,
+              w.detected.lines ? &*w.detected.lines : nullptr, w.detected.kind, announce);
   } catch (const std::exception& e) {
     LogIntake(log, std::string(" Reader failed: ") + e.what());
     w.readerFailed = true;
@@ -205,6 +218,13 @@ void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
     w.h225Order = w.state.h225msgList->TimeOrder(lc.sortWithTimezone);
     w.callOrder = w.state.parseCallList->TimeOrder();
   }
+}
+
+void ReadOnWorker(const LoadContext& lc, const LoadPlan& plan,
+                  const CallingEnvironment& environment, const std::filesystem::path& file,
+                  WorkerFile& w, std::shared_ptr<MessageArena>& arena) {
+  DetectOnWorker(lc, file, w);
+  ReadDetectedOnWorker(lc, plan, environment, file, w, arena);
 }
 
 // Consecutive files a worker reads in one task: small files go together
@@ -231,6 +251,69 @@ std::vector<FileBatch> BatchFiles(const std::vector<std::filesystem::path>& path
     batches.back().bytes += bytes;
   }
   return batches;
+}
+
+// A large file is read in pieces of about this size, each on a worker.
+constexpr uint64_t kPieceBytes = uint64_t{8} << 20;
+
+// A file of a batch of its own that may be read in pieces: the worker that
+// detects it cuts it at entry starts; the workers of the other pieces wait
+// for the cut, then read one piece each.
+struct SplitFile {
+  size_t firstSlot = 0;
+  size_t slots = 0; // pieces at most
+  std::mutex mutex;
+  std::condition_variable cutMade;
+  bool cut = false;
+  int64_t kind = 0;
+  SourceFileRef source;
+  std::vector<ArrayIterator> pieces;              // fewer than two: the file is read whole
+  std::vector<std::unique_ptr<WorkerFile>> reads; // one per piece; the first is the file's
+};
+
+// One job of the workers: a batch, or one piece of a split file.
+struct WorkSlot {
+  size_t batch = 0;
+  size_t piece = 0;
+  uint64_t bytes = 0;
+  size_t files = 0;
+};
+
+// The file's lines in at most `count` runs of about equal bytes, each run
+// but the first beginning at a line that `startsEntry` accepts.
+std::vector<ArrayIterator> CutIntoPieces(const ArrayIterator& lines,
+                                         bool (*startsEntry)(std::string_view), size_t count) {
+  std::vector<ArrayIterator> pieces;
+  const std::shared_ptr<const LineStore>& store = lines.Lines();
+  if (!store || count < 2 || lines.counter != 0)
+    return pieces;
+  const auto n = static_cast<size_t>(lines.size + 1);
+  const size_t bytes = store->Text().size();
+  std::vector<size_t> starts{0};
+  for (size_t k = 1; k < count; ++k) {
+    size_t line = std::max(starts.back() + 1, store->LineAt(bytes / count * k));
+    while (line < n && !startsEntry(store->Line(line)))
+      ++line;
+    if (line >= n)
+      break;
+    starts.push_back(line);
+  }
+  if (starts.size() < 2)
+    return pieces;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    ArrayIterator piece = lines;
+    piece.counter = static_cast<int64_t>(starts[k]);
+    piece.size = static_cast<int64_t>(k + 1 < starts.size() ? starts[k + 1] : n) - 1;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// A file that the load may read in pieces.
+bool IsLargeFile(const std::filesystem::path& file, uint64_t pieceBytes) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(file, ec);
+  return !ec && size > (pieceBytes ? pieceBytes : kPieceBytes);
 }
 
 // How far the workers may read ahead of the merging: the batch merged next
@@ -311,6 +394,19 @@ private:
   void MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& w,
                  std::vector<std::filesystem::path>* deferred);
   bool MergeRead(WorkerFile& w);
+  // On a worker: slot `piece` of a split file. The first detects the file
+  // and cuts it (into `first`); the others wait for the cut and read their
+  // piece. Touches nothing of the load but `split` and `first`.
+  void ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, size_t piece,
+                     const CallingEnvironment& environment,
+                     std::unique_ptr<WorkerFile>& first) const;
+  // Adds the pieces of a split file in order, as reading the file here
+  // would; from a piece whose reading depends on what the pieces before it
+  // left, the rest of the file is read here.
+  void MergePieces(SplitFile& split, ParallelWork& work, const std::function<void(size_t)>& admit,
+                   std::vector<std::unique_ptr<WorkerFile>>& merged);
+  void ReadRestInOrder(const SourceFileRef& source, ArrayIterator rest, int64_t kind,
+                       bool announce);
   // Tells of a file its reader could not use; gives whether there was one.
   bool ReportFileFailure(std::string& failure);
   void ClosingPasses(int64_t barValue);
@@ -495,6 +591,27 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   const bool firstPass = deferred != nullptr;
   const std::vector<FileBatch> batches = BatchFiles(paths);
   const ReadAhead ahead = ReadAheadLimits();
+  // A batch of one large file takes a slot per piece it may be cut into.
+  const uint64_t pieceBytes = plan_.pieceBytes ? plan_.pieceBytes : kPieceBytes;
+  assert(pieceBytes > 0);
+  std::vector<WorkSlot> slots;
+  std::vector<size_t> batchSlot(batches.size() + 1);
+  std::vector<std::unique_ptr<SplitFile>> splits(batches.size());
+  for (size_t b = 0; b < batches.size(); ++b) {
+    batchSlot[b] = slots.size();
+    const FileBatch& batch = batches[b];
+    const uint64_t count = (batch.bytes + pieceBytes - 1) / pieceBytes;
+    if (batch.end - batch.first == 1 && count >= 2) {
+      splits[b] = std::make_unique<SplitFile>();
+      splits[b]->firstSlot = slots.size();
+      splits[b]->slots = static_cast<size_t>(count);
+      for (size_t k = 0; k < count; ++k)
+        slots.push_back({b, k, batch.bytes / count, k == 0 ? size_t{1} : 0});
+    } else {
+      slots.push_back({b, 0, batch.bytes, batch.end - batch.first});
+    }
+  }
+  batchSlot[batches.size()] = slots.size();
 
   std::vector<std::unique_ptr<WorkerFile>> files(n);
   // Why reading a file on a worker failed past its reader's guard.
@@ -514,8 +631,22 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   };
   // Declared after the files it fills: stopped and joined before they go.
   ParallelWork work(
-      batches.size(), WorkerCap(),
-      [&](size_t b) {
+      slots.size(), WorkerCap(),
+      [&](size_t s) {
+        const size_t b = slots[s].batch;
+        if (splits[b]) {
+          const size_t i = batches[b].first;
+          try {
+            ReadSplitSlot(paths[i], *splits[b], slots[s].piece, environment, files[i]);
+          } catch (const std::exception& e) {
+            if (slots[s].piece == 0)
+              failures[i] = e.what();
+          } catch (...) {
+            if (slots[s].piece == 0)
+              failures[i] = "unknown exception";
+          }
+          return;
+        }
         std::shared_ptr<MessageArena> arena;
         for (size_t i = batches[b].first; i < batches[b].end; ++i) {
           try {
@@ -528,15 +659,15 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
         }
       },
       0);
-  // Lets the workers read ahead of batch `b`, the one merged next.
-  auto admit = [&](size_t b) {
+  // Lets the workers read ahead of slot `s`, the one merged next.
+  auto admit = [&](size_t s) {
     uint64_t bytes = 0;
     size_t count = 0;
-    size_t end = b;
-    for (; end < batches.size(); ++end) {
-      bytes += batches[end].bytes;
-      count += batches[end].end - batches[end].first;
-      if (end > b && (bytes > ahead.bytes || count > ahead.files || end - b >= ahead.batches))
+    size_t end = s;
+    for (; end < slots.size(); ++end) {
+      bytes += slots[end].bytes;
+      count += slots[end].files;
+      if (end > s && (bytes > ahead.bytes || count > ahead.files || end - s >= ahead.batches))
         break;
     }
     work.Admit(end);
@@ -549,15 +680,19 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   std::vector<std::unique_ptr<WorkerFile>> merged;
 
   for (size_t b = 0; b < batches.size(); ++b) {
-    admit(b);
+    admit(batchSlot[b]);
     bool waited = false;
     for (size_t i = batches[b].first; i < batches[b].end; ++i) {
       const std::filesystem::path& file = paths[i];
       announce(i);
       if (!waited) {
-        while (!work.WaitFor(b, std::chrono::milliseconds(10)))
+        while (!work.WaitFor(batchSlot[b], std::chrono::milliseconds(10)))
           pump_.Check();
         waited = true;
+      }
+      if (splits[b] && splits[b]->pieces.size() >= 2 && !failures[i]) {
+        MergePieces(*splits[b], work, admit, merged);
+        continue;
       }
       std::unique_ptr<WorkerFile> w = std::move(files[i]);
       if (failures[i]) {
@@ -589,6 +724,108 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
           std::jthread([m = std::move(merged)]() mutable { m.clear(); }); // joins the one before
       merged.clear();
     }
+  }
+}
+
+void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, size_t piece,
+                         const CallingEnvironment& environment,
+                         std::unique_ptr<WorkerFile>& first) const {
+  if (piece == 0) {
+    auto w = std::make_unique<WorkerFile>();
+    std::vector<ArrayIterator> pieces;
+    try {
+      DetectOnWorker(lc_, file, *w);
+      const std::optional<TraceReaderEntry> entry = lc_.readers.Find(w->detected.kind);
+      if (entry && entry->splitsAt && entry->onWorkers && entry->reader && entry->readsLines &&
+          !entry->consultsEnvironment && !IsHeldBack(lc_.readers, plan_, w->detected.kind) &&
+          w->detected.lines)
+        pieces = CutIntoPieces(*w->detected.lines, entry->splitsAt, split.slots);
+    } catch (...) {
+      pieces.clear();
+    }
+    {
+      const std::lock_guard lock(split.mutex);
+      split.pieces = std::move(pieces);
+      split.kind = w->detected.kind;
+      split.source = SourceOf(file);
+      split.reads.resize(split.pieces.size());
+      split.cut = true;
+    }
+    split.cutMade.notify_all();
+    std::shared_ptr<MessageArena> arena;
+    if (split.pieces.size() >= 2) {
+      const std::optional<ArrayIterator> whole = w->detected.lines;
+      w->detected.lines = split.pieces[0];
+      ReadDetectedOnWorker(lc_, plan_, environment, file, *w, arena, split.source);
+      w->linesAtStart = whole;
+      split.reads[0] = std::move(w);
+    } else {
+      ReadDetectedOnWorker(lc_, plan_, environment, file, *w, arena);
+      first = std::move(w);
+    }
+    return;
+  }
+  {
+    std::unique_lock lock(split.mutex);
+    split.cutMade.wait(lock, [&] { return split.cut; });
+  }
+  if (piece >= split.pieces.size())
+    return;
+  auto w = std::make_unique<WorkerFile>();
+  w->detected.kind = split.kind;
+  w->detected.lines = split.pieces[piece];
+  std::shared_ptr<MessageArena> arena;
+  ReadDetectedOnWorker(lc_, plan_, environment, file, *w, arena, split.source, false);
+  split.reads[piece] = std::move(w);
+}
+
+void Load::ReadRestInOrder(const SourceFileRef& source, ArrayIterator rest, int64_t kind,
+                           bool announce) {
+  rest.SetEventPump(&pump_);
+  try {
+    RunReader(lc_.readers, lc_.parse, source, plan_.switches, &rest, kind, announce);
+    ReportLinesProcessed(lc_);
+    ReportFileFailure(state_.fileFailure);
+  } catch (const std::exception& e) {
+    LogIntake(lc_.parse.debugLog, std::string(" Reader failed: ") + e.what());
+    host_.ShowMessage(ErrorReadingText(source->name, e.what()));
+    ++errorsShown_;
+  }
+}
+
+void Load::MergePieces(SplitFile& split, ParallelWork& work,
+                       const std::function<void(size_t)>& admit,
+                       std::vector<std::unique_ptr<WorkerFile>>& merged) {
+  if (split.reads[0]) {
+    for (const std::string& row : split.reads[0]->detectRows)
+      lc_.parse.debugLog.Append(row);
+    if (!split.reads[0]->detected.error.empty()) {
+      host_.ShowMessage(split.reads[0]->detected.error);
+      ++errorsShown_;
+    }
+  }
+  const int64_t kind = split.kind;
+  for (size_t k = 0; k < split.pieces.size(); ++k) {
+    const size_t slot = split.firstSlot + k;
+    admit(slot);
+    while (!work.WaitFor(slot, std::chrono::milliseconds(10)))
+      pump_.Check();
+    std::unique_ptr<WorkerFile> w = std::move(split.reads[k]);
+    const PieceSeam* seam = w ? w->state.carried.Find<PieceSeam>() : nullptr;
+    if (!w || !w->read || w->readerFailed || (seam && seam->entryGoesOn) || !MergeRead(*w)) {
+      ArrayIterator rest = split.pieces[k];
+      rest.size = split.pieces.back().size;
+      ReadRestInOrder(split.source, std::move(rest), kind, k == 0);
+      // A later piece read on may go no further than the file's end.
+      for (size_t later = k; later < split.pieces.size(); ++later)
+        split.reads[later].reset();
+      return;
+    }
+    if (k + 1 == split.pieces.size()) {
+      ReportLinesProcessed(lc_);
+      ReportFileFailure(w->state.fileFailure);
+    }
+    merged.push_back(std::move(w));
   }
 }
 
@@ -735,7 +972,8 @@ void Load::Run() {
     startTicks_ = TickCount();
     progress.Show();
 
-    const bool parallel = plan_.parallel && count_ > 1;
+    const bool parallel =
+        plan_.parallel && (count_ > 1 || IsLargeFile(plan_.files[0], plan_.pieceBytes));
     std::vector<std::filesystem::path> deferred =
         parallel ? ReadInParallel(counted) : ReadInOrder(counted);
     const auto firstPassFiles = count_ - static_cast<int64_t>(deferred.size());

@@ -43,6 +43,10 @@ struct TraceReaderEntry {
   // What the reader carries from one file to the next (its own state type,
   // see carried_state.h); none when it carries nothing.
   const CarriedKind& (*carries)() = nullptr;
+  // A large file of this kind may be read in pieces on several workers, a
+  // piece beginning at a line this says starts an entry; none when the
+  // reader carries what one entry leaves to the next.
+  bool (*splitsAt)(std::string_view line) = nullptr;
 };
 
 class TraceReaderTable {

@@ -185,7 +185,8 @@ struct Outcome {
 };
 
 Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
-             const std::vector<std::filesystem::path>& before = {}, bool holdBack = true) {
+             const std::vector<std::filesystem::path>& before = {}, bool holdBack = true,
+             uint64_t pieceBytes = 0) {
   App app;
   RecordingHost host;
   app.loadHost = &host;
@@ -198,6 +199,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
   plan.clearFirst = before.empty();
   plan.parallel = parallel;
   plan.deferClientLogs = holdBack;
+  plan.pieceBytes = pieceBytes;
   RunLoad(app.LoadContextNow(), plan);
   Outcome o;
   const ParseState& s = app.state;
@@ -605,6 +607,40 @@ TEST_F(ParallelLoadTest, Q931GroupOpenAtAFilesEndCarriesIntoTheNextFile) {
                                               "cm1-b.txt In H225 192.168.1.10"}));
   }
   ExpectSame(Load(files, false), Load(files, true));
+}
+
+} // namespace
+} // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// A large file of a kind whose entries carry nothing to the next is read in
+// pieces on several workers; the pieces give what reading the file whole
+// gives, wherever the cuts fall: at every entry start (piece of one byte),
+// between a few entries, inside a message (the cut moves on to the next
+// entry start), one byte before the end, and at an entry-like line that a
+// message takes as its own (the file is read on from there in order).
+TEST(SplitLoadTest, FileReadInPiecesGivesTheResultOfReadingItWhole) {
+  const char* const kFixtures[] = {"servers/vcs.log", "servers/vcs_seams.log"};
+  for (const char* fixture : kFixtures) {
+    TempDir dir;
+    const std::string text = Fixture(fixture);
+    ASSERT_FALSE(text.empty()) << fixture;
+    const std::vector<std::filesystem::path> one = {dir.Write("big.log", text)};
+    const std::vector<std::filesystem::path> mixed = {
+        dir.Write("kind1.txt", Fixture("sdi/kind1_all.txt")), one[0],
+        dir.Write("tropo.log", Fixture("servers/tropo.log"))};
+    const Outcome whole = Load(one, false);
+    const Outcome wholeMixed = Load(mixed, false);
+    ASSERT_FALSE(whole.summary.empty()) << fixture;
+    for (const uint64_t pieceBytes :
+         {uint64_t{1}, uint64_t{64}, uint64_t{333}, uint64_t{700}, uint64_t{text.size() - 1}}) {
+      SCOPED_TRACE(std::string(fixture) + " pieces of " + std::to_string(pieceBytes));
+      ExpectSame(whole, Load(one, true, {}, true, pieceBytes));
+      ExpectSame(wholeMixed, Load(mixed, true, {}, true, pieceBytes));
+    }
+  }
 }
 
 } // namespace

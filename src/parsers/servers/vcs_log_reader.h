@@ -4,6 +4,8 @@
 // line and the PDU up to an empty line.
 #pragma once
 
+#include <string_view>
+
 #include "core/message.h"
 #include "core/message_kinds.h"
 
@@ -18,5 +20,9 @@ class ArrayIterator;
 // its tag gives nothing. The switches are not read.
 void ParseVcsTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
                        const MessagesToRead& switches);
+
+// Whether the line starts an entry (either marker); a piece of a large log
+// may begin there.
+bool StartsVcsEntry(std::string_view line);
 
 } // namespace sorvane
