@@ -768,9 +768,9 @@ void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, si
   {
     std::unique_lock lock(split.mutex);
     split.cutMade.wait(lock, [&] { return split.cut; });
+    if (piece >= split.pieces.size())
+      return;
   }
-  if (piece >= split.pieces.size())
-    return;
   auto w = std::make_unique<WorkerFile>();
   w->detected.kind = split.kind;
   w->detected.lines = split.pieces[piece];
@@ -819,7 +819,7 @@ void Load::MergePieces(SplitFile& split, ParallelWork& work,
       // A later piece read on may go no further than the file's end.
       for (size_t later = k; later < split.pieces.size(); ++later)
         split.reads[later].reset();
-      return;
+      break;
     }
     if (k + 1 == split.pieces.size()) {
       ReportLinesProcessed(lc_);
@@ -827,6 +827,15 @@ void Load::MergePieces(SplitFile& split, ParallelWork& work,
     }
     merged.push_back(std::move(w));
   }
+  // The pieces hold the file's lines: they go once no slot of the file runs.
+  const size_t endSlot = split.firstSlot + split.slots;
+  admit(endSlot - 1);
+  for (size_t slot = split.firstSlot; slot < endSlot; ++slot) {
+    while (!work.WaitFor(slot, std::chrono::milliseconds(10)))
+      pump_.Check();
+  }
+  split.pieces.clear();
+  split.pieces.shrink_to_fit();
 }
 
 void Load::MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& owned,
