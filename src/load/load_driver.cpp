@@ -597,11 +597,14 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   std::vector<WorkSlot> slots;
   std::vector<size_t> batchSlot(batches.size() + 1);
   std::vector<std::unique_ptr<SplitFile>> splits(batches.size());
+  // Cutting pays where the batches leave workers idle; with a batch for
+  // every worker, more slots only hold more in flight.
+  const bool mayCut = batches.size() < WorkerCap();
   for (size_t b = 0; b < batches.size(); ++b) {
     batchSlot[b] = slots.size();
     const FileBatch& batch = batches[b];
     const uint64_t count = (batch.bytes + pieceBytes - 1) / pieceBytes;
-    if (batch.end - batch.first == 1 && count >= 2) {
+    if (mayCut && batch.end - batch.first == 1 && count >= 2) {
       splits[b] = std::make_unique<SplitFile>();
       splits[b]->firstSlot = slots.size();
       splits[b]->slots = static_cast<size_t>(count);
