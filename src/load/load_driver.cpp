@@ -568,7 +568,7 @@ private:
   // and cuts it; the others wait for the cut and read their piece. Touches
   // nothing of the load but `split`.
   void ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, size_t piece,
-                     const CallingEnvironment& environment) const;
+                     const CallingEnvironment& environment, bool firstPass) const;
   // Adds the pieces of a split file in order, as reading the file here
   // would; from a piece whose reading depends on what the pieces before it
   // left, the rest of the file is read here.
@@ -777,7 +777,9 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
     batchSlot[b] = slots.size();
     const FileBatch& batch = batches[b];
     const uint64_t count = std::min(kMostPieces, (batch.bytes + pieceBytes - 1) / pieceBytes);
-    if (mayCut && batch.end - batch.first == 1 && count >= 2) {
+    // A held-back file read in the first pass is not read again.
+    const bool readEarly = early && (*early)[batch.first];
+    if (mayCut && batch.end - batch.first == 1 && count >= 2 && !readEarly) {
       splits[b] = std::make_unique<SplitFile>();
       splits[b]->firstSlot = slots.size();
       splits[b]->slots = static_cast<size_t>(count);
@@ -800,7 +802,7 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
         if (splits[b]) {
           const size_t i = batches[b].first;
           try {
-            ReadSplitSlot(paths[i], *splits[b], slots[s].piece, environment);
+            ReadSplitSlot(paths[i], *splits[b], slots[s].piece, environment, firstPass);
           } catch (const std::exception& e) {
             if (slots[s].piece == 0)
               failures[i] = e.what();
@@ -912,8 +914,8 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
 }
 
 void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, size_t piece,
-                         const CallingEnvironment& environment) const {
-  WorkerBatch batch(lc_, plan_, environment, false);
+                         const CallingEnvironment& environment, bool firstPass) const {
+  WorkerBatch batch(lc_, plan_, environment, firstPass);
   if (piece == 0) {
     auto w = std::make_unique<WorkerFile>();
     std::vector<ArrayIterator> pieces;
@@ -951,6 +953,7 @@ void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, si
     if (split.Count() < 2) {
       // Read whole, as a batch of its own.
       batch.ReadDetected(file, *w);
+      batch.EndRun();
       split.detected = std::move(w);
       return;
     }

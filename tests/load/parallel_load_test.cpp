@@ -766,7 +766,8 @@ TEST(SplitLoadTest, FileReadInPiecesGivesTheResultOfReadingItWhole) {
     const std::vector<std::filesystem::path> one = {dir.Write("big.log", text)};
     const std::vector<std::filesystem::path> mixed = {
         dir.Write("kind1.txt", Fixture("sdi/kind1_all.txt")), one[0],
-        dir.Write("tropo.log", Fixture("servers/tropo.log"))};
+        dir.Write("tropo.log", Fixture("servers/tropo.log")),
+        dir.Write("jabber.log", Fixture("clients/jabber_csf.log"))};
     const Outcome whole = Load(one, false);
     const Outcome wholeMixed = Load(mixed, false);
     ASSERT_FALSE(whole.summary.empty()) << fixture;
