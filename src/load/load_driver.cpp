@@ -403,10 +403,8 @@ std::vector<FileBatch> BatchFiles(const std::vector<std::filesystem::path>& path
   return batches;
 }
 
-// A large file is read in pieces of about this size, each on a worker, in
-// this many pieces at most.
+// A large file is read in pieces of about this size, each on a worker.
 constexpr uint64_t kPieceBytes = uint64_t{8} << 20;
-constexpr uint64_t kMostPieces = 64;
 
 // A file of a batch of its own that may be read in pieces: the worker that
 // detects it cuts it at entry starts; the workers of the other pieces wait
@@ -776,7 +774,10 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   for (size_t b = 0; b < batches.size(); ++b) {
     batchSlot[b] = slots.size();
     const FileBatch& batch = batches[b];
-    const uint64_t count = std::min(kMostPieces, (batch.bytes + pieceBytes - 1) / pieceBytes);
+    // Each piece makes its messages in an arena of its own: a few pieces a
+    // worker keep the workers busy without many arenas' open blocks.
+    const uint64_t count =
+        std::min(uint64_t{2} * WorkerCap(), (batch.bytes + pieceBytes - 1) / pieceBytes);
     // A held-back file read in the first pass is not read again.
     const bool readEarly = early && (*early)[batch.first];
     if (mayCut && batch.end - batch.first == 1 && count >= 2 && !readEarly) {
@@ -1038,6 +1039,13 @@ void Load::MergePieces(SplitFile& split, ParallelWork& work,
     }
     merged.push_back(std::move(w));
     reap();
+    // The text of the merged pieces is read for good: a reading in order
+    // starts at a later piece.
+    if (k + 1 < split.pieces.size()) {
+      ArrayIterator next = split.pieces[k + 1];
+      next.AllowRelease();
+      next.PassedBefore(next.counter);
+    }
   }
   // The pieces hold the file's lines: they go once no slot of the file runs.
   const size_t endSlot = split.firstSlot + split.slots;

@@ -615,7 +615,7 @@ bool ReadPcapPiece(const ParseContext& ctx, const SourceFileRef& file, bool litt
   reader.ResumeAt(from);
   const bool last = to == kPcapToFileEnd;
   std::vector<unsigned char> window(
-      static_cast<size_t>(std::min<uint64_t>(last ? 4u << 20 : to - from + 64, 4u << 20)));
+      static_cast<size_t>(std::min<uint64_t>(last ? 4u << 20 : to - from + 64, 1u << 20)));
   size_t held = 0;
   uint64_t at = from; // of the byte after those read
   while (!reader.Done()) {
