@@ -412,6 +412,9 @@ constexpr uint64_t kPieceBytes = uint64_t{8} << 20;
 struct SplitFile {
   size_t firstSlot = 0;
   size_t slots = 0; // pieces at most
+  // A file that is not cut is read whole on the worker; the load's only
+  // file is read here instead, as it would be without workers.
+  bool alone = false;
   std::mutex mutex;
   std::condition_variable cutMade;
   bool cut = false;
@@ -784,6 +787,7 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
       splits[b] = std::make_unique<SplitFile>();
       splits[b]->firstSlot = slots.size();
       splits[b]->slots = static_cast<size_t>(count);
+      splits[b]->alone = batches.size() == 1;
       for (size_t k = 0; k < count; ++k)
         slots.push_back({b, k, batch.bytes / count, k == 0 ? size_t{1} : 0});
     } else {
@@ -953,8 +957,10 @@ void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, si
     split.cutMade.notify_all();
     if (split.Count() < 2) {
       // Read whole, as a batch of its own.
-      batch.ReadDetected(file, *w);
-      batch.EndRun();
+      if (!split.alone) {
+        batch.ReadDetected(file, *w);
+        batch.EndRun();
+      }
       split.detected = std::move(w);
       return;
     }

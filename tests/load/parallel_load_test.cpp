@@ -758,7 +758,9 @@ namespace {
 // entry start), one byte before the end, and at an entry-like line that a
 // message takes as its own (the file is read on from there in order).
 TEST(SplitLoadTest, FileReadInPiecesGivesTheResultOfReadingItWhole) {
-  const char* const kFixtures[] = {"servers/vcs.log", "servers/vcs_seams.log"};
+  // The SDI trace is of a kind that is not cut: alone, it is read as
+  // without workers.
+  const char* const kFixtures[] = {"servers/vcs.log", "servers/vcs_seams.log", "sdi/kind1_all.txt"};
   for (const char* fixture : kFixtures) {
     TempDir dir;
     const std::string text = Fixture(fixture);
