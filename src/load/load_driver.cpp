@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "load/time_remaining.h"
 #include "load/trace_kind_detector.h"
 #include "load/trace_reader_registry.h"
+#include "parsers/file_piece.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {
@@ -57,17 +60,31 @@ SourceFileRef SourceOf(const std::filesystem::path& file) {
   return std::make_shared<SourceFile>(SourceFile{PathToUtf8(file.filename()), PathToUtf8(file)});
 }
 
+// Bytes [from, to) of a binary file read as one piece (`to` UINT64_MAX: to
+// the file's end).
+struct BytePiece {
+  uint64_t from = 0;
+  uint64_t to = UINT64_MAX;
+  bool first = false; // the file's first piece
+};
+
 // Runs the reader of `kind` into `ctx`; kinds without a reader have their
 // lines counted.
+// `announce`: false for the later pieces of a file read in pieces, whose
+// file the first piece has named.
+// `bytes`: the piece of a binary file to read, for a kind that reads pieces.
 void RunReader(const TraceReaderTable& readers, const ParseContext& ctx, const SourceFileRef& file,
-               const MessagesToRead& switches, ArrayIterator* lines, int64_t kind) {
+               const MessagesToRead& switches, ArrayIterator* lines, int64_t kind,
+               bool announce = true, const BytePiece* bytes = nullptr) {
   ParseState& state = ctx.state;
   DebugLog& debugLog = ctx.debugLog;
   if (!state.msgList || !file)
     return;
   const InternScope texts(state.Texts());
-  LogIntake(debugLog, " *** Parsing File " + file->name);
-  LogIntake(debugLog, " ***** Detected File Type: " + std::to_string(kind));
+  if (announce) {
+    LogIntake(debugLog, " *** Parsing File " + file->name);
+    LogIntake(debugLog, " ***** Detected File Type: " + std::to_string(kind));
+  }
   const std::optional<TraceReaderEntry> entry = readers.Find(kind);
   if (!entry)
     return;
@@ -77,13 +94,19 @@ void RunReader(const TraceReaderTable& readers, const ParseContext& ctx, const S
 #ifndef NDEBUG
     const std::vector<const CarriedKind*> before = state.carried.Kinds();
 #endif
-    entry->reader(ctx, input, file, switches);
+    if (bytes && entry->readsPiece) {
+      if (!entry->readsPiece(ctx, file, bytes->from, bytes->to))
+        state.carried.Get<PieceSeam>().entryGoesOn = true;
+    } else {
+      entry->reader(ctx, input, file, switches);
+    }
 #ifndef NDEBUG
     // A reader's carried state is named in its row, which is how a load on
     // workers knows to keep it.
     for (const CarriedKind* carried : state.carried.Kinds())
       assert((std::find(before.begin(), before.end(), carried) != before.end() ||
-              (entry->carries && &entry->carries() == carried)) &&
+              (entry->carries && &entry->carries() == carried) ||
+              ((entry->splitsAt || entry->readsPiece) && &CarriedKindOf<PieceSeam>() == carried)) &&
              "a reader carries state its table row does not name");
 #endif
     return;
@@ -152,9 +175,18 @@ struct WorkerFile {
   std::optional<ArrayIterator> linesAtStart; // for reading the file again in order
   bool readerFailed = false;
   std::string readerError;
-  int64_t linesAfter = 0; // the run's lines after the file
-  std::string failure;    // what the file could not use, reported after it
+  int64_t linesAfter = 0;         // the run's lines after the file
+  std::string failure;            // what the file could not use, reported after it
+  std::optional<BytePiece> bytes; // a piece of a binary file
 };
+
+// Whether `w`, a piece of a file, begins or ends the file.
+bool FirstPiece(const WorkerFile& w) {
+  return w.bytes ? w.bytes->first : !w.linesAtStart || StartsFile(*w.linesAtStart);
+}
+bool LastPiece(const WorkerFile& w) {
+  return w.bytes ? w.bytes->to == UINT64_MAX : !w.linesAtStart || ReachesFileEnd(*w.linesAtStart);
+}
 
 // Files whose reader consults the calling environment (CSF client logs,
 // Webex App logs) are read after every other file, when the environment is whole.
@@ -190,6 +222,11 @@ public:
 
   // Detects and, where it may, reads `file` into `w`.
   void Read(const std::filesystem::path& file, WorkerFile& w);
+  // Reads, where it may, a file whose kind `w` holds.
+  void ReadDetected(const std::filesystem::path& file, WorkerFile& w);
+  // Reads one piece of a file already detected (`w.detected.lines` or
+  // `w.bytes` the piece) in a run of its own; `source` names the whole file.
+  void ReadPiece(const std::filesystem::path& file, WorkerFile& w, const SourceFileRef& source);
   // A file's reading failed past its reader's guard: the open run is
   // read again at its turn.
   void Break() {
@@ -202,7 +239,9 @@ public:
 
 private:
   void BeginRun();
-  void ReadInRun(const std::filesystem::path& file, WorkerFile& w, bool consultsEnvironment);
+  // `source`: set for a piece of a file, which names the whole file.
+  void ReadInRun(const std::filesystem::path& file, WorkerFile& w, bool consultsEnvironment,
+                 const SourceFileRef& source = nullptr);
 
   const LoadContext& lc_;
   const LoadPlan& plan_;
@@ -220,6 +259,10 @@ void WorkerBatch::Read(const std::filesystem::path& file, WorkerFile& w) {
     w.detected = DetectTraceKind(log, file, {});
     w.detectRows = rows.Take();
   }
+  ReadDetected(file, w);
+}
+
+void WorkerBatch::ReadDetected(const std::filesystem::path& file, WorkerFile& w) {
   const std::optional<TraceReaderEntry> entry =
       w.detected.kind == kTraceUnreadable ? std::nullopt : lc_.readers.Find(w.detected.kind);
   if (!entry || !entry->onWorkers || !entry->reader || (entry->readsLines && !w.detected.lines)) {
@@ -239,6 +282,13 @@ void WorkerBatch::Read(const std::filesystem::path& file, WorkerFile& w) {
     EndRun();
 }
 
+void WorkerBatch::ReadPiece(const std::filesystem::path& file, WorkerFile& w,
+                            const SourceFileRef& source) {
+  EndRun();
+  ReadInRun(file, w, false, source);
+  EndRun();
+}
+
 void WorkerBatch::BeginRun() {
   run_ = std::make_shared<WorkerRun>();
   ParseState& state = run_->state;
@@ -255,13 +305,15 @@ void WorkerBatch::BeginRun() {
 }
 
 void WorkerBatch::ReadInRun(const std::filesystem::path& file, WorkerFile& w,
-                            bool consultsEnvironment) {
+                            bool consultsEnvironment, const SourceFileRef& source) {
   if (!run_)
     BeginRun();
   WorkerRun& run = *run_;
   w.run = run_;
   w.linesAtStart = w.detected.lines;
-  if (w.detected.lines)
+  // The pieces of a file share its text: none gives any back.
+  const bool piece = source != nullptr;
+  if (w.detected.lines && !piece)
     w.detected.lines->AllowRelease(); // a reading again takes the file anew (MergeFile)
   if (consultsEnvironment && !run.consultsEnvironment) {
     run.consultsEnvironment = true;
@@ -280,8 +332,9 @@ void WorkerBatch::ReadInRun(const std::filesystem::path& file, WorkerFile& w,
                          lc_.parse.defaultUtcOffsetSeconds,
                          lc_.parse.cdrTimes};
   try {
-    RunReader(lc_.readers, ctx, SourceOf(file), plan_.switches,
-              w.detected.lines ? &*w.detected.lines : nullptr, w.detected.kind);
+    RunReader(lc_.readers, ctx, piece ? source : SourceOf(file), plan_.switches,
+              w.detected.lines ? &*w.detected.lines : nullptr, w.detected.kind,
+              !piece || FirstPiece(w), w.bytes ? &*w.bytes : nullptr);
   } catch (const std::exception& e) {
     LogIntake(log, std::string(" Reader failed: ") + e.what());
     w.readerFailed = true;
@@ -290,6 +343,14 @@ void WorkerBatch::ReadInRun(const std::filesystem::path& file, WorkerFile& w,
   }
   if (w.readerFailed)
     return;
+  // A piece before the last tells nothing of the file: its lines and what
+  // it could not use are told after the last. One that found a failure is
+  // read again in order.
+  if (piece && !LastPiece(w)) {
+    if (!run.state.fileFailure.empty())
+      run.broken = true;
+    return;
+  }
   // In the order reading the file here reports them; the failure of a file
   // whose reader failed is reported after the next one, as it is there.
   w.linesAfter = run.state.linesProcessed;
@@ -340,6 +401,87 @@ std::vector<FileBatch> BatchFiles(const std::vector<std::filesystem::path>& path
     batches.back().bytes += bytes;
   }
   return batches;
+}
+
+// A large file is read in pieces of about this size, each on a worker.
+constexpr uint64_t kPieceBytes = uint64_t{8} << 20;
+
+// A file of a batch of its own that may be read in pieces: the worker that
+// detects it cuts it at entry starts; the workers of the other pieces wait
+// for the cut, then read one piece each.
+struct SplitFile {
+  size_t firstSlot = 0;
+  size_t slots = 0; // pieces at most
+  // A file that is not cut is read whole on the worker; the load's only
+  // file is read here instead, as it would be without workers.
+  bool alone = false;
+  std::mutex mutex;
+  std::condition_variable cutMade;
+  bool cut = false;
+  int64_t kind = 0;
+  SourceFileRef source;
+  std::unique_ptr<WorkerFile> detected;           // the first piece's detection
+  std::vector<ArrayIterator> pieces;              // of a text file
+  std::vector<uint64_t> starts;                   // of a binary file's pieces
+  std::vector<std::unique_ptr<WorkerFile>> reads; // one per piece
+  // Pieces the file is cut into; fewer than two: it is read whole.
+  size_t Count() const { return std::max(pieces.size(), starts.size()); }
+  // Gives `w` piece `k`.
+  void Hand(size_t k, WorkerFile& w) const {
+    if (k < pieces.size()) {
+      w.detected.lines = pieces[k];
+      return;
+    }
+    w.detected.lines.reset();
+    w.bytes = BytePiece{.from = starts[k],
+                        .to = k + 1 < starts.size() ? starts[k + 1] : UINT64_MAX,
+                        .first = k == 0};
+  }
+};
+
+// One job of the workers: a batch, or one piece of a split file.
+struct WorkSlot {
+  size_t batch = 0;
+  size_t piece = 0;
+  uint64_t bytes = 0;
+  size_t files = 0;
+};
+
+// The file's lines in at most `count` runs of about equal bytes, each run
+// but the first beginning at a line that `startsEntry` accepts.
+std::vector<ArrayIterator> CutIntoPieces(const ArrayIterator& lines,
+                                         bool (*startsEntry)(std::string_view), size_t count) {
+  std::vector<ArrayIterator> pieces;
+  const std::shared_ptr<const LineStore>& store = lines.Lines();
+  if (!store || count < 2 || lines.counter != 0)
+    return pieces;
+  const auto n = static_cast<size_t>(lines.size + 1);
+  const size_t bytes = store->Text().size();
+  std::vector<size_t> starts{0};
+  for (size_t k = 1; k < count; ++k) {
+    size_t line = std::max(starts.back() + 1, store->LineAt(bytes / count * k));
+    while (line < n && !startsEntry(store->Line(line)))
+      ++line;
+    if (line >= n)
+      break;
+    starts.push_back(line);
+  }
+  if (starts.size() < 2)
+    return pieces;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    ArrayIterator piece = lines;
+    piece.counter = static_cast<int64_t>(starts[k]);
+    piece.size = static_cast<int64_t>(k + 1 < starts.size() ? starts[k + 1] : n) - 1;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// A file that the load may read in pieces.
+bool IsLargeFile(const std::filesystem::path& file, uint64_t pieceBytes) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(file, ec);
+  return !ec && size > (pieceBytes ? pieceBytes : kPieceBytes);
 }
 
 // How far the workers may read ahead of the merging: the batch merged next
@@ -423,6 +565,20 @@ private:
   void MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& w,
                  std::vector<std::filesystem::path>* deferred);
   bool MergeRun(WorkerRun& run);
+  // On a worker: slot `piece` of a split file. The first detects the file
+  // and cuts it; the others wait for the cut and read their piece. Touches
+  // nothing of the load but `split`.
+  void ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, size_t piece,
+                     const CallingEnvironment& environment, bool firstPass) const;
+  // Adds the pieces of a split file in order, as reading the file here
+  // would; from a piece whose reading depends on what the pieces before it
+  // left, the rest of the file is read here.
+  // `reap` frees what is in `merged` off this thread.
+  void MergePieces(SplitFile& split, ParallelWork& work, const std::function<void(size_t)>& admit,
+                   std::vector<std::unique_ptr<WorkerFile>>& merged,
+                   const std::function<void()>& reap);
+  // Reads the split file here from its piece `k` on.
+  void ReadRestInOrder(const SplitFile& split, size_t k);
   // Tells of a file its reader could not use; gives whether there was one.
   bool ReportFileFailure(std::string& failure);
   void ClosingPasses(int64_t barValue);
@@ -609,14 +765,58 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   const bool firstPass = deferred != nullptr;
   const std::vector<FileBatch> batches = BatchFiles(paths);
   const ReadAhead ahead = ReadAheadLimits();
+  // A batch of one large file takes a slot per piece it may be cut into.
+  const uint64_t pieceBytes = plan_.pieceBytes ? plan_.pieceBytes : kPieceBytes;
+  assert(pieceBytes > 0);
+  std::vector<WorkSlot> slots;
+  std::vector<size_t> batchSlot(batches.size() + 1);
+  std::vector<std::unique_ptr<SplitFile>> splits(batches.size());
+  // Cutting pays where the batches leave workers idle; with a batch for
+  // every worker, more slots only hold more in flight.
+  const bool mayCut = batches.size() < WorkerCap();
+  for (size_t b = 0; b < batches.size(); ++b) {
+    batchSlot[b] = slots.size();
+    const FileBatch& batch = batches[b];
+    // Each piece makes its messages in an arena of its own: a few pieces a
+    // worker keep the workers busy without many arenas' open blocks.
+    const uint64_t count =
+        std::min(uint64_t{2} * WorkerCap(), (batch.bytes + pieceBytes - 1) / pieceBytes);
+    // A held-back file read in the first pass is not read again.
+    const bool readEarly = early && (*early)[batch.first];
+    if (mayCut && batch.end - batch.first == 1 && count >= 2 && !readEarly) {
+      splits[b] = std::make_unique<SplitFile>();
+      splits[b]->firstSlot = slots.size();
+      splits[b]->slots = static_cast<size_t>(count);
+      splits[b]->alone = batches.size() == 1;
+      for (size_t k = 0; k < count; ++k)
+        slots.push_back({b, k, batch.bytes / count, k == 0 ? size_t{1} : 0});
+    } else {
+      slots.push_back({b, 0, batch.bytes, batch.end - batch.first});
+    }
+  }
+  batchSlot[batches.size()] = slots.size();
 
   std::vector<std::unique_ptr<WorkerFile>> files(n);
   // Why reading a file on a worker failed past its reader's guard.
   std::vector<std::optional<std::string>> failures(n);
   // Declared after the files it fills: stopped and joined before they go.
   ParallelWork work(
-      batches.size(), WorkerCap(),
-      [&](size_t b) {
+      slots.size(), WorkerCap(),
+      [&](size_t s) {
+        const size_t b = slots[s].batch;
+        if (splits[b]) {
+          const size_t i = batches[b].first;
+          try {
+            ReadSplitSlot(paths[i], *splits[b], slots[s].piece, environment, firstPass);
+          } catch (const std::exception& e) {
+            if (slots[s].piece == 0)
+              failures[i] = e.what();
+          } catch (...) {
+            if (slots[s].piece == 0)
+              failures[i] = "unknown exception";
+          }
+          return;
+        }
         WorkerBatch batch(lc_, plan_, environment, firstPass);
         for (size_t i = batches[b].first; i < batches[b].end; ++i) {
           if (early && (*early)[i]) {
@@ -645,15 +845,15 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
         batch.EndRun();
       },
       0);
-  // Lets the workers read ahead of batch `b`, the one merged next.
-  auto admit = [&](size_t b) {
+  // Lets the workers read ahead of slot `s`, the one merged next.
+  auto admit = [&](size_t s) {
     uint64_t bytes = 0;
     size_t count = 0;
-    size_t end = b;
-    for (; end < batches.size(); ++end) {
-      bytes += batches[end].bytes;
-      count += batches[end].end - batches[end].first;
-      if (end > b && (bytes > ahead.bytes || count > ahead.files || end - b >= ahead.batches))
+    size_t end = s;
+    for (; end < slots.size(); ++end) {
+      bytes += slots[end].bytes;
+      count += slots[end].files;
+      if (end > s && (bytes > ahead.bytes || count > ahead.files || end - s >= ahead.batches))
         break;
     }
     work.Admit(end);
@@ -664,17 +864,30 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   // the load does.
   std::jthread reaper;
   std::vector<std::unique_ptr<WorkerFile>> merged;
+  auto reap = [&] {
+    if (merged.empty())
+      return;
+    reaper = std::jthread([m = std::move(merged)]() mutable { m.clear(); }); // joins the one before
+    merged.clear();
+  };
 
   for (size_t b = 0; b < batches.size(); ++b) {
-    admit(b);
+    admit(batchSlot[b]);
     bool waited = false;
     for (size_t i = batches[b].first; i < batches[b].end; ++i) {
       const std::filesystem::path& file = paths[i];
       announce(i);
       if (!waited) {
-        while (!work.WaitFor(b, std::chrono::milliseconds(10)))
+        while (!work.WaitFor(batchSlot[b], std::chrono::milliseconds(10)))
           pump_.Check();
         waited = true;
+      }
+      if (splits[b] && !failures[i]) {
+        if (splits[b]->Count() >= 2) {
+          MergePieces(*splits[b], work, admit, merged, reap);
+          continue;
+        }
+        files[i] = std::move(splits[b]->detected);
       }
       std::unique_ptr<WorkerFile> w = std::move(files[i]);
       if (failures[i]) {
@@ -701,12 +914,156 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
       if (w)
         merged.push_back(std::move(w));
     }
-    if (!merged.empty()) {
-      reaper =
-          std::jthread([m = std::move(merged)]() mutable { m.clear(); }); // joins the one before
-      merged.clear();
+    reap();
+  }
+}
+
+void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, size_t piece,
+                         const CallingEnvironment& environment, bool firstPass) const {
+  WorkerBatch batch(lc_, plan_, environment, firstPass);
+  if (piece == 0) {
+    auto w = std::make_unique<WorkerFile>();
+    std::vector<ArrayIterator> pieces;
+    std::vector<uint64_t> starts;
+    try {
+      {
+        DebugLogCapture rows;
+        w->detected = DetectTraceKind(lc_.parse.debugLog, file, {});
+        w->detectRows = rows.Take();
+      }
+      const std::optional<TraceReaderEntry> entry = lc_.readers.Find(w->detected.kind);
+      const bool apart = entry && entry->onWorkers && entry->reader &&
+                         !entry->consultsEnvironment &&
+                         !IsHeldBack(lc_.readers, plan_, w->detected.kind);
+      if (apart && entry->splitsAt && entry->readsLines && w->detected.lines)
+        pieces = CutIntoPieces(*w->detected.lines, entry->splitsAt, split.slots);
+      else if (apart && entry->piecesAt && entry->readsPiece && !entry->readsLines)
+        starts = entry->piecesAt(file, split.slots);
+    } catch (...) {
+      pieces.clear();
+      starts.clear();
+    }
+    if (starts.size() < 2)
+      starts.clear();
+    {
+      const std::lock_guard lock(split.mutex);
+      split.pieces = std::move(pieces);
+      split.starts = std::move(starts);
+      split.source = SourceOf(file);
+      split.kind = w->detected.kind;
+      split.reads.resize(split.Count());
+      split.cut = true;
+    }
+    split.cutMade.notify_all();
+    if (split.Count() < 2) {
+      // Read whole, as a batch of its own.
+      if (!split.alone) {
+        batch.ReadDetected(file, *w);
+        batch.EndRun();
+      }
+      split.detected = std::move(w);
+      return;
+    }
+    split.Hand(0, *w);
+    batch.ReadPiece(file, *w, split.source);
+    split.reads[0] = std::move(w);
+    return;
+  }
+  {
+    std::unique_lock lock(split.mutex);
+    split.cutMade.wait(lock, [&] { return split.cut; });
+    if (piece >= split.Count())
+      return;
+  }
+  auto w = std::make_unique<WorkerFile>();
+  w->detected.kind = split.kind;
+  split.Hand(piece, *w);
+  batch.ReadPiece(file, *w, split.source);
+  split.reads[piece] = std::move(w);
+}
+
+void Load::ReadRestInOrder(const SplitFile& split, size_t k) {
+  const SourceFileRef& source = split.source;
+  ArrayIterator rest;
+  std::optional<BytePiece> bytes;
+  if (k < split.pieces.size()) {
+    rest = split.pieces[k];
+    rest.size = split.pieces.back().size;
+  } else {
+    bytes = BytePiece{.from = split.starts[k], .to = UINT64_MAX, .first = k == 0};
+  }
+  rest.SetEventPump(&pump_);
+  try {
+    RunReader(lc_.readers, lc_.parse, source, plan_.switches, &rest, split.kind, k == 0,
+              bytes ? &*bytes : nullptr);
+    ReportLinesProcessed(lc_);
+    ReportFileFailure(state_.fileFailure);
+  } catch (const std::exception& e) {
+    LogIntake(lc_.parse.debugLog, std::string(" Reader failed: ") + e.what());
+    host_.ShowMessage(ErrorReadingText(source->name, e.what()));
+    ++errorsShown_;
+  }
+}
+
+void Load::MergePieces(SplitFile& split, ParallelWork& work,
+                       const std::function<void(size_t)>& admit,
+                       std::vector<std::unique_ptr<WorkerFile>>& merged,
+                       const std::function<void()>& reap) {
+  const size_t count = split.Count();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t slot = split.firstSlot + k;
+    admit(slot);
+    while (!work.WaitFor(slot, std::chrono::milliseconds(10)))
+      pump_.Check();
+    std::unique_ptr<WorkerFile> w = std::move(split.reads[k]);
+    WorkerRun* run = w ? w->run.get() : nullptr;
+    const PieceSeam* seam = run ? run->state.carried.Find<PieceSeam>() : nullptr;
+    const bool merges =
+        run && !run->broken && !w->readerFailed && !(seam && seam->entryGoesOn) && MergeRun(*run);
+    if (k == 0 && w) {
+      // The file's detection: its rows went with the piece's when merged.
+      if (!merges) {
+        for (const std::string& row : w->detectRows)
+          lc_.parse.debugLog.Append(row);
+      }
+      if (!w->detected.error.empty()) {
+        host_.ShowMessage(w->detected.error);
+        ++errorsShown_;
+      }
+    }
+    if (!merges) {
+      ReadRestInOrder(split, k);
+      if (w)
+        merged.push_back(std::move(w));
+      break; // the later pieces go unmerged
+    }
+    if (k + 1 == count) {
+      if (LoadTarget* target = host_.Target())
+        target->SetLinesProcessedText(LinesProcessedText(run->linesBefore + w->linesAfter));
+      if (!w->failure.empty())
+        host_.ShowMessage(w->failure);
+    }
+    merged.push_back(std::move(w));
+    reap();
+    // The text of the merged pieces is read for good: a reading in order
+    // starts at a later piece.
+    if (k + 1 < split.pieces.size()) {
+      ArrayIterator next = split.pieces[k + 1];
+      next.AllowRelease();
+      next.PassedBefore(next.counter);
     }
   }
+  // The pieces hold the file's lines: they go once no slot of the file runs.
+  const size_t endSlot = split.firstSlot + split.slots;
+  admit(endSlot - 1);
+  for (size_t slot = split.firstSlot; slot < endSlot; ++slot) {
+    while (!work.WaitFor(slot, std::chrono::milliseconds(10)))
+      pump_.Check();
+  }
+  for (std::unique_ptr<WorkerFile>& read : split.reads)
+    read.reset();
+  split.pieces.clear();
+  split.pieces.shrink_to_fit();
 }
 
 void Load::MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& owned,
@@ -877,7 +1234,9 @@ void Load::Run() {
     startTicks_ = TickCount();
     progress.Show();
 
-    const bool parallel = plan_.parallel && count_ > 1;
+    const bool parallel =
+        plan_.parallel &&
+        (count_ > 1 || (count_ == 1 && IsLargeFile(plan_.files[0], plan_.pieceBytes)));
     std::vector<std::filesystem::path> deferred =
         parallel ? ReadInParallel(counted) : ReadInOrder(counted);
     const auto firstPassFiles = count_ - static_cast<int64_t>(deferred.size());

@@ -38,6 +38,9 @@ struct LoadPlan {
   // own parse state, and merged in file order: the same result as reading
   // them one after another (which a single file, or this switch off, does).
   bool parallel = true;
+  // Bytes of a piece when a large file is read in pieces on workers; 0: the
+  // usual size (tests make it small).
+  uint64_t pieceBytes = 0;
 };
 
 // What a load works on: the readers' context (the parse state, pick lists,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -43,6 +44,17 @@ struct TraceReaderEntry {
   // What the reader carries from one file to the next (its own state type,
   // see carried_state.h); none when it carries nothing.
   const CarriedKind& (*carries)() = nullptr;
+  // A large file of this kind may be read in pieces on several workers, a
+  // piece beginning at a line this says starts an entry; none when the
+  // reader carries what one entry leaves to the next.
+  bool (*splitsAt)(std::string_view line) = nullptr;
+  // A large binary file of this kind may be read in pieces on several
+  // workers: where the pieces start (at most `count`; fewer than two: none),
+  // and the reading of one, from byte `from` to byte `to` (UINT64_MAX: the
+  // file's end), which says whether the piece after it may be read apart.
+  std::vector<uint64_t> (*piecesAt)(const std::filesystem::path& file, size_t count) = nullptr;
+  bool (*readsPiece)(const ParseContext& ctx, const SourceFileRef& file, uint64_t from,
+                     uint64_t to) = nullptr;
 };
 
 class TraceReaderTable {

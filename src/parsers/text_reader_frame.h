@@ -35,6 +35,7 @@
 #include "core/text.h"
 #include "input/array_iterator.h"
 #include "parsers/cisco_guid_call.h"
+#include "parsers/file_piece.h"
 #include "parsers/parse_state.h"
 
 namespace sorvane {
@@ -53,7 +54,9 @@ template <typename Reader>
 void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader) {
   ParseState& state = ctx.state;
   std::optional<std::string_view> givenBack;
-  int64_t lineCount = 0;
+  // A piece of a file: its lines keep their numbers in the file.
+  int64_t lineCount = lines.counter;
+  const bool toFileEnd = ReachesFileEnd(lines);
   while (!lines.eof() || givenBack) {
     lines.Passed();
     std::string_view line;
@@ -70,11 +73,13 @@ void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader
       continue;
     const int64_t entryLine = lineCount;
     std::string body(line);
+    bool bodyEnded = false;
     while (!lines.eof()) {
       const std::string_view next = lines.ReadLine();
       const BodyEnd end = reader.EndsBody(kind, next);
       if (end == BodyEnd::kGiveBack) {
         givenBack = next;
+        bodyEnded = true;
         break;
       }
       ++state.linesProcessed;
@@ -87,11 +92,20 @@ void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader
           body.append(next);
         }
       }
-      if (end == BodyEnd::kTake)
+      if (end == BodyEnd::kTake) {
+        bodyEnded = true;
         break;
+      }
     }
+    // A piece's last entry ends at the seam only when the next piece's
+    // first line would have ended it.
+    if (!bodyEnded && !toFileEnd && lines.eof() &&
+        reader.EndsBody(kind, LineAfterPiece(lines)) != BodyEnd::kGiveBack)
+      state.carried.Get<PieceSeam>().entryGoesOn = true;
     reader.Entry(kind, std::move(body), entryLine);
   }
+  if (!toFileEnd)
+    return;
   reader.AtEnd();
   if constexpr (Reader::kEndLogLine)
     LogIntake(ctx.debugLog, " Done Parsing");

@@ -1,6 +1,7 @@
 // The input cut at line ends into two to four files, loaded on workers and
 // then one after another: both loads must give the same exports, counts and
-// debug-log rows. The first byte picks the number of files.
+// debug-log rows. The first byte picks the number of files and the size of
+// the pieces a file is read in on workers.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "../load/export_rows.h"
 #include "fuzz_util.h"
+#include "load/load_driver.h"
 #include "views/main/message_list_export.h"
 
 namespace {
@@ -21,10 +23,14 @@ struct Outcome {
   std::vector<std::string> parts; // in the order they are compared
 };
 
-Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel) {
+Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel, uint64_t pieceBytes) {
   App app;
   app.parallelLoads = parallel;
-  app.ParseFiles(files, true);
+  LoadPlan plan;
+  plan.files = files;
+  plan.parallel = parallel;
+  plan.pieceBytes = pieceBytes;
+  RunLoad(app.LoadContextNow(), plan);
   Outcome o;
   const ParseState& s = app.state;
   if (s.msgList) {
@@ -61,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::WriteScratch("part" + std::to_string(i) + ".log", text.substr(from, to - from)));
     from = to;
   }
-  const Outcome workers = Load(files, true);
-  const Outcome inOrder = Load(files, false);
+  const uint64_t pieceBytes = 1 + static_cast<uint64_t>(data[0] / 3) * 211;
+  const Outcome workers = Load(files, true, pieceBytes);
+  const Outcome inOrder = Load(files, false, pieceBytes);
   if (workers.parts != inOrder.parts) {
     for (size_t i = 0; i < std::max(workers.parts.size(), inOrder.parts.size()); ++i) {
       const std::string a = i < workers.parts.size() ? workers.parts[i] : "(none)";

@@ -158,7 +158,8 @@ struct Outcome {
 };
 
 Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
-             const std::vector<std::filesystem::path>& before = {}, bool holdBack = true) {
+             const std::vector<std::filesystem::path>& before = {}, bool holdBack = true,
+             uint64_t pieceBytes = 0) {
   App app;
   RecordingHost host;
   app.loadHost = &host;
@@ -171,6 +172,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
   plan.clearFirst = before.empty();
   plan.parallel = parallel;
   plan.deferClientLogs = holdBack;
+  plan.pieceBytes = pieceBytes;
   RunLoad(app.LoadContextNow(), plan);
   Outcome o;
   const ParseState& s = app.state;
@@ -741,6 +743,109 @@ TEST_F(ParallelLoadTest, FailureOfAFileInsideAWorkerTaskIsToldAtItsTurn) {
   ExpectSame(inOrder, Load(files, true));
   ASSERT_EQ(inOrder.shown.size(), 2u);
   EXPECT_NE(inOrder.shown[0].find("link type 113"), std::string::npos);
+}
+
+} // namespace
+} // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// A large file of a kind whose entries carry nothing to the next is read in
+// pieces on several workers; the pieces give what reading the file whole
+// gives, wherever the cuts fall: at every entry start (piece of one byte),
+// between a few entries, inside a message (the cut moves on to the next
+// entry start), one byte before the end, and at an entry-like line that a
+// message takes as its own (the file is read on from there in order).
+TEST(SplitLoadTest, FileReadInPiecesGivesTheResultOfReadingItWhole) {
+  // The SDI trace is of a kind that is not cut: alone, it is read as
+  // without workers.
+  const char* const kFixtures[] = {"servers/vcs.log", "servers/vcs_seams.log", "sdi/kind1_all.txt"};
+  for (const char* fixture : kFixtures) {
+    TempDir dir;
+    const std::string text = Fixture(fixture);
+    ASSERT_FALSE(text.empty()) << fixture;
+    const std::vector<std::filesystem::path> one = {dir.Write("big.log", text)};
+    const std::vector<std::filesystem::path> mixed = {
+        dir.Write("kind1.txt", Fixture("sdi/kind1_all.txt")), one[0],
+        dir.Write("tropo.log", Fixture("servers/tropo.log")),
+        dir.Write("jabber.log", Fixture("clients/jabber_csf.log"))};
+    const Outcome whole = Load(one, false);
+    const Outcome wholeMixed = Load(mixed, false);
+    ASSERT_FALSE(whole.summary.empty()) << fixture;
+    for (const uint64_t pieceBytes :
+         {uint64_t{1}, uint64_t{64}, uint64_t{333}, uint64_t{700}, uint64_t{text.size() - 1}}) {
+      SCOPED_TRACE(std::string(fixture) + " pieces of " + std::to_string(pieceBytes));
+      ExpectSame(whole, Load(one, true, {}, true, pieceBytes));
+      ExpectSame(wholeMixed, Load(mixed, true, {}, true, pieceBytes));
+    }
+  }
+}
+
+// A capture in either byte order, its pieces found by their record headers:
+// clean; with a frame skipped and a damaged time in the middle (counted in
+// one row at the end: the pieces from there are read in order); with its
+// last record cut short; with a record too long to be a frame (reading
+// stops there, as it does whole).
+TEST(SplitLoadTest, CaptureReadInPiecesGivesTheResultOfReadingItWhole) {
+  struct Case {
+    const char* name;
+    bool littleEndian;
+    bool skipped;  // a later IP fragment holding SIP/2.0
+    bool damaged;  // a microsecond field of a second
+    bool cutShort; // the last record's bytes end early
+    bool tooLong;  // a record of a length no frame has
+  };
+  const Case cases[] = {
+      {"clean", true, false, false, false, false},
+      {"big-endian", false, false, false, false, false},
+      {"skipped", true, true, false, false, false},
+      {"damaged", false, false, true, false, false},
+      {"cut-short", true, false, false, true, false},
+      {"too-long", true, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tracegen_pcap::PcapBuilder capture(c.littleEndian);
+    tracegen_pcap::FrameFields tcp;
+    tcp.tcp = true;
+    for (uint32_t i = 0; i < 40; ++i) {
+      const std::string id = "piece-" + std::to_string(i);
+      const uint32_t micros = c.damaged && i == 20 ? 1'000'000 : i * 1000;
+      capture.Record(1'700'000'000 + i, micros,
+                     tracegen_pcap::EthernetFrame(i % 3 == 0 ? tcp : tracegen_pcap::FrameFields{},
+                                                  CaptureInvite(id, std::to_string(2000 + i))));
+      if (i % 7 == 3)
+        capture.Record(1'700'000'000 + i, 1, tracegen_pcap::ArpFrame());
+      if (c.skipped && i == 21) {
+        tracegen_pcap::FrameFields later;
+        later.fragmentOffset = 100;
+        later.noTransport = true;
+        capture.Record(1'700'000'000 + i, 2, tracegen_pcap::EthernetFrame(later, "x SIP/2.0 y"));
+      }
+      if (c.tooLong && i == 30) {
+        std::string header(16, '\0');
+        header[c.littleEndian ? 11 : 8] = 0x7f; // a length of about two gigabytes
+        capture.bytes += header;
+      }
+    }
+    if (c.cutShort)
+      capture.bytes.resize(capture.bytes.size() - 5);
+    TempDir dir;
+    const std::vector<std::filesystem::path> one = {dir.Write("big.pcap", capture.bytes)};
+    const std::vector<std::filesystem::path> mixed = {
+        dir.Write("vcs.log", Fixture("servers/vcs.log")), one[0]};
+    const Outcome whole = Load(one, false);
+    const Outcome wholeMixed = Load(mixed, false);
+    ASSERT_FALSE(whole.summary.empty());
+    const uint64_t size = capture.bytes.size();
+    for (const uint64_t pieceBytes :
+         {uint64_t{1}, uint64_t{200}, uint64_t{1000}, size / 3, size - 1}) {
+      SCOPED_TRACE("pieces of " + std::to_string(pieceBytes));
+      ExpectSame(whole, Load(one, true, {}, true, pieceBytes));
+      ExpectSame(wholeMixed, Load(mixed, true, {}, true, pieceBytes));
+    }
+  }
 }
 
 } // namespace

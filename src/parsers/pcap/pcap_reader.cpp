@@ -526,6 +526,128 @@ void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool litt
   reader.Finish();
 }
 
+namespace {
+
+// A record header that may begin at `h`: times and lengths in range.
+bool LooksLikeRecordHeader(const unsigned char* h, bool littleEndian, uint32_t firstSeconds) {
+  const auto word = [&](size_t at) {
+    const unsigned char* p = h + at;
+    return littleEndian
+               ? uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24
+               : uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+  };
+  constexpr uint32_t kWeek = 7 * 86400;
+  const uint32_t seconds = word(0);
+  const uint32_t length = word(8);
+  return word(4) < 1000000 && length >= 14 && length <= word(12) && length <= 262144 &&
+         seconds + kWeek >= firstSeconds && seconds <= firstSeconds + kWeek;
+}
+
+} // namespace
+
+std::vector<uint64_t> PcapPieceStarts(const std::filesystem::path& path, bool littleEndian,
+                                      size_t count) {
+  std::vector<uint64_t> starts;
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  std::string refused;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(OpenRegularFile(path, &refused), std::fclose);
+  if (ec || !f || count < 2)
+    return starts;
+  unsigned char head[kGlobalHeaderBytes + kRecordHeaderBytes];
+  if (std::fread(head, 1, sizeof head, f.get()) != sizeof head)
+    return starts;
+  const auto word = [&](const unsigned char* p) {
+    return littleEndian
+               ? uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24
+               : uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+  };
+  if (word(head) != kPcapMagic || word(head + 20) != kLinkEthernet)
+    return starts;
+  const uint32_t firstSeconds = word(head + kGlobalHeaderBytes);
+  starts.push_back(kGlobalHeaderBytes);
+  // A candidate holds if the records it leads to chain on: this many
+  // headers in the window, or a chain that ends at the file's end.
+  constexpr int kChain = 6;
+  std::vector<unsigned char> window(std::min<uintmax_t>(size, uintmax_t{1} << 20));
+  for (size_t k = 1; k < count; ++k) {
+    const uint64_t guess = kGlobalHeaderBytes + (size - kGlobalHeaderBytes) / count * k;
+    if (guess <= starts.back() || std::fseek(f.get(), static_cast<long>(guess), SEEK_SET) != 0)
+      continue;
+    const size_t got = std::fread(window.data(), 1, window.size(), f.get());
+    const bool toEnd = guess + got >= size;
+    std::optional<uint64_t> found;
+    for (size_t p = 0; !found && p + kRecordHeaderBytes <= got / 2; ++p) {
+      size_t at = p;
+      int chained = 0;
+      while (chained < kChain && at + kRecordHeaderBytes <= got &&
+             LooksLikeRecordHeader(window.data() + at, littleEndian, firstSeconds)) {
+        at += kRecordHeaderBytes + word(window.data() + at + 8);
+        ++chained;
+      }
+      if (chained == kChain || (toEnd && at == got && chained > 0))
+        found = guess + p;
+    }
+    if (found)
+      starts.push_back(*found);
+  }
+  if (starts.size() < 2)
+    starts.clear();
+  return starts;
+}
+
+bool ReadPcapPiece(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian,
+                   uint64_t from, uint64_t to) {
+  if (!file || from < kGlobalHeaderBytes || to < from)
+    return false;
+  std::string refused;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
+      OpenRegularFile(PathFromUtf8(file->path), &refused), std::fclose);
+  if (!f)
+    throw std::runtime_error("cannot open " + file->name + ": " + refused);
+  PcapRecordReader reader(ctx, file, littleEndian);
+  unsigned char head[kGlobalHeaderBytes];
+  if (std::fread(head, 1, sizeof head, f.get()) != sizeof head ||
+      reader.Read({head, sizeof head}, false) != sizeof head)
+    return false;
+  if (std::fseek(f.get(), static_cast<long>(from), SEEK_SET) != 0)
+    return false;
+  reader.ResumeAt(from);
+  const bool last = to == kPcapToFileEnd;
+  std::vector<unsigned char> window(
+      static_cast<size_t>(std::min<uint64_t>(last ? 4u << 20 : to - from + 64, 1u << 20)));
+  size_t held = 0;
+  uint64_t at = from; // of the byte after those read
+  while (!reader.Done()) {
+    if (window.size() < reader.Needed())
+      window.resize(reader.Needed());
+    const size_t want =
+        last ? window.size() - held
+             : static_cast<size_t>(std::min<uint64_t>(window.size() - held, to - at));
+    const size_t got = want == 0 ? 0 : std::fread(window.data() + held, 1, want, f.get());
+    if (std::ferror(f.get()))
+      throw std::runtime_error("read error in " + file->name);
+    held += got;
+    at += got;
+    const size_t used = reader.Read({window.data(), held}, last && got < want);
+    held -= used;
+    if (held > 0 && used > 0)
+      std::memmove(window.data(), window.data() + used, held);
+    if (!last && (at == to || got < want))
+      break;
+  }
+  if (last) {
+    reader.Finish();
+    return true;
+  }
+  // What the piece would tell belongs to the file's last row: a piece that
+  // has some is read again in order, with the pieces after it.
+  DebugLogCapture told;
+  reader.Finish();
+  return !reader.Done() && held == 0 && at == to && told.Count() == 0 &&
+         ctx.state.fileFailure.empty();
+}
+
 void ParsePcapLittleEndian(const ParseContext& ctx, ArrayIterator&, const SourceFileRef& file,
                            const MessagesToRead&) {
   ParsePcapFile(ctx, file, true);

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/message.h"
 #include "core/message_kinds.h"
@@ -46,6 +48,25 @@ inline constexpr uint32_t kPcapMaxRecordBytes = 16u << 20;
 // many bytes it used; the caller keeps the rest in front of the next piece.
 // `atEnd`: no byte follows `bytes`, so a record cut short is read as far as
 // it goes and the reading ends.
+// A large capture may be read in pieces on several workers. Where the
+// pieces start, the first at the first record: at most `count`, each at a
+// byte near an equal share that reads as a chain of record headers. None
+// for a capture that is not Ethernet or not in this byte order. A wrong
+// guess is caught as the piece before it ends elsewhere (ReadPcapPiece).
+std::vector<uint64_t> PcapPieceStarts(const std::filesystem::path& path, bool littleEndian,
+                                      size_t count);
+
+// Ends a piece at the file's end.
+inline constexpr uint64_t kPcapToFileEnd = UINT64_MAX;
+
+// Reads the records of the capture from byte `from` (a record start) up to
+// byte `to`; the piece with `to` kPcapToFileEnd ends the file's reading as
+// ParsePcapFile does. Whether what follows may be read apart: the last
+// record ends at `to` and the piece had nothing to tell of the file (frames
+// skipped, damaged times, a stop), which the last piece tells for all.
+bool ReadPcapPiece(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian,
+                   uint64_t from, uint64_t to);
+
 class PcapRecordReader {
 public:
   PcapRecordReader(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian);
@@ -57,6 +78,9 @@ public:
   bool Done() const { return done_; }
   // The bytes the next call needs at the least to make progress.
   size_t Needed() const { return needed_; }
+  // The bytes handed over next begin at byte `offset` of the file (a piece
+  // read apart, after the global header).
+  void ResumeAt(uint64_t offset) { offset_ = offset; }
 
   // Frames that held "SIP/2.0" and gave no message, by reason.
   struct Skips {

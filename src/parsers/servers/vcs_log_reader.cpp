@@ -39,10 +39,6 @@ bool IsBarAlone(std::string_view line) {
   return !right.empty() && right.back() == '|' && TrimLeft(right).size() == 1;
 }
 
-bool IsEntryLine(std::string_view line) {
-  return EntryKind(line) != kNone;
-}
-
 class VcsLogReader {
 public:
   static constexpr bool kEndLogLine = true;
@@ -125,7 +121,7 @@ private:
         return BodyEnd::kGiveBack;
       entry_.tagFound = true;
       entry_.tagLine = line;
-    } else if (IsEntryLine(line)) {
+    } else if (StartsVcsEntry(line)) {
       return BodyEnd::kGiveBack;
     }
     if (kind == kH323) {
@@ -171,6 +167,10 @@ private:
 };
 
 } // namespace
+
+bool StartsVcsEntry(std::string_view line) {
+  return EntryKind(line) != kNone;
+}
 
 void ParseVcsTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
                        const MessagesToRead&) {

@@ -39,4 +39,8 @@ class ArrayIterator;
 void ParseVcsTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
                        const MessagesToRead& switches);
 
+// Whether the line starts an entry (either marker); a piece of a large log
+// may begin there.
+bool StartsVcsEntry(std::string_view line);
+
 } // namespace sorvane
