@@ -284,8 +284,9 @@ void CdrDataStruct::ProcessRawCdrData(std::string_view line) {
 
 void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
   size_t breaks = 0;
-  for (char c : text)
-    breaks += c == '\r' || c == '\n';
+  if (text.find('\n') != npos || text.find('\r') != npos)
+    for (char c : text)
+      breaks += c == '\r' || c == '\n';
   Reserve(text.size() - breaks + kTimeTextBytes);
   char* raw = Allocate(text.size() - breaks);
   if (breaks == 0) {
@@ -319,9 +320,25 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
     pos = next;
   }
   ReserveTexts(count_ + given);
-  for (int64_t column = 0; column < std::min(fields, kCdrColumnCount); ++column)
-    if (IsCopiedCdrColumn(column))
-      Put(static_cast<CdrField>(column), values[static_cast<size_t>(column)]);
+  const int64_t read = std::min(fields, kCdrColumnCount);
+  if (count_ == 0) {
+    // A fresh record takes its columns in order without looking for them.
+    Text* texts = texts_;
+    uint8_t* columns = reinterpret_cast<uint8_t*>(texts + capacity_);
+    size_t n = 0;
+    for (int64_t column = 0; column < read; ++column) {
+      const std::string_view value = values[static_cast<size_t>(column)];
+      if (!value.empty()) { // columns never copied stay empty
+        texts[n] = {value.data(), value.size()};
+        columns[n++] = static_cast<uint8_t>(column);
+      }
+    }
+    count_ = static_cast<uint8_t>(n);
+  } else {
+    for (int64_t column = 0; column < read; ++column)
+      if (IsCopiedCdrColumn(column))
+        Put(static_cast<CdrField>(column), values[static_cast<size_t>(column)]);
+  }
   if (log_ && fields < kCdrColumnCount)
     log_->Append("CDR line with " + std::to_string(fields) +
                  " of 133 columns: " + std::string(Left(rawString, 80)));
