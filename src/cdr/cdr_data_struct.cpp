@@ -193,7 +193,7 @@ void CdrDataStruct::ReserveTexts(size_t n) {
   n = std::min(n, static_cast<size_t>(kCdrColumnCount));
   if (n <= capacity_)
     return;
-  auto* texts = static_cast<Text*>(::operator new(n*(sizeof(Text) + 1)));
+  auto* texts = static_cast<Text*>(::operator new((sizeof(Text) + 1) * n));
   auto* columns = reinterpret_cast<uint8_t*>(texts + n);
   if (count_ != 0) {
     std::memcpy(static_cast<void*>(texts), texts_, count_ * sizeof(Text));
