@@ -1,8 +1,11 @@
 #include "cdr/cdr_data_struct.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include "cdr/cdr_fields.h"
 #include "cdr/cdr_time.h"
@@ -12,8 +15,19 @@ namespace sorvane {
 
 namespace {
 
-// Columns a CDR line fills.
-constexpr size_t kCopiedColumns = kCdrColumnCount - 11;
+static_assert(kCdrColumnCount <= 255, "a held column's number is one byte");
+
+// The first room for held columns of a record that is set column by column.
+constexpr size_t kFirstTexts = 8;
+// The first block of texts with its head (one 256-byte malloc chunk),
+// unless a larger one is asked for; each later block has twice the bytes
+// of the one before.
+constexpr size_t kFirstBlockBytes = 240;
+// Bytes a CDR line's record keeps beside its raw text for its three call
+// times and their display texts (more take a new block).
+constexpr size_t kTimeTextBytes = 192;
+// The same for a trace line's date and time.
+constexpr size_t kTraceTimeBytes = 32;
 
 constexpr int64_t kColOrigination = 4;
 constexpr int64_t kColConnect = 47;
@@ -166,8 +180,76 @@ int64_t CdrDataStruct::GetCdrField(std::string_view key) {
   return CdrFieldOfKey(key);
 }
 
+CdrDataStruct::~CdrDataStruct() {
+  while (blocks_) {
+    Block* next = blocks_->next;
+    ::operator delete(blocks_);
+    blocks_ = next;
+  }
+  ::operator delete(texts_);
+}
+
+void CdrDataStruct::ReserveTexts(size_t n) {
+  n = std::min(n, static_cast<size_t>(kCdrColumnCount));
+  if (n <= capacity_)
+    return;
+  auto* texts = static_cast<Text*>(::operator new((sizeof(Text) + 1) * n));
+  auto* columns = reinterpret_cast<uint8_t*>(texts + n);
+  if (count_ != 0) {
+    std::memcpy(static_cast<void*>(texts), texts_, count_ * sizeof(Text));
+    std::memcpy(columns, Columns(), count_);
+  }
+  ::operator delete(texts_);
+  texts_ = texts;
+  capacity_ = static_cast<uint8_t>(n);
+}
+
+CdrDataStruct::Text& CdrDataStruct::AddText(CdrField field) {
+  if (count_ == capacity_)
+    ReserveTexts(capacity_ == 0 ? kFirstTexts : 2 * size_t{capacity_});
+  reinterpret_cast<uint8_t*>(texts_ + capacity_)[count_] = static_cast<uint8_t>(field);
+  Text& text = texts_[count_++];
+  text = {};
+  return text;
+}
+
+void CdrDataStruct::Reserve(size_t n) {
+  if (blocks_ && static_cast<size_t>(blocks_->end - blocks_->free) >= n)
+    return;
+  void* memory = ::operator new(sizeof(Block) + n);
+  char* bytes = static_cast<char*>(memory) + sizeof(Block);
+  blocks_ = ::new (memory) Block{blocks_, bytes, bytes + n};
+}
+
+char* CdrDataStruct::Allocate(size_t n) {
+  if (!blocks_ || static_cast<size_t>(blocks_->end - blocks_->free) < n) {
+    const size_t last =
+        blocks_ ? static_cast<size_t>(blocks_->end - reinterpret_cast<char*>(blocks_ + 1)) : 0;
+    Reserve(std::max({n, 2 * last, kFirstBlockBytes - sizeof(Block)}));
+  }
+  char* p = blocks_->free;
+  blocks_->free += n;
+  return p;
+}
+
 std::string_view CdrDataStruct::Own(std::string_view text) {
-  return store_.emplace_front(text);
+  char* p = Allocate(text.size());
+  if (!text.empty())
+    std::memcpy(p, text.data(), text.size());
+  return {p, text.size()};
+}
+
+CdrDataStruct::Text CdrDataStruct::NewRoom(std::string_view value, size_t room) {
+  room = std::max(room, value.size());
+  if (room > UINT32_MAX) // too large to say in a room's size: a plain copy
+    return {Own(value).data(), value.size()};
+  const auto size = static_cast<uint32_t>(room);
+  char* p = Allocate(sizeof size + room);
+  std::memcpy(p, &size, sizeof size);
+  p += sizeof size;
+  if (!value.empty())
+    std::memcpy(p, value.data(), value.size());
+  return {p, value.size() | Text::kOwnsRoom};
 }
 
 bool CdrDataStruct::ProcessCdrData(std::string_view line, const TraceTimeContext& time) {
@@ -186,6 +268,8 @@ bool CdrDataStruct::ProcessCdrData(std::string_view line, const TraceTimeContext
   if (Trim(text).empty())
     return false;
 
+  // One block for the trace time, the raw text and the call times.
+  Reserve(kTraceTimeBytes + text.size() + kTimeTextBytes);
   if (time.sdl)
     SetSdlTimestamp(line, time.date);
   else
@@ -199,36 +283,67 @@ void CdrDataStruct::ProcessRawCdrData(std::string_view line) {
 }
 
 void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
-  std::string& raw = store_.emplace_front();
-  if (text.find('\n') == npos && text.find('\r') == npos) {
-    raw.assign(text);
+  size_t breaks = 0;
+  if (text.find('\n') != npos || text.find('\r') != npos)
+    for (char c : text)
+      breaks += c == '\r' || c == '\n';
+  Reserve(text.size() - breaks + kTimeTextBytes);
+  char* raw = Allocate(text.size() - breaks);
+  if (breaks == 0) {
+    if (!text.empty())
+      std::memcpy(raw, text.data(), text.size());
   } else {
-    raw.reserve(text.size());
+    char* out = raw;
     for (char c : text)
       if (c != '\r' && c != '\n')
-        raw.push_back(c);
+        *out++ = c;
   }
-  rawString = raw;
-  filled_.reserve(kCopiedColumns);
+  rawString = {raw, text.size() - breaks};
 
+  // The columns are read first, so the record takes room for them once.
+  std::array<std::string_view, kCdrColumnCount> values;
   bool unclosed = false;
   int64_t fields = 0;
   size_t pos = 0;
+  size_t given = 0;
   for (;;) {
     CsvField f;
-    const size_t next = ReadCsvField(raw, pos, f, unclosed);
-    if (IsCopiedCdrColumn(fields))
-      Put(static_cast<CdrField>(fields), f.needsCopy ? Own(Unquote(f.view)) : f.view);
+    const size_t next = ReadCsvField(rawString, pos, f, unclosed);
+    if (IsCopiedCdrColumn(fields)) {
+      const std::string_view value = f.needsCopy ? Own(Unquote(f.view)) : f.view;
+      values[static_cast<size_t>(fields)] = value;
+      given += !value.empty();
+    }
     ++fields;
     if (next == npos)
       break;
     pos = next;
   }
+  ReserveTexts(count_ + given);
+  const int64_t read = std::min(fields, kCdrColumnCount);
+  if (count_ == 0) {
+    // A fresh record takes its columns in order without looking for them.
+    Text* texts = texts_;
+    uint8_t* columns = reinterpret_cast<uint8_t*>(texts + capacity_);
+    size_t n = 0;
+    for (int64_t column = 0; column < read; ++column) {
+      const std::string_view value = values[static_cast<size_t>(column)];
+      if (!value.empty()) { // columns never copied stay empty
+        texts[n] = {value.data(), value.size()};
+        columns[n++] = static_cast<uint8_t>(column);
+      }
+    }
+    count_ = static_cast<uint8_t>(n);
+  } else {
+    for (int64_t column = 0; column < read; ++column)
+      if (IsCopiedCdrColumn(column))
+        Put(static_cast<CdrField>(column), values[static_cast<size_t>(column)]);
+  }
   if (log_ && fields < kCdrColumnCount)
     log_->Append("CDR line with " + std::to_string(fields) +
-                 " of 133 columns: " + std::string(Left(raw, 80)));
+                 " of 133 columns: " + std::string(Left(rawString, 80)));
   if (log_ && unclosed)
-    log_->Append("CDR line with an unclosed quote: " + std::string(Left(raw, 80)));
+    log_->Append("CDR line with an unclosed quote: " + std::string(Left(rawString, 80)));
 
   // The offset comes from the disconnect time, then all three times move by it.
   if (fromTrace) {
@@ -268,16 +383,18 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
     derived += shifted[i].text.size() + shifted[i].formatted.size();
   }
   // The rewritten texts share one owned text.
-  std::string& out = store_.emplace_front();
-  out.reserve(derived);
+  char* all = derived == 0 ? nullptr : Allocate(derived);
   size_t offsets[3][2] = {};
+  size_t used = 0;
   for (size_t i = 0; i < 3; ++i) {
-    offsets[i][0] = out.size();
-    out.append(shifted[i].text);
-    offsets[i][1] = out.size();
-    out.append(shifted[i].formatted);
+    for (size_t k = 0; k < 2; ++k) {
+      const std::string& piece = k == 0 ? shifted[i].text : shifted[i].formatted;
+      offsets[i][k] = used;
+      if (!piece.empty())
+        std::memcpy(all + used, piece.data(), piece.size());
+      used += piece.size();
+    }
   }
-  const std::string_view all = out;
   for (size_t i = 0; i < 3; ++i) {
     const TimeRow& row = kTimes[i];
     if (fields <= row.column)
@@ -288,11 +405,9 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
       this->*row.formatted = {};
       continue;
     }
-    Put(row.text, all.substr(offsets[i][0], shifted[i].text.size()));
-    this->*row.formatted = all.substr(offsets[i][1], shifted[i].formatted.size());
+    Put(row.text, {all + offsets[i][0], shifted[i].text.size()});
+    this->*row.formatted = {all + offsets[i][1], shifted[i].formatted.size()};
   }
-  if (out.empty())
-    store_.pop_front();
 }
 
 int64_t CdrDataStruct::FindTimeOffset(std::string_view utcSeconds, int64_t traceMsec) {
@@ -384,10 +499,13 @@ void CdrDataStruct::SetTimestamp(std::string_view line) {
 
 void CdrDataStruct::SetSdlTimestamp(std::string_view line, std::string_view date) {
   const std::string_view time = line.find('|') != npos ? Trim(sorvane::Field(line, '|', 1)) : "";
-  std::string& text = store_.emplace_front();
-  text.reserve(date.size() + 1 + time.size());
-  text.append(date).append(" ").append(time);
-  timeStamp = text;
+  char* text = Allocate(date.size() + 1 + time.size());
+  if (!date.empty())
+    std::memcpy(text, date.data(), date.size());
+  text[date.size()] = ' ';
+  if (!time.empty())
+    std::memcpy(text + date.size() + 1, time.data(), time.size());
+  timeStamp = {text, date.size() + 1 + time.size()};
   ReadTraceTime(date, time);
 }
 
@@ -396,36 +514,50 @@ void CdrDataStruct::SetRawTimestamp() {
 }
 
 void CdrDataStruct::Put(CdrField field, std::string_view value) {
-  uint8_t& slot = slots_[static_cast<size_t>(field)];
-  if (slot != 0) {
-    filled_[slot - 1] = value;
-  } else if (!value.empty()) {
-    filled_.push_back(value);
-    slot = static_cast<uint8_t>(filled_.size());
-  }
+  if (Text* text = Find(field))
+    *text = {value.data(), value.size()};
+  else if (!value.empty())
+    AddText(field) = {value.data(), value.size()};
 }
 
 void CdrDataStruct::SetText(CdrField field, std::string_view value) {
-  Put(field, value.empty() ? std::string_view() : Own(value));
+  Text* text = Find(field);
+  if (!text) {
+    if (!value.empty())
+      AddText(field) = NewRoom(value, 0);
+    return;
+  }
+  if (text->View() == value)
+    return;
+  if (!text->OwnsRoom()) {
+    *text = value.empty() ? Text{} : NewRoom(value, 0);
+    return;
+  }
+  uint32_t room = 0;
+  std::memcpy(&room, text->data - sizeof room, sizeof room);
+  if (value.size() > room) {
+    // A text longer than the room before: twice that room, so a column
+    // whose texts keep growing holds a bounded share of dead bytes.
+    *text = NewRoom(value, 2 * size_t{room});
+    return;
+  }
+  if (!value.empty()) // the value may be part of the room itself
+    std::memmove(const_cast<char*>(text->data), value.data(), value.size());
+  text->bits = value.size() | Text::kOwnsRoom;
 }
 
 void CdrDataStruct::SetOriginationFromMsec(int64_t msec1904) {
   dateTimeOriginationMsec = msec1904;
   std::string seconds;
   AppendNumber(seconds, (msec1904 - msec1904 % 1000) / 1000);
-  Put(CdrField::dateTimeOrigination, Own(seconds));
+  SetText(CdrField::dateTimeOrigination, seconds);
   dateTimeOriginationFormatted = Own(Convert1904UtcDateTimeToString(seconds, TimeForm()));
 }
 
 size_t CdrDataStruct::OwnedBytes() const {
-  // Each owned text: a list node (pointer and string) and its heap block
-  // when it does not fit the string itself.
-  size_t bytes = sizeof(*this) + filled_.capacity() * sizeof(std::string_view);
-  for (const std::string& s : store_) {
-    bytes += sizeof(void*) + sizeof(std::string);
-    if (s.capacity() > std::string().capacity())
-      bytes += s.capacity() + 1;
-  }
+  size_t bytes = sizeof(*this) + capacity_ * (sizeof(Text) + 1);
+  for (const Block* b = blocks_; b; b = b->next)
+    bytes += static_cast<size_t>(b->end - reinterpret_cast<const char*>(b));
   return bytes;
 }
 

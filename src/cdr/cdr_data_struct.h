@@ -4,12 +4,13 @@
 //
 // Column properties are views into texts the record owns (its raw CDR text,
 // or a copy made for a value that had to be rewritten), so a record is never
-// copied or moved: records are held by CdrPtr.
+// copied or moved: records are held by CdrPtr. A view of a column set with
+// SetText holds only until that column is set again.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <forward_list>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,7 +55,7 @@ public:
                               std::string_view version, DebugLog* log = nullptr,
                               const std::shared_ptr<MessageArena>& arena = nullptr,
                               const CdrTimeFormatter* times = nullptr);
-  virtual ~CdrDataStruct() = default;
+  ~CdrDataStruct();
   CdrDataStruct(const CdrDataStruct&) = delete;
   CdrDataStruct& operator=(const CdrDataStruct&) = delete;
 
@@ -75,14 +76,15 @@ public:
   void ProcessRawCdrData(std::string_view line);
   // Trace time of an SDI line, from the date and time before its first "C"
   // or "|"; a line without "|" has none.
-  virtual void SetTimestamp(std::string_view line);
+  void SetTimestamp(std::string_view line);
   // Trace time of an SDL line: its second "|" field on the given MM/DD/YYYY date.
-  virtual void SetSdlTimestamp(std::string_view line, std::string_view date);
+  void SetSdlTimestamp(std::string_view line, std::string_view date);
   // Marks the trace time text as "TDB"; the count is kept.
   void SetRawTimestamp();
 
   // For the records other readers fill themselves: a copy of `value`
-  // becomes the text of `field`.
+  // becomes the text of `field`. The column keeps its bytes for the next
+  // text that fits them; setting the text it holds changes nothing.
   void SetText(CdrField field, std::string_view value);
   // The origination of such a record from a message time (ms from 1904).
   void SetOriginationFromMsec(int64_t msec1904);
@@ -128,8 +130,8 @@ public:
   // A column's text; empty for a column the record does not hold (columns
   // 103 to 113 are never held).
   std::string_view Field(CdrField field) const {
-    const uint8_t slot = slots_[static_cast<size_t>(field)];
-    return slot == 0 ? std::string_view() : filled_[slot - 1];
+    const Text* text = Find(field);
+    return text ? text->View() : std::string_view();
   }
   // Each column by its name, e.g. callingPartyNumber().
 #define SORVANE_CDR_ACCESSOR(name)                                                                 \
@@ -156,7 +158,47 @@ public:
   int64_t gmtOffsetSecs = 0;
 
 private:
+  // A column's text. The top bit of `bits` marks bytes the column alone
+  // owns: a room whose size (uint32_t) stands just before `data`.
+  struct Text {
+    static constexpr size_t kOwnsRoom = size_t(1) << 63;
+    const char* data = nullptr;
+    size_t bits = 0;
+    size_t Size() const { return bits & ~kOwnsRoom; }
+    bool OwnsRoom() const { return (bits & kOwnsRoom) != 0; }
+    std::string_view View() const { return {data, Size()}; }
+  };
+  // A block of the record's texts; its bytes follow it.
+  struct Block {
+    Block* next;
+    char* free;
+    char* end;
+  };
+
+  // The held columns, in the order they were first given a text, follow
+  // the texts in the one allocation.
+  const uint8_t* Columns() const {
+    return reinterpret_cast<const uint8_t*>(texts_ + capacity_);
+  }
+  const Text* Find(CdrField field) const {
+    if (count_ == 0)
+      return nullptr;
+    const void* at = std::memchr(Columns(), static_cast<int>(field), count_);
+    return at ? texts_ + (static_cast<const uint8_t*>(at) - Columns()) : nullptr;
+  }
+  Text* Find(CdrField field) {
+    return const_cast<Text*>(static_cast<const CdrDataStruct*>(this)->Find(field));
+  }
+  // Room for `n` held columns in all.
+  void ReserveTexts(size_t n);
+  Text& AddText(CdrField field);
+  // `n` bytes that stay where they are while the record lives.
+  char* Allocate(size_t n);
+  // A block with `n` free bytes, made to that size when one is needed.
+  void Reserve(size_t n);
   std::string_view Own(std::string_view text);
+  // A copy of `value` in a new room of at least `room` bytes.
+  Text NewRoom(std::string_view value, size_t room);
   // Makes `value` (a view the record keeps valid) the text of `field`.
   void Put(CdrField field, std::string_view value);
   void FillColumns(std::string_view text, bool fromTrace);
@@ -165,14 +207,12 @@ private:
     return times_ ? *times_ : DefaultCdrTimeFormatter();
   }
 
-  // Only the columns that were given a text are held: slots_ gives each
-  // column its place in filled_ plus one (0: not held).
-  std::array<uint8_t, kCdrColumnCount> slots_{};
-  std::vector<std::string_view> filled_;
-  // Every text the record owns; nodes never move, so views stay valid.
-  std::forward_list<std::string> store_;
+  Text* texts_ = nullptr;
+  Block* blocks_ = nullptr; // the newest first
   DebugLog* log_ = nullptr;
   const CdrTimeFormatter* times_ = nullptr;
+  uint8_t count_ = 0;
+  uint8_t capacity_ = 0;
   bool traceTimeKnown_ = false;
 };
 

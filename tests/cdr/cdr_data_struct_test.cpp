@@ -580,3 +580,109 @@ TEST(CdrDataStruct, ColumnsAreViewsIntoTheRecordsOwnText) {
   EXPECT_EQ(few.finalCalledPartyNumber(), "");
   EXPECT_LT(few.OwnedBytes(), empty.OwnedBytes() + 8 * sizeof(std::string_view) + 256);
 }
+
+TEST(CdrDataStruct, AColumnSetAgainHoldsOnlyItsLastText) {
+  // Each row sets one column again and again, as the messages of a call
+  // do; the other columns keep their texts and the record grows no further
+  // than the largest text (twice over) while the texts come round again.
+  const struct {
+    const char* name;
+    std::vector<std::string> texts;
+  } kCases[] = {
+      {"the same text", {"a1b2c3@10.1.1.1", "a1b2c3@10.1.1.1"}},
+      {"two legs in turn", {"in-leg-0001@10.1.1.1", "out-leg-00000002@10.2.2.2"}},
+      {"shorter, then longer", {"0123456789012345678901234567890123456789", "x", "0123"}},
+      {"emptied and refilled", {"2000", "", "2001", ""}},
+      {"growing", {"1", "12", "123", "1234", "12345", std::string(40, 'g'), std::string(300, 'h')}},
+      {"past a room's size", {std::string(70000, 'p'), std::string(70001, 'q')}},
+  };
+  for (const auto& c : kCases) {
+    CdrDataStruct r;
+    r.SetText(CdrField::callingPartyNumber, "1000");
+    r.SetText(CdrField::IncomingProtocolCallRef, "first@10.1.1.1");
+    size_t afterFirstRound = 0;
+    for (int round = 0; round < 50; ++round) {
+      for (const std::string& text : c.texts) {
+        r.SetText(CdrField::OutgoingProtocolCallRef, text);
+        ASSERT_EQ(r.OutgoingProtocolCallRef(), text) << c.name << " round " << round;
+        ASSERT_EQ(r.callingPartyNumber(), "1000") << c.name;
+        ASSERT_EQ(r.IncomingProtocolCallRef(), "first@10.1.1.1") << c.name;
+      }
+      if (round == 0)
+        afterFirstRound = r.OwnedBytes();
+    }
+    EXPECT_EQ(r.OwnedBytes(), afterFirstRound) << c.name;
+  }
+}
+
+TEST(CdrDataStruct, SetTextTakesPartsOfTheRecordsOwnTexts) {
+  CdrDataStruct r;
+  r.SetText(CdrField::callingPartyNumber, "+15551234567");
+  r.SetText(CdrField::callingPartyNumber, r.callingPartyNumber().substr(2));
+  EXPECT_EQ(r.callingPartyNumber(), "5551234567");
+  r.SetText(CdrField::finalCalledPartyNumber, r.callingPartyNumber());
+  r.SetText(CdrField::callingPartyNumber, "1");
+  EXPECT_EQ(r.finalCalledPartyNumber(), "5551234567");
+  EXPECT_EQ(r.callingPartyNumber(), "1");
+  // A column read from a CDR line, set anew, leaves the raw text as it was.
+  CdrDataStruct line;
+  line.ProcessRawCdrData("1,2,3,4,0,6,7,8,\"1000\"");
+  line.SetText(CdrField::callingPartyNumber, "99");
+  line.SetText(CdrField::callingPartyNumber, "1000-long-number");
+  EXPECT_EQ(line.callingPartyNumber(), "1000-long-number");
+  EXPECT_EQ(line.rawString, "1,2,3,4,0,6,7,8,\"1000\"");
+}
+
+TEST(CdrDataStruct, TextsStayWhileTheRecordGrowsPastEachStep) {
+  // Texts of every length up to well past the first blocks, set one after
+  // the other on every column: each stays as it was set.
+  for (size_t length = 0; length <= 1100; length += (length < 300 ? 1 : 7)) {
+    CdrDataStruct r;
+    std::vector<std::string> texts;
+    for (size_t column = 0; column < kCdrColumnCount; column += 1 + length % 5) {
+      std::string text(length, static_cast<char>('a' + column % 26));
+      if (!text.empty())
+        text.front() = static_cast<char>('0' + column % 10);
+      r.SetText(static_cast<CdrField>(column), text);
+      texts.resize(column + 1);
+      texts[column] = std::move(text);
+    }
+    for (size_t column = 0; column < texts.size(); ++column)
+      ASSERT_EQ(r.Field(static_cast<CdrField>(column)), texts[column])
+          << "length " << length << " column " << column;
+    // Held columns cost their texts plus a little.
+    size_t given = 0;
+    for (const std::string& t : texts)
+      given += t.size();
+    EXPECT_LE(r.OwnedBytes(), CdrDataStruct().OwnedBytes() + 2 * given + 40 * texts.size() + 512)
+        << length;
+  }
+  // Every column held, then each set anew and read back.
+  CdrDataStruct all;
+  for (size_t column = 0; column < kCdrColumnCount; ++column)
+    all.SetText(static_cast<CdrField>(column), std::to_string(column));
+  for (size_t column = 0; column < kCdrColumnCount; ++column)
+    all.SetText(static_cast<CdrField>(column), "c" + std::to_string(column * 7));
+  for (size_t column = 0; column < kCdrColumnCount; ++column)
+    EXPECT_EQ(all.Field(static_cast<CdrField>(column)), "c" + std::to_string(column * 7));
+}
+
+TEST(CdrDataStruct, LinesOfAnyLengthKeepEveryColumn) {
+  // CDR lines whose raw text ends just under, at and just over the first
+  // block, with long quoted values that need a copy of their own.
+  for (size_t pad = 0; pad < 700; pad += 3) {
+    std::vector<std::string> columns = CallColumns();
+    columns[56] = "\"" + std::string(pad, 'd') + "\"\"x\"";
+    columns[57] = "\"" + std::string(pad / 2, 'e') + "\"";
+    const std::string cdr = Join(columns);
+    CdrPtr r = CdrDataStruct::FromTraceLine(SdiLine("11/14/2023 23:13:25.120", cdr),
+                                            TraceTimeContext::Sdi(), "8.0");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->rawString, cdr);
+    EXPECT_EQ(r->timeStamp, "11/14/2023 23:13:25.120");
+    EXPECT_EQ(r->origDeviceName(), std::string(pad, 'd') + "\"x");
+    EXPECT_EQ(r->destDeviceName(), std::string(pad / 2, 'e'));
+    EXPECT_EQ(r->callingPartyNumber(), "1000");
+    EXPECT_EQ(r->dateTimeDisconnectFormatted, "2023-11-14 23:13:20") << pad;
+  }
+}
