@@ -125,43 +125,50 @@ std::string SizeText(size_t bytes) {
 
 } // namespace
 
-template <typename T> void LineStarts<T>::Grow() {
+template <typename T> void LineStarts<T>::Grow(T start) {
+  // Every block has one slot more than its room: the spare.
   if (blocks_.empty()) {
     firstRoom_ = kFirstBlock;
-    tail_ = static_cast<T*>(AllocatePages(firstRoom_ * sizeof(T)));
+    tail_ = next_ = static_cast<T*>(AllocatePages((firstRoom_ + 1) * sizeof(T)));
+    end_ = tail_ + firstRoom_;
     blocks_.push_back(tail_);
   } else if (blocks_.size() == 1 && firstRoom_ < kBlock) {
     // The first block doubles until it is full size: a small text keeps a
     // small index, and what is copied stays below one block.
-    const size_t room = firstRoom_ * 2;
-    T* bigger = static_cast<T*>(AllocatePages(room * sizeof(T)));
-    std::memcpy(bigger, tail_, size_ * sizeof(T));
-    FreePages(tail_, firstRoom_ * sizeof(T));
+    const size_t room = firstRoom_ * 2, held = static_cast<size_t>(next_ - tail_);
+    T* bigger = static_cast<T*>(AllocatePages((room + 1) * sizeof(T)));
+    std::memcpy(bigger, tail_, held * sizeof(T));
+    FreePages(tail_, (firstRoom_ + 1) * sizeof(T));
     blocks_[0] = tail_ = bigger;
+    next_ = tail_ + held;
+    end_ = tail_ + room;
     firstRoom_ = room;
   } else {
-    tail_ = static_cast<T*>(AllocatePages(kBlock * sizeof(T)));
+    *end_ = start; // the full block's spare: its last entry's next
+    tailFirst_ += BlockRoom(blocks_.size() - 1);
+    tail_ = next_ = static_cast<T*>(AllocatePages((kBlock + 1) * sizeof(T)));
+    end_ = tail_ + kBlock;
     blocks_.push_back(tail_);
   }
-  room_ = (blocks_.size() - 1) * kBlock + firstRoom_;
+  *next_++ = start;
 }
 
 template <typename T> void LineStarts<T>::clear() {
   for (size_t b = 0; b < blocks_.size(); ++b)
-    FreePages(blocks_[b], BlockRoom(b) * sizeof(T));
+    FreePages(blocks_[b], (BlockRoom(b) + 1) * sizeof(T));
   blocks_.clear();
-  tail_ = nullptr;
-  size_ = room_ = firstRoom_ = marked_ = 0;
+  tail_ = next_ = end_ = nullptr;
+  tailFirst_ = firstRoom_ = marked_ = 0;
 }
 
 template <typename T> void LineStarts<T>::FreeBefore(size_t entry) {
-  entry = std::min(entry, size_);
+  entry = std::min(entry, size());
   if (entry <= marked_)
     return;
   // Whole blocks before the cut; the last block stays, it takes the next entry.
   const size_t whole = std::min(entry >> kBlockBits, blocks_.size() - 1);
   for (size_t b = marked_ >> kBlockBits; b < whole; ++b) {
-    FreePages(blocks_[b], BlockRoom(b) * sizeof(T));
+    FreePages(blocks_[b], (BlockRoom(b) + 1) * sizeof(T));
     blocks_[b] = nullptr;
   }
   const size_t from = std::max(marked_, whole << kBlockBits);
@@ -346,9 +353,11 @@ void LineStore::Finish() {
     starts_.push_back(0);
     wideStarts_.clear();
     wide_ = false;
+    lineCount_ = 0;
     return;
   }
   PushStart(size_ + 1);
+  lineCount_ = (wide_ ? wideStarts_.size() : starts_.size()) - 1;
 }
 
 void LineStore::Widen() {

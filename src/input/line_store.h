@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/page_buffer.h"
@@ -32,13 +33,19 @@ public:
   LineStarts& operator=(const LineStarts&) = delete;
   ~LineStarts() { clear(); }
 
-  size_t size() const { return size_; }
+  size_t size() const { return tailFirst_ + static_cast<size_t>(next_ - tail_); }
   T operator[](size_t i) const { return blocks_[i >> kBlockBits][i & (kBlock - 1)]; }
+  // Entries i and i + 1 (which must be there) from one block: a full block
+  // holds the next block's first entry once more after its own.
+  std::pair<T, T> Span(size_t i) const {
+    const T* p = blocks_[i >> kBlockBits] + (i & (kBlock - 1));
+    return {p[0], p[1]};
+  }
   void push_back(T start) {
-    if (size_ == room_)
-      Grow();
-    tail_[size_ & (kBlock - 1)] = start;
-    ++size_;
+    if (next_ == end_)
+      Grow(start);
+    else
+      *next_++ = start;
   }
   // No entries; every block freed.
   void clear();
@@ -48,15 +55,18 @@ public:
   void FreeBefore(size_t entry);
 
 private:
-  void Grow();
+  // Makes room and puts `start`.
+  void Grow(T start);
+  // Entries a block holds, its spare slot aside.
   size_t BlockRoom(size_t block) const { return block == 0 ? firstRoom_ : kBlock; }
 
   std::vector<T*> blocks_; // null: freed
   T* tail_ = nullptr;      // the last block
-  size_t size_ = 0;
-  size_t room_ = 0;      // entries the blocks hold in all
-  size_t firstRoom_ = 0; // the first block's room
-  size_t marked_ = 0;    // entries before this are freed or marked
+  T* next_ = nullptr;      // where the next entry goes in it
+  T* end_ = nullptr;       // its end
+  size_t tailFirst_ = 0;   // the number of its first entry
+  size_t firstRoom_ = 0;   // the first block's room
+  size_t marked_ = 0;      // entries before this are freed or marked
 };
 
 extern template class LineStarts<uint32_t>;
@@ -109,13 +119,17 @@ public:
   LineStore& operator=(const LineStore&) = delete;
   ~LineStore() = default;
 
-  size_t LineCount() const { return (wide_ ? wideStarts_.size() : starts_.size()) - 1; }
+  size_t LineCount() const { return lineCount_; }
   // Line i (0-based) without its line end; empty past the end.
   std::string_view Line(size_t i) const {
     if (i >= LineCount())
       return {};
-    const size_t start = Start(i);
-    return std::string_view(data_.data() + start, Start(i + 1) - 1 - start);
+    if (wide_) {
+      const auto [start, next] = wideStarts_.Span(i);
+      return std::string_view(data_.data() + start, next - 1 - start);
+    }
+    const auto [start, next] = starts_.Span(i);
+    return std::string_view(data_.data() + start, next - 1 - start);
   }
   // The whole normalised text.
   std::string_view Text() const { return std::string_view(data_.data(), size_); }
@@ -145,6 +159,7 @@ private:
   PageBuffer data_;
   size_t size_ = 0;
   bool lastWasCr_ = false; // the last byte taken was a CR
+  size_t lineCount_ = 0;   // set when the text is complete
   mutable size_t released_ = 0;
   mutable size_t releasedLines_ = 0; // the starts before this line are given back
   // One entry per line plus a last entry one past the final line's end, so
