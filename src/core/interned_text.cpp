@@ -3,9 +3,10 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace sorvane {
@@ -19,11 +20,6 @@ std::atomic<size_t> liveTexts{0};
 std::atomic<size_t> liveBytes{0};
 std::atomic<uint64_t> nextSerial{1};
 
-size_t TextBytes(const std::string& s) {
-  // A short text sits inside the string itself.
-  return sizeof(std::string) + (s.capacity() > 15 ? s.capacity() + 1 : 0);
-}
-
 // Readers on several threads intern at once: a pool's texts are spread over
 // shares by the top bits of their hash, each with its own lock.
 constexpr size_t kShareBits = 6;
@@ -31,34 +27,49 @@ constexpr size_t kShares = size_t{1} << kShareBits;
 
 } // namespace
 
-// A share of a pool's texts: a deque keeps each string where it was put, so
-// the pointers handed out stay valid. An open-addressed table of them, with
-// each text's hash, finds a text again.
+// A share of a pool's texts. The strings stand in blocks of a fixed count,
+// built in place and never moved, so the references handed out stay valid;
+// a text too long for a string's own room has its bytes apart. An
+// open-addressed table of 8-byte slots (part of the hash and the text's
+// number) finds a text again.
 class InternPool::Share {
 public:
   const std::string& Intern(std::string_view text, size_t hash) {
     const std::lock_guard lock(mutex_);
-    size_t i = hash & (slots_.size() - 1);
-    for (;; i = (i + 1) & (slots_.size() - 1)) {
-      const Slot& slot = slots_[i];
-      if (!slot.text)
+    const auto tag = static_cast<uint32_t>(hash);
+    const size_t mask = slots_.size() - 1;
+    size_t i = tag & mask;
+    for (;; i = (i + 1) & mask) {
+      const Slot slot = slots_[i];
+      if (slot.number == 0)
         break;
-      if (slot.hash == hash && *slot.text == text)
-        return *slot.text;
+      if (slot.tag == tag) {
+        const std::string& held = Text(slot.number - 1);
+        if (held == text)
+          return held;
+      }
     }
-    const std::string& copy = texts_.emplace_back(text);
-    slots_[i] = {hash, &copy};
-    const size_t added = TextBytes(copy);
+    size_t added = 0;
+    if ((count_ & (kBlockTexts - 1)) == 0) {
+      blocks_.push_back(std::make_unique_for_overwrite<Block>());
+      added += sizeof(Block);
+    }
+    std::string* const copy =
+        new (blocks_.back()->bytes + (count_ & (kBlockTexts - 1)) * sizeof(std::string))
+            std::string(text);
+    ++count_;
+    slots_[i] = {tag, static_cast<uint32_t>(count_)};
+    added += HeapBytes(*copy);
     textBytes_ += added;
     liveTexts.fetch_add(1, std::memory_order_relaxed);
     liveBytes.fetch_add(added, std::memory_order_relaxed);
-    if (texts_.size() * 2 > slots_.size())
+    if (count_ * 2 > slots_.size())
       Grow();
-    return copy;
+    return *copy;
   }
   size_t Count() const {
     const std::lock_guard lock(mutex_);
-    return texts_.size();
+    return count_;
   }
   size_t Bytes() const {
     const std::lock_guard lock(mutex_);
@@ -66,36 +77,52 @@ public:
   }
   Share() { liveBytes.fetch_add(slots_.size() * sizeof(Slot), std::memory_order_relaxed); }
   ~Share() {
-    liveTexts.fetch_sub(texts_.size(), std::memory_order_relaxed);
+    for (size_t i = 0; i < count_; ++i)
+      std::destroy_at(&Text(i));
+    liveTexts.fetch_sub(count_, std::memory_order_relaxed);
     liveBytes.fetch_sub(textBytes_ + slots_.size() * sizeof(Slot), std::memory_order_relaxed);
   }
   Share(const Share&) = delete;
   Share& operator=(const Share&) = delete;
 
 private:
-  struct Slot {
-    size_t hash = 0;
-    const std::string* text = nullptr; // null: empty
+  // Texts per block: a power of two.
+  static constexpr size_t kBlockTexts = 64;
+  struct Block {
+    alignas(std::string) unsigned char bytes[kBlockTexts * sizeof(std::string)];
   };
+  struct Slot {
+    uint32_t tag = 0;    // the hash's low half; its low bits place the slot
+    uint32_t number = 0; // 1-based; 0: empty
+  };
+  static_assert(sizeof(Slot) == 8);
+
+  std::string& Text(size_t i) const {
+    return *std::launder(reinterpret_cast<std::string*>(
+        blocks_[i / kBlockTexts]->bytes + (i & (kBlockTexts - 1)) * sizeof(std::string)));
+  }
+  // Bytes a string holds apart from itself: a short text sits inside it.
+  static size_t HeapBytes(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);
     liveBytes.fetch_add(slots_.size() * sizeof(Slot), std::memory_order_relaxed);
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-      if (!slot.text)
+      if (slot.number == 0)
         continue;
-      size_t i = slot.hash & mask;
-      while (slots_[i].text)
+      size_t i = slot.tag & mask;
+      while (slots_[i].number != 0)
         i = (i + 1) & mask;
       slots_[i] = slot;
     }
   }
 
   mutable std::mutex mutex_;
-  std::deque<std::string> texts_;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  size_t count_ = 0;
   std::vector<Slot> slots_ = std::vector<Slot>(16); // a power of two
-  size_t textBytes_ = 0;
+  size_t textBytes_ = 0;                            // the blocks and the long texts' bytes
 };
 
 InternPool::InternPool()

@@ -128,25 +128,6 @@ char* AllocateBuffer(size_t& capacity) {
   return Allocate(capacity);
 }
 
-// Released bytes are marked unreadable in builds with AddressSanitizer; the
-// marks go before the memory goes back or moves.
-void MarkReleased(const char* p, size_t bytes) {
-#if defined(__SANITIZE_ADDRESS__)
-  __asan_poison_memory_region(p, bytes);
-#else
-  (void)p, (void)bytes;
-#endif
-}
-
-void UnmarkReleased(const char* p, size_t bytes) {
-#if defined(__SANITIZE_ADDRESS__)
-  if (p)
-    __asan_unpoison_memory_region(p, bytes);
-#else
-  (void)p, (void)bytes;
-#endif
-}
-
 void FreeBuffer(char* p, size_t capacity) {
   if (!p)
     return;
@@ -163,6 +144,57 @@ void FreeBuffer(char* p, size_t capacity) {
 }
 
 } // namespace
+
+void MarkReleased(const void* p, size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (p && bytes)
+    __asan_poison_memory_region(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+void UnmarkReleased(const void* p, size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (p && bytes)
+    __asan_unpoison_memory_region(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+namespace {
+// Blocks from this size on are mappings of their own.
+constexpr size_t kPagesFrom = size_t{64} << 10;
+} // namespace
+
+void* AllocatePages(size_t bytes) {
+#if defined(__linux__)
+  if (bytes >= kPagesFrom) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+      throw std::bad_alloc();
+    return p;
+  }
+#endif
+  void* p = std::malloc(std::max<size_t>(bytes, 1));
+  if (!p)
+    throw std::bad_alloc();
+  return p;
+}
+
+void FreePages(void* p, size_t bytes) {
+  if (!p)
+    return;
+  UnmarkReleased(p, bytes);
+#if defined(__linux__)
+  if (bytes >= kPagesFrom) {
+    munmap(p, bytes);
+    return;
+  }
+#endif
+  std::free(p);
+}
 
 void ReturnFreedMemory() {
 #if defined(__GLIBC__)

@@ -49,6 +49,19 @@ private:
 void* AllocateLargePages(size_t bytes);
 void FreeLargePages(void* p);
 
+// A block of whole pages of its own (a mapping on Linux, from 64 KB on), so
+// that freeing it gives its memory back to the system at once; smaller
+// blocks and other platforms take the C library's memory. `bytes` is the
+// size asked, also when freeing.
+void* AllocatePages(size_t bytes);
+void FreePages(void* p, size_t bytes);
+
+// Marks bytes given back as unreadable in builds with AddressSanitizer, so
+// that a later read aborts; readable again before the memory is freed or
+// used anew. Nothing in other builds.
+void MarkReleased(const void* p, size_t bytes);
+void UnmarkReleased(const void* p, size_t bytes);
+
 template <typename T> struct LargePageAllocator {
   using value_type = T;
   LargePageAllocator() = default;

@@ -125,6 +125,61 @@ std::string SizeText(size_t bytes) {
 
 } // namespace
 
+template <typename T> void LineStarts<T>::Grow(T start) {
+  // Every block has one slot more than its room: the spare.
+  if (blocks_.empty()) {
+    firstRoom_ = kFirstBlock;
+    tail_ = next_ = static_cast<T*>(AllocatePages((firstRoom_ + 1) * sizeof(T)));
+    end_ = tail_ + firstRoom_;
+    blocks_.push_back(tail_);
+  } else if (blocks_.size() == 1 && firstRoom_ < kBlock) {
+    // The first block doubles until it is full size: a small text keeps a
+    // small index, and what is copied stays below one block.
+    const size_t room = firstRoom_ * 2, held = static_cast<size_t>(next_ - tail_);
+    T* bigger = static_cast<T*>(AllocatePages((room + 1) * sizeof(T)));
+    std::memcpy(bigger, tail_, held * sizeof(T));
+    FreePages(tail_, (firstRoom_ + 1) * sizeof(T));
+    blocks_[0] = tail_ = bigger;
+    next_ = tail_ + held;
+    end_ = tail_ + room;
+    firstRoom_ = room;
+  } else {
+    *end_ = start; // the full block's spare: its last entry's next
+    tailFirst_ += BlockRoom(blocks_.size() - 1);
+    tail_ = next_ = static_cast<T*>(AllocatePages((kBlock + 1) * sizeof(T)));
+    end_ = tail_ + kBlock;
+    blocks_.push_back(tail_);
+  }
+  *next_++ = start;
+}
+
+template <typename T> void LineStarts<T>::clear() {
+  for (size_t b = 0; b < blocks_.size(); ++b)
+    FreePages(blocks_[b], (BlockRoom(b) + 1) * sizeof(T));
+  blocks_.clear();
+  tail_ = next_ = end_ = nullptr;
+  tailFirst_ = firstRoom_ = marked_ = 0;
+}
+
+template <typename T> void LineStarts<T>::FreeBefore(size_t entry) {
+  entry = std::min(entry, size());
+  if (entry <= marked_)
+    return;
+  // Whole blocks before the cut; the last block stays, it takes the next entry.
+  const size_t whole = std::min(entry >> kBlockBits, blocks_.size() - 1);
+  for (size_t b = marked_ >> kBlockBits; b < whole; ++b) {
+    FreePages(blocks_[b], (BlockRoom(b) + 1) * sizeof(T));
+    blocks_[b] = nullptr;
+  }
+  const size_t from = std::max(marked_, whole << kBlockBits);
+  if (entry > from)
+    MarkReleased(blocks_[whole] + (from & (kBlock - 1)), (entry - from) * sizeof(T));
+  marked_ = entry;
+}
+
+template class LineStarts<uint32_t>;
+template class LineStarts<uint64_t>;
+
 size_t LineStore::NextCapacity(size_t capacity, bool compressed, size_t maxInflated) {
   const size_t grown = capacity + std::max<size_t>(capacity / 2, 64);
   return compressed ? std::min(grown, maxInflated + 1) : grown;
@@ -179,22 +234,10 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
                           : compressed ? std::min(GzipSizeHint(path, fileSize), maxInflated + 1)
                                        : fileSize + 1;
   store->data_ = PageBuffer(options.firstCapacity ? capacity : std::max<size_t>(capacity, 4096));
-  bool estimated = false;
   bool tooLarge = false;
   // Takes `count` raw bytes at `from` in the buffer into the text.
   auto take = [&](size_t from, size_t count) {
     store->Take(count, from);
-    if (!estimated && store->size_ > 0) {
-      // Room for the lines the whole text likely has, judged by the first chunk.
-      estimated = true;
-      const double perByte =
-          static_cast<double>(store->LineCount() + 1) / static_cast<double>(store->size_);
-      const size_t lines = static_cast<size_t>(perByte * 1.05 * static_cast<double>(capacity)) + 16;
-      if (store->wide_)
-        store->wideStarts_.reserve(lines);
-      else
-        store->starts_.reserve(lines);
-    }
     if (pulse)
       pulse();
   };
@@ -306,39 +349,57 @@ void LineStore::Finish() {
   // The last line runs to the end of the text (an LF at the very end leaves
   // an empty last line, as a split at every LF does); no text, no line.
   if (size_ == 0) {
-    starts_.assign(1, 0);
+    starts_.clear();
+    starts_.push_back(0);
     wideStarts_.clear();
     wide_ = false;
+    lineCount_ = 0;
     return;
   }
   PushStart(size_ + 1);
+  lineCount_ = (wide_ ? wideStarts_.size() : starts_.size()) - 1;
 }
 
 void LineStore::Widen() {
-  wideStarts_.reserve(starts_.capacity() + 1);
-  wideStarts_.assign(starts_.begin(), starts_.end());
+  // Only while the text is read: nothing is given back yet.
+  for (size_t i = 0; i < starts_.size(); ++i)
+    wideStarts_.push_back(starts_[i]);
   starts_.clear();
-  starts_.shrink_to_fit();
   wide_ = true;
 }
 
 size_t LineStore::LineAt(size_t offset) const {
   if (LineCount() == 0)
     return 0;
-  auto lineOf = [&](const auto& starts) {
-    auto it = std::upper_bound(starts.begin(), starts.end() - 1, offset);
-    return static_cast<size_t>(it - starts.begin()) - 1;
-  };
-  const size_t line = wide_ ? lineOf(wideStarts_) : lineOf(starts_);
-  return std::min(line, LineCount() - 1);
+  // The last line whose start is at or before `offset`, among the lines kept.
+  size_t low = std::min(releasedLines_, LineCount() - 1), high = LineCount() - 1;
+  while (low < high) {
+    const size_t middle = low + (high - low + 1) / 2;
+    if (Start(middle) <= offset)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return low;
 }
 
 void LineStore::ReleaseBefore(size_t line) const {
-  const size_t to = Start(std::min(line, LineCount()));
+  line = std::min(line, LineCount());
+  // The starts before releasedLines_ are gone: never read them.
+  if (line <= releasedLines_)
+    return;
+  const size_t to = Start(line);
   if (to <= released_ || to - released_ < PageBuffer::ReleaseStep())
     return;
   data_.Release(released_, to);
   released_ = to;
+  // The starts go with their text, so that a store with nothing given back
+  // (ReleasedBytes() 0) still reads whole.
+  releasedLines_ = line;
+  if (wide_)
+    wideStarts_.FreeBefore(line);
+  else
+    starts_.FreeBefore(line);
 }
 
 } // namespace sorvane

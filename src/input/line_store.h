@@ -11,11 +11,66 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/page_buffer.h"
 
 namespace sorvane {
+
+// The start offsets of a text's lines, in blocks of a fixed count: growing
+// never moves what is there (only the first block grows, up to the full
+// count), and the blocks before a cut go back to the system while the
+// entries after it are read.
+template <typename T> class LineStarts {
+public:
+  static constexpr size_t kBlockBits = 16;
+  static constexpr size_t kBlock = size_t{1} << kBlockBits; // entries in a full block
+  static constexpr size_t kFirstBlock = 1024;               // the first block's first room
+
+  LineStarts() = default;
+  LineStarts(const LineStarts&) = delete;
+  LineStarts& operator=(const LineStarts&) = delete;
+  ~LineStarts() { clear(); }
+
+  size_t size() const { return tailFirst_ + static_cast<size_t>(next_ - tail_); }
+  T operator[](size_t i) const { return blocks_[i >> kBlockBits][i & (kBlock - 1)]; }
+  // Entries i and i + 1 (which must be there) from one block: a full block
+  // holds the next block's first entry once more after its own.
+  std::pair<T, T> Span(size_t i) const {
+    const T* p = blocks_[i >> kBlockBits] + (i & (kBlock - 1));
+    return {p[0], p[1]};
+  }
+  void push_back(T start) {
+    if (next_ == end_)
+      Grow(start);
+    else
+      *next_++ = start;
+  }
+  // No entries; every block freed.
+  void clear();
+  // Entries before `entry` are never read again: the whole blocks before it
+  // are freed, and in builds with AddressSanitizer the rest are marked
+  // unreadable. Cuts only move forward.
+  void FreeBefore(size_t entry);
+
+private:
+  // Makes room and puts `start`.
+  void Grow(T start);
+  // Entries a block holds, its spare slot aside.
+  size_t BlockRoom(size_t block) const { return block == 0 ? firstRoom_ : kBlock; }
+
+  std::vector<T*> blocks_; // null: freed
+  T* tail_ = nullptr;      // the last block
+  T* next_ = nullptr;      // where the next entry goes in it
+  T* end_ = nullptr;       // its end
+  size_t tailFirst_ = 0;   // the number of its first entry
+  size_t firstRoom_ = 0;   // the first block's room
+  size_t marked_ = 0;      // entries before this are freed or marked
+};
+
+extern template class LineStarts<uint32_t>;
+extern template class LineStarts<uint64_t>;
 
 class LineStore {
 public:
@@ -64,29 +119,35 @@ public:
   LineStore& operator=(const LineStore&) = delete;
   ~LineStore() = default;
 
-  size_t LineCount() const { return (wide_ ? wideStarts_.size() : starts_.size()) - 1; }
+  size_t LineCount() const { return lineCount_; }
   // Line i (0-based) without its line end; empty past the end.
   std::string_view Line(size_t i) const {
     if (i >= LineCount())
       return {};
-    const size_t start = Start(i);
-    return std::string_view(data_.data() + start, Start(i + 1) - 1 - start);
+    if (wide_) {
+      const auto [start, next] = wideStarts_.Span(i);
+      return std::string_view(data_.data() + start, next - 1 - start);
+    }
+    const auto [start, next] = starts_.Span(i);
+    return std::string_view(data_.data() + start, next - 1 - start);
   }
   // The whole normalised text.
   std::string_view Text() const { return std::string_view(data_.data(), size_); }
   // Bytes the text buffer holds room for.
   size_t BufferCapacity() const { return data_.capacity(); }
-  // Index of the line that holds byte `offset` of Text().
+  // Index of the line that holds byte `offset` of Text(); for an offset in
+  // text given back, the first line kept.
   size_t LineAt(size_t offset) const;
   // The text before line `line` is read for good: its pages go back to the
-  // system once enough of it has gathered (PageBuffer::ReleaseStep). Only
-  // the store's last reading may call it; nothing reads those lines again.
+  // system once enough of it has gathered (PageBuffer::ReleaseStep), and
+  // with them the line starts before it, in whole blocks. Only the store's
+  // last reading may call it; nothing reads those lines again.
   void ReleaseBefore(size_t line) const;
   // Bytes from the text's start given back so far.
   size_t ReleasedBytes() const { return released_; }
 
 private:
-  LineStore() = default;
+  LineStore() { starts_.push_back(0); }
   // Takes `count` raw bytes at offset `from` (at or past the text's end) in
   // the buffer: turns CR LF and lone CR into LF in place (a pair may
   // straddle two calls) and records the line starts, in one pass while the
@@ -98,14 +159,16 @@ private:
   PageBuffer data_;
   size_t size_ = 0;
   bool lastWasCr_ = false; // the last byte taken was a CR
+  size_t lineCount_ = 0;   // set when the text is complete
   mutable size_t released_ = 0;
+  mutable size_t releasedLines_ = 0; // the starts before this line are given back
   // One entry per line plus a last entry one past the final line's end, so
   // line i spans [Start(i), Start(i + 1) - 1). Kept in 32 bits until the
   // text passes 4 GB.
-  LargePageVector<uint32_t> starts_ = {0};
-  LargePageVector<size_t> wideStarts_;
+  mutable LineStarts<uint32_t> starts_;
+  mutable LineStarts<uint64_t> wideStarts_;
   bool wide_ = false;
-  size_t Start(size_t i) const { return wide_ ? wideStarts_[i] : starts_[i]; }
+  size_t Start(size_t i) const { return wide_ ? static_cast<size_t>(wideStarts_[i]) : starts_[i]; }
   void PushStart(size_t start) {
     if (!wide_ && start > UINT32_MAX)
       Widen();

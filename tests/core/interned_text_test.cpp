@@ -104,6 +104,33 @@ TEST(InternedText, ScopedPoolHoldsItsTextsUntilItGoes) {
   }
 }
 
+// A pool's strings stand in blocks: counts just under, at and past a block
+// and many blocks, a text longer than a block, texts that differ only past
+// the hashed words, and the empty text all read back as interned and stay put.
+TEST(InternedText, PoolKeepsEveryTextPutAcrossItsBlocks) {
+  for (const size_t count : {size_t{63}, size_t{64}, size_t{65}, size_t{129}, size_t{5000}}) {
+    auto pool = std::make_shared<InternPool>();
+    const InternScope scope(pool);
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < count; ++i)
+      texts.push_back(i % 7 == 0   ? std::string(3000 + i, 'a' + i % 26) // longer than a block
+                      : i % 7 == 1 ? "same-prefix-same-prefix-" + std::to_string(i)
+                                   : std::to_string(i));
+    std::vector<const std::string*> copies;
+    for (const std::string& text : texts)
+      copies.push_back(&InternText(text));
+    EXPECT_EQ(pool->Count(), count);
+    EXPECT_EQ(&InternText(""), &InternedText().str()); // the empty text is no entry
+    EXPECT_EQ(pool->Count(), count);
+    for (size_t i = 0; i < count; ++i) {
+      ASSERT_EQ(*copies[i], texts[i]) << count << " " << i;
+      // Found again, past the thread's cache too (every other text in between).
+      ASSERT_EQ(&InternText(std::string(texts[i])), copies[i]) << count << " " << i;
+    }
+    EXPECT_EQ(pool->Count(), count);
+  }
+}
+
 // Texts of two pools are equal when their bytes are.
 TEST(InternedText, TextsOfTwoPoolsCompareByTheirBytes) {
   const InternedText program("compare-me");

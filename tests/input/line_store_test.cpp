@@ -332,6 +332,83 @@ TEST(LineStore, CompressedFilesReadAlikeInflatedAtOnceOrInPieces) {
   }
 }
 
+// The line starts sit in blocks: the first grows by doubling up to a full
+// block, then whole blocks follow. Stores of just under, at and just over
+// each step read every line right; released in pieces, each cut at a block
+// edge or between, the lines after the cut still read right and LineAt
+// finds them (a read of a start given back aborts under AddressSanitizer).
+TEST(LineStore, LineStartsReadRightAcrossEachBlockStepAndReleasedInPieces) {
+  using Starts = LineStarts<uint32_t>;
+  std::vector<size_t> steps;
+  for (size_t n = Starts::kFirstBlock; n <= Starts::kBlock; n *= 2)
+    steps.push_back(n);
+  steps.push_back(2 * Starts::kBlock);
+  auto lineText = [](size_t i) { return std::to_string(i) + std::string(i % 23, 'x'); };
+  for (const size_t step : steps) {
+    // One start per line and one past the end: `entries` starts in all.
+    for (const size_t entries : {step - 1, step, step + 1}) {
+      const size_t lines = entries - 1;
+      std::string text;
+      for (size_t i = 0; i < lines; ++i)
+        text.append(lineText(i)).append(i + 1 < lines ? "\n" : "");
+      const auto store = LineStore::FromText(text);
+      ASSERT_EQ(store->LineCount(), lines) << entries;
+      for (size_t i = 0; i < lines; ++i)
+        if (store->Line(i) != lineText(i))
+          FAIL() << entries << " " << i;
+      EXPECT_EQ(store->LineAt(text.size() - 1), lines - 1);
+      if (step < Starts::kBlock)
+        continue;
+      // Cuts at and beside every block edge, and in a block's middle.
+      std::vector<size_t> cuts;
+      for (size_t edge = Starts::kBlock / 2; edge <= lines + 1; edge += Starts::kBlock / 2)
+        for (const size_t cut : {edge - 1, edge, edge + 1})
+          if (cut < lines) // the last line stays
+            cuts.push_back(cut);
+      for (const size_t cut : cuts) {
+        store->ReleaseBefore(cut);
+        for (size_t i = cut; i < std::min(cut + 3, lines); ++i) {
+          ASSERT_EQ(store->Line(i), lineText(i)) << entries << " cut " << cut;
+          const size_t start = static_cast<size_t>(store->Line(i).data() - store->Text().data());
+          ASSERT_EQ(store->LineAt(start), i) << entries << " cut " << cut;
+          ASSERT_EQ(store->LineAt(start + store->Line(i).size()), i);
+        }
+        if (store->ReleasedBytes() > 0) {
+          // An offset in the text given back names the first line kept.
+          const std::string_view first = store->Line(store->LineAt(0));
+          EXPECT_EQ(first.data(), store->Text().data() + store->ReleasedBytes());
+        }
+      }
+      EXPECT_EQ(store->Line(lines - 1), lineText(lines - 1));
+      EXPECT_EQ(store->LineAt(text.size() - 1), lines - 1);
+    }
+  }
+}
+
+// A file read in pieces puts the same starts in the same blocks; cuts going
+// back are ignored.
+TEST(LineStore, LineStartsOfAFileReadInPiecesAndCutsGoingBack) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (size_t i = 0; expected.size() < 2 * LineStarts<uint32_t>::kBlock + 7; ++i) {
+    expected.push_back("l" + std::to_string(i));
+    text.append(expected.back()).append(i % 2 ? "\r\n" : "\n");
+  }
+  expected.emplace_back();
+  const fs::path path = TempFile("starts", text);
+  auto read = LineStore::ReadFile(path, {}, 4093);
+  fs::remove(path);
+  ASSERT_TRUE(read.opened);
+  const LineStore& store = *read.store;
+  ASSERT_EQ(Lines(store), expected);
+  constexpr size_t kBlock = LineStarts<uint32_t>::kBlock;
+  for (const size_t cut : {kBlock + 5, size_t{10}, 2 * kBlock + 1, kBlock}) {
+    store.ReleaseBefore(cut);
+    for (size_t i = 2 * kBlock + 1; i < expected.size(); ++i)
+      ASSERT_EQ(store.Line(i), expected[i]) << cut;
+  }
+}
+
 // Only a regular file is opened: a pipe (whose opening would wait for a
 // writer) and a device (which never ends) are refused with the reason.
 TEST(LineStore, OnlyRegularFilesAreOpened) {
