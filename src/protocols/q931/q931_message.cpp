@@ -284,7 +284,15 @@ int64_t Q931Message::DecodeMessageTextToType(std::string_view name) {
   return 0;
 }
 
+const Q931Message::UuieFields& Q931Message::Uuie() const {
+  static const UuieFields kNone;
+  return uuie_ ? *uuie_ : kNone;
+}
+
 void Q931Message::AddUuieData(std::string_view text) {
+  if (!uuie_)
+    uuie_ = std::make_unique<UuieFields>();
+  std::string& uuieData = uuie_->uuieData;
   if (!uuieData.empty())
     uuieData.append(kLineEnd).append(kLineEnd);
   uuieData.append(text);
@@ -295,7 +303,7 @@ void Q931Message::AddUuieData(std::string_view text) {
   const size_t s = at + kMarker.size();
   const size_t end = uuieData.find("'H", s);
   if (end != npos && end > s)
-    h225ConferenceId = uuieData.substr(s, end - s);
+    uuie_->h225ConferenceId = uuieData.substr(s, end - s);
 }
 
 std::string Q931Message::FormatEntireMessage(std::string_view frameHex) {
@@ -339,7 +347,7 @@ std::string Q931Message::Decode(bool withSourceFile) {
         out.append(ie.Decode(qsig_)).append(kLineEnd);
       out.append(kLineEnd);
     }
-    if (!uuieData.empty()) {
+    if (const std::string& uuieData = GetUuieData(); !uuieData.empty()) {
       out.append("UUIE ASN.1 Decode:").append(kLineEnd).append(kLineEnd);
       out.append(uuieData).append(kLineEnd).append(kLineEnd);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,30 +99,37 @@ public:
   int64_t GetCause() const { return causeCode; }
   bool GetHasCause() const { return hasCause; }
   const std::string& GetFrameString() const { return frameString; }
-  const std::string& GetH225ConferenceId() const { return h225ConferenceId; }
+  const std::string& GetH225ConferenceId() const { return Uuie().h225ConferenceId; }
   // Absent (nullptr) for a message built from an IOS line.
   const IEList* GetIEList() const { return messageIEList ? &*messageIEList : nullptr; }
   int64_t GetMessageSize() const { return messageSize; }
   int64_t GetMessageType() const { return messageType; }
   int64_t GetPD() const { return protocolDiscriminator; }
   const std::string& GetProtocol() const { return protocol; }
-  const std::string& GetUuieData() const { return uuieData; }
+  const std::string& GetUuieData() const { return Uuie().uuieData; }
 
 private:
+  // The H.225 user-user data a few messages carry, allocated when added.
+  struct UuieFields {
+    std::string h225ConferenceId;
+    std::string uuieData;
+  };
+  const UuieFields& Uuie() const;
+
+  // The flags first: they fill the bytes after Message's.
+  bool direction = false;
+  bool hasCause = false;
   QsigDecoder* qsig_ = nullptr;
   DebugLog* log_ = nullptr;
   std::optional<CallReference> callRef;
   int64_t causeCode = 0;
-  bool direction = false;
   std::string frameString;
-  std::string h225ConferenceId;
-  bool hasCause = false;
   std::optional<IEList> messageIEList;
   int64_t messageSize = 0;
   int64_t messageType = 0;
   InternedText protocol; // interned
   int64_t protocolDiscriminator = 0;
-  std::string uuieData;
+  std::unique_ptr<UuieFields> uuie_;
 };
 
 } // namespace sorvane
