@@ -3,8 +3,10 @@
 // time and the peak resident memory of the process:
 //
 //   {"files":[{"path":"...","kind":1}],"messages":N,"byType":{"Q931":N,...},
-//    "calls":N,"lines":N,"seconds":S,"peakRssMB":M}
+//    "calls":N,"lines":N,"seconds":S,"peakRssMB":M,"arenaMB":A}
 //
+// "arenaMB" is what the message arenas alive at the end took from the
+// system (objects, their texts and records; not all of it need be resident).
 // Scripts read this output; keep its keys and their order stable.
 //
 // --sequential reads the files one after another instead of on worker threads.
@@ -41,6 +43,7 @@
 
 #include "app/app.h"
 #include "core/message.h"
+#include "core/message_arena.h"
 #include "filter/filter_pass.h"
 #include "filter/filter_set_file.h"
 #include "input/folder_walk.h"
@@ -288,6 +291,8 @@ int main(int argc, char** argv) {
         Rounded(std::chrono::duration<double>(passEnd - passStart).count(), 1000.0);
   }
   out["peakRssMB"] = Rounded(PeakRssMb(), 10.0);
+  out["arenaMB"] =
+      Rounded(static_cast<double>(MessageArena::LiveBytesReserved()) / (1 << 20), 10.0);
   // A file name need not be UTF-8: its ill-formed bytes are printed as U+FFFD.
   std::printf("%s\n",
               out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());

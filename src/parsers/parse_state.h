@@ -95,20 +95,31 @@ struct ParseState {
     if (arena_)
       arena_->SetOwner();
   }
-  // A message or record made in the arena; a message's text goes there too.
+  // A message or record made in the arena, which owns it: it goes with the
+  // arena, not with its last pointer (see MakeOwnedByArena). A message's
+  // text goes there too.
   template <typename T, typename... Args> std::shared_ptr<T> New(Args&&... args) {
-    std::shared_ptr<T> made = MakeInArena<T>(Arena(), std::forward<Args>(args)...);
-    if constexpr (std::is_base_of_v<Message, T>)
+    if constexpr (std::is_base_of_v<Message, T>) {
+      std::shared_ptr<T> made = MakeOwnedByArena<T, Message>(Arena(), std::forward<Args>(args)...);
       made->PlaceTextIn(*arena_);
-    return made;
+      return made;
+    } else {
+      return MakeOwnedByArena<T>(Arena(), std::forward<Args>(args)...);
+    }
   }
 
-  // A message made in the arena whose text stays its own until PlaceText:
-  // a message dropped before that gives its arena storage back at once.
-  template <typename T, typename... Args> std::shared_ptr<T> NewUnplaced(Args&&... args) {
-    return MakeInArena<T>(Arena(), std::forward<Args>(args)...);
+  // A message made in the arena whose text stays its own until Keep: a
+  // message dropped before that goes at once and gives its arena storage
+  // back.
+  template <typename T, typename... Args> ArenaDraft<T> NewUnplaced(Args&&... args) {
+    static_assert(std::is_base_of_v<Message, T>);
+    return ArenaDraft<T>(Arena(), std::forward<Args>(args)...);
   }
-  void PlaceText(Message& message) { message.PlaceTextIn(*Arena()); }
+  // Places the draft's text in the arena and hands the message to it.
+  template <typename T> std::shared_ptr<T> Keep(ArenaDraft<T>&& draft) {
+    draft->PlaceTextIn(*Arena());
+    return std::move(draft).template Keep<Message>();
+  }
 
   // Adds `part`, the state one file was read into from empty, as reading the
   // file here would have. `rows`, the debug-log rows of that reading, go to

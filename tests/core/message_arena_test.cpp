@@ -87,6 +87,108 @@ TEST(MessageArena, NewestObjectDroppedOnItsThreadIsTakenBack) {
     ASSERT_EQ(b, 4);
 }
 
+// Objects the arena owns share its count: they outlive their pointers and go,
+// newest first, with the arena, through a base's virtual destructor where one
+// is given. Runs of one destructor and runs broken by another are met at
+// every growth step of the list of owned objects.
+TEST(MessageArena, OwnedObjectsGoWithTheArenaNewestFirst) {
+  struct Base {
+    virtual ~Base() = default;
+  };
+  struct Logged : Base {
+    Logged(std::vector<int>& log, int id) : log_(log), id_(id) {}
+    ~Logged() override { log_.push_back(id_); }
+    std::vector<int>& log_;
+    int id_;
+    std::string heap = std::string(100, 'h'); // freed by its destructor alone
+  };
+  struct Plain {
+    Plain(std::vector<int>& log, int id) : log_(log), id_(id) {}
+    ~Plain() { log_.push_back(id_); }
+    std::vector<int>& log_;
+    int id_;
+  };
+  const int counts[] = {0, 1, 15, 16, 17, 47, 48, 49, 1007, 1008, 1009, 3000};
+  for (int n : counts) {
+    for (bool mixed : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (mixed ? " mixed" : " one kind"));
+      std::vector<int> log;
+      std::weak_ptr<MessageArena> watch;
+      std::shared_ptr<Base> last;
+      {
+        auto arena = std::make_shared<MessageArena>();
+        watch = arena;
+        for (int i = 0; i < n; ++i) {
+          if (mixed && i % 3 == 1) {
+            auto p = MakeOwnedByArena<Plain>(arena, log, i);
+            EXPECT_EQ(p->id_, i);
+          } else {
+            last = MakeOwnedByArena<Logged, Base>(arena, log, i);
+            EXPECT_EQ(static_cast<Logged&>(*last).id_, i);
+          }
+          ASSERT_TRUE(log.empty());
+        }
+        EXPECT_EQ(watch.use_count(), last ? 2 : 1);
+      }
+      EXPECT_TRUE(log.empty());
+      EXPECT_EQ(watch.expired(), last == nullptr);
+      last.reset();
+      EXPECT_TRUE(watch.expired());
+      ASSERT_EQ(log.size(), static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(log[static_cast<size_t>(i)], n - 1 - i);
+    }
+  }
+}
+
+// A draft dropped on the arena's thread goes at once and its storage serves
+// the next one; a kept draft stays with the arena; one dropped on another
+// thread goes too, its storage left behind.
+TEST(MessageArena, DraftsGoAtOnceUnlessKept) {
+  int alive = 0;
+  auto arena = std::make_shared<MessageArena>();
+  const void* at = nullptr;
+  for (int i = 0; i < 10'000; ++i) {
+    ArenaDraft<Counted> dropped(arena, alive, size_t{2});
+    EXPECT_EQ(alive, 1);
+    if (!at)
+      at = &*dropped;
+    EXPECT_EQ(&*dropped, at) << i;
+  }
+  EXPECT_EQ(alive, 0);
+  EXPECT_LE(arena->BytesReserved(), size_t{64} << 10);
+
+  ArenaDraft<Counted> draft(arena, alive, size_t{3});
+  ArenaDraft<Counted> moved(std::move(draft));
+  const Counted* kept = std::move(moved).Keep().get();
+  EXPECT_EQ(kept, at);
+  EXPECT_EQ(alive, 1);
+  auto elsewhere = std::make_unique<ArenaDraft<Counted>>(arena, alive, size_t{4});
+  const void* elsewhereAt = &**elsewhere;
+  std::thread([&elsewhere] { elsewhere.reset(); }).join();
+  EXPECT_EQ(alive, 1);
+  ArenaDraft<Counted> next(arena, alive, size_t{5});
+  EXPECT_NE(&*next, elsewhereAt);
+  for (unsigned char b : kept->bytes)
+    ASSERT_EQ(b, 3);
+  std::weak_ptr<MessageArena> watch = arena;
+  arena.reset();
+  EXPECT_FALSE(watch.expired()); // the open draft holds it
+  { ArenaDraft<Counted> last(std::move(next)); }
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(alive, 0);
+}
+
+// What the live arenas took is counted while they live, on any thread.
+TEST(MessageArena, LiveBytesFollowTheArenas) {
+  const size_t before = MessageArena::LiveBytesReserved();
+  auto arena = std::make_unique<MessageArena>();
+  arena->Allocate(100, 8);
+  EXPECT_EQ(MessageArena::LiveBytesReserved() - before, arena->BytesReserved());
+  std::thread([&arena] { arena.reset(); }).join();
+  EXPECT_EQ(MessageArena::LiveBytesReserved(), before);
+}
+
 // Blocks grow as the load does; an object larger than a block gets its own
 // without closing the block being filled.
 TEST(MessageArena, LargeRequestsAndGrowth) {

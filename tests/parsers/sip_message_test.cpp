@@ -388,7 +388,7 @@ TEST(SipMessageHeaders, IdentifiersAreRegisteredWhenAsked) {
                        "Content-Type: "
                        "application/x-cisco-remotecc-request+xml\n<x><callid>rc1</callid></x>\n"});
   EXPECT_EQ(m.ciscoGuid, "12-34-56-78");
-  EXPECT_EQ(m.remoteCcCallId, "rc1");
+  EXPECT_EQ(m.GetRemoteCcCallId(), "rc1");
   EXPECT_EQ(m.GetSessionIdLocal(), "0123456789abcdef0123456789ABCDEF");
   EXPECT_EQ(m.GetSessionIdRemote(), "fedcba9876543210fedcba9876543210");
   EXPECT_TRUE(rig.sip.sipCiscoGuidToCallId.theMap.empty());
@@ -425,7 +425,7 @@ TEST(SipMessageHeaders, IdentifiersAreRegisteredWhenAsked) {
                   "Content-Type: application/x-cisco-remotecc-request+xml\n<callid>no</callid>\n"
                   "Session-ID: 0123456789abcdef0123456789abcdef\n"});
   EXPECT_EQ(sdp.contentType, "application/sdp");
-  EXPECT_EQ(sdp.remoteCcCallId, "");
+  EXPECT_EQ(sdp.GetRemoteCcCallId(), "");
   EXPECT_EQ(sdp.GetSessionIdLocal(), "");
   EXPECT_FALSE(sdp.RegisterIdentifiers(rig.sip));
 }
@@ -597,7 +597,7 @@ TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
     EXPECT_EQ(m.GetCallId(), "real");
     EXPECT_EQ(m.GetAnalysisCallId(), "00000001000000020000000300000004");
     EXPECT_EQ(m.GetSessionIdRemote(), "fedcba9876543210fedcba9876543210");
-    EXPECT_EQ(m.remoteCcCallId, "other");
+    EXPECT_EQ(m.GetRemoteCcCallId(), "other");
     EXPECT_FALSE(m.usingGlobalGmtOffset);
     EXPECT_EQ(m.GetEpochTimestamp(), kMsec1904To1970 + 1000);
     EXPECT_EQ(m.GetEpochTimestampGMT(), kMsec1904To1970 + 1000);

@@ -445,10 +445,9 @@ void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header)
                                                                    .pcapHeader = &header});
   if (message->GetMessageName().empty())
     return;
-  ctx_.state.PlaceText(*message);
   // No line number, and no node id carried over from the message before.
   std::string noCarryOver;
-  AddSipLogMessage(ctx_, std::move(message), file_, 0, noCarryOver);
+  AddSipLogMessage(ctx_, ctx_.state.Keep(std::move(message)), file_, 0, noCarryOver);
 }
 
 void PcapRecordReader::Finish() {

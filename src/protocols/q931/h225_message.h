@@ -60,12 +60,13 @@ public:
   void SetProtocol(std::string_view text);
 
 private:
+  // The flags first: they fill the bytes after Message's.
+  bool direction = false;
+  bool hasCause = false;
   std::optional<CallReference> callRef;
   int64_t causeCode = 0;
-  bool direction = false;
   std::string frameString;
   std::string h225ConferenceId;
-  bool hasCause = false;
   int64_t messageSize = 0;
   std::string messageText;
   std::string messageType;

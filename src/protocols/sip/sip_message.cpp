@@ -305,6 +305,17 @@ bool IsOut(std::string_view direction) {
 
 // --- constructors ---
 
+const SIPMessage::RareFields& SIPMessage::Rare() const {
+  static const RareFields kNone;
+  return rare_ ? *rare_ : kNone;
+}
+
+SIPMessage::RareFields& SIPMessage::RareToFill() {
+  if (!rare_)
+    rare_ = std::make_unique<RareFields>();
+  return *rare_;
+}
+
 SIPMessage::SIPMessage(DebugLog& log, SipWrappedText wrapped) {
   msgType = kMsgTypeSIP;
   SipFlavourInput s(log);
@@ -564,8 +575,11 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
         sessionDone = true;
         std::string_view local, remote;
         if (FindSessionIds(line, local, remote)) {
-          sessionIdLocal.assign(local);
-          sessionIdRemote.assign(remote);
+          if (!local.empty() || !remote.empty()) {
+            RareFields& rare = RareToFill();
+            rare.sessionIdLocal.assign(local);
+            rare.sessionIdRemote.assign(remote);
+          }
         }
       }
       break;
@@ -576,7 +590,8 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
     // lines after its Content-Type, the Cisco-Guid and the CSeq.
     if (!contentTypeDone && contentTypeFound && !contentTypeLine && callIdTag.In(line)) {
       if (Match m; callIdElement.Search(line, m)) {
-        remoteCcCallId.assign(m.Group(1));
+        if (const std::string_view id = m.Group(1); !id.empty() || rare_)
+          RareToFill().remoteCcCallId.assign(id);
         contentTypeDone = true;
       }
     }
@@ -621,7 +636,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       break;
   }
 
-  remoteCcSession_ = preSplit && !remoteCcCallId.empty();
+  remoteCcSession_ = preSplit && !GetRemoteCcCallId().empty();
   ciscoGuidFound_ = guidFound;
   if (guidFound) {
     const std::string_view guid = std::string_view(ciscoGuid).substr(0, ciscoGuid.str().find('@'));
@@ -654,7 +669,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
 }
 
 bool SIPMessage::HasIdentifiersToRegister() const {
-  return remoteCcSession_ || ciscoGuidFound_ || !sessionIdLocal.empty();
+  return remoteCcSession_ || ciscoGuidFound_ || !GetSessionIdLocal().empty();
 }
 
 bool SIPMessage::RegisterIdentifiers(SipStores& stores) const {
@@ -674,9 +689,9 @@ bool SIPMessage::RegisterSessionIdentifiers(SipStores& stores) const {
     return false;
   if (remoteCcSession_)
     stores.sipSessionData.AddSessionData(std::string_view(callId),
-                                         std::string_view(remoteCcCallId));
-  if (!sessionIdLocal.empty())
-    stores.sipSessionData.AddSessionData(sessionIdLocal, sessionIdRemote, callId);
+                                         std::string_view(GetRemoteCcCallId()));
+  if (!GetSessionIdLocal().empty())
+    stores.sipSessionData.AddSessionData(GetSessionIdLocal(), GetSessionIdRemote(), callId);
   return true;
 }
 
@@ -754,6 +769,8 @@ void SIPMessage::AddMsgNameToPickList(StringList& list) const {
 void SIPMessage::AddTypeValuesToPickLists(PickLists& pickLists) const {
   pickLists.msgFromTagList.Add(deviceTag);
   pickLists.msgCallIdList.Add(callId);
+  const std::string& sessionIdLocal = GetSessionIdLocal();
+  const std::string& sessionIdRemote = GetSessionIdRemote();
   if (!sessionIdLocal.empty() && sessionIdLocal != kZeroSessionId)
     pickLists.msgSessionIdList.Add(sessionIdLocal);
   if (!sessionIdRemote.empty() && sessionIdRemote != kZeroSessionId)

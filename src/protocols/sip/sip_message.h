@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,8 +82,9 @@ public:
   const std::string& GetDeviceTag() const { return deviceTag; }
   const std::string& GetMessageName() const { return messageName; }
   const std::string& GetPortNumber() const { return portNumber; }
-  const std::string& GetSessionIdLocal() const { return sessionIdLocal; }
-  const std::string& GetSessionIdRemote() const { return sessionIdRemote; }
+  const std::string& GetRemoteCcCallId() const { return Rare().remoteCcCallId; }
+  const std::string& GetSessionIdLocal() const { return Rare().sessionIdLocal; }
+  const std::string& GetSessionIdRemote() const { return Rare().sessionIdRemote; }
   const std::string& GetToTag() const { return toTag; }
   const std::string& GetViaHeaderIp() const { return viaHeaderIp; }
   bool IsRequest() const { return isRequest; }
@@ -124,17 +126,18 @@ public:
   static std::string StripLf(std::string_view text);
   static std::string StrPadZero(std::string_view text, int64_t width);
 
-  // Small members first: they fill the bytes after Message's flags.
-  bool isRequest = false;
+  // Small members first: they fill the bytes after Message's flags. The
+  // flags share one byte; all are set while the message is built.
+  bool isRequest : 1 = false;
 
 private:
   // What the header scan found for the registration.
-  bool remoteCcSession_ = false; // a pre-split text with a remote-call-control Call-ID
-  bool ciscoGuidFound_ = false;
-  bool textReplaced_ = false; // a flavour set the text shown
+  bool remoteCcSession_ : 1 = false; // a pre-split text with a remote-call-control Call-ID
+  bool ciscoGuidFound_ : 1 = false;
+  bool textReplaced_ : 1 = false; // a flavour set the text shown
   // A pending digest reads the lines of msgText[hashFrom_, hashTo_), each
   // trimmed when hashTrimmed_, as the constructor found them.
-  bool hashTrimmed_ = false;
+  bool hashTrimmed_ : 1 = false;
   uint32_t hashFrom_ = 0;
   uint32_t hashTo_ = 0;
 
@@ -152,14 +155,22 @@ public:
   InternedText fromHeaderUser;
   InternedText messageName;
   InternedText portNumber;
-  InternedText remoteCcCallId;
-  InternedText sessionIdLocal;
-  InternedText sessionIdRemote;
   InternedText toHeaderUser;
   InternedText toTag;
   InternedText viaHeaderIp;
 
 private:
+  // Fields most traces leave empty, allocated when one is filled; read
+  // through the getters.
+  struct RareFields {
+    InternedText remoteCcCallId;
+    InternedText sessionIdLocal;
+    InternedText sessionIdRemote;
+  };
+  const RareFields& Rare() const;
+  RareFields& RareToFill();
+  std::unique_ptr<RareFields> rare_;
+
   void ParseTraceFlavour(const SipFlavourTable& flavours, SipFlavourInput& s);
   void ReadStartLine(std::string_view line);
   // Leaves the digest of the start line onwards for later when the lines
