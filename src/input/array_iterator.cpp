@@ -24,9 +24,9 @@ std::string_view ArrayIterator::ReadLine() {
   return savedArray->Line(static_cast<size_t>(counter++));
 }
 
-void ArrayIterator::ReleaseBefore(int64_t line) {
+void ArrayIterator::ReleaseBefore(int64_t line, bool withStarts) {
   if (savedArray)
-    savedArray->ReleaseBefore(static_cast<size_t>(std::min(line, size + 1)));
+    savedArray->ReleaseBefore(static_cast<size_t>(std::min(line, size + 1)), withStarts);
 }
 
 } // namespace sorvane

@@ -37,10 +37,11 @@ public:
   // last and never reads them again (no look-back): their bytes may go back
   // to the system. The last line returned stays.
   void Passed() { PassedBefore(counter - 1); }
-  // The same for the lines before line `line` (0-based).
-  void PassedBefore(int64_t line) {
+  // The same for the lines before line `line` (0-based); with `withStarts`
+  // false the store still tells the line of any offset (LineStore::ReleaseBefore).
+  void PassedBefore(int64_t line, bool withStarts = true) {
     if (release_ && line > 0)
-      ReleaseBefore(line);
+      ReleaseBefore(line, withStarts);
   }
 
   // While a load runs, reading lines lets the windows' events run now and then.
@@ -50,7 +51,7 @@ public:
   int64_t size = -1;   // last index of the lines (-1 when there are none)
 
 private:
-  void ReleaseBefore(int64_t line);
+  void ReleaseBefore(int64_t line, bool withStarts);
 
   std::shared_ptr<const LineStore> savedArray;
   EventPump* pump_ = nullptr;

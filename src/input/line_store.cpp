@@ -383,18 +383,20 @@ size_t LineStore::LineAt(size_t offset) const {
   return low;
 }
 
-void LineStore::ReleaseBefore(size_t line) const {
+void LineStore::ReleaseBefore(size_t line, bool withStarts) const {
   line = std::min(line, LineCount());
   // The starts before releasedLines_ are gone: never read them.
   if (line <= releasedLines_)
     return;
   const size_t to = Start(line);
-  if (to <= released_ || to - released_ < PageBuffer::ReleaseStep())
+  if (to > released_ && to - released_ >= PageBuffer::ReleaseStep()) {
+    data_.Release(released_, to);
+    released_ = to;
+  }
+  // The starts go with their text or after it, so that a store with nothing
+  // given back (ReleasedBytes() 0) still reads whole.
+  if (!withStarts || to == 0 || to > released_)
     return;
-  data_.Release(released_, to);
-  released_ = to;
-  // The starts go with their text, so that a store with nothing given back
-  // (ReleasedBytes() 0) still reads whole.
   releasedLines_ = line;
   if (wide_)
     wideStarts_.FreeBefore(line);

@@ -141,8 +141,10 @@ public:
   // The text before line `line` is read for good: its pages go back to the
   // system once enough of it has gathered (PageBuffer::ReleaseStep), and
   // with them the line starts before it, in whole blocks. Only the store's
-  // last reading may call it; nothing reads those lines again.
-  void ReleaseBefore(size_t line) const;
+  // last reading may call it; nothing reads those lines again. With
+  // `withStarts` false the starts stay, so LineAt still finds every line;
+  // a later call gives them back.
+  void ReleaseBefore(size_t line, bool withStarts = true) const;
   // Bytes from the text's start given back so far.
   size_t ReleasedBytes() const { return released_; }
 

@@ -494,11 +494,12 @@ void ParseTpsProtocolLog(const ParseContext& ctx, ArrayIterator& lines, const So
   const std::string_view text = store->Text();
   TpsMessageMaker maker(ctx, file);
   // The text read gives its pages back in steps, as a text reader's lines
-  // do; a step's line is looked up only once the step is passed.
-  auto passed = [&](size_t offset) {
+  // do; a step's line is looked up only once the step is passed. The
+  // parser's copy keeps the line starts until a fault's line is known.
+  auto passed = [&](size_t offset, bool withStarts = true) {
     if (offset < store->ReleasedBytes() + PageBuffer::ReleaseStep())
       return;
-    lines.PassedBefore(static_cast<int64_t>(store->LineAt(offset)));
+    lines.PassedBefore(static_cast<int64_t>(store->LineAt(offset)), withStarts);
   };
   if (ReadPlainTps(
           text, [&](auto... parts) { maker.Make(parts...); }, passed)) {
@@ -514,10 +515,10 @@ void ParseTpsProtocolLog(const ParseContext& ctx, ArrayIterator& lines, const So
     const size_t count = std::min(step, text.size() - at);
     std::copy_n(text.data() + at, count, buffer.data() + at);
     at += count;
-    passed(at);
+    passed(at, false);
   }
   buffer.data()[text.size()] = '\0';
-  lines.PassedBefore(lines.LineCount());
+  lines.PassedBefore(lines.LineCount(), false);
   const MessageCloses closes(std::string_view(buffer.data(), text.size()));
   pugi::xml_document doc;
   const unsigned flags = pugi::parse_default & ~pugi::parse_wconv_attribute;
@@ -535,6 +536,7 @@ void ParseTpsProtocolLog(const ParseContext& ctx, ArrayIterator& lines, const So
     // Data that simply stops is reported at its last byte, which was read.
     readUpTo = at + 1 >= text.size() ? text.size() : at;
   }
+  lines.PassedBefore(lines.LineCount());
   // Makes the message of one child of the root; false where reading stops.
   auto make = [&](pugi::xml_node element) {
     if (element.type() != pugi::node_element || !EqualsNoCase(element.name(), "message") ||
