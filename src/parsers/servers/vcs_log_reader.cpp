@@ -95,8 +95,11 @@ public:
     MessagePtr message;
     if (h245)
       message = ctx_.state.New<H245Message>(std::string_view(body));
-    else
-      message = ctx_.state.New<H225Message>(std::string_view(body));
+    else {
+      auto h225 = ctx_.state.New<H225Message>(std::string_view(body));
+      h225->PlaceBlockIn(*ctx_.state.Arena());
+      message = std::move(h225);
+    }
     if (file_) {
       message->SetSource(file_); // shared by the file's messages
     }

@@ -25,7 +25,7 @@ public:
   // (Sending/Received, RAS PDU/H.225 PDU), then the rendered PDU.
   explicit H225Message(std::string_view block);
 
-  std::string Decode(bool) override { return messageText; }
+  std::string Decode(bool) override { return std::string(messageText.view()); }
   std::string GetDirection() const override { return direction ? "In" : "Out"; }
   std::string GetProtocolText() const override { return protocol; }
   std::string GetMsgName() const override { return messageType; }
@@ -58,6 +58,8 @@ public:
   void SetMessageType(std::string_view name);
   // "RAS" or "H225", else "Unknown".
   void SetProtocol(std::string_view text);
+  // Moves the block the message was read from into the load's arena.
+  void PlaceBlockIn(MessageArena& arena) { messageText.PlaceIn(arena); }
 
 private:
   // The flags first: they fill the bytes after Message's.
@@ -68,7 +70,7 @@ private:
   std::string frameString;
   std::string h225ConferenceId;
   int64_t messageSize = 0;
-  std::string messageText;
+  MessageText messageText; // the block read, shown as the decode
   std::string messageType;
   std::string protocol;
   int64_t protocolDiscriminator = 0;
