@@ -120,7 +120,13 @@ std::shared_ptr<T> MakeOwnedByArena(const std::shared_ptr<MessageArena>& arena, 
   T* made = ::new (slot.at) T(std::forward<Args>(args)...);
   slot.made = true;
   Base* base = made;
-  arena->Own(base, &arena_detail::Destroy<Base>);
+  try {
+    arena->Own(base, &arena_detail::Destroy<Base>);
+  } catch (...) {
+    made->~T(); // not owned: nothing else would run it
+    slot.made = false;
+    throw;
+  }
   return std::shared_ptr<T>(arena, made);
 }
 
@@ -152,9 +158,10 @@ public:
 
   template <typename Base = T> std::shared_ptr<T> Keep() && {
     static_assert(std::is_same_v<T, Base> || std::has_virtual_destructor_v<Base>);
-    T* made = std::exchange(object_, nullptr);
-    Base* base = made;
+    Base* base = object_;
+    // Should Own throw, the draft still holds the object and destroys it.
     arena_->Own(base, &arena_detail::Destroy<Base>);
+    T* made = std::exchange(object_, nullptr);
     return std::shared_ptr<T>(std::move(arena_), made);
   }
 
