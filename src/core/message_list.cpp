@@ -276,7 +276,7 @@ std::vector<TimeKey> MessageList::TimeOrder(bool byGmt) const {
 void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
   // Sort compact (time, position) keys instead of chasing every message.
   const auto n = static_cast<size_t>(GetNumMessages());
-  const std::vector<TimeKey> keys =
+  std::vector<TimeKey> keys =
       MergeTimeRuns(n, std::move(runs), [&](size_t i) { return TimeOf(*At(i), byGmt); });
 #ifndef NDEBUG
   for (size_t i = 1; i < n; ++i)
@@ -285,14 +285,26 @@ void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
 #endif
   // Entries another list shares stay as they are there.
   const bool own = !picks_ && nodes_ && nodes_.use_count() == 1;
-  auto sorted = std::make_shared<Nodes>();
-  sorted->reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    const size_t from = keys[i].position;
-    MessagePtr message = own ? std::move((*nodes_)[from].message) : At(from);
-    sorted->push_back({std::move(message), static_cast<int64_t>(i) + 1, KindAt(from)});
+  bool inOrder = own;
+  for (size_t i = 0; inOrder && i < n; ++i)
+    inOrder = keys[i].position == i;
+  if (inOrder) {
+    // Already in time order: only the indexes change, in place.
+    keys = {};
+    for (size_t i = 0; i < n; ++i)
+      (*nodes_)[i].index = static_cast<int64_t>(i) + 1;
+    if (n == 0)
+      nodes_ = nullptr;
+  } else {
+    auto sorted = std::make_shared<Nodes>();
+    sorted->reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      const size_t from = keys[i].position;
+      MessagePtr message = own ? std::move((*nodes_)[from].message) : At(from);
+      sorted->push_back({std::move(message), static_cast<int64_t>(i) + 1, KindAt(from)});
+    }
+    nodes_ = n ? std::move(sorted) : nullptr;
   }
-  nodes_ = n ? std::move(sorted) : nullptr;
   picks_.reset();
   cursor_ = 0;
   indexIsPosition_ = true;

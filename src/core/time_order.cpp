@@ -16,6 +16,8 @@ bool Earlier(const TimeKey& a, const TimeKey& b) {
 // Merges sorted spans of `keys` that meet end to end (`bounds` holds their
 // starts and the end), pairwise, the left span winning ties, until one is left.
 void MergeSpans(std::vector<TimeKey>& keys, std::vector<size_t> bounds) {
+  if (bounds.size() <= 2)
+    return; // one span or none: in order already
   std::vector<TimeKey> scratch(keys.size());
   while (bounds.size() > 2) {
     std::vector<size_t> merged;
@@ -46,7 +48,9 @@ void MergeSpans(std::vector<TimeKey>& keys, std::vector<size_t> bounds) {
 } // namespace
 
 void SortTimeKeys(std::vector<TimeKey>& keys) {
-  std::stable_sort(keys.begin(), keys.end(), Earlier);
+  // A trace in time order, the usual case, needs no sort and no scratch.
+  if (!std::is_sorted(keys.begin(), keys.end(), Earlier))
+    std::stable_sort(keys.begin(), keys.end(), Earlier);
 }
 
 std::vector<TimeKey> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
@@ -60,8 +64,9 @@ std::vector<TimeKey> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
     bounds.push_back(keys.size());
     for (size_t i = from; i < to; ++i)
       keys.push_back({timeAt(i), static_cast<uint32_t>(i)});
-    std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(bounds.back()), keys.end(),
-                     Earlier);
+    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(bounds.back());
+    if (!std::is_sorted(first, keys.end(), Earlier))
+      std::stable_sort(first, keys.end(), Earlier);
   };
   size_t at = 0;
   for (TimeRun& run : runs) {

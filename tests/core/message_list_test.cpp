@@ -312,6 +312,29 @@ TEST(MessageList, SortByLocalOrGmtTime) {
   EXPECT_EQ(empty.GetNumMessages(), 0);
 }
 
+// A list already in time order (ties included) keeps its entries where they
+// are and is renumbered from 1; lookups by the new indexes find them.
+TEST(MessageList, SortOfAListInTimeOrderRenumbersIt) {
+  for (const bool byGmt : {false, true}) {
+    MessageList list;
+    const std::pair<const char*, int64_t> timed[] = {{"A", 1}, {"B", 2}, {"C", 2}, {"D", 9}};
+    int64_t index = 5;
+    for (const auto& [name, time] : timed) {
+      list.AddMessageWithIndex(Msg(name, time), index);
+      index += 3;
+    }
+    list.SortByTimestamp(byGmt);
+    EXPECT_EQ(Names(list), "ABCD");
+    for (int64_t n = 1; n <= 4; ++n) {
+      EXPECT_EQ(list.GetMessageIndexN(n), n);
+      ASSERT_NE(list.GetMessageByIndex(n), nullptr);
+      EXPECT_EQ(list.GetMessageByIndex(n)->GetMsgName(),
+                std::string(1, static_cast<char>('A' + n - 1)));
+    }
+    EXPECT_EQ(list.GetMessageByIndex(5), nullptr);
+  }
+}
+
 TEST(PickLists, FedByAddMessage) {
   PickLists pickLists;
   auto list = std::make_shared<MessageList>(&pickLists);
