@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvane {
@@ -45,18 +46,38 @@ public:
       return;
     }
     assert(std::this_thread::get_id() == owner_ && "debug log appended off its owner thread");
-    rows_.emplace_back(row);
+    auto held = texts_.find(row);
+    if (held == texts_.end())
+      held = texts_.emplace(row).first;
+    rows_.push_back(&*held);
     if (onAppend_)
       onAppend_(rows_.size());
   }
-  const std::vector<std::string>& Rows() const { return rows_; }
+  // Row `i` (0-based, below Count()).
+  const std::string& Row(size_t i) const { return *rows_[i]; }
+  // A copy of every row, in order.
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    rows.reserve(rows_.size());
+    for (const std::string* row : rows_)
+      rows.push_back(*row);
+    return rows;
+  }
   size_t Count() const { return rows_.size(); }
   // Called after each append with the new row count (the window batches its updates).
   void SetListener(std::function<void(size_t)> f) { onAppend_ = std::move(f); }
 
 private:
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+
   std::thread::id owner_ = std::this_thread::get_id();
-  std::vector<std::string> rows_;
+  // A parser may log the same row for every message: each text is held once
+  // and the rows point at it (set nodes never move).
+  std::unordered_set<std::string, TextHash, std::equal_to<>> texts_;
+  std::vector<const std::string*> rows_;
   std::function<void(size_t)> onAppend_;
 };
 

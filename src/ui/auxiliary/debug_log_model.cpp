@@ -23,7 +23,7 @@ int DebugLogModel::rowCount(const QModelIndex& parent) const {
 QVariant DebugLogModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || static_cast<size_t>(index.row()) >= shown_)
     return {};
-  const std::string& row = log_.Rows()[static_cast<size_t>(index.row())];
+  const std::string& row = log_.Row(static_cast<size_t>(index.row()));
   return ToQString(row);
 }
 

@@ -106,7 +106,7 @@ bool DebugLogWindow::WriteLog(const DebugLog& log, const QString& path, QString*
   }
   // The count is read again before every row.
   for (size_t i = 0; i < log.Count(); ++i) {
-    const std::string& row = log.Rows()[i];
+    const std::string& row = log.Row(i);
     out.write(row.data(), static_cast<qint64>(row.size()));
     out.write("\r\n", 2);
   }
