@@ -23,7 +23,7 @@
 #include "load/time_remaining.h"
 #include "load/trace_kind_detector.h"
 #include "load/trace_reader_registry.h"
-#include "parsers/file_piece.h"
+#include "parsers/file_split.h"
 #include "protocols/sip/sip_message.h"
 
 namespace sorvane {

@@ -35,7 +35,7 @@
 #include "core/text.h"
 #include "input/array_iterator.h"
 #include "parsers/cisco_guid_call.h"
-#include "parsers/file_piece.h"
+#include "parsers/file_split.h"
 #include "parsers/parse_state.h"
 
 namespace sorvane {

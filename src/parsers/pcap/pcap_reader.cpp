@@ -243,6 +243,17 @@ size_t LineAfter(std::string_view text, size_t at) {
   return eol == npos ? text.size() : eol + 1;
 }
 
+// The capture named by `file`, opened for reading; throws with the reason
+// when it cannot be opened.
+using CaptureFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+CaptureFile OpenCapture(const SourceFile& file) {
+  std::string refused;
+  CaptureFile f(OpenRegularFile(PathFromUtf8(file.path), &refused), std::fclose);
+  if (!f)
+    throw std::runtime_error("cannot open " + file.name + ": " + refused);
+  return f;
+}
+
 } // namespace
 
 PcapRecordReader::PcapRecordReader(const ParseContext& ctx, const SourceFileRef& file,
@@ -499,11 +510,7 @@ void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool litt
                    size_t windowBytes) {
   if (!file)
     return;
-  std::string refused;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
-      OpenRegularFile(PathFromUtf8(file->path), &refused), std::fclose);
-  if (!f)
-    throw std::runtime_error("cannot open " + file->name + ": " + refused);
+  const CaptureFile f = OpenCapture(*file);
   PcapRecordReader reader(ctx, file, littleEndian);
   // Records are read as views into a window over the file; the bytes of a
   // record not yet whole move to its front before the next read.
@@ -599,11 +606,7 @@ bool ReadPcapPiece(const ParseContext& ctx, const SourceFileRef& file, bool litt
                    uint64_t from, uint64_t to) {
   if (!file || from < kGlobalHeaderBytes || to < from)
     return false;
-  std::string refused;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
-      OpenRegularFile(PathFromUtf8(file->path), &refused), std::fclose);
-  if (!f)
-    throw std::runtime_error("cannot open " + file->name + ": " + refused);
+  const CaptureFile f = OpenCapture(*file);
   PcapRecordReader reader(ctx, file, littleEndian);
   unsigned char head[kGlobalHeaderBytes];
   if (std::fread(head, 1, sizeof head, f.get()) != sizeof head ||
