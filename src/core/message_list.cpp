@@ -274,36 +274,61 @@ std::vector<TimeKey> MessageList::TimeOrder(bool byGmt) const {
 }
 
 void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
-  // Sort compact (time, position) keys instead of chasing every message.
   const auto n = static_cast<size_t>(GetNumMessages());
-  std::vector<TimeKey> keys =
-      MergeTimeRuns(n, std::move(runs), [&](size_t i) { return TimeOf(*At(i), byGmt); });
-#ifndef NDEBUG
-  for (size_t i = 1; i < n; ++i)
-    assert(TimeOf(*At(keys[i - 1].position), byGmt) <= TimeOf(*At(keys[i].position), byGmt) &&
-           "a span's time order was taken before its times changed");
-#endif
   // Entries another list shares stay as they are there.
   const bool own = !picks_ && nodes_ && nodes_.use_count() == 1;
+  // A list already in time order (a trace read alone, the usual case) only
+  // has its indexes renumbered, in place: no keys, no copy. The check stops
+  // at the first entry out of order.
   bool inOrder = own;
-  for (size_t i = 0; inOrder && i < n; ++i)
-    inOrder = keys[i].position == i;
-  if (inOrder) {
-    // Already in time order: only the indexes change, in place.
-    keys = {};
+  for (size_t i = 1; inOrder && i < n; ++i)
+    inOrder = TimeOf(*At(i - 1), byGmt) <= TimeOf(*At(i), byGmt);
+  if (inOrder || n == 0) {
     for (size_t i = 0; i < n; ++i)
       (*nodes_)[i].index = static_cast<int64_t>(i) + 1;
     if (n == 0)
       nodes_ = nullptr;
   } else {
-    auto sorted = std::make_shared<Nodes>();
-    sorted->reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-      const size_t from = keys[i].position;
-      MessagePtr message = own ? std::move((*nodes_)[from].message) : At(from);
-      sorted->push_back({std::move(message), static_cast<int64_t>(i) + 1, KindAt(from)});
+    // Sort compact (time, position) keys instead of chasing every message.
+    std::vector<TimeKey> keys =
+        MergeTimeRuns(n, std::move(runs), [&](size_t i) { return TimeOf(*At(i), byGmt); });
+#ifndef NDEBUG
+    for (size_t i = 1; i < n; ++i)
+      assert(TimeOf(*At(keys[i - 1].position), byGmt) <= TimeOf(*At(keys[i].position), byGmt) &&
+             "a span's time order was taken before its times changed");
+#endif
+    if (own) {
+      // The nodes move along the permutation's cycles, in place: no second
+      // list of every message at the end of a large load.
+      Nodes& nodes = *nodes_;
+      constexpr uint32_t kPlaced = UINT32_MAX;
+      for (size_t i = 0; i < n; ++i) {
+        if (keys[i].position == kPlaced || keys[i].position == i)
+          continue;
+        Node held = std::move(nodes[i]);
+        size_t to = i;
+        for (;;) {
+          const size_t from = keys[to].position;
+          keys[to].position = kPlaced;
+          if (from == i) {
+            nodes[to] = std::move(held);
+            break;
+          }
+          nodes[to] = std::move(nodes[from]);
+          to = from;
+        }
+      }
+      for (size_t i = 0; i < n; ++i)
+        nodes[i].index = static_cast<int64_t>(i) + 1;
+    } else {
+      auto sorted = std::make_shared<Nodes>();
+      sorted->reserve(n);
+      for (size_t i = 0; i < n; ++i) {
+        const size_t from = keys[i].position;
+        sorted->push_back({At(from), static_cast<int64_t>(i) + 1, KindAt(from)});
+      }
+      nodes_ = std::move(sorted);
     }
-    nodes_ = n ? std::move(sorted) : nullptr;
   }
   picks_.reset();
   cursor_ = 0;

@@ -32,8 +32,15 @@ namespace {
 // Buffers from this size on take whole large pages.
 constexpr size_t kLargeFrom = 2 * PageBuffer::kLargePage;
 
+// The whole large pages within the `wanted` bytes: a buffer's last, partly
+// filled 2 MB would be held whole for a few bytes, so it takes small pages.
+size_t LargePagesWithin(size_t wanted) {
+  return wanted & ~(PageBuffer::kLargePage - 1);
+}
+
 char* Allocate(size_t& capacity) {
   capacity = std::max<size_t>(capacity, 64);
+  const size_t wanted = capacity;
   const bool large = capacity >= kLargeFrom;
   if (large)
     capacity = (capacity + PageBuffer::kLargePage - 1) & ~(PageBuffer::kLargePage - 1);
@@ -47,7 +54,9 @@ char* Allocate(size_t& capacity) {
     throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (large)
-    madvise(p, capacity, MADV_HUGEPAGE); // advice only: plain pages when refused
+    madvise(p, LargePagesWithin(wanted), MADV_HUGEPAGE); // advice only: plain pages when refused
+#else
+  (void)wanted;
 #endif
   return static_cast<char*>(p);
 }
@@ -76,41 +85,64 @@ char* KeepAligned(void* p, size_t span, size_t capacity) {
   return reinterpret_cast<char*>(aligned);
 }
 
-void AdviseLarge(char* p, size_t capacity) {
+void AdviseLarge(char* p, size_t wanted) {
 #if defined(MADV_HUGEPAGE)
-  madvise(p, capacity, MADV_HUGEPAGE); // advice only: plain pages when refused
+  if (LargePagesWithin(wanted) > 0)
+    madvise(p, LargePagesWithin(wanted), MADV_HUGEPAGE); // advice only: plain pages when refused
 #else
-  (void)p, (void)capacity;
+  (void)p, (void)wanted;
 #endif
 }
 
-char* MapLarge(size_t capacity) {
+// `capacity` rounded up to whole large pages, of which the `wanted` bytes
+// asked for are backed by large ones.
+char* MapLarge(size_t capacity, size_t wanted) {
   const size_t span = capacity + PageBuffer::kLargePage;
   void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED)
     throw std::bad_alloc();
   char* kept = KeepAligned(p, span, capacity);
-  AdviseLarge(kept, capacity);
+  AdviseLarge(kept, wanted);
   return kept;
+}
+
+// Moves the 2 MB pieces of `old` to `to` one by one: a mapping whose advice
+// split it in two moves only so. On failure the pieces moved go back.
+bool MovePieces(char* old, size_t oldCapacity, char* to) {
+  constexpr size_t kPiece = PageBuffer::kLargePage;
+  for (size_t at = 0; at < oldCapacity; at += kPiece) {
+    if (mremap(old + at, kPiece, kPiece, MREMAP_MAYMOVE | MREMAP_FIXED, to + at) != MAP_FAILED)
+      continue;
+    for (size_t back = 0; back < at; back += kPiece)
+      mremap(to + back, kPiece, kPiece, MREMAP_MAYMOVE | MREMAP_FIXED, old + back);
+    return false;
+  }
+  return true;
 }
 
 // Moves the pages of `old` to a new place of `capacity` bytes on a 2 MB
 // boundary; what lies past `oldCapacity` is fresh.
-char* RemapLarge(char* old, size_t oldCapacity, size_t capacity) {
+char* RemapLarge(char* old, size_t oldCapacity, size_t capacity, size_t wanted) {
   const size_t span = capacity + PageBuffer::kLargePage;
   void* place = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (place == MAP_FAILED)
     throw std::bad_alloc();
   const auto base = reinterpret_cast<uintptr_t>(place);
   const uintptr_t aligned = (base + PageBuffer::kLargePage - 1) & ~(PageBuffer::kLargePage - 1);
-  void* moved = mremap(old, oldCapacity, capacity, MREMAP_MAYMOVE | MREMAP_FIXED,
-                       reinterpret_cast<void*>(aligned));
-  if (moved == MAP_FAILED) {
+  char* const to = reinterpret_cast<char*>(aligned);
+  bool moved = mremap(old, oldCapacity, capacity, MREMAP_MAYMOVE | MREMAP_FIXED, to) != MAP_FAILED;
+  if (!moved && MovePieces(old, oldCapacity, to)) {
+    moved = mmap(to + oldCapacity, capacity - oldCapacity, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED;
+    if (!moved)
+      MovePieces(to, oldCapacity, old);
+  }
+  if (!moved) {
     munmap(place, span);
     throw std::bad_alloc();
   }
   char* kept = KeepAligned(place, span, capacity);
-  AdviseLarge(kept, capacity);
+  AdviseLarge(kept, wanted);
   return kept;
 }
 #endif
@@ -121,8 +153,9 @@ char* AllocateBuffer(size_t& capacity) {
 #if defined(__linux__)
   capacity = std::max<size_t>(capacity, 64);
   if (capacity >= kLargeFrom) {
+    const size_t wanted = capacity;
     capacity = (capacity + PageBuffer::kLargePage - 1) & ~(PageBuffer::kLargePage - 1);
-    return MapLarge(capacity);
+    return MapLarge(capacity, wanted);
   }
 #endif
   return Allocate(capacity);
@@ -236,8 +269,9 @@ void PageBuffer::Grow(size_t capacity, size_t keep) {
   UnmarkReleased(data_, capacity_);
 #if defined(__linux__)
   if (data_ && capacity_ >= kLargeFrom) {
+    const size_t wanted = capacity;
     capacity = (capacity + kLargePage - 1) & ~(kLargePage - 1);
-    data_ = RemapLarge(data_, capacity_, capacity);
+    data_ = RemapLarge(data_, capacity_, capacity, wanted);
     capacity_ = capacity;
     return;
   }
@@ -255,7 +289,7 @@ size_t PageBuffer::ReleaseStep() {
 #if defined(__SANITIZE_ADDRESS__)
   return 0;
 #else
-  return kLargePage;
+  return size_t{256} << 10;
 #endif
 }
 

@@ -2,7 +2,8 @@
 // the blocks of a message arena, big line indexes. Large blocks are aligned
 // to 2 MB and asked to be backed by 2 MB pages where the platform offers
 // them: filling hundreds of megabytes 4 KB page by page costs more than
-// reading them.
+// reading them. Only the whole 2 MB pages within the size asked are: a
+// last, partly filled one takes small pages, not 2 MB for a few bytes.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +35,9 @@ public:
   // byte of the range. The bytes are not the buffer's own state (data()
   // hands them out from a const buffer too), hence const.
   void Release(size_t from, size_t to) const;
-  // How many passed bytes are worth a Release: large steps (few system
-  // calls); none in builds with AddressSanitizer, so that tests catch any
+  // How many passed bytes are worth a Release: 256 KB steps (few system
+  // calls, and little of a file's end held while its last messages are
+  // made); none in builds with AddressSanitizer, so that tests catch any
   // late read of passed bytes.
   static size_t ReleaseStep();
 

@@ -492,10 +492,12 @@ struct ReadAhead {
   size_t batches;
 };
 
-// Bytes grow with the workers: the text of a file a worker has passed is
-// given back as it reads, so more in flight costs less than it used to.
+// Bytes grow with the workers, 64 MB each: the text of a file a worker has
+// passed is given back as it reads, so a file of that size per worker costs
+// little more than its messages, and a load of a few large files keeps every
+// worker busy instead of leaving some to wait for the first file's merge.
 ReadAhead ReadAheadLimits() {
-  return {.bytes = std::max(uint64_t{128} << 20, (uint64_t{32} << 20) * WorkerCap()),
+  return {.bytes = std::max(uint64_t{128} << 20, (uint64_t{64} << 20) * WorkerCap()),
           .files = kBatchFiles * WorkerCap(),
           .batches = size_t{WorkerCap()} + 1};
 }

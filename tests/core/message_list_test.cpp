@@ -335,6 +335,42 @@ TEST(MessageList, SortOfAListInTimeOrderRenumbersIt) {
   }
 }
 
+// Out of order, the entries move along the order's cycles in place: every
+// mix of cycle lengths and ties ends as a stable sort would leave it, and a
+// list that selects from another sorts its own picks, not the other's.
+TEST(MessageList, SortOutOfOrderMatchesAStableSort) {
+  std::mt19937 random(7);
+  for (const size_t n : {2u, 3u, 17u, 200u}) {
+    for (int round = 0; round < 5; ++round) {
+      MessageList list;
+      std::vector<std::pair<int64_t, std::string>> expected;
+      for (size_t i = 0; i < n; ++i) {
+        const auto time = static_cast<int64_t>(random() % (n / 2 + 1));
+        const std::string name = "m" + std::to_string(i) + ";";
+        list.AddMessage(Msg(name, time));
+        expected.emplace_back(time, name);
+      }
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::string want;
+      for (const auto& e : expected)
+        want += e.second;
+      const std::string before = Names(list);
+      MessageList picked;
+      std::vector<uint32_t> all(n);
+      for (size_t i = 0; i < n; ++i)
+        all[i] = static_cast<uint32_t>(n - 1 - i);
+      picked.SelectFrom(list, all);
+      picked.SortByTimestamp(false);
+      EXPECT_EQ(Names(list), before) << n;
+      list.SortByTimestamp(false);
+      EXPECT_EQ(Names(list), want) << n;
+      for (size_t i = 1; i <= n; ++i)
+        EXPECT_EQ(list.GetMessageIndexN(static_cast<int64_t>(i)), static_cast<int64_t>(i));
+    }
+  }
+}
+
 TEST(PickLists, FedByAddMessage) {
   PickLists pickLists;
   auto list = std::make_shared<MessageList>(&pickLists);
