@@ -44,7 +44,8 @@ public:
   std::string GetCallRefText() const override;
   int64_t GetCallRefValueNoMSB() const { return callRef ? callRef->GetValueNoMSB() : 0; }
   // Cause, frame, conference id, size, discriminator and UUIE data answer as
-  // Q931Message's do; a VCS block never fills them, so they hold no storage.
+  // Q931Message's getters do; nothing sets them here, so they hold no storage
+  // and read empty or zero.
   int64_t GetCause() const { return 0; }
   const std::string& GetFrameString() const { return kNoText; }
   const std::string& GetH225ConferenceId() const { return kNoText; }
