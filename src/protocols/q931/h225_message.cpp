@@ -56,9 +56,9 @@ H225Message::H225Message(std::string_view block) {
   static const Regex ref(R"(Call reference value: 0x(.*))");
   static const Regex address(R"re((Src|Dst)-ip="(\d*.\d*.\d*.\d*)"  (Src|Dst)-port="(\d*)")re");
   msgType = kMsgTypeH225;
-  hasCause = false;
   bool complete = true;
-  std::string name;
+  std::string_view found; // the protocol named by the PDU line
+  std::string_view name;  // a view into the block
   std::vector<std::string_view> lines = Split(block, "\n");
   for (std::string_view& line : lines)
     if (!line.empty() && line.back() == '\r')
@@ -76,14 +76,14 @@ H225Message::H225Message(std::string_view block) {
       complete = false;
     }
     if (lines[1].find("RAS PDU") != npos) {
-      protocol = "RAS";
+      found = "RAS";
       if (Capture(ras, lines[2], m))
-        name.assign(m.Group(1));
+        name = m.Group(1);
     } else if (lines[1].find("H.225 PDU") != npos) {
-      protocol = "H225";
+      found = "H225";
       if (lines[2].find("Q931") != npos && lines.size() >= 6) {
         if (Capture(type, lines[4], m))
-          name.assign(m.Group(1));
+          name = m.Group(1);
         if (lines.size() > 6 && Capture(ref, lines[6], m)) {
           std::string frame = "0802";
           frame.append(m.Group(1));
@@ -93,17 +93,19 @@ H225Message::H225Message(std::string_view block) {
     } else {
       complete = false;
     }
-    if (!complete)
+    if (!complete) {
+      protocol = found;
       return;
+    }
   }
   if (Capture(address, block, m))
     ipAddress.assign(m.Group(2));
-  const std::string found = protocol;
   SetProtocol(found);
-  SetDirection(direction);
   SetMessageType(name);
   messageText.assign(block);
 }
+
+SORVANE_EMPTY_TEXT_CONSTINIT const std::string H225Message::kNoText;
 
 void H225Message::AddTypeValuesToPickLists(PickLists& pickLists) const {
   pickLists.msgCallRefList.Add(GetCallRefText());
@@ -121,16 +123,16 @@ int64_t H225Message::SetCallRef(std::string_view frameHex) {
 void H225Message::SetMessageType(std::string_view name) {
   for (const NamePair& row : kMessageNames) {
     if (EqualsNoCase(row.display, name)) {
-      messageType.assign(row.stored);
+      messageType = row.stored;
       return;
     }
   }
-  messageType.assign(name);
+  messageType = name;
 }
 
 void H225Message::SetProtocol(std::string_view text) {
   if (EqualsNoCase(text, "RAS") || EqualsNoCase(text, "H225")) {
-    protocol.assign(text);
+    protocol = text;
   } else {
     protocol = "Unknown";
   }

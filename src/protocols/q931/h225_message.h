@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/instance_census.h"
+#include "core/interned_text.h"
 #include "core/message.h"
 #include "core/string_list.h"
 #include "protocols/q931/call_reference.h"
@@ -36,20 +37,23 @@ public:
   void AddTypeValuesToPickLists(PickLists& pickLists) const override;
 
   std::string DecodeMessageType(int64_t) const { return messageType; }
-  const std::string& GetMessageTypeText() const { return messageType; }
+  const std::string& GetMessageTypeText() const { return messageType.str(); }
 
   const std::optional<CallReference>& GetCallRef() const { return callRef; }
   // "0x" and hex digits, or "NONE".
   std::string GetCallRefText() const override;
   int64_t GetCallRefValueNoMSB() const { return callRef ? callRef->GetValueNoMSB() : 0; }
-  int64_t GetCause() const { return causeCode; }
-  const std::string& GetFrameString() const { return frameString; }
-  const std::string& GetH225ConferenceId() const { return h225ConferenceId; }
-  bool GetHasCause() const { return hasCause; }
-  int64_t GetMessageSize() const { return messageSize; }
-  int64_t GetPD() const { return protocolDiscriminator; }
-  const std::string& GetProtocol() const { return protocol; }
-  const std::string& GetUuieData() const { return uuieData; }
+  // Cause, frame, conference id, size, discriminator and UUIE data answer as
+  // Q931Message's getters do; nothing sets them here, so they hold no storage
+  // and read empty or zero.
+  int64_t GetCause() const { return 0; }
+  const std::string& GetFrameString() const { return kNoText; }
+  const std::string& GetH225ConferenceId() const { return kNoText; }
+  bool GetHasCause() const { return false; }
+  int64_t GetMessageSize() const { return 0; }
+  int64_t GetPD() const { return 0; }
+  const std::string& GetProtocol() const { return protocol.str(); }
+  const std::string& GetUuieData() const { return kNoText; }
 
   // Frame hex as for Q931Message::SetCallRef; returns the length in octets.
   int64_t SetCallRef(std::string_view frameHex);
@@ -62,19 +66,15 @@ public:
   void PlaceBlockIn(MessageArena& arena) { messageText.PlaceIn(arena); }
 
 private:
-  // The flags first: they fill the bytes after Message's.
+  static SORVANE_EMPTY_TEXT_CONSTINIT const std::string kNoText;
+
+  // The flag first: it fills the bytes after Message's.
   bool direction = false;
-  bool hasCause = false;
   std::optional<CallReference> callRef;
-  int64_t causeCode = 0;
-  std::string frameString;
-  std::string h225ConferenceId;
-  int64_t messageSize = 0;
   MessageText messageText; // the block read, shown as the decode
-  std::string messageType;
-  std::string protocol;
-  int64_t protocolDiscriminator = 0;
-  std::string uuieData;
+  // Names and protocols repeat across messages: interned.
+  InternedText messageType;
+  InternedText protocol;
 };
 
 } // namespace sorvane

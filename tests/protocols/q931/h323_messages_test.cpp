@@ -146,6 +146,61 @@ TEST(H225MessageTest, VcsBlocks) {
   EXPECT_EQ(oneLine.GetIPAddress(), "10.0.0.7");
 }
 
+// Messages made empty and then set, as the filters' tests make them; the
+// Q.931-only fields read empty or zero on every message.
+TEST(H225MessageTest, SettersAndQ931OnlyFields) {
+  struct Case {
+    const char* protocolIn;
+    const char* protocol;
+    const char* nameIn;
+    const char* name;
+  } cases[] = {
+      {"", "Unknown", "", ""},
+      {"RAS", "RAS", "registrationRequest", "registrationRequest"},
+      {"ras", "ras", "release complete", "RELEASE_COMP"},
+      {"H225", "H225", "Status Enquiry", "STATUS_ENQ"},
+      {"H.225", "Unknown", "Status Enquiry ", "Status Enquiry "},
+  };
+  H225Message blank;
+  EXPECT_EQ(blank.GetMsgType(), kMsgTypeH225);
+  EXPECT_EQ(blank.GetProtocol(), "");
+  EXPECT_EQ(blank.GetMsgName(), "");
+  EXPECT_EQ(blank.GetCallRefText(), "NONE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.protocolIn) + "|" + c.nameIn);
+    H225Message m;
+    m.SetProtocol(c.protocolIn);
+    m.SetMessageType(c.nameIn);
+    EXPECT_EQ(m.GetProtocol(), c.protocol);
+    EXPECT_EQ(m.GetProtocolText(), c.protocol);
+    EXPECT_EQ(m.GetMessageTypeText(), c.name);
+    EXPECT_EQ(m.DecodeMessageType(7), c.name);
+    EXPECT_EQ(m.GetMsgName(), c.name);
+  }
+  // A later set replaces the name.
+  H225Message m;
+  m.SetMessageType("Setup");
+  m.SetMessageType("Connect");
+  EXPECT_EQ(m.GetMessageTypeText(), "CONNECT");
+  EXPECT_EQ(m.SetCallRef("0802801F"), 2);
+  EXPECT_EQ(m.GetCallRefText(), "0x801F");
+
+  const H225Message read(std::string(kVcsHead) +
+                         "\r\nReceived H.225 PDU:\r\n  Q931 message:\r\n"
+                         "  Protocol discriminator: 8\r\n  Message Type: Setup\r\n");
+  EXPECT_EQ(read.GetMsgName(), "SETUP");
+  const H225Message* const all[] = {&blank, &m, &read};
+  for (const H225Message* q : all) {
+    EXPECT_EQ(q->GetCause(), 0);
+    EXPECT_FALSE(q->GetHasCause());
+    EXPECT_EQ(q->GetFrameString(), "");
+    EXPECT_EQ(q->GetH225ConferenceId(), "");
+    EXPECT_EQ(q->GetUuieData(), "");
+    EXPECT_EQ(q->GetMessageSize(), 0);
+    EXPECT_EQ(q->GetPD(), 0);
+  }
+}
+
 TEST(H225ASNMessageTest, UserInformationDumps) {
   const std::string dump =
       "value H323-UserInformation ::= { h323-uu-pdu { h323-message-body setup : { "
