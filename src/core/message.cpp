@@ -88,19 +88,11 @@ const std::string& Message::GetSourceFilePath() const {
 }
 
 void Message::SetFileName(std::string_view name) {
-  auto next = std::make_shared<SourceFile>();
-  next->name.assign(name);
-  if (sourceFile)
-    next->path = sourceFile->path;
-  sourceFile = std::move(next);
+  sourceFile = &InternSourceFile(name, GetSourceFilePath());
 }
 
 void Message::SetSourceFilePath(std::string_view path) {
-  auto next = std::make_shared<SourceFile>();
-  next->path.assign(path);
-  if (sourceFile)
-    next->name = sourceFile->name;
-  sourceFile = std::move(next);
+  sourceFile = &InternSourceFile(GetFileName(), path);
 }
 
 std::string Message::GetTimestamp() const {

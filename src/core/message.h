@@ -10,6 +10,7 @@
 
 #include "core/interned_text.h"
 #include "core/message_text.h"
+#include "core/source_file.h"
 #include "core/trace_time_context.h"
 
 namespace sorvane {
@@ -31,13 +32,6 @@ enum : int64_t {
   kMsgTypeH225ASN = 7,
   kMsgTypeH225 = 8,
 };
-
-// A trace file's name and full path, shared by all messages read from it.
-struct SourceFile {
-  std::string name;
-  std::string path;
-};
-using SourceFileRef = std::shared_ptr<const SourceFile>;
 
 class Message {
 public:
@@ -87,7 +81,8 @@ public:
   const std::string& GetSourceFilePath() const;
   // "MM/DD/YYYY HH:MM:SS.mmm", or the trace's own text for Unified CM lines.
   std::string GetTimestamp() const;
-  const SourceFileRef& GetSource() const { return sourceFile; }
+  // The program's record of the message's file; null when none was set.
+  const SourceFile* GetSource() const { return sourceFile; }
 
   // Month abbreviation (last three characters, any case) to "1".."12", else "".
   static std::string MonthToDigit(std::string_view month);
@@ -95,10 +90,11 @@ public:
   // --- setters ---
   void SetCorrelationTag(std::string_view tag);
   void SetDeviceName(std::string_view name) { deviceName.assign(name); }
+  // Each changes this message's file alone.
   void SetFileName(std::string_view name);
   void SetSourceFilePath(std::string_view path);
   // Name and path at once, shared with the other messages of the file.
-  void SetSource(SourceFileRef source) { sourceFile = std::move(source); }
+  void SetSource(const SourceFileRef& source) { sourceFile = InternSourceFile(source); }
   void SetIpAddress(std::string_view ip) { ipAddress.assign(ip); }
   void SetLineNumber(int64_t line) { lineNumber = line; }
   void SetNodeId(std::string_view id) {
@@ -175,7 +171,7 @@ private:
   };
   Extras& GetExtras();
 
-  SourceFileRef sourceFile;
+  const SourceFile* sourceFile = nullptr; // never freed
   std::unique_ptr<Extras> extras_;
 
   // The flags last, so that a class's own small members fill the bytes after them.

@@ -16,6 +16,8 @@
 
 #include "../../bench/tools/tracegen_pcap.h"
 #include "app/app.h"
+#include "core/file_io.h"
+#include "core/source_file.h"
 #include "export_rows.h"
 #include "intake_test_util.h"
 #include "load/load_driver.h"
@@ -845,6 +847,42 @@ TEST(SplitLoadTest, CaptureReadInPiecesGivesTheResultOfReadingItWhole) {
       ExpectSame(whole, Load(one, true, {}, true, pieceBytes));
       ExpectSame(wholeMixed, Load(mixed, true, {}, true, pieceBytes));
     }
+  }
+}
+
+// The messages of files read in pieces on workers each point at their
+// file's one record; loading the same files again adds no record.
+TEST(SplitLoadTest, MessagesShareTheirFilesOneRecordAndLoadingAgainAddsNone) {
+  TempDir dir;
+  const std::vector<std::filesystem::path> files = {
+      dir.Write("vcs.log", Fixture("servers/vcs.log")),
+      dir.Write("kind1.txt", Fixture("sdi/kind1_all.txt"))};
+  size_t records = 0;
+  for (int load = 0; load < 3; ++load) {
+    App app;
+    RecordingHost host;
+    app.loadHost = &host;
+    LoadPlan plan;
+    plan.files = files;
+    plan.parallel = true;
+    plan.pieceBytes = 333;
+    RunLoad(app.LoadContextNow(), plan);
+    if (load == 0)
+      records = InternedSourceFileCount();
+    EXPECT_EQ(InternedSourceFileCount(), records);
+    const MessageList& list = *app.state.msgList;
+    ASSERT_GT(list.GetNumMessages(), 0);
+    size_t perFile[2] = {0, 0};
+    for (size_t i = 0; i < static_cast<size_t>(list.GetNumMessages()); ++i) {
+      const SourceFile* file = list.At(i)->GetSource();
+      ASSERT_NE(file, nullptr);
+      const size_t k = file->name == "vcs.log" ? 0 : 1;
+      ASSERT_EQ(file, &InternSourceFile(PathToUtf8(files[k].filename()), PathToUtf8(files[k])))
+          << file->name << " " << file->path;
+      ++perFile[k];
+    }
+    EXPECT_GT(perFile[0], 0u);
+    EXPECT_GT(perFile[1], 0u);
   }
 }
 
