@@ -21,11 +21,7 @@ struct PickLists {
 // lists as feeding that file's messages here would give. The later lists'
 // texts are taken.
 inline void AddPickLists(PickLists& to, PickLists&& later) {
-  auto add = [](StringList& into, StringList& from) {
-    into.Reserve(into.Count() + from.Count());
-    for (std::string& v : from.TakeValues())
-      into.Take(std::move(v));
-  };
+  auto add = [](StringList& into, StringList& from) { into.TakeAll(std::move(from)); };
   add(to.msgDeviceIpList, later.msgDeviceIpList);
   add(to.msgCallRefList, later.msgCallRefList);
   add(to.msgFromTagList, later.msgFromTagList);

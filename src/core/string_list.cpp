@@ -36,9 +36,8 @@ uint64_t StringList::HashNoCase(std::string_view text) {
   return Mix(h);
 }
 
-size_t StringList::Find(std::string_view text, uint64_t hash) const {
+size_t StringList::Find(std::string_view text, uint32_t tag) const {
   const size_t mask = slots_.size() - 1;
-  const auto tag = static_cast<uint32_t>(hash >> 32);
   for (size_t i = tag & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (s.position == 0)
@@ -64,7 +63,7 @@ void StringList::Rehash(size_t slots) {
 }
 
 bool StringList::Contains(std::string_view text) const {
-  return !slots_.empty() && slots_[Find(text, HashNoCase(text))].position != 0;
+  return !slots_.empty() && slots_[Find(text, Tag(HashNoCase(text)))].position != 0;
 }
 
 void StringList::Reserve(size_t count) {
@@ -84,11 +83,16 @@ template <typename Text> void StringList::Put(Text&& text) {
   if (recent.data == view.data() && recent.position != 0 && recent.position <= values_.size() &&
       values_[recent.position - 1] == view)
     return; // present, with this very value
+  PutTagged(std::forward<Text>(text), Tag(HashNoCase(view)));
+}
+
+template <typename Text> void StringList::PutTagged(Text&& text, uint32_t tag) {
+  const std::string_view view(text);
   // At most half the slots in use: probes stay short.
   if ((values_.size() + 1) * 2 > slots_.size())
     Rehash(slots_.empty() ? 16 : slots_.size() * 2);
-  const uint64_t hash = HashNoCase(view);
-  Slot& slot = slots_[Find(view, hash)];
+  Slot& slot = slots_[Find(view, tag)];
+  Recent& recent = recent_[(reinterpret_cast<uintptr_t>(view.data()) >> 3) & (kRecent - 1)];
   if (slot.position != 0) {
     std::string& value = values_[slot.position - 1];
     if (value != view)
@@ -97,7 +101,7 @@ template <typename Text> void StringList::Put(Text&& text) {
     return;
   }
   values_.emplace_back(std::forward<Text>(text));
-  slot.hash = static_cast<uint32_t>(hash >> 32);
+  slot.hash = tag;
   slot.position = static_cast<uint32_t>(values_.size());
   recent = {view.data(), slot.position};
 }
@@ -108,6 +112,18 @@ void StringList::Add(std::string_view text) {
 
 void StringList::Take(std::string&& text) {
   Put(std::move(text));
+}
+
+void StringList::TakeAll(StringList&& later) {
+  std::vector<uint32_t> tags(later.values_.size());
+  for (const Slot& s : later.slots_) {
+    if (s.position != 0)
+      tags[s.position - 1] = s.hash;
+  }
+  Reserve(Count() + later.Count());
+  for (size_t i = 0; i < tags.size(); ++i)
+    PutTagged(std::move(later.values_[i]), tags[i]);
+  later.TakeValues();
 }
 
 } // namespace sorvane

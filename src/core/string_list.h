@@ -23,6 +23,9 @@ public:
   // A copy of the stored texts.
   std::vector<std::string> GetList() const { return values_; }
   const std::vector<std::string>& Values() const { return values_; }
+  // Adds every text of `later` in its order, as Take would, and leaves it
+  // empty; the hashes `later` holds are used again.
+  void TakeAll(StringList&& later);
   // The texts, leaving the list empty.
   std::vector<std::string> TakeValues() {
     slots_.clear();
@@ -42,9 +45,13 @@ private:
     uint32_t position = 0; // 1-based; 0 = empty
   };
   // The slot that holds `text`, or the empty slot where it would go.
-  size_t Find(std::string_view text, uint64_t hash) const;
+  // The slot of `text`, or the empty one where it would go; `tag` is the
+  // high half of its hash.
+  size_t Find(std::string_view text, uint32_t tag) const;
+  static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
   void Rehash(size_t slots);
   template <typename Text> void Put(Text&& text);
+  template <typename Text> void PutTagged(Text&& text, uint32_t tag);
 
   // The texts added last, by where their bytes stood: the same interned
   // text added again is found without hashing. An entry only counts when

@@ -267,7 +267,7 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   return out;
 }
 
-size_t NoCaseHash::operator()(std::string_view s) const noexcept {
+size_t NoCaseHash::operator()(std::string_view s) const {
   // FNV-1a over the folded bytes.
   uint64_t h = 1469598103934665603ull;
   for (char c : s) {

@@ -140,9 +140,11 @@ void AppendUtf8(std::string& out, uint32_t cp);
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 
 // Case-insensitive hashing and equality for unordered containers keyed by text.
+// Not noexcept on purpose: libstdc++ then keeps each key's hash in its node,
+// so that growing a map, or merging one into another, hashes no key again.
 struct NoCaseHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept;
+  size_t operator()(std::string_view s) const;
 };
 struct NoCaseEqual {
   using is_transparent = void;

@@ -36,19 +36,20 @@ void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message,
 }
 
 void MergeCiscoGuidCalls(IosGuidList& calls, IosGuidList& part) {
+  std::erase_if(part, [](const auto& entry) { return !entry.second; });
+  // GUIDs new here move over with their nodes; the others stay in `part`.
+  calls.merge(part);
   for (auto& [guid, made] : part) {
-    if (!made)
-      continue;
-    auto [it, added] = calls.try_emplace(guid);
-    if (added || !it->second) {
-      it->second = std::move(made);
+    CdrPtr& held = calls.find(guid)->second;
+    if (!held) {
+      held = std::move(made);
       continue;
     }
     // The file's record was made by its first message of the GUID; a later
     // one set the outgoing side. With none, the first message is the last.
     const CdrDataStruct& last = *made;
     const bool oneMessage = last.OutgoingProtocolID().empty();
-    CdrDataStruct& record = *it->second;
+    CdrDataStruct& record = *held;
     record.SetText(CdrField::finalCalledPartyNumber, last.finalCalledPartyNumber());
     record.SetText(CdrField::OutgoingProtocolID, kSipProtocolId);
     record.SetText(CdrField::OutgoingProtocolCallRef,

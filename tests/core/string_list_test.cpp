@@ -82,6 +82,27 @@ TEST(StringList, KeepsFirstAddedOrderAndTheLastSpelling) {
   EXPECT_EQ(source.Count(), 0u);
   EXPECT_FALSE(source.Contains("value-3"));
   EXPECT_TRUE(taken.Contains("VALUE-999"));
+
+  // Taken whole, with the hashes the source holds: the same list again, a
+  // value spelt otherwise in the source replacing the one held, and the
+  // source left empty and usable.
+  StringList whole;
+  whole.Add("value-3");
+  whole.Add("Extra");
+  StringList all;
+  for (const std::string& v : list.Values())
+    all.Add(v);
+  all.Add("EXTRA");
+  whole.TakeAll(std::move(all));
+  std::vector<std::string> expected = added.Values();
+  expected.insert(expected.begin() + 1, "EXTRA");
+  EXPECT_EQ(whole.Values(), expected);
+  EXPECT_TRUE(whole.Contains("value-999"));
+  EXPECT_TRUE(whole.Contains("extra"));
+  EXPECT_EQ(all.Count(), 0u);
+  EXPECT_FALSE(all.Contains("value-3"));
+  all.Add("again");
+  EXPECT_EQ(all.Values(), std::vector<std::string>{"again"});
 }
 
 // A text added again from the same bytes is found without hashing; the
