@@ -15,9 +15,11 @@ namespace sorvane {
 class CallIdListMap {
 public:
   // Keys hashed and compared eight bytes at a time, found by their views.
+  // Not noexcept, as NoCaseHash: each node keeps its key's hash, so a merge
+  // hashes no key again.
   struct KeyHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept {
+    size_t operator()(std::string_view s) const {
       return static_cast<size_t>(StringList::HashNoCase(s));
     }
   };
