@@ -1294,6 +1294,7 @@ void RunLoad(const LoadContext& lc, const LoadPlan& plan) {
     return;
   }
   LoadFlag flag(lc.loadInProgress);
+  FixFreedMemoryThresholds();
   Load(lc, plan).Run();
 }
 
