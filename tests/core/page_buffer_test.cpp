@@ -7,9 +7,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define SORVANE_OWN_MALLOC 1
@@ -17,6 +14,13 @@
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SORVANE_OWN_MALLOC 1
+#endif
+// The C library's allocator, which tells what its heaps hold.
+#if defined(__GLIBC__) && !defined(SORVANE_OWN_MALLOC)
+#include <malloc.h>
+#if __GLIBC_PREREQ(2, 33)
+#define SORVANE_GLIBC_HEAPS 1
+#endif
 #endif
 
 namespace sorvane {
@@ -97,7 +101,7 @@ TEST(PageBuffer, ReleaseKeepsTheBytesAroundIt) {
   }
 }
 
-#if defined(__GLIBC__) && !defined(SORVANE_OWN_MALLOC)
+#if defined(SORVANE_GLIBC_HEAPS)
 // Free bytes the C library holds in all its heaps.
 size_t HeldFreeBytes() {
   const struct mallinfo2 info = mallinfo2();
@@ -109,7 +113,7 @@ size_t HeldFreeBytes() {
 // large block was freed (which raises the C library's own thresholds).
 // Only where the C library's allocator runs (not under the sanitizers).
 TEST(ReturnFreedMemory, GivesBackWhatAWorkerThreadFreed) {
-#if defined(__GLIBC__) && !defined(SORVANE_OWN_MALLOC)
+#if defined(SORVANE_GLIBC_HEAPS)
   FixFreedMemoryThresholds();
   ReturnFreedMemory();
   const size_t before = HeldFreeBytes();
