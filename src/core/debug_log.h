@@ -13,6 +13,8 @@
 
 namespace sorvane {
 
+class TextSpill;
+
 // Rows appended on a thread while a capture is open there go to the capture,
 // not to the log: a worker of a parallel load keeps its file's rows apart,
 // and the load appends them in file order. Messages built on the worker keep
@@ -64,6 +66,10 @@ public:
     return rows;
   }
   size_t Count() const { return rows_.size(); }
+  // Writes the rows to `spill` and frees them; RefillFrom makes them again,
+  // the same rows in the same order. On the owner thread.
+  void SpillTo(TextSpill& spill);
+  void RefillFrom(TextSpill& spill);
   // Called after each append with the new row count (the window batches its updates).
   void SetListener(std::function<void(size_t)> f) { onAppend_ = std::move(f); }
 

@@ -13,6 +13,8 @@
 
 namespace sorvane {
 
+class TextSpill;
+
 struct IpAddrDescription {
   std::string description;
   std::string ipAddr; // always the entry's key
@@ -38,6 +40,10 @@ public:
   // empty or the user has described the address.
   void SetLearntDescriptionForIp(std::string_view ip, std::string_view description);
   size_t Count() const { return Descriptions.size(); }
+  // Writes the entries to `spill` and frees them; RefillFrom makes them
+  // again. An entry held outside the map stays the same object.
+  void SpillTo(TextSpill& spill);
+  void RefillFrom(TextSpill& spill);
 
   // While recording, every learnt description that changes this map is also
   // kept, in order (a worker's map of a parallel load, empty when recording
@@ -53,6 +59,8 @@ private:
   std::unordered_map<std::string, Entry, NoCaseHash, NoCaseEqual> Descriptions;
   bool recording_ = false;
   std::vector<Learnt> learnt_;
+  // Entries held outside the map while it is spilled.
+  std::vector<Entry> held_;
 };
 
 } // namespace sorvane

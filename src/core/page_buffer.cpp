@@ -229,8 +229,21 @@ void FreePages(void* p, size_t bytes) {
   std::free(p);
 }
 
+void FixFreedMemoryThresholds() {
+#if defined(__GLIBC__)
+  // glibc raises its thresholds with every large block freed (the trim
+  // threshold up to 64 MB), and a worker thread's heap keeps a free top below
+  // the trim threshold even through malloc_trim: the memory of a dropped
+  // load stays with the threads that read it. Fixed thresholds let it go.
+  static const bool fixed =
+      mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 4 << 20) == 1;
+  (void)fixed;
+#endif
+}
+
 void ReturnFreedMemory() {
 #if defined(__GLIBC__)
+  FixFreedMemoryThresholds();
   malloc_trim(0);
 #endif
 }

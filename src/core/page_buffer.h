@@ -77,6 +77,11 @@ template <typename T> struct LargePageAllocator {
 // would keep it for itself (glibc keeps much of it between live blocks);
 // nothing elsewhere.
 void ReturnFreedMemory();
+// Keeps the C library from raising the sizes from which it maps blocks of
+// their own and gives a heap's free top back (glibc raises them as large
+// blocks are freed, and a thread's heap then keeps what it freed); nothing
+// elsewhere. Once per process; loads call it before they read.
+void FixFreedMemoryThresholds();
 
 template <typename T> using LargePageVector = std::vector<T, LargePageAllocator<T>>;
 

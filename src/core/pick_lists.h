@@ -2,7 +2,10 @@
 // filter, collected for the life of the program and never emptied.
 #pragma once
 
+#include <array>
+
 #include "core/string_list.h"
+#include "core/text_spill.h"
 
 namespace sorvane {
 
@@ -15,6 +18,22 @@ struct PickLists {
   StringList msgNodeIdList;
   StringList msgCallIdList;
   StringList msgSessionIdList;
+
+  // Every list to `spill`, each emptied; RefillFrom makes them again.
+  void SpillTo(TextSpill& spill) {
+    for (StringList* list : All())
+      list->SpillTo(spill);
+  }
+  void RefillFrom(TextSpill& spill) {
+    for (StringList* list : All())
+      list->RefillFrom(spill);
+  }
+
+private:
+  std::array<StringList*, 8> All() {
+    return {&msgDeviceIpList,    &msgCallRefList, &msgFromTagList, &msgTcpHandleList,
+            &msgMessageNameList, &msgNodeIdList,  &msgCallIdList,  &msgSessionIdList};
+  }
 };
 
 // Adds what a later file's own lists collected, in their order: the same

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "core/text_spill.h"
 
 namespace sorvane {
 
@@ -104,6 +105,22 @@ template <typename Text> void StringList::PutTagged(Text&& text, uint32_t tag) {
   slot.hash = tag;
   slot.position = static_cast<uint32_t>(values_.size());
   recent = {view.data(), slot.position};
+}
+
+void StringList::SpillTo(TextSpill& spill) {
+  spill.PutCount(values_.size());
+  for (const std::string& v : values_)
+    spill.PutText(v);
+  values_ = std::vector<std::string>(); // "= {}" would keep the storage
+  slots_ = std::vector<Slot>();
+  recent_ = {};
+}
+
+void StringList::RefillFrom(TextSpill& spill) {
+  const uint64_t count = spill.TakeCount();
+  Reserve(Count() + static_cast<size_t>(count));
+  for (uint64_t i = 0; i < count; ++i)
+    Add(spill.TakeText());
 }
 
 void StringList::Add(std::string_view text) {

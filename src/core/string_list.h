@@ -11,6 +11,8 @@
 
 namespace sorvane {
 
+class TextSpill;
+
 class StringList {
 public:
   // A text already present stays one entry; its value becomes the text just added.
@@ -32,6 +34,11 @@ public:
     recent_ = {};
     return std::exchange(values_, {});
   }
+
+  // Writes the texts to `spill` and empties the list, its storage freed;
+  // RefillFrom makes it again, the same texts in the same order.
+  void SpillTo(TextSpill& spill);
+  void RefillFrom(TextSpill& spill);
 
   // The hash the list uses, with EqualsNoCase: ASCII letter case ignored,
   // folded eight bytes at a time as they are read.

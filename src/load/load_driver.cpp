@@ -18,6 +18,7 @@
 #include "core/intake_log.h"
 #include "core/page_buffer.h"
 #include "core/parallel_work.h"
+#include "core/text_spill.h"
 #include "load/load_host.h"
 #include "load/marker_chain.h"
 #include "load/time_remaining.h"
@@ -535,6 +536,7 @@ public:
 
 private:
   void DropPreviousLoad();
+  void KeepPacked();
   void Prepare();
   void AnnounceFile(std::string_view line1, const std::filesystem::path& file, int64_t barValue,
                     int64_t filesDone);
@@ -619,7 +621,23 @@ void Load::DropPreviousLoad() {
     target->ClearShownLoad();
     target->SetNewCallList(state_.parseCallList);
   }
+  KeepPacked();
+}
+
+// What the program keeps across loads (pick lists, address descriptions,
+// the debug log) was made among the dropped load's blocks, and a page that
+// holds any of it stays resident: all of it is set aside, the freed memory
+// given back, and made again, packed into few pages, before the next file
+// is read.
+void Load::KeepPacked() {
+  TextSpill spill;
+  lc_.parse.pickLists.SpillTo(spill);
+  lc_.parse.deviceAliasList.SpillTo(spill);
+  lc_.parse.debugLog.SpillTo(spill);
   ReturnFreedMemory();
+  lc_.parse.pickLists.RefillFrom(spill);
+  lc_.parse.deviceAliasList.RefillFrom(spill);
+  lc_.parse.debugLog.RefillFrom(spill);
 }
 
 void Load::Prepare() {
@@ -1278,6 +1296,7 @@ void RunLoad(const LoadContext& lc, const LoadPlan& plan) {
     return;
   }
   LoadFlag flag(lc.loadInProgress);
+  FixFreedMemoryThresholds();
   Load(lc, plan).Run();
 }
 

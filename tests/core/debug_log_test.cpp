@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/debug_log.h"
+#include "core/text_spill.h"
 
 using namespace sorvane;
 
@@ -34,4 +35,27 @@ TEST(DebugLog, RowsKeepTheirOrderAndRepeatedTexts) {
     EXPECT_EQ(capture.Count(), 1u);
   }
   EXPECT_EQ(log.Count(), expected.size());
+}
+
+// A log set aside and made again holds the same rows in order, repeated
+// texts included, and goes on appending; the listener hears nothing of it.
+TEST(DebugLog, SpilledAndRefilledLogKeepsItsRows) {
+  for (int count : {0, 1, 2, 50}) {
+    SCOPED_TRACE(count);
+    DebugLog log;
+    for (int i = 0; i < count; ++i)
+      log.Append(i % 3 ? "CDR line with 9 of 133 columns: " + std::to_string(i) : "repeated");
+    const std::vector<std::string> before = log.Rows();
+    size_t told = 0;
+    log.SetListener([&](size_t n) { told = n; });
+    TextSpill spill;
+    log.SpillTo(spill);
+    EXPECT_EQ(log.Count(), 0u);
+    log.RefillFrom(spill);
+    EXPECT_EQ(told, 0u);
+    EXPECT_EQ(log.Rows(), before);
+    log.Append("repeated");
+    EXPECT_EQ(told, before.size() + 1);
+    EXPECT_EQ(log.Row(before.size()), "repeated");
+  }
 }

@@ -1,4 +1,5 @@
 #include "core/ip_addr_description_map.h"
+#include "core/text_spill.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,41 @@ TEST(IpAddrDescriptionMap, RecordedLearningReplaysToTheSameMap) {
   EXPECT_EQ(entries(replayed), entries(direct));
   EXPECT_EQ(direct.GetDescriptionForIp("10.0.0.9"), "typed");
   EXPECT_EQ(direct.GetDescriptionForIp("10.0.0.1"), "cm1");
+}
+
+// A map set aside and made again answers as before: learnt and typed
+// descriptions, empty ones, the key's spelling; an entry held outside the
+// map is still the map's own; learning goes on as before.
+TEST(IpAddrDescriptionMap, SpilledAndRefilledMapAnswersTheSame) {
+  IpAddrDescriptionMap map;
+  map.AddIpList({"10.0.0.1", "Node-A"});
+  map.SetLearntDescriptionForIp("10.0.0.2", "SEP-learnt-name-longer-than-sso-0001");
+  map.SetDescriptionForIp("10.0.0.3", "Reception");
+  map.SetDescriptionForIp("10.0.0.4", "");
+  IpAddrDescriptionMap::Entry held;
+  for (const IpAddrDescriptionMap::Entry& e : map.GetAllItems()) {
+    if (e->ipAddr == "10.0.0.1")
+      held = e;
+  }
+  ASSERT_TRUE(held);
+  auto snapshot = [](const IpAddrDescriptionMap& m) {
+    std::map<std::string, std::pair<std::string, bool>> rows;
+    for (const IpAddrDescriptionMap::Entry& e : m.GetAllItems())
+      rows[e->ipAddr] = {e->description, e->userDescribed};
+    return rows;
+  };
+  const auto before = snapshot(map);
+  TextSpill spill;
+  map.SpillTo(spill);
+  EXPECT_EQ(map.Count(), 0u);
+  map.RefillFrom(spill);
+  EXPECT_EQ(snapshot(map), before);
+  EXPECT_EQ(map.GetDescriptionForIp("node-a"), "");
+  held->description = "edited";
+  EXPECT_EQ(map.GetDescriptionForIp("10.0.0.1"), "edited");
+  map.SetLearntDescriptionForIp("10.0.0.3", "SEP0009"); // typed: kept
+  map.SetLearntDescriptionForIp("10.0.0.4", "SEP0010"); // typed empty: learnt
+  EXPECT_EQ(map.GetDescriptionForIp("10.0.0.3"), "Reception");
+  EXPECT_EQ(map.GetDescriptionForIp("10.0.0.4"), "SEP0010");
+  EXPECT_EQ(map.Count(), 5u);
 }

@@ -4,7 +4,24 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SORVANE_OWN_MALLOC 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SORVANE_OWN_MALLOC 1
+#endif
+// The C library's allocator, which tells what its heaps hold.
+#if defined(__GLIBC__) && !defined(SORVANE_OWN_MALLOC)
+#include <malloc.h>
+#if __GLIBC_PREREQ(2, 33)
+#define SORVANE_GLIBC_HEAPS 1
+#endif
+#endif
 
 namespace sorvane {
 namespace {
@@ -82,6 +99,43 @@ TEST(PageBuffer, ReleaseKeepsTheBytesAroundIt) {
     for (size_t i = 0; i < again.capacity(); ++i)
       again.data()[i] = 'y';
   }
+}
+
+#if defined(SORVANE_GLIBC_HEAPS)
+// Free bytes the C library holds in all its heaps.
+size_t HeldFreeBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.arena - info.uordblks;
+}
+#endif
+
+// What a worker thread freed goes back with ReturnFreedMemory, also after a
+// large block was freed (which raises the C library's own thresholds).
+// Only where the C library's allocator runs (not under the sanitizers).
+TEST(ReturnFreedMemory, GivesBackWhatAWorkerThreadFreed) {
+#if defined(SORVANE_GLIBC_HEAPS)
+  FixFreedMemoryThresholds();
+  ReturnFreedMemory();
+  const size_t before = HeldFreeBytes();
+  std::thread worker([] {
+    void* large = std::malloc(size_t{24} << 20);
+    ASSERT_NE(large, nullptr);
+    static_cast<char*>(large)[0] = 1;
+    std::free(large);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 8192; ++i) {
+      blocks.push_back(std::malloc(1000));
+      static_cast<char*>(blocks.back())[0] = 1;
+    }
+    for (void* b : blocks)
+      std::free(b);
+  });
+  worker.join();
+  ReturnFreedMemory();
+  EXPECT_LT(HeldFreeBytes(), before + (size_t{1} << 20));
+#else
+  GTEST_SKIP() << "another allocator";
+#endif
 }
 
 } // namespace

@@ -1,5 +1,7 @@
+#include "core/pick_lists.h"
 #include "core/string_list.h"
 #include "core/text.h"
+#include "core/text_spill.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,63 @@ TEST(StringList, TheSameBytesAddedAgainReadAsTheyAreNow) {
   list.Add(buffer);
   EXPECT_EQ(list.Values(), std::vector<std::string>{"Blpha"});
   EXPECT_FALSE(list.Contains("Alpha"));
+}
+
+// A list set aside and made again holds the same texts in the same order and
+// finds them as before, at every size around its table's growth steps; it
+// goes on adding as before.
+TEST(StringList, SpilledAndRefilledListReadsTheSame) {
+  for (size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 1000}) {
+    SCOPED_TRACE(count);
+    StringList list;
+    for (size_t i = 0; i < count; ++i)
+      list.Add(i % 2 ? "Call-" + std::to_string(i) + "@a-host-name-longer-than-sso.example"
+                     : "v" + std::to_string(i));
+    const std::vector<std::string> before = list.Values();
+    TextSpill spill;
+    list.SpillTo(spill);
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_FALSE(list.Contains("v0"));
+    list.RefillFrom(spill);
+    EXPECT_EQ(list.Values(), before);
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_TRUE(
+          list.Contains(before[i] == "v" + std::to_string(i) ? "V" + std::to_string(i) : before[i]))
+          << i;
+    if (count > 0) {
+      list.Add("V0"); // another spelling of a present text: no new entry
+      EXPECT_EQ(list.Count(), count);
+      EXPECT_EQ(list.Values()[0], "V0");
+    }
+    list.Add("new");
+    EXPECT_EQ(list.Count(), count + 1);
+    EXPECT_EQ(list.Values().back(), "new");
+  }
+}
+
+// The eight pick lists go through one spill and each comes back whole.
+TEST(PickLists, SpilledAndRefilledListsKeepTheirOwnTexts) {
+  PickLists lists;
+  lists.msgDeviceIpList.Add("10.0.0.1");
+  lists.msgCallRefList.Add("0x1234");
+  lists.msgCallRefList.Add("0x5678");
+  lists.msgSessionIdList.Add("session-with-a-long-identifier-0123456789");
+  PickLists copy;
+  copy.msgDeviceIpList.Add("10.0.0.1");
+  copy.msgCallRefList.Add("0x1234");
+  copy.msgCallRefList.Add("0x5678");
+  copy.msgSessionIdList.Add("session-with-a-long-identifier-0123456789");
+  TextSpill spill;
+  lists.SpillTo(spill);
+  lists.RefillFrom(spill);
+  EXPECT_EQ(lists.msgDeviceIpList.Values(), copy.msgDeviceIpList.Values());
+  EXPECT_EQ(lists.msgCallRefList.Values(), copy.msgCallRefList.Values());
+  EXPECT_EQ(lists.msgFromTagList.Count(), 0u);
+  EXPECT_EQ(lists.msgTcpHandleList.Count(), 0u);
+  EXPECT_EQ(lists.msgMessageNameList.Count(), 0u);
+  EXPECT_EQ(lists.msgNodeIdList.Count(), 0u);
+  EXPECT_EQ(lists.msgCallIdList.Count(), 0u);
+  EXPECT_EQ(lists.msgSessionIdList.Values(), copy.msgSessionIdList.Values());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -260,6 +262,41 @@ TEST_F(LoadDriverTest, ClearingLoadFreesThePreviousLoadBeforeReading) {
   app.ParseFiles({Sdi("e.txt", 1)}, false);
   EXPECT_EQ(app.state.msgList, kept);
   EXPECT_EQ(kept->GetNumMessages(), 3);
+}
+
+// What the program keeps across loads (pick lists, address descriptions,
+// the debug log) is moved aside and made again while a clearing load drops
+// the one before: it comes out whole, in order, and goes on growing.
+TEST_F(LoadDriverTest, ClearingLoadKeepsPickListsAliasesAndDebugRows) {
+  for (const bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel);
+    app.parallelLoads = parallel;
+    app.ParseFiles({Sdi("a.txt", 3), Sdi("b.txt", 2)}, true);
+    app.deviceAliasList.SetDescriptionForIp("10.0.0.2", "Reception");
+    app.deviceAliasList.SetLearntDescriptionForIp("10.0.0.3", "SEP00112233445566778899");
+    app.pickLists.msgCallIdList.Add("call-id-longer-than-a-short-string@example.com");
+    const std::vector<std::string> ips = app.pickLists.msgDeviceIpList.Values();
+    const std::vector<std::string> callIds = app.pickLists.msgCallIdList.Values();
+    const std::vector<std::string> rows = app.debugLog.Rows();
+    ASSERT_FALSE(ips.empty());
+
+    app.ParseFiles({Sdi("c.txt", parallel ? 8 : 5)}, true);
+    std::vector<std::string> grown = ips;
+    for (const std::string& ip : app.pickLists.msgDeviceIpList.Values()) {
+      if (std::find(ips.begin(), ips.end(), ip) == ips.end())
+        grown.push_back(ip);
+    }
+    EXPECT_EQ(app.pickLists.msgDeviceIpList.Values(), grown);
+    EXPECT_GT(grown.size(), ips.size()); // c.txt's last messages name new addresses
+    EXPECT_TRUE(app.pickLists.msgDeviceIpList.Contains(ips.front()));
+    EXPECT_EQ(app.pickLists.msgCallIdList.Values(), callIds);
+    EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.0.0.2"), "Reception");
+    EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.0.0.3"), "SEP00112233445566778899");
+    EXPECT_EQ(app.deviceAliasList.Count(), 2u);
+    const std::vector<std::string> after = app.debugLog.Rows();
+    ASSERT_GT(after.size(), rows.size());
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), after.begin()));
+  }
 }
 
 TEST_F(LoadDriverTest, CallingEnvironmentAloneHandsOverTheEmptyListWithoutAMessage) {
