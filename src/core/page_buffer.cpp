@@ -149,14 +149,17 @@ char* RemapLarge(char* old, size_t oldCapacity, size_t capacity, size_t wanted) 
 
 // A PageBuffer's own storage: large buffers are mappings where the platform
 // can move them.
-char* AllocateBuffer(size_t& capacity) {
+// Of a large one, the first `large` bytes asked (whole large pages) are
+// backed by large pages.
+char* AllocateBuffer(size_t& capacity, size_t large) {
 #if defined(__linux__)
   capacity = std::max<size_t>(capacity, 64);
   if (capacity >= kLargeFrom) {
-    const size_t wanted = capacity;
     capacity = (capacity + PageBuffer::kLargePage - 1) & ~(PageBuffer::kLargePage - 1);
-    return MapLarge(capacity, wanted);
+    return MapLarge(capacity, large);
   }
+#else
+  (void)large;
 #endif
   return Allocate(capacity);
 }
@@ -256,18 +259,22 @@ void FreeLargePages(void* p) {
   Free(static_cast<char*>(p));
 }
 
-PageBuffer::PageBuffer(size_t capacity) : capacity_(capacity) {
-  data_ = AllocateBuffer(capacity_);
+PageBuffer::PageBuffer(size_t capacity, size_t smallEnd) : capacity_(capacity) {
+  const size_t large = LargePagesWithin(capacity - std::min(smallEnd, capacity));
+  data_ = AllocateBuffer(capacity_, large);
+  largeEnd_ = capacity_ >= kLargeFrom ? large : 0;
 }
 
 PageBuffer::PageBuffer(PageBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)),
+      largeEnd_(std::exchange(other.largeEnd_, 0)) {}
 
 PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
   if (this != &other) {
     FreeBuffer(data_, capacity_);
     data_ = std::exchange(other.data_, nullptr);
     capacity_ = std::exchange(other.capacity_, 0);
+    largeEnd_ = std::exchange(other.largeEnd_, 0);
   }
   return *this;
 }
@@ -286,24 +293,39 @@ void PageBuffer::Grow(size_t capacity, size_t keep) {
     capacity = (capacity + kLargePage - 1) & ~(kLargePage - 1);
     data_ = RemapLarge(data_, capacity_, capacity, wanted);
     capacity_ = capacity;
+    largeEnd_ = LargePagesWithin(wanted);
     return;
   }
 #endif
-  char* bigger = AllocateBuffer(capacity);
+  const size_t wanted = capacity;
+  char* bigger = AllocateBuffer(capacity, LargePagesWithin(wanted));
   keep = std::min(keep, capacity_);
   if (keep)
     std::memcpy(bigger, data_, keep);
   FreeBuffer(data_, capacity_);
   data_ = bigger;
   capacity_ = capacity;
+  largeEnd_ = capacity_ >= kLargeFrom ? LargePagesWithin(wanted) : 0;
 }
 
 size_t PageBuffer::ReleaseStep() {
 #if defined(__SANITIZE_ADDRESS__)
   return 0;
 #else
-  return size_t{256} << 10;
+  return kLargePage;
 #endif
+}
+
+size_t PageBuffer::ReleaseEnd(size_t released, size_t to) const {
+  if (to <= released)
+    return released;
+  if (ReleaseStep() == 0)
+    return to;
+  if (to <= largeEnd_)
+    return std::max(released, to & ~(kLargePage - 1));
+  constexpr size_t kSmallStep = size_t{256} << 10;
+  const size_t from = std::max(released, largeEnd_);
+  return to - from >= kSmallStep ? to : from;
 }
 
 void PageBuffer::Release(size_t from, size_t to) const {

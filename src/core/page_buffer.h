@@ -16,7 +16,8 @@ public:
   static constexpr size_t kLargePage = size_t{2} << 20;
 
   PageBuffer() = default;
-  explicit PageBuffer(size_t capacity);
+  // The last `smallEnd` bytes of the `capacity` asked take small pages too.
+  explicit PageBuffer(size_t capacity, size_t smallEnd = 0);
   PageBuffer(PageBuffer&& other) noexcept;
   PageBuffer& operator=(PageBuffer&& other) noexcept;
   PageBuffer(const PageBuffer&) = delete;
@@ -35,15 +36,22 @@ public:
   // byte of the range. The bytes are not the buffer's own state (data()
   // hands them out from a const buffer too), hence const.
   void Release(size_t from, size_t to) const;
-  // How many passed bytes are worth a Release: 256 KB steps (few system
-  // calls, and little of a file's end held while its last messages are
-  // made); none in builds with AddressSanitizer, so that tests catch any
+  // How many passed bytes are worth a Release: large steps (few system
+  // calls); none in builds with AddressSanitizer, so that tests catch any
   // late read of passed bytes.
   static size_t ReleaseStep();
+  // Where bytes read from the start up to `to`, of which those before
+  // `released` are given back already, are best given back up to now (at
+  // least `released`): the large pages whole, as splitting one costs more
+  // than its bytes; the small-page end in steps of 256 KB, so that little of
+  // a file's end stays held while its last messages are made. Every byte
+  // before `to` in builds with AddressSanitizer.
+  size_t ReleaseEnd(size_t released, size_t to) const;
 
 private:
   char* data_ = nullptr;
   size_t capacity_ = 0;
+  size_t largeEnd_ = 0; // the bytes from the start backed by large pages
 };
 
 // Storage in large pages for big vectors of plain records (line indexes):

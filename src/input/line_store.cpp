@@ -233,7 +233,10 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   const size_t capacity = options.firstCapacity ? options.firstCapacity
                           : compressed ? std::min(GzipSizeHint(path, fileSize), maxInflated + 1)
                                        : fileSize + 1;
-  store->data_ = PageBuffer(options.firstCapacity ? capacity : std::max<size_t>(capacity, 4096));
+  // The file's last 2 MB take small pages: they go back in small steps, with
+  // nothing split, while the last messages are made.
+  store->data_ = PageBuffer(options.firstCapacity ? capacity : std::max<size_t>(capacity, 4096),
+                            PageBuffer::kLargePage);
   bool tooLarge = false;
   // Takes `count` raw bytes at `from` in the buffer into the text.
   auto take = [&](size_t from, size_t count) {
@@ -389,19 +392,25 @@ void LineStore::ReleaseBefore(size_t line, bool withStarts) const {
   if (line <= releasedLines_)
     return;
   const size_t to = Start(line);
-  if (to > released_ && to - released_ >= PageBuffer::ReleaseStep()) {
-    data_.Release(released_, to);
-    released_ = to;
+  const size_t end = data_.ReleaseEnd(released_, to);
+  const bool advanced = end > released_;
+  if (advanced) {
+    data_.Release(released_, end);
+    released_ = end;
   }
   // The starts go with their text or after it, so that a store with nothing
-  // given back (ReleasedBytes() 0) still reads whole.
-  if (!withStarts || to == 0 || to > released_)
+  // given back (ReleasedBytes() 0) still reads whole: those of the lines
+  // whose text is all given back (looked up only when more text went).
+  if (!withStarts || released_ == 0 || (released_ < to && !advanced))
     return;
-  releasedLines_ = line;
+  const size_t cut = released_ >= to ? line : LineAt(released_);
+  if (cut <= releasedLines_)
+    return;
+  releasedLines_ = cut;
   if (wide_)
-    wideStarts_.FreeBefore(line);
+    wideStarts_.FreeBefore(cut);
   else
-    starts_.FreeBefore(line);
+    starts_.FreeBefore(cut);
 }
 
 } // namespace sorvane

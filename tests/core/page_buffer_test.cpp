@@ -138,5 +138,35 @@ TEST(ReturnFreedMemory, GivesBackWhatAWorkerThreadFreed) {
 #endif
 }
 
+// Passed bytes go back as whole large pages, the small-page end in 256 KB
+// steps, never past what was read, never behind what is back already; with
+// no release step (sanitizer builds) every passed byte at once.
+TEST(PageBuffer, ReleaseEndKeepsLargePagesWhole) {
+  constexpr size_t kLarge = PageBuffer::kLargePage;
+  constexpr size_t kStep = size_t{256} << 10;
+  // 10 MB asked, its last 3 MB in small pages: large pages end at 6 MB.
+  const PageBuffer buffer(10 * (size_t{1} << 20), 3 * (size_t{1} << 20));
+  struct Case {
+    size_t released, to, expected;
+  };
+  const Case cases[] = {
+      {0, 0, 0},                                // nothing read
+      {0, kLarge - 1, 0},                       // a large page not yet whole
+      {0, kLarge, kLarge},                      // one whole
+      {0, 2 * kLarge + 77, 2 * kLarge},         // two whole, a part left
+      {2 * kLarge, 2 * kLarge + 5, 2 * kLarge}, // back already
+      {kLarge, 0, kLarge},                      // behind what is back
+      {2 * kLarge, 3 * kLarge + 10, 3 * kLarge},
+      {2 * kLarge, 3 * kLarge + kStep, 3 * kLarge + kStep}, // into the small end
+      {3 * kLarge, 3 * kLarge + kStep - 1, 3 * kLarge},     // less than a step
+      {3 * kLarge + kStep, 3 * kLarge + 2 * kStep, 3 * kLarge + 2 * kStep},
+      {3 * kLarge + kStep, 3 * kLarge + 2 * kStep - 1, 3 * kLarge + kStep},
+  };
+  for (const Case& c : cases) {
+    const size_t want = PageBuffer::ReleaseStep() == 0 ? std::max(c.released, c.to) : c.expected;
+    EXPECT_EQ(buffer.ReleaseEnd(c.released, c.to), want) << c.released << " " << c.to;
+  }
+}
+
 } // namespace
 } // namespace sorvane
