@@ -79,6 +79,30 @@ void MessageList::AddMessageWithIndex(MessagePtr msg, int64_t index) {
   Append(std::move(msg), index);
 }
 
+void MessageList::TakeAllFrom(MessageList& later) {
+  if (&later == this)
+    return;
+  const auto n = static_cast<size_t>(later.GetNumMessages());
+  Reserve(n);
+  if (later.picks_ || !later.nodes_ || later.nodes_.use_count() > 1) {
+    for (size_t i = 0; i < n; ++i)
+      AddMessageWithIndex(later.At(i), GetNumMessages() + 1);
+  } else {
+    Nodes& nodes = Own();
+    for (Node& node : *later.nodes_) {
+      if (!node.message)
+        continue;
+      const auto index = static_cast<int64_t>(nodes.size()) + 1;
+      if (index > 1 && index <= nodes.back().index)
+        indexRising_ = false;
+      nodes.push_back({std::move(node.message), index, node.kind});
+      if (indexMapValid_)
+        indexMap_[index] = index;
+    }
+  }
+  later.ClearList();
+}
+
 void MessageList::FeedPickLists(const Message& m) {
   if (!pickLists_)
     return;

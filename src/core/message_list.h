@@ -42,6 +42,11 @@ public:
   // Appends with the new position as index and feeds the pick lists.
   void AddMessage(MessagePtr msg);
   void AddMessageWithIndex(MessagePtr msg, int64_t index);
+  // Appends every entry of `later` in its order, each numbered as the next
+  // position, as AddMessageWithIndex would, and leaves `later` empty; the
+  // pick lists are not fed. A list of its own moves its entries over without
+  // reading the messages.
+  void TakeAllFrom(MessageList& later);
   // Room for `more` messages beyond the present ones, growing by half at least.
   void Reserve(size_t more);
   void ClearList();

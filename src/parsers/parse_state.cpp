@@ -23,12 +23,8 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
   sip.sipSessionData.MergeFrom(std::move(part.sip.sipSessionData));
   sip.sipCiscoGuidToCallId.MergeFrom(std::move(part.sip.sipCiscoGuidToCallId));
   sip.sipAnalysisIdToCallId.MergeFrom(std::move(part.sip.sipAnalysisIdToCallId));
-  for (MessageList* from : {part.msgList.get(), part.h225msgList.get()}) {
-    MessageList& into = from == part.msgList.get() ? *msgList : *h225msgList;
-    into.Reserve(static_cast<size_t>(from->GetNumMessages()));
-    for (size_t i = 0, n = static_cast<size_t>(from->GetNumMessages()); i < n; ++i)
-      into.AddMessageWithIndex(from->At(i), into.GetNumMessages() + 1);
-  }
+  msgList->TakeAllFrom(*part.msgList);
+  h225msgList->TakeAllFrom(*part.h225msgList);
   parseCallList->AppendAll(*part.parseCallList);
   ContainsMessageType& found = *messageTypesFound;
   const ContainsMessageType& partFound = *part.messageTypesFound;

@@ -371,6 +371,42 @@ TEST(MessageList, SortOutOfOrderMatchesAStableSort) {
   }
 }
 
+// A later list's entries join in order, numbered as the next positions, as
+// adding them one by one would; a list of its own is left empty, a list that
+// selects from another leaves that other list as it was.
+TEST(MessageList, TakeAllFromAppendsAsAddingOneByOne) {
+  for (const bool selected : {false, true}) {
+    for (const int64_t firstIndex : {1, 9}) {
+      MessageList into, added;
+      for (MessageList* l : {&into, &added}) {
+        l->AddMessageWithIndex(Msg("a", 1), firstIndex);
+        l->AddMessageWithIndex(Msg("b", 2), firstIndex + 1);
+      }
+      MessageList source;
+      for (const char* name : {"c", "d", "e"})
+        source.AddMessage(Msg(name, 3));
+      MessageList picked;
+      if (selected)
+        picked.SelectFrom(source, {2, 0}); // shares the source's entries
+      MessageList& later = selected ? picked : source;
+      for (size_t i = 0; i < static_cast<size_t>(later.GetNumMessages()); ++i)
+        added.AddMessageWithIndex(later.At(i), added.GetNumMessages() + 1);
+      into.TakeAllFrom(later);
+      EXPECT_EQ(Names(into), Names(added));
+      EXPECT_EQ(later.GetNumMessages(), 0);
+      if (selected) {
+        EXPECT_EQ(Names(source), "cde");
+      }
+      for (int64_t n = 1; n <= into.GetNumMessages(); ++n) {
+        EXPECT_EQ(into.GetMessageIndexN(n), added.GetMessageIndexN(n));
+        ASSERT_NE(into.GetMessageByIndex(into.GetMessageIndexN(n)), nullptr);
+        EXPECT_EQ(into.GetMessageByIndex(into.GetMessageIndexN(n))->GetMsgName(),
+                  added.GetMessageByIndex(added.GetMessageIndexN(n))->GetMsgName());
+      }
+    }
+  }
+}
+
 TEST(PickLists, FedByAddMessage) {
   PickLists pickLists;
   auto list = std::make_shared<MessageList>(&pickLists);
