@@ -16,12 +16,16 @@ TextSpill::~TextSpill() {
     FreePages(b.data, b.size);
 }
 
-void TextSpill::Put(const void* bytes, size_t n) {
+void TextSpill::MakeRoom(size_t n) {
   // A record never straddles two blocks: a reader takes it whole.
   if (blocks_.empty() || blocks_.back().size - blocks_.back().used < n) {
     const size_t size = std::max(kBlockBytes, n);
     blocks_.push_back({static_cast<char*>(AllocatePages(size)), size, 0});
   }
+}
+
+void TextSpill::Put(const void* bytes, size_t n) {
+  MakeRoom(n);
   Block& b = blocks_.back();
   if (n)
     std::memcpy(b.data + b.used, bytes, n);
@@ -56,10 +60,7 @@ uint64_t TextSpill::TakeCount() {
 void TextSpill::PutText(std::string_view text) {
   // The length and the bytes in one record.
   const uint64_t n = text.size();
-  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < sizeof n + n) {
-    const size_t size = std::max(kBlockBytes, sizeof n + text.size());
-    blocks_.push_back({static_cast<char*>(AllocatePages(size)), size, 0});
-  }
+  MakeRoom(sizeof n + text.size());
   Put(&n, sizeof n);
   Put(text.data(), text.size());
 }

@@ -31,6 +31,8 @@ private:
     size_t size;
     size_t used;
   };
+  // Room for a record of `n` bytes in the last block, or a new block.
+  void MakeRoom(size_t n);
   void Put(const void* bytes, size_t n);
   // The next `n` bytes put; none past the end.
   const char* Take(size_t n);
