@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,6 +24,18 @@
 #endif
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
+#endif
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define SORVANE_OWN_MALLOC 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SORVANE_OWN_MALLOC 1
+#endif
+// glibc's allocator on Linux, whose heaps a load opens wide.
+#if defined(__GLIBC__) && defined(__linux__) && !defined(SORVANE_OWN_MALLOC)
+#define SORVANE_GLIBC_HEAPS 1
 #endif
 
 namespace sorvane {
@@ -241,6 +254,119 @@ void FixFreedMemoryThresholds() {
   static const bool fixed =
       mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 4 << 20) == 1;
   (void)fixed;
+#endif
+}
+
+#if defined(SORVANE_GLIBC_HEAPS)
+namespace {
+
+// A thread's heap in glibc: a mapping of 64 MB aligned to its size, opening
+// with this header.
+constexpr uintptr_t kHeapBytes = uintptr_t{64} << 20;
+struct HeapHeader {
+  void* arena;
+  HeapHeader* previous;
+  size_t size;
+};
+
+// A load's heaps keep 16 MB free at their tops; glibc's own default after.
+constexpr int kWideTopPad = 16 << 20;
+constexpr int kDefaultTopPad = 128 << 10;
+// glibc trims a heap when a block of 64 KB or more is freed into it.
+constexpr size_t kTrimKeyBytes = size_t{64} << 10;
+
+struct MapsLine {
+  unsigned long start = 0, end = 0;
+  bool writable = false, anonymous = false;
+};
+
+bool ReadMapsLine(FILE* maps, MapsLine& m) {
+  char line[512];
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long inode = 0;
+    char perms[5] = {};
+    int pathAt = 0;
+    if (std::sscanf(line, "%lx-%lx %4s %*s %*s %lu %n", &m.start, &m.end, perms, &inode,
+                    &pathAt) < 4)
+      continue;
+    m.writable = perms[0] == 'r' && perms[1] == 'w';
+    m.anonymous = inode == 0 && (line[pathAt] == '\n' || line[pathAt] == '\0');
+    return true;
+  }
+  return false;
+}
+
+// The bytes from `base` on that anonymous mappings cover without a gap, up
+// to one heap's size, where a writable one starts at `base` and holds `at`;
+// 0 otherwise.
+size_t OwnMappingAt(uintptr_t base, uintptr_t at) {
+  FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps)
+    return 0;
+  size_t span = 0;
+  MapsLine m;
+  while (ReadMapsLine(maps, m)) {
+    if (at < m.start || at >= m.end)
+      continue;
+    if (m.start != base || !m.writable || !m.anonymous)
+      break;
+    uintptr_t end = m.end;
+    while (end < base + kHeapBytes && ReadMapsLine(maps, m) && m.start == end && m.anonymous)
+      end = m.end;
+    span = std::min<uintptr_t>(end, base + kHeapBytes) - base;
+    break;
+  }
+  std::fclose(maps);
+  return span;
+}
+
+} // namespace
+#endif
+
+WideThreadHeaps::WideThreadHeaps() {
+#if defined(SORVANE_GLIBC_HEAPS)
+  mallopt(M_TOP_PAD, kWideTopPad);
+#endif
+}
+
+WideThreadHeaps::~WideThreadHeaps() {
+#if defined(SORVANE_GLIBC_HEAPS)
+  mallopt(M_TOP_PAD, kDefaultTopPad);
+  // A block this size freed makes glibc trim its heap's top to the pad.
+  for (void* key : keys_)
+    std::free(key);
+#endif
+}
+
+void WideThreadHeaps::Join() {
+#if defined(SORVANE_GLIBC_HEAPS)
+  thread_local const WideThreadHeaps* joined = nullptr;
+  thread_local uintptr_t advised = 0;
+  if (joined != this) {
+    void* key = std::malloc(kTrimKeyBytes);
+    if (!key)
+      return;
+    std::lock_guard lock(mutex_);
+    keys_.push_back(key);
+    joined = this;
+  }
+  void* probe = std::malloc(64);
+  if (!probe)
+    return;
+  const auto at = reinterpret_cast<uintptr_t>(probe);
+  std::free(probe);
+  const uintptr_t base = at & ~(kHeapBytes - 1);
+  // The main heap lies below the program break.
+  if (base == advised || at < reinterpret_cast<uintptr_t>(sbrk(0)))
+    return;
+  const size_t span = OwnMappingAt(base, at);
+  if (span == 0)
+    return;
+  const auto* header = reinterpret_cast<const HeapHeader*>(base);
+  if (!header->arena || header->size > span || at >= base + header->size)
+    return;
+  if (madvise(reinterpret_cast<void*>(base), span, MADV_HUGEPAGE) == 0)
+    advised = base;
 #endif
 }
 

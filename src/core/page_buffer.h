@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 namespace sorvane {
@@ -90,6 +91,30 @@ void ReturnFreedMemory();
 // blocks are freed, and a thread's heap then keeps what it freed); nothing
 // elsewhere. Once per process; loads call it before they read.
 void FixFreedMemoryThresholds();
+
+// While a load reads on worker threads, the C library's heaps of those
+// threads open in large steps and 2 MB pages, and keep a free top, rather
+// than a page at a time with a fault and an address-space lock each; what
+// they keep goes back when this ends. glibc on Linux only, nothing
+// elsewhere. One at a time, ended after the workers.
+class WideThreadHeaps {
+public:
+  WideThreadHeaps();
+  ~WideThreadHeaps();
+  WideThreadHeaps(const WideThreadHeaps&) = delete;
+  WideThreadHeaps& operator=(const WideThreadHeaps&) = delete;
+
+  // On a worker thread, before each job: asks for 2 MB pages over the heap
+  // the thread's blocks come from, where that heap can be told for sure (a
+  // mapping of its own, opening with the heap's header).
+  void Join();
+
+private:
+  // A block from each worker's heap; freeing it at the end gives that
+  // heap's free top back.
+  std::mutex mutex_;
+  std::vector<void*> keys_;
+};
 
 template <typename T> using LargePageVector = std::vector<T, LargePageAllocator<T>>;
 

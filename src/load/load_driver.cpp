@@ -820,9 +820,11 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   // Why reading a file on a worker failed past its reader's guard.
   std::vector<std::optional<std::string>> failures(n);
   // Declared after the files it fills: stopped and joined before they go.
+  WideThreadHeaps wideHeaps;
   ParallelWork work(
       slots.size(), WorkerCap(),
       [&](size_t s) {
+        wideHeaps.Join();
         const size_t b = slots[s].batch;
         if (splits[b]) {
           const size_t i = batches[b].first;

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -166,6 +170,87 @@ TEST(PageBuffer, ReleaseEndKeepsLargePagesWhole) {
     const size_t want = PageBuffer::ReleaseStep() == 0 ? std::max(c.released, c.to) : c.expected;
     EXPECT_EQ(buffer.ReleaseEnd(c.released, c.to), want) << c.released << " " << c.to;
   }
+}
+
+#if defined(SORVANE_GLIBC_HEAPS) && defined(__linux__)
+// What /proc tells of the mapping that holds `p`.
+struct Mapping {
+  std::string flags; // " rd wr mr ... "
+  size_t residentKb = 0;
+};
+
+Mapping MappingOf(const void* p) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  bool holds = false;
+  Mapping m;
+  for (std::string line; std::getline(smaps, line);) {
+    unsigned long start = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2)
+      holds = at >= start && at < end;
+    else if (holds && line.rfind("Rss:", 0) == 0)
+      m.residentKb = std::stoul(line.substr(4));
+    else if (holds && line.rfind("VmFlags:", 0) == 0)
+      m.flags = line.substr(8) + " ";
+  }
+  return m;
+}
+#endif
+
+// A load's worker threads ask for 2 MB pages over their own heaps; the main
+// heap, which a load's one thread shares with the program, is left alone.
+TEST(WideThreadHeaps, AdvisesAWorkerThreadsHeapOnly) {
+#if defined(SORVANE_GLIBC_HEAPS) && defined(__linux__)
+  if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage"))
+    GTEST_SKIP() << "no 2 MB pages";
+  WideThreadHeaps wide;
+  std::string onWorker;
+  std::thread worker([&] {
+    wide.Join();
+    void* block = std::malloc(100);
+    onWorker = MappingOf(block).flags;
+    std::free(block);
+  });
+  worker.join();
+  EXPECT_NE(onWorker.find(" hg "), std::string::npos) << onWorker;
+  wide.Join();
+  void* block = std::malloc(100);
+  const std::string onMain = MappingOf(block).flags;
+  std::free(block);
+  EXPECT_FALSE(onMain.empty());
+  EXPECT_EQ(onMain.find(" hg "), std::string::npos) << onMain;
+#else
+  GTEST_SKIP() << "another allocator";
+#endif
+}
+
+// What a worker's heap kept free while the workers read goes back when they
+// are done.
+TEST(WideThreadHeaps, GiveBackWhatTheWorkersKept) {
+#if defined(SORVANE_GLIBC_HEAPS) && defined(__linux__)
+  FixFreedMemoryThresholds();
+  void* held = nullptr; // a block the worker keeps, in its heap
+  {
+    WideThreadHeaps wide;
+    std::thread worker([&] {
+      wide.Join();
+      held = std::malloc(100);
+      std::vector<void*> blocks;
+      for (int i = 0; i < 24576; ++i) {
+        blocks.push_back(std::malloc(1000));
+        static_cast<char*>(blocks.back())[0] = 1;
+      }
+      for (void* b : blocks)
+        std::free(b);
+    });
+    worker.join();
+    EXPECT_GT(MappingOf(held).residentKb, size_t{8} << 10); // kept for the next job
+  }
+  EXPECT_LT(MappingOf(held).residentKb, size_t{8} << 10);
+  std::free(held);
+#else
+  GTEST_SKIP() << "another allocator";
+#endif
 }
 
 } // namespace
