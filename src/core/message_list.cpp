@@ -322,28 +322,17 @@ void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
              "a span's time order was taken before its times changed");
 #endif
     if (own) {
-      // The nodes move along the permutation's cycles, in place: no second
-      // list of every message at the end of a large load.
+      // Gathered in order: the runs read as a few streams, where moving the
+      // nodes along the permutation's cycles misses the cache at every step.
       Nodes& nodes = *nodes_;
-      constexpr uint32_t kPlaced = UINT32_MAX;
+      Nodes sorted;
+      sorted.reserve(n);
       for (size_t i = 0; i < n; ++i) {
-        if (keys[i].position == kPlaced || keys[i].position == i)
-          continue;
-        Node held = std::move(nodes[i]);
-        size_t to = i;
-        for (;;) {
-          const size_t from = keys[to].position;
-          keys[to].position = kPlaced;
-          if (from == i) {
-            nodes[to] = std::move(held);
-            break;
-          }
-          nodes[to] = std::move(nodes[from]);
-          to = from;
-        }
+        sorted.push_back(std::move(nodes[keys[i].position]));
+        sorted.back().index = static_cast<int64_t>(i) + 1;
       }
-      for (size_t i = 0; i < n; ++i)
-        nodes[i].index = static_cast<int64_t>(i) + 1;
+      keys = {};
+      nodes.swap(sorted);
     } else {
       auto sorted = std::make_shared<Nodes>();
       sorted->reserve(n);
