@@ -662,9 +662,10 @@ TEST(CdrDataStruct, TextsStayWhileTheRecordGrowsPastEachStep) {
   for (size_t column = 0; column < kCdrColumnCount; ++column)
     all.SetText(static_cast<CdrField>(column), std::to_string(column));
   for (size_t column = 0; column < kCdrColumnCount; ++column)
-    all.SetText(static_cast<CdrField>(column), "c" + std::to_string(column * 7));
+    all.SetText(static_cast<CdrField>(column), std::string("c") + std::to_string(column * 7));
   for (size_t column = 0; column < kCdrColumnCount; ++column)
-    EXPECT_EQ(all.Field(static_cast<CdrField>(column)), "c" + std::to_string(column * 7));
+    EXPECT_EQ(all.Field(static_cast<CdrField>(column)),
+              std::string("c") + std::to_string(column * 7));
 }
 
 TEST(CdrDataStruct, LinesOfAnyLengthKeepEveryColumn) {
@@ -672,8 +673,8 @@ TEST(CdrDataStruct, LinesOfAnyLengthKeepEveryColumn) {
   // block, with long quoted values that need a copy of their own.
   for (size_t pad = 0; pad < 700; pad += 3) {
     std::vector<std::string> columns = CallColumns();
-    columns[56] = "\"" + std::string(pad, 'd') + "\"\"x\"";
-    columns[57] = "\"" + std::string(pad / 2, 'e') + "\"";
+    columns[56] = std::string("\"") + std::string(pad, 'd') + "\"\"x\"";
+    columns[57] = std::string("\"") + std::string(pad / 2, 'e') + "\"";
     const std::string cdr = Join(columns);
     CdrPtr r = CdrDataStruct::FromTraceLine(SdiLine("11/14/2023 23:13:25.120", cdr),
                                             TraceTimeContext::Sdi(), "8.0");

@@ -346,7 +346,8 @@ TEST(MessageList, SortOutOfOrderMatchesAStableSort) {
       std::vector<std::pair<int64_t, std::string>> expected;
       for (size_t i = 0; i < n; ++i) {
         const auto time = static_cast<int64_t>(random() % (n / 2 + 1));
-        const std::string name = "m" + std::to_string(i) + ";";
+        std::string name = "m";
+        name.append(std::to_string(i)).push_back(';');
         list.AddMessage(Msg(name, time));
         expected.emplace_back(time, name);
       }

@@ -132,9 +132,13 @@ TEST(StringList, SpilledAndRefilledListReadsTheSame) {
   for (size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 1000}) {
     SCOPED_TRACE(count);
     StringList list;
-    for (size_t i = 0; i < count; ++i)
-      list.Add(i % 2 ? "Call-" + std::to_string(i) + "@a-host-name-longer-than-sso.example"
-                     : "v" + std::to_string(i));
+    for (size_t i = 0; i < count; ++i) {
+      std::string value = i % 2 ? "Call-" : "v";
+      value.append(std::to_string(i));
+      if (i % 2)
+        value.append("@a-host-name-longer-than-sso.example");
+      list.Add(value);
+    }
     const std::vector<std::string> before = list.Values();
     TextSpill spill;
     list.SpillTo(spill);
@@ -142,10 +146,13 @@ TEST(StringList, SpilledAndRefilledListReadsTheSame) {
     EXPECT_FALSE(list.Contains("v0"));
     list.RefillFrom(spill);
     EXPECT_EQ(list.Values(), before);
-    for (size_t i = 0; i < count; ++i)
-      ASSERT_TRUE(
-          list.Contains(before[i] == "v" + std::to_string(i) ? "V" + std::to_string(i) : before[i]))
-          << i;
+    for (size_t i = 0; i < count; ++i) {
+      // The other spelling of a plain value finds it too.
+      std::string spelling = before[i];
+      if (spelling[0] == 'v')
+        spelling[0] = 'V';
+      ASSERT_TRUE(list.Contains(spelling)) << i;
+    }
     if (count > 0) {
       list.Add("V0"); // another spelling of a present text: no new entry
       EXPECT_EQ(list.Count(), count);

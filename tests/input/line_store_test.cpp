@@ -391,7 +391,7 @@ TEST(LineStore, LineStartsOfAFileReadInPiecesAndCutsGoingBack) {
   std::string text;
   std::vector<std::string> expected;
   for (size_t i = 0; expected.size() < 2 * LineStarts<uint32_t>::kBlock + 7; ++i) {
-    expected.push_back("l" + std::to_string(i));
+    expected.push_back(std::string("l") + std::to_string(i));
     text.append(expected.back()).append(i % 2 ? "\r\n" : "\n");
   }
   expected.emplace_back();
