@@ -286,8 +286,8 @@ bool ReadMapsLine(FILE* maps, MapsLine& m) {
     unsigned long inode = 0;
     char perms[5] = {};
     int pathAt = 0;
-    if (std::sscanf(line, "%lx-%lx %4s %*s %*s %lu %n", &m.start, &m.end, perms, &inode,
-                    &pathAt) < 4)
+    if (std::sscanf(line, "%lx-%lx %4s %*s %*s %lu %n", &m.start, &m.end, perms, &inode, &pathAt) <
+        4)
       continue;
     m.writable = perms[0] == 'r' && perms[1] == 'w';
     m.anonymous = inode == 0 && (line[pathAt] == '\n' || line[pathAt] == '\0');
