@@ -978,8 +978,10 @@ void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, si
     }
     split.cutMade.notify_all();
     if (split.Count() < 2) {
-      // Read whole, as a batch of its own.
-      if (!split.alone) {
+      // Read whole, as a batch of its own. A file alone is read on this
+      // thread at its turn, but one held back for the second pass is read
+      // here: that pass then takes this reading, not the file once more.
+      if (!split.alone || (firstPass && IsHeldBack(lc_.readers, plan_, w->detected.kind))) {
         batch.ReadDetected(file, *w);
         batch.EndRun();
       }

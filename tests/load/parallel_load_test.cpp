@@ -416,6 +416,19 @@ TEST_F(MixedKindsLoadTest, EveryKindReadOnWorkersGivesTheResultOfReadingInOrder)
     EXPECT_EQ(row.find("fedcba9876543210fedcba9876543210"), std::string::npos) << row;
 }
 
+// A client log loaded alone is read on a worker in the first pass and that
+// reading taken in the second, with the same result and log as in order.
+TEST_F(ParallelLoadTest, ClientLogAloneGivesTheResultOfReadingInOrder) {
+  for (const char* fixture : {"clients/jabber_csf.log", "webex/webex_app.log"}) {
+    SCOPED_TRACE(fixture);
+    const std::vector<std::filesystem::path> files = {dir.Write("client.log", Fixture(fixture))};
+    const Outcome inOrder = Load(files, false);
+    const Outcome parallel = Load(files, true);
+    ExpectSame(inOrder, parallel);
+    EXPECT_FALSE(parallel.summary.empty());
+  }
+}
+
 // With the client logs read at their turn, a log read on a worker before
 // the environment file ahead of it was merged is read again in order.
 TEST_F(MixedKindsLoadTest, ClientLogsAfterAnEnvironmentFileReadWithItsValues) {
