@@ -347,7 +347,12 @@ void WideThreadHeaps::Join() {
     if (!key)
       return;
     std::lock_guard lock(mutex_);
-    keys_.push_back(key);
+    try {
+      keys_.push_back(key);
+    } catch (...) {
+      std::free(key);
+      return;
+    }
     joined = this;
   }
   void* probe = std::malloc(64);

@@ -104,9 +104,9 @@ public:
   WideThreadHeaps(const WideThreadHeaps&) = delete;
   WideThreadHeaps& operator=(const WideThreadHeaps&) = delete;
 
-  // On a worker thread, before each job: asks for 2 MB pages over the heap
-  // the thread's blocks come from, where that heap can be told for sure (a
-  // mapping of its own, opening with the heap's header).
+  // On a worker thread, before each job: marks the thread's heap for giving
+  // back at the end, and asks for 2 MB pages over it where that heap can be
+  // told for sure (a mapping of its own, opening with the heap's header).
   void Join();
 
 private:

@@ -819,8 +819,9 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   std::vector<std::unique_ptr<WorkerFile>> files(n);
   // Why reading a file on a worker failed past its reader's guard.
   std::vector<std::optional<std::string>> failures(n);
-  // Declared after the files it fills: stopped and joined before they go.
+  // Ends after the workers are joined: what their heaps kept goes back.
   WideThreadHeaps wideHeaps;
+  // Declared after the files it fills: stopped and joined before they go.
   ParallelWork work(
       slots.size(), WorkerCap(),
       [&](size_t s) {
