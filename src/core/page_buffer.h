@@ -112,8 +112,8 @@ public:
 private:
   // A block from each worker's heap; freeing it at the end gives that
   // heap's free top back.
-  std::mutex mutex_;
-  std::vector<void*> keys_;
+  [[maybe_unused]] std::mutex mutex_;
+  [[maybe_unused]] std::vector<void*> keys_;
 };
 
 template <typename T> using LargePageVector = std::vector<T, LargePageAllocator<T>>;
