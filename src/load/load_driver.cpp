@@ -16,6 +16,7 @@
 #include "core/event_pump.h"
 #include "core/file_io.h"
 #include "core/intake_log.h"
+#include "core/interned_text.h"
 #include "core/page_buffer.h"
 #include "core/parallel_work.h"
 #include "core/text_spill.h"
@@ -1173,14 +1174,19 @@ bool Load::MergeRun(WorkerRun& run) {
   const size_t messagesBefore = static_cast<size_t>(to.msgList->GetNumMessages());
   const size_t h225Before = static_cast<size_t>(to.h225msgList->GetNumMessages());
   const size_t callsBefore = static_cast<size_t>(to.parseCallList->GetNumCalls());
-  to.MergeFrom(part, run.rows, lc_.parse.debugLog);
+  // The worker's lists fed its own pick lists in the readers' order; the
+  // pick lists and the address descriptions are no store of the state.
+  to.MergeFrom(
+      part, run.rows, lc_.parse.debugLog,
+      [&] {
+        AddPickLists(lc_.parse.pickLists, std::move(run.pickLists));
+        for (const IpAddrDescriptionMap::Learnt& l : run.aliases.LearntRecorded())
+          lc_.parse.deviceAliasList.SetLearntDescriptionForIp(l.ip, l.description);
+      },
+      plan_.mergeApartFrom ? plan_.mergeApartFrom : ParseState::kMergeApartFrom);
   messageRuns_.push_back({messagesBefore, std::move(run.messageOrder)});
   h225Runs_.push_back({h225Before, std::move(run.h225Order)});
   callRuns_.push_back({callsBefore, std::move(run.callOrder)});
-  // The worker's lists fed its own pick lists in the readers' order.
-  AddPickLists(lc_.parse.pickLists, std::move(run.pickLists));
-  for (const IpAddrDescriptionMap::Learnt& l : run.aliases.LearntRecorded())
-    lc_.parse.deviceAliasList.SetLearntDescriptionForIp(l.ip, l.description);
   return true;
 }
 
@@ -1195,18 +1201,37 @@ void Load::ClosingPasses(int64_t barValue) {
   const MessageList* h225Before = state.h225msgList.get();
   const CallList* callsBefore = state.parseCallList.get();
   for (const PostLoadStep& step : PostLoadSteps()) {
-    if (step.run)
+    if (step.run && !step.leavesMessages)
       step.run(ctx);
   }
-  state.sip.sipSessionData.CorrelateSessionData();
+  const bool byGmt = lc_.sortWithTimezone;
+  {
+    // The steps that leave the messages run while the message list is
+    // sorted; the session links are no part of it either.
+    std::exception_ptr failure;
+    std::jthread apart([&, pool = state.Texts()] {
+      const InternScope scope(pool);
+      try {
+        for (const PostLoadStep& step : PostLoadSteps()) {
+          if (step.run && step.leavesMessages)
+            step.run(ctx);
+        }
+        state.sip.sipSessionData.CorrelateSessionData();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    state.msgList->SortByTimestamp(byGmt, std::move(messageRuns_));
+    apart.join();
+    if (failure)
+      std::rethrow_exception(failure);
+  }
   // The time orders the workers took hold while the steps kept the lists
   // (they may replace one, or add at its end).
   if (state.h225msgList.get() != h225Before)
     h225Runs_.clear();
   if (state.parseCallList.get() != callsBefore)
     callRuns_.clear();
-  const bool byGmt = lc_.sortWithTimezone;
-  state.msgList->SortByTimestamp(byGmt, std::move(messageRuns_));
   state.h225msgList->SortByTimestamp(byGmt, std::move(h225Runs_));
   state.parseCallList->SortByTimestamp(std::move(callRuns_));
   progress.SetTextLine1("Finished");

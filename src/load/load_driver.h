@@ -41,6 +41,9 @@ struct LoadPlan {
   // Bytes of a piece when a large file is read in pieces on workers; 0: the
   // usual size (tests make it small).
   uint64_t pieceBytes = 0;
+  // Messages from which a file read on a worker merges its stores on a few
+  // threads at once; 0: the usual count (tests make it small).
+  int64_t mergeApartFrom = 0;
 };
 
 // What a load works on: the readers' context (the parse state, pick lists,

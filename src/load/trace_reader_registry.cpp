@@ -158,7 +158,7 @@ constexpr TraceReaderEntry kTraceReaders[] = {
 
 constexpr PostLoadStep kPostLoadSteps[] = {
     {.name = "MatchH225Messages", .run = MatchH225Messages},
-    {.name = "FindIosCalls", .run = FindIosCalls},
+    {.name = "FindIosCalls", .run = FindIosCalls, .leavesMessages = true},
 };
 
 } // namespace

@@ -93,6 +93,9 @@ private:
 struct PostLoadStep {
   std::string_view name;
   void (*run)(const ParseContext& ctx);
+  // The step reads and changes neither the message list nor its messages:
+  // it may run while the list is sorted, after the steps that do.
+  bool leavesMessages = false;
 };
 std::span<const PostLoadStep> PostLoadSteps();
 

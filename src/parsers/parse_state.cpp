@@ -1,12 +1,83 @@
 #include "parsers/parse_state.h"
 
 #include <cassert>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <vector>
 
+#include "core/interned_text.h"
 #include "parsers/cisco_guid_call.h"
 
 namespace sorvane {
 
-void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& rows, DebugLog& log) {
+void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& rows, DebugLog& log,
+                           const std::function<void()>& alongside, int64_t apartFrom) {
+  // The stores below touch nothing of one another: a large part merges
+  // the SIP links, the IOS calls and `alongside` on threads of their own
+  // while this thread merges the rest.
+  auto sipLinks = [&] {
+    // The links and per-key Call-ID lists merged whole give what
+    // registering the messages again in order would.
+    sip.sipSessionData.MergeFrom(std::move(part.sip.sipSessionData));
+    sip.sipCiscoGuidToCallId.MergeFrom(std::move(part.sip.sipCiscoGuidToCallId));
+    sip.sipAnalysisIdToCallId.MergeFrom(std::move(part.sip.sipAnalysisIdToCallId));
+  };
+  auto iosCalls = [&] {
+    for (const auto& [callId, record] : part.tempIosCdrData.theMap)
+      tempIosCdrData.AssignCdrToSipCallid(callId, record);
+    for (const std::string& id : part.iosCorrelationIdToSipCallid.KeysInOrder()) {
+      for (const std::string& callId : part.iosCorrelationIdToSipCallid.Get(id))
+        iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(id, callId);
+    }
+    if (part.iosGuidList && !part.iosGuidList->empty()) {
+      if (!iosGuidList)
+        iosGuidList = std::make_shared<IosGuidList>();
+      MergeCiscoGuidCalls(*iosGuidList, *part.iosGuidList);
+    }
+  };
+  std::vector<std::function<void()>> apart{sipLinks, iosCalls};
+  if (alongside)
+    apart.push_back(alongside);
+  const bool large = part.msgList && part.msgList->GetNumMessages() >= apartFrom;
+  std::vector<std::exception_ptr> failures(apart.size());
+  {
+    std::vector<std::jthread> helpers;
+    if (large) {
+      // What the helpers intern goes where this thread's texts go.
+      const std::shared_ptr<InternPool> pool = Texts();
+      for (size_t i = 0; i < apart.size(); ++i) {
+        helpers.emplace_back([&, i, pool] {
+          const InternScope scope(pool);
+          try {
+            apart[i]();
+          } catch (...) {
+            failures[i] = std::current_exception();
+          }
+        });
+      }
+    }
+    MergeListsFrom(part, rows, log);
+    if (!large) {
+      for (const std::function<void()>& step : apart)
+        step();
+    }
+  } // joins the helpers, also when the lists' merge threw
+  for (const std::exception_ptr& failure : failures) {
+    if (failure)
+      std::rethrow_exception(failure);
+  }
+  // Filled only by the passes after the load.
+  assert(part.iosCallsListed.empty());
+  // The load reports the file's failure itself; the messages keep the
+  // worker's arena alive.
+
+  // What the readers carry on to the next file.
+  carried.CarryOn(part.carried);
+}
+
+void ParseState::MergeListsFrom(ParseState& part, const std::vector<std::string>& rows,
+                                DebugLog& log) {
   // The rows in order, the MGCP pairing between them where the reader paired.
   size_t row = 0;
   for (const PendingTransactionList::DeferredPairing& d :
@@ -18,11 +89,6 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
   for (; row < rows.size(); ++row)
     log.Append(rows[row]);
 
-  // The links and per-key Call-ID lists merged whole give what registering
-  // the messages again in order would.
-  sip.sipSessionData.MergeFrom(std::move(part.sip.sipSessionData));
-  sip.sipCiscoGuidToCallId.MergeFrom(std::move(part.sip.sipCiscoGuidToCallId));
-  sip.sipAnalysisIdToCallId.MergeFrom(std::move(part.sip.sipAnalysisIdToCallId));
   msgList->TakeAllFrom(*part.msgList);
   h225msgList->TakeAllFrom(*part.h225msgList);
   parseCallList->AppendAll(*part.parseCallList);
@@ -38,24 +104,6 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
   h245pidToTransportMap.AssignAll(part.h245pidToTransportMap);
   h245TransportToH225MessageMap.AssignAll(part.h245TransportToH225MessageMap);
   h225ConfIdToCallRefMap.AssignAll(part.h225ConfIdToCallRefMap);
-  for (const auto& [callId, record] : part.tempIosCdrData.theMap)
-    tempIosCdrData.AssignCdrToSipCallid(callId, record);
-  for (const std::string& id : part.iosCorrelationIdToSipCallid.KeysInOrder()) {
-    for (const std::string& callId : part.iosCorrelationIdToSipCallid.Get(id))
-      iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(id, callId);
-  }
-  if (part.iosGuidList && !part.iosGuidList->empty()) {
-    if (!iosGuidList)
-      iosGuidList = std::make_shared<IosGuidList>();
-    MergeCiscoGuidCalls(*iosGuidList, *part.iosGuidList);
-  }
-  // Filled only by the passes after the load.
-  assert(part.iosCallsListed.empty());
-  // The load reports the file's failure itself; the messages keep the
-  // worker's arena alive.
-
-  // What the readers carry on to the next file.
-  carried.CarryOn(part.carried);
 }
 
 } // namespace sorvane

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -124,10 +125,18 @@ struct ParseState {
   // Adds `part`, the state one file was read into from empty, as reading the
   // file here would have. `rows`, the debug-log rows of that reading, go to
   // `log` in order, with the MGCP pairings the reader deferred between them.
-  // Every store a reader on a worker fills is merged here.
-  void MergeFrom(ParseState& part, const std::vector<std::string>& rows, DebugLog& log);
+  // Every store a reader on a worker fills is merged here. `alongside`, if
+  // given, runs while the stores merge, maybe on another thread: it must
+  // touch none of them. A part of `apartFrom` messages or more merges its
+  // stores on a few threads at once.
+  static constexpr int64_t kMergeApartFrom = 16384;
+  void MergeFrom(ParseState& part, const std::vector<std::string>& rows, DebugLog& log,
+                 const std::function<void()>& alongside = {}, int64_t apartFrom = kMergeApartFrom);
 
 private:
+  // The message, H.225 and call lists, the log rows and the H.245/H.225 maps.
+  void MergeListsFrom(ParseState& part, const std::vector<std::string>& rows, DebugLog& log);
+
   std::shared_ptr<InternPool> texts_;
   std::shared_ptr<MessageArena> arena_;
 };

@@ -161,7 +161,7 @@ struct Outcome {
 
 Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
              const std::vector<std::filesystem::path>& before = {}, bool holdBack = true,
-             uint64_t pieceBytes = 0) {
+             uint64_t pieceBytes = 0, int64_t mergeApartFrom = 0) {
   App app;
   RecordingHost host;
   app.loadHost = &host;
@@ -175,6 +175,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
   plan.parallel = parallel;
   plan.deferClientLogs = holdBack;
   plan.pieceBytes = pieceBytes;
+  plan.mergeApartFrom = mergeApartFrom;
   RunLoad(app.LoadContextNow(), plan);
   Outcome o;
   const ParseState& s = app.state;
@@ -296,7 +297,10 @@ TEST_F(ParallelLoadTest, AppendingLoadGoesOnFromTheShownLoad) {
   const auto files = Files();
   const std::vector<std::filesystem::path> first{files[1], files[6]};
   const std::vector<std::filesystem::path> rest{files[2], files[7], files[0], files[5]};
-  ExpectSame(Load(rest, false, first), Load(rest, true, first));
+  const Outcome inOrder = Load(rest, false, first);
+  ExpectSame(inOrder, Load(rest, true, first));
+  // Merged on several threads into stores the shown load has filled.
+  ExpectSame(inOrder, Load(rest, true, first, true, 0, 1));
 }
 
 // One SIP request of a capture, with the Cisco-Guid the Jabber fixture's
@@ -381,6 +385,11 @@ TEST_F(MixedKindsLoadTest, EveryKindReadOnWorkersGivesTheResultOfReadingInOrder)
   const Outcome inOrder = Load(files, false);
   const Outcome parallel = Load(files, true);
   ExpectSame(inOrder, parallel);
+  {
+    // Every file's stores merged on several threads at once, as large files' are.
+    SCOPED_TRACE("stores merged apart");
+    ExpectSame(inOrder, Load(files, true, {}, true, 0, 1));
+  }
 
   // Every kind was read: one Pre-parse row per kind, the held-back files'
   // twice.
@@ -445,7 +454,10 @@ TEST_F(MixedKindsLoadTest, AppendingLoadCompletesTheShownLoadsCallRecords) {
   const auto files = MixedFiles();
   const std::vector<std::filesystem::path> first{files[3], files[6]};
   const std::vector<std::filesystem::path> rest{files[9], files[7], files[6], files[3]};
-  ExpectSame(Load(rest, false, first), Load(rest, true, first));
+  const Outcome inOrder = Load(rest, false, first);
+  ExpectSame(inOrder, Load(rest, true, first));
+  // Merged on several threads into stores the shown load has filled.
+  ExpectSame(inOrder, Load(rest, true, first, true, 0, 1));
 }
 
 // One small SDI file: MGCP commands and SIP requests at times drawn from a
@@ -495,6 +507,10 @@ TEST_F(MixedKindsLoadTest, ManySmallFilesGiveTheResultOfReadingInOrder) {
   const Outcome inOrder = Load(files, false);
   const Outcome parallel = Load(files, true);
   ExpectSame(inOrder, parallel);
+  {
+    SCOPED_TRACE("stores merged apart");
+    ExpectSame(inOrder, Load(files, true, {}, true, 0, 1));
+  }
   // Most small files gave messages.
   EXPECT_GT(std::count(parallel.summary.begin(), parallel.summary.end(), '\n'), 300);
 }

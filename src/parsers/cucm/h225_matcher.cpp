@@ -89,8 +89,10 @@ void MatchH225Messages(const ParseContext& ctx) {
   const MessageList& messages = *state.msgList;
   const auto messageCount = static_cast<size_t>(messages.GetNumMessages());
   for (size_t k = 0; k < messageCount; ++k) {
+    if (messages.KindAt(k) != kMsgTypeQ931)
+      continue;
     const MessagePtr& base = messages.At(k);
-    if (!base || base->GetMsgType() != kMsgTypeQ931)
+    if (!base)
       continue;
     auto* q931 = static_cast<Q931Message*>(base.get());
     if (!EqualsNoCase(q931->GetProtocol(), "H225") || !q931->GetUuieData().empty())

@@ -1,6 +1,7 @@
 #include "parsers/ios/ios_calls.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "parsers/parse_state.h"
@@ -24,17 +25,23 @@ void FindIosCalls(const ParseContext& ctx) {
 
   if (state.iosGuidList) {
     // In origination order, then by GUID: the same list whatever the hashing.
-    std::vector<const IosGuidList::value_type*> guids;
+    // The times are read once, into the keys: a comparison reaches a
+    // record only on a tie.
+    struct Guid {
+      int64_t origination;
+      const IosGuidList::value_type* entry;
+    };
+    std::vector<Guid> guids;
     guids.reserve(state.iosGuidList->size());
     for (const auto& entry : *state.iosGuidList)
-      guids.push_back(&entry);
-    std::sort(guids.begin(), guids.end(), [](const auto* a, const auto* b) {
-      if (a->second->dateTimeOriginationMsec != b->second->dateTimeOriginationMsec)
-        return a->second->dateTimeOriginationMsec < b->second->dateTimeOriginationMsec;
-      return a->first < b->first;
+      guids.push_back({entry.second->dateTimeOriginationMsec, &entry});
+    std::sort(guids.begin(), guids.end(), [](const Guid& a, const Guid& b) {
+      if (a.origination != b.origination)
+        return a.origination < b.origination;
+      return a.entry->first < b.entry->first;
     });
-    for (const auto* entry : guids)
-      ListOnce(state, entry->second);
+    for (const Guid& guid : guids)
+      ListOnce(state, guid.entry->second);
   }
 
   const IosCorrelationIdToSipCallIdMap& links = state.iosCorrelationIdToSipCallid;
