@@ -582,8 +582,12 @@ private:
   void MergePieces(SplitFile& split, ParallelWork& work, const std::function<void(size_t)>& admit,
                    std::vector<std::unique_ptr<WorkerFile>>& merged,
                    const std::function<void()>& reap);
-  // Reads the split file here from its piece `k` on.
-  void ReadRestInOrder(const SplitFile& split, size_t k);
+  // Reads the split file here from its piece `k` on; `tally`: what the
+  // pieces before it counted (PieceSeam::tally), told with the rest's.
+  void ReadRestInOrder(const SplitFile& split, size_t k, const std::vector<int64_t>& tally);
+  // Tells the file's counts summed over its pieces, where its reader has
+  // any, in the rows of its last piece's run, before its lines.
+  void TellTally(WorkerRun& last, const SplitFile& split, const std::vector<int64_t>& tally) const;
   // Tells of a file its reader could not use; gives whether there was one.
   bool ReportFileFailure(std::string& failure);
   void ClosingPasses(int64_t barValue);
@@ -1008,7 +1012,24 @@ void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, si
   split.reads[piece] = std::move(w);
 }
 
-void Load::ReadRestInOrder(const SplitFile& split, size_t k) {
+void Load::TellTally(WorkerRun& last, const SplitFile& split,
+                     const std::vector<int64_t>& tally) const {
+  const std::optional<TraceReaderEntry> entry = lc_.readers.Find(split.kind);
+  if (!entry || !entry->tellsTally)
+    return;
+  DebugLogCapture told;
+  entry->tellsTally(lc_.parse, split.source, tally);
+  std::vector<std::string> rows = told.Take();
+  if (rows.empty())
+    return;
+  const size_t at = last.linesRows.empty() ? last.rows.size() : last.linesRows.back().row;
+  last.rows.insert(last.rows.begin() + static_cast<std::ptrdiff_t>(at),
+                   std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  if (!last.linesRows.empty())
+    last.linesRows.back().row += rows.size();
+}
+
+void Load::ReadRestInOrder(const SplitFile& split, size_t k, const std::vector<int64_t>& tally) {
   const SourceFileRef& source = split.source;
   ArrayIterator rest;
   std::optional<BytePiece> bytes;
@@ -1022,6 +1043,15 @@ void Load::ReadRestInOrder(const SplitFile& split, size_t k) {
   try {
     RunReader(lc_.readers, lc_.parse, source, plan_.switches, &rest, split.kind, k == 0,
               bytes ? &*bytes : nullptr);
+    if (const PieceSeam* found = state_.carried.Find<PieceSeam>(); found && !found->tally.empty()) {
+      PieceSeam& seam = state_.carried.Get<PieceSeam>();
+      std::vector<int64_t> sum = tally;
+      AddTally(sum, seam.tally);
+      seam.tally.clear();
+      const std::optional<TraceReaderEntry> entry = lc_.readers.Find(split.kind);
+      if (entry && entry->tellsTally)
+        entry->tellsTally(lc_.parse, source, sum);
+    }
     ReportLinesProcessed(lc_);
     ReportFileFailure(state_.fileFailure);
   } catch (const std::exception& e) {
@@ -1036,6 +1066,7 @@ void Load::MergePieces(SplitFile& split, ParallelWork& work,
                        std::vector<std::unique_ptr<WorkerFile>>& merged,
                        const std::function<void()>& reap) {
   const size_t count = split.Count();
+  std::vector<int64_t> tally; // of the pieces merged
   for (size_t k = 0; k < count; ++k) {
     const size_t slot = split.firstSlot + k;
     admit(slot);
@@ -1044,8 +1075,15 @@ void Load::MergePieces(SplitFile& split, ParallelWork& work,
     std::unique_ptr<WorkerFile> w = std::move(split.reads[k]);
     WorkerRun* run = w ? w->run.get() : nullptr;
     const PieceSeam* seam = run ? run->state.carried.Find<PieceSeam>() : nullptr;
-    const bool merges =
-        run && !run->broken && !w->readerFailed && !(seam && seam->entryGoesOn) && MergeRun(*run);
+    const bool mergeable = run && !run->broken && !w->readerFailed && !(seam && seam->entryGoesOn);
+    std::vector<int64_t> withPiece = tally;
+    if (mergeable && seam)
+      AddTally(withPiece, seam->tally);
+    if (mergeable && k + 1 == count)
+      TellTally(*run, split, withPiece);
+    const bool merges = mergeable && MergeRun(*run);
+    if (merges)
+      tally = std::move(withPiece);
     if (k == 0 && w) {
       // The file's detection: its rows went with the piece's when merged.
       if (!merges) {
@@ -1058,7 +1096,7 @@ void Load::MergePieces(SplitFile& split, ParallelWork& work,
       }
     }
     if (!merges) {
-      ReadRestInOrder(split, k);
+      ReadRestInOrder(split, k, tally);
       if (w)
         merged.push_back(std::move(w));
       break; // the later pieces go unmerged

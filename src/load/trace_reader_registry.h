@@ -55,6 +55,10 @@ struct TraceReaderEntry {
   std::vector<uint64_t> (*piecesAt)(const std::filesystem::path& file, size_t count) = nullptr;
   bool (*readsPiece)(const ParseContext& ctx, const SourceFileRef& file, uint64_t from,
                      uint64_t to) = nullptr;
+  // Tells what reading the file whole ends with, for the counts its pieces
+  // left in their seams (PieceSeam::tally), summed over the file.
+  void (*tellsTally)(const ParseContext& ctx, const SourceFileRef& file,
+                     const std::vector<int64_t>& tally) = nullptr;
 };
 
 class TraceReaderTable {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "input/array_iterator.h"
 
@@ -35,9 +36,21 @@ struct PieceSeam {
   static constexpr std::string_view kName = "piece seam";
   // The piece's last entry would have taken the next piece's first line.
   bool entryGoesOn = false;
+  // What the piece counted that reading the file whole tells once, at its
+  // end (in the reader's own order): the load sums the pieces' counts and
+  // has the reader tell them after the last piece.
+  std::vector<int64_t> tally;
 
   bool ReadsAlike(const PieceSeam&) const { return true; }
   void CarryOn(const PieceSeam& part) { entryGoesOn = part.entryGoesOn; }
 };
+
+// Adds `part` to `sum`, count by count.
+inline void AddTally(std::vector<int64_t>& sum, const std::vector<int64_t>& part) {
+  if (sum.size() < part.size())
+    sum.resize(part.size());
+  for (size_t i = 0; i < part.size(); ++i)
+    sum[i] += part[i];
+}
 
 } // namespace sorvane

@@ -814,16 +814,16 @@ TEST(SplitLoadTest, FileReadInPiecesGivesTheResultOfReadingItWhole) {
 }
 
 // A capture in either byte order, its pieces found by their record headers:
-// clean; with a frame skipped and a damaged time in the middle (counted in
-// one row at the end: the pieces from there are read in order); with its
-// last record cut short; with a record too long to be a frame (reading
-// stops there, as it does whole).
+// clean; with frames skipped and damaged times in several pieces (counted
+// over all of them in one row at the end); with its last record cut short;
+// with a record too long to be a frame (reading stops there, as it does
+// whole).
 TEST(SplitLoadTest, CaptureReadInPiecesGivesTheResultOfReadingItWhole) {
   struct Case {
     const char* name;
     bool littleEndian;
-    bool skipped;  // a later IP fragment holding SIP/2.0
-    bool damaged;  // a microsecond field of a second
+    bool skipped;  // later IP fragments holding SIP/2.0, far apart
+    bool damaged;  // microsecond fields of a second, far apart
     bool cutShort; // the last record's bytes end early
     bool tooLong;  // a record of a length no frame has
   };
@@ -842,13 +842,13 @@ TEST(SplitLoadTest, CaptureReadInPiecesGivesTheResultOfReadingItWhole) {
     tcp.tcp = true;
     for (uint32_t i = 0; i < 40; ++i) {
       const std::string id = "piece-" + std::to_string(i);
-      const uint32_t micros = c.damaged && i == 20 ? 1'000'000 : i * 1000;
+      const uint32_t micros = c.damaged && (i == 8 || i == 20) ? 1'000'000 : i * 1000;
       capture.Record(1'700'000'000 + i, micros,
                      tracegen_pcap::EthernetFrame(i % 3 == 0 ? tcp : tracegen_pcap::FrameFields{},
                                                   CaptureInvite(id, std::to_string(2000 + i))));
       if (i % 7 == 3)
         capture.Record(1'700'000'000 + i, 1, tracegen_pcap::ArpFrame());
-      if (c.skipped && i == 21) {
+      if (c.skipped && (i == 6 || i == 21 || i == 33)) {
         tracegen_pcap::FrameFields later;
         later.fragmentOffset = 100;
         later.noTransport = true;

@@ -12,6 +12,7 @@
 #include "core/intake_log.h"
 #include "core/text.h"
 #include "core/trace_time_context.h"
+#include "parsers/file_split.h"
 #include "parsers/parse_state.h"
 #include "parsers/pcap/pcap_sip_flavour.h"
 #include "parsers/sip_log_reader_frame.h"
@@ -461,7 +462,7 @@ void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header)
   AddSipLogMessage(ctx_, ctx_.state.Keep(std::move(message)), file_, 0, noCarryOver);
 }
 
-void PcapRecordReader::Finish() {
+void PcapRecordReader::Finish(bool tell) {
   if (headerRead_ && linkType_ != kLinkEthernet) {
     // Nothing of such a capture is read: the user is told why.
     std::string why = "libpcap capture ";
@@ -471,32 +472,51 @@ void PcapRecordReader::Finish() {
         .append(" is not read; only Ethernet captures (link type 1) are");
     ctx_.ReportFailure(why);
   }
-  if (damagedTimes_ > 0) {
+  if (tell)
+    TellPcapTally(ctx_, file_, Tally());
+}
+
+std::vector<int64_t> PcapRecordReader::Tally() const {
+  return {damagedTimes_,   skips_.linkType,      skips_.notIpv4,
+          skips_.fragment, skips_.otherProtocol, skips_.malformed};
+}
+
+void TellPcapTally(const ParseContext& ctx, const SourceFileRef& file,
+                   const std::vector<int64_t>& tally) {
+  const auto at = [&](size_t i) { return i < tally.size() ? tally[i] : 0; };
+  const int64_t damagedTimes = at(0);
+  PcapRecordReader::Skips skips;
+  skips.linkType = at(1);
+  skips.notIpv4 = at(2);
+  skips.fragment = at(3);
+  skips.otherProtocol = at(4);
+  skips.malformed = at(5);
+  if (damagedTimes > 0) {
     std::string row = " libpcap capture ";
-    if (file_)
-      row.append(file_->name).append(": ");
-    row.append(std::to_string(damagedTimes_))
+    if (file)
+      row.append(file->name).append(": ");
+    row.append(std::to_string(damagedTimes))
         .append(" records with a microsecond field of a second or more, read as 999999");
-    LogIntake(ctx_.debugLog, row);
+    LogIntake(ctx.debugLog, row);
   }
-  if (skips_.Total() == 0)
+  if (skips.Total() == 0)
     return;
   std::string row = " libpcap capture ";
-  if (file_)
-    row.append(file_->name).append(": ");
-  row.append(std::to_string(skips_.Total()))
+  if (file)
+    row.append(file->name).append(": ");
+  row.append(std::to_string(skips.Total()))
       .append(" frames holding SIP/2.0 skipped (not Ethernet ")
-      .append(std::to_string(skips_.linkType))
+      .append(std::to_string(skips.linkType))
       .append(", not IPv4 ")
-      .append(std::to_string(skips_.notIpv4))
+      .append(std::to_string(skips.notIpv4))
       .append(", later IP fragment ")
-      .append(std::to_string(skips_.fragment))
+      .append(std::to_string(skips.fragment))
       .append(", neither UDP nor TCP ")
-      .append(std::to_string(skips_.otherProtocol))
+      .append(std::to_string(skips.otherProtocol))
       .append(", cut short or malformed ")
-      .append(std::to_string(skips_.malformed))
+      .append(std::to_string(skips.malformed))
       .append(")");
-  LogIntake(ctx_.debugLog, row);
+  LogIntake(ctx.debugLog, row);
 }
 
 void ParsePcap(const ParseContext& ctx, std::span<const unsigned char> bytes, bool littleEndian,
@@ -638,14 +658,17 @@ bool ReadPcapPiece(const ParseContext& ctx, const SourceFileRef& file, bool litt
     if (!last && (at == to || got < want))
       break;
   }
+  // The counts go with the file's other pieces'.
   if (last) {
-    reader.Finish();
+    reader.Finish(false);
+    ctx.state.carried.Get<PieceSeam>().tally = reader.Tally();
     return true;
   }
-  // What the piece would tell belongs to the file's last row: a piece that
-  // has some is read again in order, with the pieces after it.
+  // Anything else a piece would tell belongs to the file's end: a piece
+  // that has some is read again in order, with the pieces after it.
   DebugLogCapture told;
-  reader.Finish();
+  reader.Finish(false);
+  ctx.state.carried.Get<PieceSeam>().tally = reader.Tally();
   return !reader.Done() && held == 0 && at == to && told.Count() == 0 &&
          ctx.state.fileFailure.empty();
 }

@@ -61,19 +61,30 @@ inline constexpr uint64_t kPcapToFileEnd = UINT64_MAX;
 
 // Reads the records of the capture from byte `from` (a record start) up to
 // byte `to`; the piece with `to` kPcapToFileEnd ends the file's reading as
-// ParsePcapFile does. Whether what follows may be read apart: the last
-// record ends at `to` and the piece had nothing to tell of the file (frames
-// skipped, damaged times, a stop), which the last piece tells for all.
+// ParsePcapFile does, but for the counts of frames skipped and damaged
+// times: every piece leaves them in its seam (PieceSeam::tally), and the
+// load tells the file's sums with TellPcapTally. Whether what follows may
+// be read apart: the last record ends at `to` and the piece had nothing
+// else to tell of the file (a stop, a failure).
 bool ReadPcapPiece(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian,
                    uint64_t from, uint64_t to);
+
+// The debug-log rows that reading a capture whole ends with, for the counts
+// of PcapRecordReader::Tally (or their sum over a file's pieces).
+void TellPcapTally(const ParseContext& ctx, const SourceFileRef& file,
+                   const std::vector<int64_t>& tally);
 
 class PcapRecordReader {
 public:
   PcapRecordReader(const ParseContext& ctx, const SourceFileRef& file, bool littleEndian);
 
   size_t Read(std::span<const unsigned char> bytes, bool atEnd);
-  // After the last piece: one debug-log row counts the frames skipped.
-  void Finish();
+  // After the last piece: one debug-log row counts the frames skipped, one
+  // the damaged times (`tell` false: none; a piece's counts are told with
+  // the file's other pieces').
+  void Finish(bool tell = true);
+  // The counts Finish tells: damaged times, then the skips by reason.
+  std::vector<int64_t> Tally() const;
   // Nothing further is read: the file ended or cannot be read on.
   bool Done() const { return done_; }
   // The bytes the next call needs at the least to make progress.
