@@ -459,6 +459,24 @@ size_t PageBuffer::ReleaseEnd(size_t released, size_t to) const {
   return to - from >= kSmallStep ? to : from;
 }
 
+void PageBuffer::ReleaseInside(size_t from, size_t to) const {
+  to = std::min(to, capacity_);
+  if (from >= to)
+    return;
+  if (ReleaseStep() == 0) {
+    Release(from, to);
+    return;
+  }
+  // A large page is never split: splitting one costs more than its bytes.
+  const size_t largeFrom = (from + kLargePage - 1) & ~(kLargePage - 1);
+  const size_t largeTo = std::min(to, largeEnd_) & ~(kLargePage - 1);
+  if (largeFrom < largeTo)
+    Release(largeFrom, largeTo);
+  const size_t smallFrom = std::max(from, largeEnd_);
+  if (smallFrom < to)
+    Release(smallFrom, to);
+}
+
 void PageBuffer::Release(size_t from, size_t to) const {
   to = std::min(to, capacity_);
   if (!data_ || from >= to)

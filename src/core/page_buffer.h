@@ -37,6 +37,11 @@ public:
   // byte of the range. The bytes are not the buffer's own state (data()
   // hands them out from a const buffer too), hence const.
   void Release(size_t from, size_t to) const;
+  // The same for bytes anywhere in the buffer, apart from any release from
+  // the start: only the large pages wholly inside [from, to) and the small
+  // pages inside it; every byte in builds with AddressSanitizer. Ranges that
+  // do not overlap may be given back from several threads at once.
+  void ReleaseInside(size_t from, size_t to) const;
   // How many passed bytes are worth a Release: large steps (few system
   // calls); none in builds with AddressSanitizer, so that tests catch any
   // late read of passed bytes.

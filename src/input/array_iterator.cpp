@@ -1,6 +1,7 @@
 #include "input/array_iterator.h"
 
 #include "core/event_pump.h"
+#include "core/page_buffer.h"
 
 #include <algorithm>
 
@@ -22,6 +23,22 @@ std::string_view ArrayIterator::ReadLine() {
     return {};
   }
   return savedArray->Line(static_cast<size_t>(counter++));
+}
+
+void ArrayIterator::ReleaseInside(int64_t line) {
+  if (!savedArray)
+    return;
+  const LineStore& store = *savedArray;
+  const auto end = static_cast<size_t>(std::min(line, size + 1));
+  if (end >= store.LineCount())
+    return; // the piece's end gives the rest back (LineStore::ReleaseLines)
+  // A release step at a time, each from the piece's second line: what a
+  // step left at its edges goes with a later one.
+  const auto offset = static_cast<size_t>(store.Line(end).data() - store.Text().data());
+  if (offset < insideReleasedTo_ + PageBuffer::ReleaseStep())
+    return;
+  insideReleasedTo_ = offset;
+  store.ReleaseLines(static_cast<size_t>(insideFrom_), end);
 }
 
 void ArrayIterator::ReleaseBefore(int64_t line, bool withStarts) {

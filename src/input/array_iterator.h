@@ -33,6 +33,13 @@ public:
   // Lets Passed() give lines back: the load sets it for the store's last
   // reading (a copy of the iterator made before does not carry it).
   void AllowRelease() { release_ = true; }
+  // A piece of a file read on its own, from the line at hand on (the
+  // pieces share the store): Passed() gives back the text it has read
+  // inside the piece, but for the piece's first line.
+  void AllowReleaseInside() {
+    insideFrom_ = counter + 1;
+    insideReleasedTo_ = 0;
+  }
   // The reader holds nothing of the lines before the one ReadLine returned
   // last and never reads them again (no look-back): their bytes may go back
   // to the system. The last line returned stays.
@@ -42,6 +49,8 @@ public:
   void PassedBefore(int64_t line, bool withStarts = true) {
     if (release_ && line > 0)
       ReleaseBefore(line, withStarts);
+    else if (insideFrom_ >= 0 && line > insideFrom_)
+      ReleaseInside(line);
   }
 
   // While a load runs, reading lines lets the windows' events run now and then.
@@ -52,10 +61,13 @@ public:
 
 private:
   void ReleaseBefore(int64_t line, bool withStarts);
+  void ReleaseInside(int64_t line);
 
   std::shared_ptr<const LineStore> savedArray;
   EventPump* pump_ = nullptr;
   bool release_ = false;
+  int64_t insideFrom_ = -1;     // the first line a piece gives back; none: -1
+  size_t insideReleasedTo_ = 0; // the text offset given back up to
 };
 
 } // namespace sorvane

@@ -386,6 +386,15 @@ size_t LineStore::LineAt(size_t offset) const {
   return low;
 }
 
+void LineStore::ReleaseLines(size_t first, size_t end) const {
+  end = std::min(end, LineCount());
+  if (first >= end)
+    return;
+  const size_t to = end < LineCount() ? Start(end) : size_;
+  gaveBackLines_ = true;
+  data_.ReleaseInside(Start(first), to);
+}
+
 void LineStore::ReleaseBefore(size_t line, bool withStarts) const {
   line = std::min(line, LineCount());
   // The starts before releasedLines_ are gone: never read them.

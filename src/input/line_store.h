@@ -4,6 +4,7 @@
 // and reader that needs the lines.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -147,6 +148,14 @@ public:
   void ReleaseBefore(size_t line, bool withStarts = true) const;
   // Bytes from the text's start given back so far.
   size_t ReleasedBytes() const { return released_; }
+  // The text of lines [first, end) is read for good, out of order (a piece
+  // of the file read on its own): its pages wholly inside go back, the line
+  // starts stay. Pieces that do not overlap may give theirs back from
+  // several threads at once; none reads another's lines after.
+  void ReleaseLines(size_t first, size_t end) const;
+  // Whether ReleaseLines gave any text back: the lines can no longer all
+  // be read.
+  bool GaveBackLines() const { return gaveBackLines_.load(); }
 
 private:
   LineStore() { starts_.push_back(0); }
@@ -164,6 +173,7 @@ private:
   size_t lineCount_ = 0;   // set when the text is complete
   mutable size_t released_ = 0;
   mutable size_t releasedLines_ = 0; // the starts before this line are given back
+  mutable std::atomic<bool> gaveBackLines_{false};
   // One entry per line plus a last entry one past the final line's end, so
   // line i spans [Start(i), Start(i + 1) - 1). Kept in 32 bits until the
   // text passes 4 GB.

@@ -317,6 +317,8 @@ void WorkerBatch::ReadInRun(const std::filesystem::path& file, WorkerFile& w,
   const bool piece = source != nullptr;
   if (w.detected.lines && !piece)
     w.detected.lines->AllowRelease(); // a reading again takes the file anew (MergeFile)
+  else if (w.detected.lines)
+    w.detected.lines->AllowReleaseInside(); // a reading in order takes it anew (ReadRestInOrder)
   if (consultsEnvironment && !run.consultsEnvironment) {
     run.consultsEnvironment = true;
     run.environment = environment_;
@@ -421,6 +423,7 @@ struct SplitFile {
   std::condition_variable cutMade;
   bool cut = false;
   int64_t kind = 0;
+  std::filesystem::path path;
   SourceFileRef source;
   std::unique_ptr<WorkerFile> detected;           // the first piece's detection
   std::vector<ArrayIterator> pieces;              // of a text file
@@ -428,6 +431,15 @@ struct SplitFile {
   std::vector<std::unique_ptr<WorkerFile>> reads; // one per piece
   // Pieces the file is cut into; fewer than two: it is read whole.
   size_t Count() const { return std::max(pieces.size(), starts.size()); }
+  // Piece `k` of a text file, read into `w`, gives its lines' text back but
+  // for its first line: no other piece reads them, and a reading in order
+  // from a piece takes the file anew once any text is given back.
+  void GiveBack(size_t k, const WorkerFile& w) const {
+    if (k >= pieces.size() || w.readerFailed || !pieces[k].Lines())
+      return;
+    pieces[k].Lines()->ReleaseLines(static_cast<size_t>(pieces[k].counter) + 1,
+                                    static_cast<size_t>(pieces[k].size) + 1);
+  }
   // Gives `w` piece `k`.
   void Hand(size_t k, WorkerFile& w) const {
     if (k < pieces.size()) {
@@ -977,6 +989,7 @@ void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, si
       const std::lock_guard lock(split.mutex);
       split.pieces = std::move(pieces);
       split.starts = std::move(starts);
+      split.path = file;
       split.source = SourceOf(file);
       split.kind = w->detected.kind;
       split.reads.resize(split.Count());
@@ -996,6 +1009,7 @@ void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, si
     }
     split.Hand(0, *w);
     batch.ReadPiece(file, *w, split.source);
+    split.GiveBack(0, *w);
     split.reads[0] = std::move(w);
     return;
   }
@@ -1009,6 +1023,7 @@ void Load::ReadSplitSlot(const std::filesystem::path& file, SplitFile& split, si
   w->detected.kind = split.kind;
   split.Hand(piece, *w);
   batch.ReadPiece(file, *w, split.source);
+  split.GiveBack(piece, *w);
   split.reads[piece] = std::move(w);
 }
 
@@ -1036,6 +1051,16 @@ void Load::ReadRestInOrder(const SplitFile& split, size_t k, const std::vector<i
   if (k < split.pieces.size()) {
     rest = split.pieces[k];
     rest.size = split.pieces.back().size;
+    if (rest.Lines() && rest.Lines()->GaveBackLines()) {
+      // Pieces gave their text back: the file is taken anew, its detection
+      // rows already logged, and read on from the piece's first line.
+      const int64_t from = rest.counter;
+      DebugLogCapture logged;
+      DetectedFile again =
+          DetectTraceKind(lc_.parse.debugLog, split.path, [this] { pump_.Check(); });
+      rest = again.lines ? *again.lines : ArrayIterator();
+      rest.counter = std::min(from, rest.size + 1);
+    }
   } else {
     bytes = BytePiece{.from = split.starts[k], .to = UINT64_MAX, .first = k == 0};
   }
@@ -1066,6 +1091,14 @@ void Load::MergePieces(SplitFile& split, ParallelWork& work,
                        std::vector<std::unique_ptr<WorkerFile>>& merged,
                        const std::function<void()>& reap) {
   const size_t count = split.Count();
+  auto waitForAll = [&] {
+    const size_t endSlot = split.firstSlot + split.slots;
+    admit(endSlot - 1);
+    for (size_t slot = split.firstSlot; slot < endSlot; ++slot) {
+      while (!work.WaitFor(slot, std::chrono::milliseconds(10)))
+        pump_.Check();
+    }
+  };
   std::vector<int64_t> tally; // of the pieces merged
   for (size_t k = 0; k < count; ++k) {
     const size_t slot = split.firstSlot + k;
@@ -1096,6 +1129,8 @@ void Load::MergePieces(SplitFile& split, ParallelWork& work,
       }
     }
     if (!merges) {
+      // No piece of the file runs while it is read here.
+      waitForAll();
       ReadRestInOrder(split, k, tally);
       if (w)
         merged.push_back(std::move(w));
@@ -1118,12 +1153,7 @@ void Load::MergePieces(SplitFile& split, ParallelWork& work,
     }
   }
   // The pieces hold the file's lines: they go once no slot of the file runs.
-  const size_t endSlot = split.firstSlot + split.slots;
-  admit(endSlot - 1);
-  for (size_t slot = split.firstSlot; slot < endSlot; ++slot) {
-    while (!work.WaitFor(slot, std::chrono::milliseconds(10)))
-      pump_.Check();
-  }
+  waitForAll();
   for (std::unique_ptr<WorkerFile>& read : split.reads)
     read.reset();
   split.pieces.clear();

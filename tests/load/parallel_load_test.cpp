@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -25,6 +27,7 @@
 #include "load/marker_chain.h"
 #include "parsers/cucm/q931_call_state.h"
 #include "parsers/cucm/sdi_reader.h"
+#include "parsers/servers/vcs_log_reader.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
 #include "protocols/sip/sip_maps.h"
@@ -161,8 +164,12 @@ struct Outcome {
 
 Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
              const std::vector<std::filesystem::path>& before = {}, bool holdBack = true,
-             uint64_t pieceBytes = 0, int64_t mergeApartFrom = 0) {
+             uint64_t pieceBytes = 0, int64_t mergeApartFrom = 0,
+             const std::pair<int64_t, TraceReader>* standIn = nullptr) {
   App app;
+  std::optional<ScopedTraceReader> stand;
+  if (standIn)
+    stand.emplace(app.traceReaders, standIn->first, standIn->second, true);
   RecordingHost host;
   app.loadHost = &host;
   app.parallelLoads = parallel;
@@ -876,6 +883,33 @@ TEST(SplitLoadTest, CaptureReadInPiecesGivesTheResultOfReadingItWhole) {
       ExpectSame(whole, Load(one, true, {}, true, pieceBytes));
       ExpectSame(wholeMixed, Load(mixed, true, {}, true, pieceBytes));
     }
+  }
+}
+
+// The VCS reader, but a reading that begins inside the file fails once.
+std::atomic<bool> pieceFailed{false};
+void VcsPieceFailingOnce(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                         const MessagesToRead& switches) {
+  if (lines.counter > 0 && !pieceFailed.exchange(true))
+    throw std::runtime_error("piece failed");
+  ParseVcsTraceFile(ctx, lines, file, switches);
+}
+
+// Pieces give their text back as they read. One that fails on its worker has
+// the file read on from its first line in order: the file is taken anew for
+// that, and the load gives what reading it whole gives.
+TEST(SplitLoadTest, PieceFailingOnItsWorkerIsReadOnFromTheFileTakenAnew) {
+  TempDir dir;
+  const std::vector<std::filesystem::path> one = {
+      dir.Write("big.log", Fixture("servers/vcs.log") + Fixture("servers/vcs_seams.log"))};
+  const std::pair<int64_t, TraceReader> standIn{kTraceVcs, VcsPieceFailingOnce};
+  const Outcome whole = Load(one, false, {}, true, 0, 0, &standIn);
+  ASSERT_FALSE(whole.summary.empty());
+  for (const uint64_t pieceBytes : {uint64_t{64}, uint64_t{700}}) {
+    SCOPED_TRACE("pieces of " + std::to_string(pieceBytes));
+    pieceFailed = false;
+    ExpectSame(whole, Load(one, true, {}, true, pieceBytes, 0, &standIn));
+    EXPECT_TRUE(pieceFailed.load());
   }
 }
 
