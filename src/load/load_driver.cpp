@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1277,7 +1278,7 @@ void Load::ClosingPasses(int64_t barValue) {
     // The steps that leave the messages run while the message list is
     // sorted; the session links are no part of it either.
     std::exception_ptr failure;
-    std::jthread apart([&, pool = state.Texts()] {
+    auto stepsApart = [&, pool = state.Texts()] {
       const InternScope scope(pool);
       try {
         for (const PostLoadStep& step : PostLoadSteps()) {
@@ -1288,9 +1289,18 @@ void Load::ClosingPasses(int64_t barValue) {
       } catch (...) {
         failure = std::current_exception();
       }
-    });
+    };
+    std::jthread apart;
+    try {
+      apart = std::jthread(stepsApart);
+    } catch (const std::system_error&) {
+      // No thread to be had: the steps run here, after the sort.
+    }
     state.msgList->SortByTimestamp(byGmt, std::move(messageRuns_));
-    apart.join();
+    if (apart.joinable())
+      apart.join();
+    else
+      stepsApart();
     if (failure)
       std::rethrow_exception(failure);
   }

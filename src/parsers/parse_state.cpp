@@ -3,6 +3,7 @@
 #include <cassert>
 #include <exception>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -41,28 +42,34 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
     apart.push_back(alongside);
   const bool large = part.msgList && part.msgList->GetNumMessages() >= apartFrom;
   std::vector<std::exception_ptr> failures(apart.size());
+  // A step no thread could be started for runs here.
+  std::vector<char> here(apart.size(), large ? 0 : 1);
   {
     std::vector<std::jthread> helpers;
     if (large) {
       // What the helpers intern goes where this thread's texts go.
       const std::shared_ptr<InternPool> pool = Texts();
       for (size_t i = 0; i < apart.size(); ++i) {
-        helpers.emplace_back([&, i, pool] {
-          const InternScope scope(pool);
-          try {
-            apart[i]();
-          } catch (...) {
-            failures[i] = std::current_exception();
-          }
-        });
+        try {
+          helpers.emplace_back([&, i, pool] {
+            const InternScope scope(pool);
+            try {
+              apart[i]();
+            } catch (...) {
+              failures[i] = std::current_exception();
+            }
+          });
+        } catch (const std::system_error&) {
+          here[i] = 1;
+        }
       }
     }
     MergeListsFrom(part, rows, log);
-    if (!large) {
-      for (const std::function<void()>& step : apart)
-        step();
+    for (size_t i = 0; i < apart.size(); ++i) {
+      if (here[i])
+        apart[i]();
     }
-  } // joins the helpers, also when the lists' merge threw
+  } // joins the helpers, also when a merge here threw
   for (const std::exception_ptr& failure : failures) {
     if (failure)
       std::rethrow_exception(failure);
