@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 namespace sorvane {
 
@@ -57,6 +58,44 @@ std::vector<JobFailure> RunParallel(size_t count, size_t threads,
       failures.push_back({i, std::move(*reasons[i])});
   }
   return failures;
+}
+
+void RunBeside(const std::vector<std::function<void()>>& apart, const std::function<void()>& here) {
+  std::vector<std::exception_ptr> failures(apart.size());
+  std::vector<char> left(apart.size(), 0); // no thread could be started for it
+  std::exception_ptr hereFailed;
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t i = 0; i < apart.size(); ++i) {
+      try {
+        helpers.emplace_back([&, i] {
+          try {
+            apart[i]();
+          } catch (...) {
+            failures[i] = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        left[i] = 1;
+      }
+    }
+    try {
+      if (here)
+        here();
+      for (size_t i = 0; i < apart.size(); ++i) {
+        if (left[i])
+          apart[i]();
+      }
+    } catch (...) {
+      hereFailed = std::current_exception();
+    }
+  } // joins the helpers
+  if (hereFailed)
+    std::rethrow_exception(hereFailed);
+  for (const std::exception_ptr& failure : failures) {
+    if (failure)
+      std::rethrow_exception(failure);
+  }
 }
 
 ParallelWork::ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job)

@@ -32,6 +32,12 @@ struct JobFailure {
 std::vector<JobFailure> RunParallel(size_t count, size_t threads,
                                     const std::function<void(size_t)>& job);
 
+// Runs each of `apart` on a thread of its own (on the calling thread, after
+// `here`, when no thread can be started) while the calling thread runs
+// `here`; returns when all have run, then throws the first failure, of
+// `here` or else of `apart` in order.
+void RunBeside(const std::vector<std::function<void()>>& apart, const std::function<void()>& here);
+
 // The same jobs run by worker threads only, while the owner waits for each
 // result in its turn (and may do other work between waits). Destroying it
 // stops the jobs not yet begun and joins the workers.

@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1274,36 +1273,17 @@ void Load::ClosingPasses(int64_t barValue) {
       step.run(ctx);
   }
   const bool byGmt = lc_.sortWithTimezone;
-  {
-    // The steps that leave the messages run while the message list is
-    // sorted; the session links are no part of it either.
-    std::exception_ptr failure;
-    auto stepsApart = [&, pool = state.Texts()] {
-      const InternScope scope(pool);
-      try {
-        for (const PostLoadStep& step : PostLoadSteps()) {
-          if (step.run && step.leavesMessages)
-            step.run(ctx);
-        }
-        state.sip.sipSessionData.CorrelateSessionData();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    };
-    std::jthread apart;
-    try {
-      apart = std::jthread(stepsApart);
-    } catch (const std::system_error&) {
-      // No thread to be had: the steps run here, after the sort.
+  // The steps that leave the messages run while the message list is sorted;
+  // the session links are no part of it either.
+  auto stepsApart = [&, pool = state.Texts()] {
+    const InternScope scope(pool);
+    for (const PostLoadStep& step : PostLoadSteps()) {
+      if (step.run && step.leavesMessages)
+        step.run(ctx);
     }
-    state.msgList->SortByTimestamp(byGmt, std::move(messageRuns_));
-    if (apart.joinable())
-      apart.join();
-    else
-      stepsApart();
-    if (failure)
-      std::rethrow_exception(failure);
-  }
+    state.sip.sipSessionData.CorrelateSessionData();
+  };
+  RunBeside({stepsApart}, [&] { state.msgList->SortByTimestamp(byGmt, std::move(messageRuns_)); });
   // The time orders the workers took hold while the steps kept the lists
   // (they may replace one, or add at its end).
   if (state.h225msgList.get() != h225Before)

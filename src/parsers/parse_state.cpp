@@ -1,13 +1,11 @@
 #include "parsers/parse_state.h"
 
 #include <cassert>
-#include <exception>
 #include <functional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "core/interned_text.h"
+#include "core/parallel_work.h"
 #include "parsers/cisco_guid_call.h"
 
 namespace sorvane {
@@ -40,39 +38,18 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
   std::vector<std::function<void()>> apart{sipLinks, iosCalls};
   if (alongside)
     apart.push_back(alongside);
-  const bool large = part.msgList && part.msgList->GetNumMessages() >= apartFrom;
-  std::vector<std::exception_ptr> failures(apart.size());
-  // A step no thread could be started for runs here.
-  std::vector<char> here(apart.size(), large ? 0 : 1);
-  {
-    std::vector<std::jthread> helpers;
-    if (large) {
-      // What the helpers intern goes where this thread's texts go.
-      const std::shared_ptr<InternPool> pool = Texts();
-      for (size_t i = 0; i < apart.size(); ++i) {
-        try {
-          helpers.emplace_back([&, i, pool] {
-            const InternScope scope(pool);
-            try {
-              apart[i]();
-            } catch (...) {
-              failures[i] = std::current_exception();
-            }
-          });
-        } catch (const std::system_error&) {
-          here[i] = 1;
-        }
-      }
-    }
+  if (part.msgList && part.msgList->GetNumMessages() >= apartFrom) {
+    // What the helpers intern goes where this thread's texts go.
+    for (std::function<void()>& step : apart)
+      step = [step, pool = Texts()] {
+        const InternScope scope(pool);
+        step();
+      };
+    RunBeside(apart, [&] { MergeListsFrom(part, rows, log); });
+  } else {
     MergeListsFrom(part, rows, log);
-    for (size_t i = 0; i < apart.size(); ++i) {
-      if (here[i])
-        apart[i]();
-    }
-  } // joins the helpers, also when a merge here threw
-  for (const std::exception_ptr& failure : failures) {
-    if (failure)
-      std::rethrow_exception(failure);
+    for (const std::function<void()>& step : apart)
+      step();
   }
   // Filled only by the passes after the load.
   assert(part.iosCallsListed.empty());

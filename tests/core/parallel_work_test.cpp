@@ -164,5 +164,47 @@ TEST(ParallelWorkTest, JobsWaitUntilAdmitted) {
   }
 }
 
+// The jobs beside run on other threads while the calling thread runs its own;
+// every job runs once whatever fails, and the calling thread's failure is
+// the one thrown, else the first job's in order.
+TEST(ParallelWorkTest, RunBesideRunsEveryJobAndThrowsTheFirstFailure) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> ran{0};
+  std::thread::id hereOn;
+  RunBeside({[&] { ++ran; }, [&] { ++ran; }}, [&] {
+    hereOn = std::this_thread::get_id();
+    ++ran;
+  });
+  EXPECT_EQ(ran.load(), 3);
+  EXPECT_EQ(hereOn, caller);
+
+  struct Case {
+    bool hereThrows;
+    const char* expected;
+  };
+  for (const Case& c : {Case{false, "first"}, Case{true, "here"}}) {
+    ran = 0;
+    try {
+      RunBeside({[&] {
+                   ++ran;
+                   throw std::runtime_error("first");
+                 },
+                 [&] {
+                   ++ran;
+                   throw std::runtime_error("second");
+                 }},
+                [&] {
+                  ++ran;
+                  if (c.hereThrows)
+                    throw std::runtime_error("here");
+                });
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.expected);
+    }
+    EXPECT_EQ(ran.load(), 3);
+  }
+}
+
 } // namespace
 } // namespace sorvane
