@@ -516,6 +516,10 @@ TEST(SipMessageDigest, IsOfTheLinesAsBuiltWheneverAsked) {
            joined.append(l);
          return joined + "****redacted from logs****";
        }()},
+      {"phone log, text rebuilt from its lines",
+       "Dec  1 08:00:00.009462 (1234) voice- =====> Send (TLS) [10.10.1.20]:5061 SIP MSG::  "
+       "INVITE sip:2001@h SIP/2.0^M\n  Call-ID: a ^M\n^M\nv=0^M\n::End-Of-Sip-Message::",
+       nullptr, "INVITE sip:2001@h SIP/2.0Call-ID: a v=0::End-Of-Sip-Message::"},
       {"one line", "INVITE", nullptr, "INVITE"},
       {"empty", "", nullptr, ""},
   };

@@ -418,33 +418,42 @@ void SIPMessage::ComputeHash(const SipFlavourInput& s) {
 }
 
 bool SIPMessage::HashLinesRecur(const SipFlavourInput& s) {
-  // The lines are found in the unwrapped text; the message keeps that text,
-  // or a text a flavour set that ends with it as whole lines (a heading put
-  // in front): then they stand `base` bytes further on.
-  const std::string_view text = s.text;
-  size_t base = 0;
-  if (textReplaced_) {
-    const std::string_view kept = msgText.view();
-    if (kept.size() < text.size())
-      return false;
-    base = kept.size() - text.size();
-    if ((base > 0 && kept[base - 1] != '\n') || kept.substr(base) != text)
-      return false;
-  }
-  if (base + text.size() > UINT32_MAX)
-    return false;
   if (s.startIndex >= s.lineCount) {
+    if (msgText.size() > UINT32_MAX)
+      return false;
     hashFrom_ = hashTo_ = 0; // one empty line: nothing to digest
     return true;
   }
-  // The whole lines of the text that hold the first and the last line hashed.
   const auto at = [](const char* p) { return reinterpret_cast<uintptr_t>(p); };
-  const uintptr_t begin = at(text.data()), end = begin + text.size();
   const std::string_view first = s.lines[s.startIndex];
   const std::string_view last = s.lines[s.lineCount - 1];
-  if (at(first.data()) < begin || at(first.data()) > end || at(last.data()) < at(first.data()) ||
-      at(last.data()) + last.size() > end)
+  const auto holdsLines = [&](std::string_view text) {
+    const uintptr_t begin = at(text.data()), end = begin + text.size();
+    return at(first.data()) >= begin && at(first.data()) <= end &&
+           at(last.data()) >= at(first.data()) && at(last.data()) + last.size() <= end;
+  };
+  // The lines are found in the unwrapped text; the message keeps that text,
+  // or a text a flavour set that ends with it as whole lines (a heading put
+  // in front): then they stand `base` bytes further on. A flavour that
+  // rebuilt the text from the lines leaves them in that text.
+  std::string_view text = s.text;
+  size_t base = 0;
+  if (textReplaced_) {
+    const std::string_view kept = msgText.view();
+    if (holdsLines(kept)) {
+      text = kept;
+    } else {
+      if (kept.size() < text.size())
+        return false;
+      base = kept.size() - text.size();
+      if ((base > 0 && kept[base - 1] != '\n') || kept.substr(base) != text)
+        return false;
+    }
+  }
+  if (base + text.size() > UINT32_MAX || !holdsLines(text))
     return false;
+  // The whole lines of the text that hold the first and the last line hashed.
+  const uintptr_t begin = at(text.data());
   const size_t from = at(first.data()) - begin;
   const size_t lineStart = from == 0 ? 0 : text.rfind('\n', from - 1) + 1; // npos + 1 is 0
   size_t lineEnd = text.find('\n', at(last.data()) + last.size() - begin);

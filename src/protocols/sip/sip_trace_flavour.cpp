@@ -120,6 +120,14 @@ void RebuildFromLines(SIPMessage& message, SipFlavourInput& s, std::string_view 
     rebuilt.append(s.lines[i]).append(kLineEnd);
   }
   message.SetMsgText(std::move(rebuilt));
+  // The lines now read from the message's own text, so that its hash can be
+  // taken from that text later instead of now.
+  const std::string_view kept = message.GetMsgText();
+  size_t at = 0;
+  for (size_t i = 0; i < end; ++i) {
+    s.lines[i] = kept.substr(at, s.lines[i].size());
+    at += s.lines[i].size() + kLineEnd.size();
+  }
 }
 
 } // namespace sorvane

@@ -108,7 +108,8 @@ std::string_view StripCaretM(std::string_view line);
 int64_t TakeEntryDirection(SIPMessage& message, std::string_view entryLine,
                            std::string_view inMarker, std::string_view outMarker);
 // The message text rebuilt from `first` and the lines 1 .. end-1 of `s`,
-// each passed through `clean` (which also replaces it in `s.lines`).
+// each passed through `clean`. Those lines of `s.lines` then stand in the
+// message's text.
 void RebuildFromLines(SIPMessage& message, SipFlavourInput& s, std::string_view first, size_t end,
                       std::string_view (*clean)(std::string_view));
 
