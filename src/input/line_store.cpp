@@ -1,5 +1,6 @@
 #include "input/line_store.h"
 
+#include "core/byte_scan.h"
 #include "core/file_io.h"
 
 #include <libdeflate.h>
@@ -337,14 +338,8 @@ void LineStore::Take(size_t count, size_t from) {
     }
   }
   // The line starts of what was just written, while it is in the cache.
-  const char* p = base + size_;
-  while (p < w) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(w - p)));
-    if (!lf)
-      break;
-    PushStart(static_cast<size_t>(lf + 1 - base));
-    p = lf + 1;
-  }
+  ForEachByte(base + size_, w, '\n',
+              [&](const char* lf) { PushStart(static_cast<size_t>(lf + 1 - base)); });
   size_ = static_cast<size_t>(w - base);
 }
 

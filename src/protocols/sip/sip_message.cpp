@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "core/byte_scan.h"
 #include "core/debug_log.h"
 #include "core/pick_lists.h"
 #include "core/regex.h"
@@ -120,16 +121,13 @@ template <typename Feed> std::string Md5Digest(Feed&& feed) {
 
 // Calls `f` with each LF-separated line of `text`, the last one included.
 template <typename F> void ForEachLine(std::string_view text, F&& f) {
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find('\n', start);
-    if (end == npos) {
-      f(text.substr(start));
-      return;
-    }
-    f(text.substr(start, end - start));
-    start = end + 1;
-  }
+  const char* start = text.data();
+  const char* const end = text.data() + text.size();
+  ForEachByte(start, end, '\n', [&](const char* lf) {
+    f(std::string_view(start, static_cast<size_t>(lf - start)));
+    start = lf + 1;
+  });
+  f(std::string_view(start, static_cast<size_t>(end - start)));
 }
 
 // The text after "tag=" up to the end of the parameter.

@@ -1,5 +1,6 @@
 #include "protocols/sip/sip_trace_flavour.h"
 
+#include "core/byte_scan.h"
 #include "core/text.h"
 #include "protocols/sip/sip_message.h"
 
@@ -28,10 +29,12 @@ void SipFlavourInput::Split() {
   const std::string_view all = text;
   lines.clear();
   lines.reserve(all.size() / 16 + 8);
-  size_t start = 0;
-  for (size_t end; (end = all.find('\n', start)) != npos; start = end + 1)
-    lines.push_back(all.substr(start, end - start));
-  lines.push_back(all.substr(start));
+  const char* start = all.data();
+  ForEachByte(all.data(), all.data() + all.size(), '\n', [&](const char* lf) {
+    lines.emplace_back(start, static_cast<size_t>(lf - start));
+    start = lf + 1;
+  });
+  lines.emplace_back(start, static_cast<size_t>(all.data() + all.size() - start));
   lineCount = lines.size();
 }
 

@@ -1,0 +1,44 @@
+// Every place of one byte value in a run of bytes, found 64 bytes at a time
+// where the processor compares 16 at once; elsewhere by memchr.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define SORVANE_BYTE_SCAN_SSE2 1
+#endif
+
+namespace sorvane {
+
+// Calls `f(p)` for each `p` in [begin, end) where *p == c, in order. Reads
+// no byte outside the run.
+template <typename F> void ForEachByte(const char* begin, const char* end, char c, F&& f) {
+  const char* p = begin;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  const __m128i wanted = _mm_set1_epi8(c);
+  const auto mask16 = [&](const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint64_t>(
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))));
+  };
+  for (; end - p >= 64; p += 64) {
+    uint64_t found = mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
+    while (found) {
+      f(p + std::countr_zero(found));
+      found &= found - 1;
+    }
+  }
+#endif
+  while (p < end) {
+    const char* hit = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
+    if (!hit)
+      return;
+    f(hit);
+    p = hit + 1;
+  }
+}
+
+} // namespace sorvane

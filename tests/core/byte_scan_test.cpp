@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/byte_scan.h"
+
+namespace sorvane {
+namespace {
+
+std::vector<size_t> Found(const char* begin, const char* end, char c) {
+  std::vector<size_t> at;
+  ForEachByte(begin, end, c, [&](const char* p) { at.push_back(static_cast<size_t>(p - begin)); });
+  return at;
+}
+
+std::vector<size_t> Naive(const char* begin, const char* end, char c) {
+  std::vector<size_t> at;
+  for (const char* p = begin; p < end; ++p)
+    if (*p == c)
+      at.push_back(static_cast<size_t>(p - begin));
+  return at;
+}
+
+// Runs of every length around the 16- and 64-byte steps, the byte at the
+// first and last place, everywhere, nowhere; each run ends where its buffer
+// ends, so that ASan sees a read past it, and a neighbour's byte just past
+// the end is never counted.
+TEST(ByteScan, FindsEveryPlaceInRunsAroundEachStep) {
+  for (size_t size = 0; size <= 200; ++size) {
+    for (int pattern = 0; pattern < 5; ++pattern) {
+      SCOPED_TRACE(::testing::Message() << "size " << size << ", pattern " << pattern);
+      auto buffer = std::make_unique<char[]>(size + 1);
+      char* const run = buffer.get();
+      for (size_t i = 0; i < size; ++i) {
+        const bool at = pattern == 0   ? false
+                        : pattern == 1 ? true
+                        : pattern == 2 ? i == 0 || i + 1 == size
+                        : pattern == 3 ? i % 63 == 62
+                                       : (i * 7919) % 13 == 0;
+        run[i] = at ? '\n' : static_cast<char>('a' + i % 26);
+      }
+      run[size] = '\n'; // past the run
+      EXPECT_EQ(Found(run, run + size, '\n'), Naive(run, run + size, '\n'));
+      // The run ends at the buffer's end: nothing past it is read.
+      auto exact = std::make_unique<char[]>(size ? size : 1);
+      if (size)
+        std::memcpy(exact.get(), run, size);
+      EXPECT_EQ(Found(exact.get(), exact.get() + size, '\n'), Naive(run, run + size, '\n'));
+    }
+  }
+}
+
+TEST(ByteScan, HighBytesAndAnEmptyRun) {
+  const char text[] = "\xff\x80\n\xff\n";
+  EXPECT_EQ(Found(text, text + 5, '\xff'), (std::vector<size_t>{0, 3}));
+  EXPECT_EQ(Found(text, text + 5, '\x80'), (std::vector<size_t>{1}));
+  EXPECT_TRUE(Found(nullptr, nullptr, '\n').empty());
+}
+
+} // namespace
+} // namespace sorvane
