@@ -6,12 +6,36 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace sorvane::testing {
 
+// The folders made below, removed with what they hold when the test program
+// ends.
+class TempDirsMade {
+public:
+  void Add(const std::filesystem::path& dir) {
+    const std::lock_guard lock(mutex_);
+    dirs_.push_back(dir);
+  }
+  ~TempDirsMade() {
+    for (const std::filesystem::path& dir : dirs_) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::filesystem::path> dirs_;
+};
+
 inline std::filesystem::path FreshTempDir(const std::string& prefix) {
+  static TempDirsMade made;
   static const uint64_t process = [] {
     std::random_device rd;
     return (uint64_t{rd()} << 32) ^ rd();
@@ -21,6 +45,7 @@ inline std::filesystem::path FreshTempDir(const std::string& prefix) {
                    (prefix + "-" + std::to_string(process) + "-" + std::to_string(++counter));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  made.Add(dir);
   return dir;
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "../../bench/tools/tracegen_calls.h"
@@ -123,6 +124,10 @@ class CallListWindowTest : public QObject {
   Q_OBJECT
 
 private slots:
+  void cleanupTestCase() {
+    std::error_code ec;
+    fs::remove_all(TestDir(), ec);
+  }
   void searchPickAndGenerateFilterShowTheCallsMessages() {
     Loaded l(20);
     QCOMPARE(l.window.ListModel()->rowCount(), 140);
@@ -165,9 +170,7 @@ private slots:
       QCOMPARE(ToQString(shown->At(i)->GetIPAddress()), QString("10.30.0.8"));
 
     w->resize(1100, 460);
-    const QString shot =
-        QDir::tempPath() +
-        QString("/call_list_window-%1.png").arg(QCoreApplication::applicationPid());
+    const QString shot = QString::fromStdString((TestDir() / "call_list_window.png").string());
     QVERIFY(w->grab().save(shot));
 
     w->findChild<QPushButton*>("DeleteAllFilterButton")->click();

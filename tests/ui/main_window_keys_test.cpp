@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "../../bench/tools/tracegen_calls.h"
 #include "app/app.h"
@@ -39,12 +40,16 @@ std::string CallsTrace(int calls) {
   return tracegen::CallsTraceWriter().Write(static_cast<uint64_t>(calls));
 }
 
-fs::path WriteTrace(const std::string& name, int calls) {
+fs::path TestDir() {
   const fs::path dir =
       fs::temp_directory_path() /
       ("sorvane-main-window-keys-test-" + std::to_string(QCoreApplication::applicationPid()));
   fs::create_directories(dir);
-  const fs::path p = dir / name;
+  return dir;
+}
+
+fs::path WriteTrace(const std::string& name, int calls) {
+  const fs::path p = TestDir() / name;
   std::ofstream(p, std::ios::binary) << CallsTrace(calls);
   return p;
 }
@@ -95,6 +100,10 @@ class MainWindowKeysTest : public QObject {
   Q_OBJECT
 
 private slots:
+  void cleanupTestCase() {
+    std::error_code ec;
+    fs::remove_all(TestDir(), ec);
+  }
   // Copy, Cut and the other edit items act on the focused text control and
   // are off where none has the focus (the message list).
   void editItemsFollowTheFocusedTextControl() {
