@@ -9,32 +9,8 @@
 
 namespace sorvane {
 
-namespace {
-
-inline uint64_t Load(const char* p, size_t n) { // n <= 8; missing bytes are zero
-  uint64_t w = 0;
-  std::memcpy(&w, p, n);
-  return w;
-}
-
-inline uint64_t Mix(uint64_t h) {
-  h ^= h >> 32;
-  h *= 0xd6e8feb86659fd93ull;
-  h ^= h >> 32;
-  return h;
-}
-
-} // namespace
-
 uint64_t StringList::HashNoCase(std::string_view text) {
-  uint64_t h = 0x9e3779b97f4a7c15ull ^ text.size();
-  const char* p = text.data();
-  size_t n = text.size();
-  for (; n >= 8; p += 8, n -= 8)
-    h = (h ^ FoldAsciiWord(Load(p, 8))) * 0x9fb21c651e98df25ull;
-  if (n)
-    h = (h ^ FoldAsciiWord(Load(p, n))) * 0x9fb21c651e98df25ull;
-  return Mix(h);
+  return sorvane::HashNoCase(text);
 }
 
 size_t StringList::Find(std::string_view text, uint32_t tag) const {
