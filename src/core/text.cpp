@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/word_hash.h"
+
 namespace sorvane {
 
 std::string ToLower(std::string_view s) {
@@ -267,45 +269,8 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   return out;
 }
 
-namespace {
-
-uint64_t Load64(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
-uint64_t Load32(const char* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return w;
-}
-
-} // namespace
-
 uint64_t HashNoCase(std::string_view text) {
-  // The bytes past the last whole eight are read in loads that overlap
-  // (the length is hashed too), not one by one.
-  constexpr uint64_t kMix = 0x9fb21c651e98df25ull;
-  uint64_t h = 0x9e3779b97f4a7c15ull ^ text.size();
-  const char* p = text.data();
-  const size_t size = text.size();
-  if (size >= 8) {
-    size_t n = size;
-    for (; n >= 8; p += 8, n -= 8)
-      h = (h ^ FoldAsciiWord(Load64(p))) * kMix;
-    if (n)
-      h = (h ^ FoldAsciiWord(Load64(text.data() + size - 8))) * kMix;
-  } else if (size >= 4) {
-    h = (h ^ FoldAsciiWord(Load32(p) | Load32(p + size - 4) << 32)) * kMix;
-  } else if (size > 0) {
-    const auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(p[i])); };
-    h = (h ^ FoldAsciiWord(byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16)) * kMix;
-  }
-  h ^= h >> 32;
-  h *= 0xd6e8feb86659fd93ull;
-  h ^= h >> 32;
-  return h;
+  return HashWords(text, FoldAsciiWord);
 }
 
 Searcher::Searcher(std::string_view needle, bool noCase)
