@@ -1,5 +1,6 @@
 #include "parsers/cisco_guid_call.h"
 
+#include <iterator>
 #include <memory>
 
 #include "core/text.h"
@@ -35,26 +36,40 @@ void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message,
   record.SetText(CdrField::OutgoingProtocolCallRef, message.GetAnalysisCallId());
 }
 
-void MergeCiscoGuidCalls(IosGuidList& calls, IosGuidList& part) {
-  std::erase_if(part, [](const auto& entry) { return !entry.second; });
-  // GUIDs new here move over with their nodes; the others stay in `part`.
-  calls.merge(part);
-  for (auto& [guid, made] : part) {
-    CdrPtr& held = calls.find(guid)->second;
+void MergeCiscoGuidCalls(IosGuidList& calls, IosGuidList& part, IosGuidList* unused) {
+  // One pass: a GUID new here moves over with its node; a GUID held here
+  // gives its record the file's outgoing side, and the file's entry stays.
+  for (auto it = part.begin(); it != part.end();) {
+    if (!it->second) {
+      ++it;
+      continue;
+    }
+    const auto heldAt = calls.find(it->first);
+    if (heldAt == calls.end()) {
+      const auto next = std::next(it);
+      calls.insert(part.extract(it));
+      it = next;
+      continue;
+    }
+    CdrPtr& held = heldAt->second;
     if (!held) {
-      held = std::move(made);
+      held = std::move(it->second);
+      ++it;
       continue;
     }
     // The file's record was made by its first message of the GUID; a later
     // one set the outgoing side. With none, the first message is the last.
-    const CdrDataStruct& last = *made;
+    const CdrDataStruct& last = *it->second;
     const bool oneMessage = last.OutgoingProtocolID().empty();
     CdrDataStruct& record = *held;
     record.SetText(CdrField::finalCalledPartyNumber, last.finalCalledPartyNumber());
     record.SetText(CdrField::OutgoingProtocolID, kSipProtocolId);
     record.SetText(CdrField::OutgoingProtocolCallRef,
                    oneMessage ? last.IncomingProtocolCallRef() : last.OutgoingProtocolCallRef());
+    ++it;
   }
+  if (unused)
+    *unused = std::move(part);
   part.clear();
 }
 

@@ -22,7 +22,9 @@ void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message,
 // `calls` as recording those messages here would have: a GUID new here takes
 // the file's record; a GUID known here keeps its record, which takes the
 // final called number and outgoing side of the file's last message of it.
-void MergeCiscoGuidCalls(IosGuidList& calls, IosGuidList& part);
+// `part` is left empty; the entries it kept go to `unused` when given (for
+// the caller to free at leisure), else are freed here.
+void MergeCiscoGuidCalls(IosGuidList& calls, IosGuidList& part, IosGuidList* unused = nullptr);
 
 // The protocol id of SIP in a call record's protocol fields.
 inline const std::string kSipProtocolId = "1";

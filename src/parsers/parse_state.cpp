@@ -19,8 +19,10 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
     // The links and per-key Call-ID lists merged whole give what
     // registering the messages again in order would.
     sip.sipSessionData.MergeFrom(std::move(part.sip.sipSessionData));
-    sip.sipCiscoGuidToCallId.MergeFrom(std::move(part.sip.sipCiscoGuidToCallId));
-    sip.sipAnalysisIdToCallId.MergeFrom(std::move(part.sip.sipAnalysisIdToCallId));
+    sip.sipCiscoGuidToCallId.MergeFrom(std::move(part.sip.sipCiscoGuidToCallId),
+                                       &part.mergedAway.guidLinks);
+    sip.sipAnalysisIdToCallId.MergeFrom(std::move(part.sip.sipAnalysisIdToCallId),
+                                        &part.mergedAway.analysisLinks);
   };
   auto iosCalls = [&] {
     for (const auto& [callId, record] : part.tempIosCdrData.theMap)
@@ -32,7 +34,7 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
     if (part.iosGuidList && !part.iosGuidList->empty()) {
       if (!iosGuidList)
         iosGuidList = std::make_shared<IosGuidList>();
-      MergeCiscoGuidCalls(*iosGuidList, *part.iosGuidList);
+      MergeCiscoGuidCalls(*iosGuidList, *part.iosGuidList, &part.mergedAway.guidCalls);
     }
   };
   std::vector<std::function<void()>> apart{sipLinks, iosCalls};

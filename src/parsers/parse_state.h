@@ -65,6 +65,14 @@ struct ParseState {
   // (see carried_state.h).
   CarriedStates carried;
 
+  // What merging this state into another left unused: it goes when this
+  // state goes (off the loading thread), not while the load waits.
+  struct MergedAway {
+    CallIdListMap::Map guidLinks;
+    CallIdListMap::Map analysisLinks;
+    IosGuidList guidCalls;
+  } mergedAway;
+
   // Where the load's messages and records are made; a state's own, made on
   // first use, so that each worker's state fills its own.
   const std::shared_ptr<MessageArena>& Arena() {

@@ -1,5 +1,7 @@
 #include "protocols/sip/call_id_list_map.h"
 
+#include <iterator>
+
 namespace sorvane {
 
 void CallIdListMap::Assign(std::string_view key, std::string_view callId) {
@@ -14,17 +16,28 @@ void CallIdListMap::Assign(std::string_view key, std::string_view callId) {
   lastValid_ = true;
 }
 
-void CallIdListMap::MergeFrom(CallIdListMap&& later) {
+void CallIdListMap::MergeFrom(CallIdListMap&& later, Map* unused) {
   if (theMap.empty()) {
     theMap = std::move(later.theMap);
   } else {
-    // Keys new here move over as they are; the others add their lists.
-    theMap.merge(later.theMap);
-    for (auto& [key, callIds] : later.theMap) {
-      UniqueTextList& into = theMap.find(std::string_view(key))->second;
-      for (const std::string& callId : callIds)
+    // One pass: keys new here move over with their nodes; the others add
+    // their lists, and their entries stay in `later`.
+    Map& from = later.theMap;
+    for (auto it = from.begin(); it != from.end();) {
+      const auto heldAt = theMap.find(std::string_view(it->first));
+      if (heldAt == theMap.end()) {
+        const auto next = std::next(it);
+        theMap.insert(from.extract(it));
+        it = next;
+        continue;
+      }
+      UniqueTextList& into = heldAt->second;
+      for (const std::string& callId : it->second)
         into.Add(callId);
+      ++it;
     }
+    if (unused)
+      *unused = std::move(from);
   }
   later.theMap.clear();
   later.lastValid_ = false;

@@ -35,8 +35,9 @@ public:
   void Assign(std::string_view key, std::string_view callId);
   // Adds the links of `later` as linking them one after the other in their
   // order would: per key, its Call-IDs in the order first linked. `later` is
-  // left empty.
-  void MergeFrom(CallIdListMap&& later);
+  // left empty; the entries it kept go to `unused` when given (for the caller
+  // to free at leisure), else are freed here.
+  void MergeFrom(CallIdListMap&& later, Map* unused = nullptr);
   // The Call-IDs linked to `key`; an empty list for an absent key.
   const UniqueTextList& Get(std::string_view key) const;
   void Clear() {

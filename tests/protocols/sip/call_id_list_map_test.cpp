@@ -47,34 +47,46 @@ TEST(CallIdListMap, LongListsStayUniqueAndOrdered) {
 }
 
 // Merging a later map gives what linking its pairs one after the other
-// gives: keys keep their first spelling, each list its first order.
+// gives: keys keep their first spelling, each list its first order. The
+// entries the later map kept (keys held here) go to `unused` when asked.
 TEST(CallIdListMap, MergeGivesWhatLinkingInOrderGives) {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   const Pairs first = {{"g1", "a"}, {"G2", "b"}, {"g1", "c"}};
   const Pairs later = {{"G1", "C"}, {"g3", "d"}, {"g1", "e"},
                        {"g2", "b"}, {"g3", "d"}, {"g2", "f"}};
-  for (const bool firstEmpty : {false, true}) {
-    SCOPED_TRACE(firstEmpty);
-    CallIdListMap linked, merged, part;
-    for (const auto& [k, c] : firstEmpty ? Pairs{} : first) {
-      linked.Assign(k, c);
-      merged.Assign(k, c);
+  for (const bool firstEmpty : {false, true})
+    for (const bool keepUnused : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "first empty " << firstEmpty << ", unused kept " << keepUnused);
+      CallIdListMap linked, merged, part;
+      CallIdListMap::Map unused;
+      for (const auto& [k, c] : firstEmpty ? Pairs{} : first) {
+        linked.Assign(k, c);
+        merged.Assign(k, c);
+      }
+      for (const auto& [k, c] : later) {
+        linked.Assign(k, c);
+        part.Assign(k, c);
+      }
+      merged.MergeFrom(std::move(part), keepUnused ? &unused : nullptr);
+      EXPECT_TRUE(part.theMap.empty());
+      // The keys the first map held: their later lists, as they were.
+      if (keepUnused && !firstEmpty) {
+        ASSERT_EQ(unused.size(), 2u);
+        EXPECT_EQ(unused.at("g1").Items(), (Texts{"C", "e"}));
+        EXPECT_EQ(unused.at("g2").Items(), (Texts{"b", "f"}));
+      } else {
+        EXPECT_TRUE(unused.empty());
+      }
+      ASSERT_EQ(merged.theMap.size(), linked.theMap.size());
+      for (const auto& [key, callIds] : linked.theMap) {
+        const auto it = merged.theMap.find(std::string_view(key));
+        ASSERT_NE(it, merged.theMap.end()) << key;
+        EXPECT_EQ(it->first, key); // the first spelling
+        EXPECT_EQ(it->second.Items(), callIds.Items()) << key;
+      }
+      // The pair linked last before the merge is linked anew after it.
+      merged.Assign("g9", "z");
+      EXPECT_EQ(merged.Get("g9").Items(), Texts{"z"});
     }
-    for (const auto& [k, c] : later) {
-      linked.Assign(k, c);
-      part.Assign(k, c);
-    }
-    merged.MergeFrom(std::move(part));
-    EXPECT_TRUE(part.theMap.empty());
-    ASSERT_EQ(merged.theMap.size(), linked.theMap.size());
-    for (const auto& [key, callIds] : linked.theMap) {
-      const auto it = merged.theMap.find(std::string_view(key));
-      ASSERT_NE(it, merged.theMap.end()) << key;
-      EXPECT_EQ(it->first, key); // the first spelling
-      EXPECT_EQ(it->second.Items(), callIds.Items()) << key;
-    }
-    // The pair linked last before the merge is linked anew after it.
-    merged.Assign("g9", "z");
-    EXPECT_EQ(merged.Get("g9").Items(), Texts{"z"});
-  }
 }
