@@ -1,8 +1,8 @@
 #include "parsers/cisco_guid_call.h"
 
-#include <iterator>
 #include <memory>
 
+#include "core/map_merge.h"
 #include "core/text.h"
 #include "core/time_model.h"
 #include "protocols/sip/sip_message.h"
@@ -37,37 +37,24 @@ void RecordCiscoGuidCall(IosGuidList& calls, const SIPMessage& message,
 }
 
 void MergeCiscoGuidCalls(IosGuidList& calls, IosGuidList& part, IosGuidList* unused) {
-  // One pass: a GUID new here moves over with its node; a GUID held here
-  // gives its record the file's outgoing side, and the file's entry stays.
-  for (auto it = part.begin(); it != part.end();) {
-    if (!it->second) {
-      ++it;
-      continue;
-    }
-    const auto heldAt = calls.find(it->first);
-    if (heldAt == calls.end()) {
-      const auto next = std::next(it);
-      calls.insert(part.extract(it));
-      it = next;
-      continue;
-    }
-    CdrPtr& held = heldAt->second;
+  std::erase_if(part, [](const auto& entry) { return !entry.second; });
+  // A GUID new here moves over with its node; a GUID held here gives its
+  // record the file's outgoing side, and the file's entry stays in `part`.
+  MergeNewKeys(calls, part, [](CdrPtr& held, CdrPtr& made) {
     if (!held) {
-      held = std::move(it->second);
-      ++it;
-      continue;
+      held = std::move(made);
+      return;
     }
     // The file's record was made by its first message of the GUID; a later
     // one set the outgoing side. With none, the first message is the last.
-    const CdrDataStruct& last = *it->second;
+    const CdrDataStruct& last = *made;
     const bool oneMessage = last.OutgoingProtocolID().empty();
     CdrDataStruct& record = *held;
     record.SetText(CdrField::finalCalledPartyNumber, last.finalCalledPartyNumber());
     record.SetText(CdrField::OutgoingProtocolID, kSipProtocolId);
     record.SetText(CdrField::OutgoingProtocolCallRef,
                    oneMessage ? last.IncomingProtocolCallRef() : last.OutgoingProtocolCallRef());
-    ++it;
-  }
+  });
   if (unused)
     *unused = std::move(part);
   part.clear();

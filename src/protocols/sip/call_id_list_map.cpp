@@ -1,6 +1,6 @@
 #include "protocols/sip/call_id_list_map.h"
 
-#include <iterator>
+#include "core/map_merge.h"
 
 namespace sorvane {
 
@@ -20,24 +20,14 @@ void CallIdListMap::MergeFrom(CallIdListMap&& later, Map* unused) {
   if (theMap.empty()) {
     theMap = std::move(later.theMap);
   } else {
-    // One pass: keys new here move over with their nodes; the others add
-    // their lists, and their entries stay in `later`.
-    Map& from = later.theMap;
-    for (auto it = from.begin(); it != from.end();) {
-      const auto heldAt = theMap.find(std::string_view(it->first));
-      if (heldAt == theMap.end()) {
-        const auto next = std::next(it);
-        theMap.insert(from.extract(it));
-        it = next;
-        continue;
-      }
-      UniqueTextList& into = heldAt->second;
-      for (const std::string& callId : it->second)
+    // Keys new here move over with their nodes; the others add their
+    // lists, and their entries stay in `later`.
+    MergeNewKeys(theMap, later.theMap, [](UniqueTextList& into, const UniqueTextList& from) {
+      for (const std::string& callId : from)
         into.Add(callId);
-      ++it;
-    }
+    });
     if (unused)
-      *unused = std::move(from);
+      *unused = std::move(later.theMap);
   }
   later.theMap.clear();
   later.lastValid_ = false;
