@@ -1,7 +1,6 @@
 #include "core/string_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "core/text.h"

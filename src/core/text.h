@@ -139,12 +139,13 @@ void AppendUtf8(std::string& out, uint32_t cp);
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 
-// Case-insensitive hashing and equality for unordered containers keyed by text.
-// Not noexcept on purpose: libstdc++ then keeps each key's hash in its node,
-// so that growing a map, or merging one into another, hashes no key again.
 // The one case-insensitive hash, for EqualsNoCase: ASCII letter case
 // ignored, folded eight bytes at a time as they are read.
 uint64_t HashNoCase(std::string_view text);
+
+// Case-insensitive hashing and equality for unordered containers keyed by text.
+// Not noexcept on purpose: libstdc++ then keeps each key's hash in its node,
+// so that growing a map, or merging one into another, hashes no key again.
 struct NoCaseHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return static_cast<size_t>(HashNoCase(s)); }
