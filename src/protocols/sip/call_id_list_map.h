@@ -6,7 +6,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/string_list.h"
 #include "core/text.h"
 #include "protocols/sip/unique_text_list.h"
 
@@ -14,22 +13,9 @@ namespace sorvane {
 
 class CallIdListMap {
 public:
-  // Keys hashed and compared eight bytes at a time, found by their views.
-  // Not noexcept, as NoCaseHash: each node keeps its key's hash, so a merge
-  // hashes no key again.
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const {
-      return static_cast<size_t>(StringList::HashNoCase(s));
-    }
-  };
-  struct KeyEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-      return EqualsNoCase(a, b);
-    }
-  };
-  using Map = std::unordered_map<std::string, UniqueTextList, KeyHash, KeyEqual>;
+  // Keys hashed and compared eight bytes at a time, found by their views;
+  // each node keeps its key's hash, so a merge hashes no key again.
+  using Map = std::unordered_map<std::string, UniqueTextList, NoCaseHash, NoCaseEqual>;
 
   // Links `callId` to `key`; a Call-ID already in the key's list is ignored.
   void Assign(std::string_view key, std::string_view callId);
