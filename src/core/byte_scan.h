@@ -41,4 +41,41 @@ template <typename F> void ForEachByte(const char* begin, const char* end, char 
   }
 }
 
+// As ForEachByte, up to the first `stop` byte: calls `f(p)` for each `c`
+// before it and returns its place, or `end` when there is none.
+template <typename F>
+const char* ForEachByteBefore(const char* begin, const char* end, char c, char stop, F&& f) {
+  const char* p = begin;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  const __m128i wanted = _mm_set1_epi8(c);
+  const __m128i stopping = _mm_set1_epi8(stop);
+  for (; end - p >= 64; p += 64) {
+    uint64_t found = 0;
+    uint64_t stops = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      found |= static_cast<uint64_t>(
+                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+               << (16 * k);
+      stops |= static_cast<uint64_t>(
+                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, stopping))))
+               << (16 * k);
+    }
+    if (stops)
+      found &= (stops & (0 - stops)) - 1; // the bits below the first stop
+    for (; found; found &= found - 1)
+      f(p + std::countr_zero(found));
+    if (stops)
+      return p + std::countr_zero(stops);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == stop)
+      return p;
+    if (*p == c)
+      f(p);
+  }
+  return end;
+}
+
 } // namespace sorvane

@@ -313,33 +313,33 @@ void LineStore::Take(size_t count, size_t from) {
   if (lastWasCr_ && r < end && *r == '\n')
     ++r;
   lastWasCr_ = false;
-  const char* firstCr =
-      static_cast<const char*>(std::memchr(r, '\r', static_cast<size_t>(end - r)));
-  if (!firstCr) {
-    if (w != r)
-      std::memmove(w, r, static_cast<size_t>(end - r));
-    w += end - r;
-  } else {
-    // Compact in place: CR LF -> LF, lone CR -> LF.
-    while (r < end) {
-      const char* cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<size_t>(end - r)));
-      const size_t n = static_cast<size_t>((cr ? cr : end) - r);
-      if (w != r && n)
-        std::memmove(w, r, n);
-      w += n;
-      if (!cr)
-        break;
-      *w++ = '\n';
-      r = cr + 1;
-      if (r == end)
-        lastWasCr_ = true;
-      else if (*r == '\n')
-        ++r;
-    }
+  const auto push = [&](const char* lf) { PushStart(static_cast<size_t>(lf + 1 - base)); };
+  if (w == r) {
+    // Text in place: its line starts are found in the pass that looks for
+    // a CR; only what follows a CR is moved.
+    const char* const cr = ForEachByteBefore(r, end, '\n', '\r', push);
+    w += cr - r;
+    r = cr;
   }
-  // The line starts of what was just written, while it is in the cache.
-  ForEachByte(base + size_, w, '\n',
-              [&](const char* lf) { PushStart(static_cast<size_t>(lf + 1 - base)); });
+  const char* const moved = w;
+  // Compact: CR LF -> LF, lone CR -> LF.
+  while (r < end) {
+    const char* cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<size_t>(end - r)));
+    const size_t n = static_cast<size_t>((cr ? cr : end) - r);
+    if (w != r && n)
+      std::memmove(w, r, n);
+    w += n;
+    if (!cr)
+      break;
+    *w++ = '\n';
+    r = cr + 1;
+    if (r == end)
+      lastWasCr_ = true;
+    else if (*r == '\n')
+      ++r;
+  }
+  // The line starts of what was moved, while it is in the cache.
+  ForEachByte(moved, w, '\n', push);
   size_ = static_cast<size_t>(w - base);
 }
 

@@ -59,5 +59,29 @@ TEST(ByteScan, HighBytesAndAnEmptyRun) {
   EXPECT_TRUE(Found(nullptr, nullptr, '\n').empty());
 }
 
+// Up to the first stop byte, on runs around each step, with the stop
+// nowhere, first, last, and anywhere; each run ends where its buffer ends.
+TEST(ByteScan, StopsAtTheFirstStopByteHavingReportedEveryByteBefore) {
+  for (size_t size = 0; size <= 200; ++size) {
+    for (size_t stopAt : {size, size_t{0}, size ? size - 1 : 0, size / 2, size_t{63}, size_t{64}}) {
+      if (stopAt > size)
+        continue;
+      SCOPED_TRACE(::testing::Message() << "size " << size << ", stop at " << stopAt);
+      auto exact = std::make_unique<char[]>(size ? size : 1);
+      char* const run = exact.get();
+      for (size_t i = 0; i < size; ++i)
+        run[i] = i % 5 == 1 ? '\n' : static_cast<char>('a' + i % 26);
+      for (size_t i = stopAt; i < size; i += 7)
+        run[i] = '\r'; // the first at stopAt; later ones are past the stop
+      std::vector<size_t> at;
+      const char* stop = ForEachByteBefore(run, run + size, '\n', '\r', [&](const char* p) {
+        at.push_back(static_cast<size_t>(p - run));
+      });
+      EXPECT_EQ(stop, run + stopAt);
+      EXPECT_EQ(at, Naive(run, run + stopAt, '\n'));
+    }
+  }
+}
+
 } // namespace
 } // namespace sorvane

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 using namespace sorvane;
 
 TEST(Text, CaseInsensitiveSearches) {
@@ -26,6 +29,61 @@ TEST(Text, CaseInsensitiveSearches) {
   EXPECT_FALSE(s.In("x module=\"network.sip\" y"));
   Searcher n("ccsipDisplayMsg", true);
   EXPECT_EQ(n.FindIn("..CCSIPDISPLAYMSG"), 2u);
+}
+
+// Both searches against a plain one, on texts of every length around the
+// 16-byte step, each ending where its buffer ends (ASan sees a read past
+// it): needles of one byte to longer than the text, found at the start, the
+// end, twice, nowhere, or with only their first and last bytes in place.
+TEST(Text, SearchesAgreeWithAPlainSearchAtEveryLength) {
+  const auto plain = [](std::string_view hay, std::string_view needle, size_t from, bool fold) {
+    for (size_t i = from; i + needle.size() <= hay.size(); ++i)
+      if (fold ? EqualsNoCase(hay.substr(i, needle.size()), needle)
+               : hay.substr(i, needle.size()) == needle)
+        return i;
+    return from <= hay.size() && needle.empty() ? from : npos;
+  };
+  const std::string_view needles[] = {"x",           "Xy",      "x=\"", "Module=\"network.",
+                                      "cisco-guid:", "\xff\x80"};
+  for (size_t size = 0; size <= 70; ++size) {
+    for (const std::string_view needle : needles) {
+      for (int shape = 0; shape < 5; ++shape) {
+        std::string text(size, '.');
+        for (size_t i = 0; i < size; ++i)
+          text[i] = "ab.-MxX\""[i * 7 % 8];
+        const auto put = [&](size_t at, std::string_view what) {
+          if (at + what.size() <= size)
+            text.replace(at, what.size(), what);
+        };
+        if (shape == 1)
+          put(0, needle);
+        if (shape == 2 && size >= needle.size())
+          put(size - needle.size(), needle);
+        if (shape == 3) {
+          put(size / 3, needle);
+          put(size - std::min(size, needle.size()), needle);
+        }
+        if (shape == 4) // the first and last bytes only, every 17 bytes
+          for (size_t at = 0; at + needle.size() <= size; at += 17) {
+            text[at] = needle.front();
+            text[at + needle.size() - 1] = needle.back();
+          }
+        auto exact = std::make_unique<char[]>(size ? size : 1);
+        std::copy(text.begin(), text.end(), exact.get());
+        const std::string_view hay(exact.get(), size);
+        std::string upper(needle);
+        for (char& c : upper)
+          c = ToUpperAscii(c);
+        for (size_t from : {size_t{0}, size_t{1}, size / 2, size, size + 1}) {
+          SCOPED_TRACE(::testing::Message() << "size " << size << ", needle " << needle
+                                            << ", shape " << shape << ", from " << from);
+          EXPECT_EQ(Find(hay, needle, from), plain(hay, needle, from, false));
+          EXPECT_EQ(FindNoCase(hay, needle, from), plain(hay, needle, from, true));
+          EXPECT_EQ(FindNoCase(hay, upper, from), plain(hay, upper, from, true));
+        }
+      }
+    }
+  }
 }
 
 TEST(Text, ClampedCuts) {
