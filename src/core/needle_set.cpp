@@ -133,7 +133,7 @@ void NeedleSet::PrepareSkip() {
     skipFirst_[skipEntries_[i].endPair] = static_cast<uint8_t>(i);
 }
 
-uint64_t NeedleSet::FindAllBySkip(std::string_view text) const {
+uint64_t NeedleSet::FindAllBySkip(std::string_view text, uint64_t enough) const {
   if (text.size() < kWindow)
     return 0;
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
@@ -155,8 +155,11 @@ uint64_t NeedleSet::FindAllBySkip(std::string_view text) const {
         continue;
       const size_t start = windowStart - s.window;
       if (text.size() - start >= e.text.size() && text[start] == e.text[0] &&
-          std::memcmp(text.data() + start, e.text.data(), e.text.size()) == 0)
+          std::memcmp(text.data() + start, e.text.data(), e.text.size()) == 0) {
         found |= e.meaning;
+        if (found & enough)
+          return found;
+      }
     }
     ++p;
   }
@@ -261,15 +264,15 @@ void NeedleSet::WalkCandidates(std::string_view text, size_t i, Step&& step) con
   }
 }
 
-uint64_t NeedleSet::FindAll(std::string_view text) const {
+uint64_t NeedleSet::FindAll(std::string_view text, uint64_t enough) const {
   if (!step_.empty())
-    return FindAllBySkip(text);
+    return FindAllBySkip(text, enough);
   uint64_t found = 0;
   WalkCandidates(text, 0, [&](const Entry& e, size_t i, unsigned char second) {
     if ((found & e.meaning) == e.meaning || !SecondMatches(e, second) || !MatchesAt(e, text, i))
       return false;
     found |= e.meaning;
-    return found == all_;
+    return found == all_ || (found & enough) != 0;
   });
   return found;
 }

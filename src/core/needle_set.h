@@ -37,8 +37,10 @@ public:
   // meaning, or for a needle without one the bit of its number).
   uint64_t Add(Needle needle);
 
-  // The meanings of the needles `text` contains, joined.
-  uint64_t FindAll(std::string_view text) const;
+  // The meanings of the needles `text` contains, joined. With `enough`, the
+  // pass may stop once it has found a meaning that shares a bit with it:
+  // what it gives then holds that meaning and perhaps not the others.
+  uint64_t FindAll(std::string_view text, uint64_t enough = 0) const;
 
   struct Hit {
     size_t at = std::string_view::npos; // where the needle starts in the text; npos: none
@@ -82,7 +84,7 @@ private:
   void AddPair(unsigned char first, unsigned char second, uint16_t entry);
   // Sets up the window skip when every needle allows it.
   void PrepareSkip();
-  uint64_t FindAllBySkip(std::string_view text) const;
+  uint64_t FindAllBySkip(std::string_view text, uint64_t enough) const;
 
   static constexpr size_t kWindow = 8;
   struct SkipEntry {

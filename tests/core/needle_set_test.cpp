@@ -41,8 +41,13 @@ TEST(NeedleSet, FindAllMarksEveryNeedleTheTextHolds) {
       {"ab", 0},
       {"ABC", 0},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(set.FindAll(c.text), c.found) << c.text;
+    EXPECT_EQ(set.FindAll(c.text, 1) & 1, c.found & 1) << c.text;
+  }
+  // The pass stops at the first needle that is enough, before those after it.
+  EXPECT_EQ(set.FindAll("|AppInfo abc", 1), 1u);
+  EXPECT_EQ(set.FindAll("abc |AppInfo", 1), 1u | 16u);
 }
 
 // Any bytes, the anchor byte at every position and texts ending mid-needle:
@@ -225,6 +230,16 @@ TEST(NeedleSet, LongRowsAgreeWithAPlainSearch) {
       if (text.find(n.text) != std::string::npos)
         expected |= n.meaning;
     ASSERT_EQ(set.FindAll(text), expected) << text;
+    // Told that one meaning is enough, the pass gives that meaning where
+    // the text holds it, and everything else the text holds where not.
+    for (const uint64_t enough : {uint64_t{4}, uint64_t{1 | 64}}) {
+      const uint64_t found = set.FindAll(text, enough);
+      if (expected & enough)
+        ASSERT_NE(found & enough, 0u) << text;
+      else
+        ASSERT_EQ(found, expected) << text;
+      ASSERT_EQ(found & ~expected, 0u) << text;
+    }
   }
 }
 

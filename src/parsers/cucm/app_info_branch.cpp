@@ -56,7 +56,8 @@ const NeedleSet& Markers() {
 } // namespace
 
 AppInfoBranch ClassifyAppInfo(std::string_view text, const MessagesToRead& toRead) {
-  const uint64_t found = Markers().FindAll(text);
+  // A SIP marker decides alone: the pass ends at the first.
+  const uint64_t found = Markers().FindAll(text, toRead.sip ? uint64_t{kSipMarker} : 0);
   const auto has = [found](uint64_t bits) { return (found & bits) != 0; };
 
   if (has(kSipMarker) && toRead.sip)
