@@ -44,6 +44,13 @@ fs::path TempFile(const std::string& name, const std::string& bytes, bool gzip =
   return path;
 }
 
+const std::string kLongThenCr = std::string(90, 'x') + "\n" + std::string(30, 'y') + "\n" +
+                                "a\r\nb\rc\n" + std::string(70, 'z') + "\n";
+
+std::vector<std::string> LongThenCrLines() {
+  return {std::string(90, 'x'), std::string(30, 'y'), "a", "b", "c", std::string(70, 'z'), ""};
+}
+
 // Every line end becomes LF, also when a CR LF pair is split between two
 // reads; the text is read in pieces of 1, 2, 3 and 7 bytes and at once.
 TEST(LineStore, LineEndsNormaliseAcrossReadPieces) {
@@ -62,6 +69,8 @@ TEST(LineStore, LineEndsNormaliseAcrossReadPieces) {
       {"x\r", {"x", ""}},
       {"ab\r\ncd\r\nef", {"ab", "cd", "ef"}},
       {"\r\r\r", {"", "", "", ""}},
+      // The first CR past the first 64 bytes, and LF-only lines after it.
+      {kLongThenCr.c_str(), LongThenCrLines()},
   };
   int n = 0;
   for (const Case& c : cases) {
