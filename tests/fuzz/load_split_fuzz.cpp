@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     from = to;
   }
   const uint64_t pieceBytes = 1 + static_cast<uint64_t>(data[0] / 3) * 211;
-  const Outcome workers = Load(files, true, pieceBytes);
-  const Outcome inOrder = Load(files, false, pieceBytes);
-  if (workers.parts != inOrder.parts) {
+  // A stamp that cannot be read dates its message with the clock: loads that
+  // disagree are compared again when the clock passed a second while they ran.
+  for (int attempt = 1;; ++attempt) {
+    const std::time_t started = std::time(nullptr);
+    const Outcome workers = Load(files, true, pieceBytes);
+    const Outcome inOrder = Load(files, false, pieceBytes);
+    if (workers.parts == inOrder.parts)
+      break;
+    if (std::time(nullptr) != started && attempt < 5)
+      continue;
     for (size_t i = 0; i < std::max(workers.parts.size(), inOrder.parts.size()); ++i) {
       const std::string a = i < workers.parts.size() ? workers.parts[i] : "(none)";
       const std::string b = i < inOrder.parts.size() ? inOrder.parts[i] : "(none)";
