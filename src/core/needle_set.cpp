@@ -110,21 +110,27 @@ size_t WindowOf(std::string_view text, size_t window) {
 void NeedleSet::PrepareSkip() {
   if (entries_.empty() || entries_.size() > 255)
     return;
-  for (const Entry& e : entries_)
-    if (e.ignoreCase || e.text.size() < kWindow)
+  // The window is as long as the shortest needle allows: the longer, the
+  // further each step.
+  size_t window = kMaxWindow;
+  for (const Entry& e : entries_) {
+    if (e.ignoreCase || e.text.size() < kMinWindow)
       return;
-  step_.assign(65536, static_cast<uint8_t>(kWindow - 1));
+    window = std::min(window, e.text.size());
+  }
+  window_ = window;
+  step_.assign(65536, static_cast<uint8_t>(window_ - 1));
   skipEntries_.clear();
   for (size_t k = 0; k < entries_.size(); ++k) {
     const Entry& e = entries_[k];
-    const size_t window = WindowOf(e.text, kWindow);
-    const auto* a = reinterpret_cast<const unsigned char*>(e.text.data() + window);
+    const size_t at = WindowOf(e.text, window_);
+    const auto* a = reinterpret_cast<const unsigned char*>(e.text.data() + at);
     // The pair ending at byte j of the window ends the window j bytes in.
-    for (size_t j = 1; j < kWindow; ++j) {
+    for (size_t j = 1; j < window_; ++j) {
       uint8_t& step = step_[PairAt(a + j - 1)];
-      step = std::min(step, static_cast<uint8_t>(kWindow - 1 - j));
+      step = std::min(step, static_cast<uint8_t>(window_ - 1 - j));
     }
-    skipEntries_.push_back({PairAt(a + kWindow - 2), static_cast<uint16_t>(k), window});
+    skipEntries_.push_back({PairAt(a + window_ - 2), static_cast<uint16_t>(k), at});
   }
   std::stable_sort(skipEntries_.begin(), skipEntries_.end(),
                    [](const SkipEntry& x, const SkipEntry& y) { return x.endPair < y.endPair; });
@@ -134,13 +140,13 @@ void NeedleSet::PrepareSkip() {
 }
 
 uint64_t NeedleSet::FindAllBySkip(std::string_view text, uint64_t enough) const {
-  if (text.size() < kWindow)
+  if (text.size() < window_)
     return 0;
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* const last = begin + (text.size() - kWindow); // the last window
+  const unsigned char* const last = begin + (text.size() - window_); // the last window
   uint64_t found = 0;
   for (const unsigned char* p = begin; p <= last;) {
-    const uint16_t pair = PairAt(p + kWindow - 2);
+    const uint16_t pair = PairAt(p + window_ - 2);
     const uint8_t step = step_[pair];
     if (step != 0) {
       p += step;

@@ -4,8 +4,9 @@
 // stands. Each needle is anchored on its least common pair of adjacent bytes,
 // so the pass stops only where such a pair stands. A set built at once from
 // rows that are all long and compared exactly finds them by a window skip
-// instead: the pass reads the last pair of each window of eight bytes and
-// moves on as far as no anchor can end sooner.
+// instead: the pass reads the last pair of each window (as long as the
+// shortest needle, 8 to 16 bytes) and moves on as far as no anchor can end
+// sooner.
 #pragma once
 
 #include <array>
@@ -86,7 +87,10 @@ private:
   void PrepareSkip();
   uint64_t FindAllBySkip(std::string_view text, uint64_t enough) const;
 
-  static constexpr size_t kWindow = 8;
+  // A window is as long as the shortest needle, within these bounds.
+  static constexpr size_t kMinWindow = 8;
+  static constexpr size_t kMaxWindow = 16;
+  size_t window_ = kMinWindow;
   struct SkipEntry {
     uint16_t endPair = 0; // the last two bytes of the needle's window
     uint16_t entry = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -209,36 +210,52 @@ TEST(NeedleSet, RefusesShortNeedlesAndTooManyNumberedOnes) {
 // A set of long rows, all compared exactly, is found by the window skip:
 // it agrees with a plain search too, on texts shorter than a window as well.
 TEST(NeedleSet, LongRowsAgreeWithAPlainSearch) {
+  // The shortest needle gives the window: eight bytes here, twelve and
+  // sixteen below.
   static constexpr Needle kLong[] = {
       {.text = "StationD: ", .meaning = 1},      {.text = "SIPStationD: ", .meaning = 2},
       {.text = "In  Message -- ", .meaning = 4}, {.text = "Out Message -- ", .meaning = 4},
       {.text = "abababab", .meaning = 8},        {.text = "aaaaaaaaa", .meaning = 16},
       {.text = "|IsdnMsgData", .meaning = 32},   {.text = "H245Interface-", .meaning = 64},
   };
-  const NeedleSet set(kLong);
+  static constexpr Needle kLonger[] = {
+      {.text = "|IsdnMsgData", .meaning = 1},           {.text = "H245Interface-", .meaning = 2},
+      {.text = "SIPStationD: ", .meaning = 4},          {.text = "abababababab", .meaning = 8},
+      {.text = "aaaaaaaaaaaaaaaaaaaaa", .meaning = 16}, {.text = "In  Message -- ", .meaning = 32},
+  };
+  static constexpr Needle kLongest[] = {
+      {.text = "In  Message -- StationD: ", .meaning = 1},
+      {.text = "aaaaaaaaaaaaaaaaaa", .meaning = 2},
+      {.text = "ababababababababab", .meaning = 4},
+  };
   const std::vector<std::string> pieces = {
       "Sta", "tion", "D: ",  "D:",    "SIP",     "In ",  " Message",   " -- ", "Out", "e --",
       "ab",  "a",    "aaaa", "|Isdn", "MsgData", "H245", "Interface-", " ",    "x"};
-  std::mt19937 random(11);
-  for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    const int count = static_cast<int>(random() % 14);
-    for (int i = 0; i < count; ++i)
-      text += pieces[random() % pieces.size()];
-    uint64_t expected = 0;
-    for (const Needle& n : kLong)
-      if (text.find(n.text) != std::string::npos)
-        expected |= n.meaning;
-    ASSERT_EQ(set.FindAll(text), expected) << text;
-    // Told that one meaning is enough, the pass gives that meaning where
-    // the text holds it, and everything else the text holds where not.
-    for (const uint64_t enough : {uint64_t{4}, uint64_t{1 | 64}}) {
-      const uint64_t found = set.FindAll(text, enough);
-      if (expected & enough)
-        ASSERT_NE(found & enough, 0u) << text;
-      else
-        ASSERT_EQ(found, expected) << text;
-      ASSERT_EQ(found & ~expected, 0u) << text;
+  for (const std::span<const Needle> rows :
+       {std::span<const Needle>(kLong), std::span<const Needle>(kLonger),
+        std::span<const Needle>(kLongest)}) {
+    const NeedleSet set(rows);
+    std::mt19937 random(11);
+    for (int round = 0; round < 20000; ++round) {
+      std::string text;
+      const int count = static_cast<int>(random() % 14);
+      for (int i = 0; i < count; ++i)
+        text += pieces[random() % pieces.size()];
+      uint64_t expected = 0;
+      for (const Needle& n : rows)
+        if (text.find(n.text) != std::string::npos)
+          expected |= n.meaning;
+      ASSERT_EQ(set.FindAll(text), expected) << text;
+      // Told that one meaning is enough, the pass gives that meaning where
+      // the text holds it, and everything else the text holds where not.
+      for (const uint64_t enough : {uint64_t{4}, uint64_t{1 | 2}}) {
+        const uint64_t found = set.FindAll(text, enough);
+        if (expected & enough)
+          ASSERT_NE(found & enough, 0u) << text;
+        else
+          ASSERT_EQ(found, expected) << text;
+        ASSERT_EQ(found & ~expected, 0u) << text;
+      }
     }
   }
 }
