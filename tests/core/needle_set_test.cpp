@@ -117,6 +117,15 @@ size_t PlainFirst(std::string_view text, size_t from) {
   return best;
 }
 
+// Up to 13 pieces picked at random, one after the other.
+std::string RandomText(std::mt19937& random, const std::vector<std::string>& pieces) {
+  std::string text;
+  const int count = static_cast<int>(random() % 14);
+  for (int i = 0; i < count; ++i)
+    text += pieces[random() % pieces.size()];
+  return text;
+}
+
 } // namespace
 
 TEST(NeedleSet, RowsSetTheirMeanings) {
@@ -158,10 +167,7 @@ TEST(NeedleSet, AgreesWithAPlainSearchOnRandomText) {
       "x",   " ",    "|",   ":",  "=",   "H2",       "45",   "\n"};
   std::mt19937 random(7);
   for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    const int count = static_cast<int>(random() % 14);
-    for (int i = 0; i < count; ++i)
-      text += pieces[random() % pieces.size()];
+    const std::string text = RandomText(random, pieces);
     ASSERT_EQ(set.FindAll(text), Plain(text)) << text;
     const size_t from = text.empty() ? 0 : random() % text.size();
     const NeedleSet::Hit hit = set.FindFirst(text, from);
@@ -237,10 +243,7 @@ TEST(NeedleSet, LongRowsAgreeWithAPlainSearch) {
     const NeedleSet set(rows);
     std::mt19937 random(11);
     for (int round = 0; round < 20000; ++round) {
-      std::string text;
-      const int count = static_cast<int>(random() % 14);
-      for (int i = 0; i < count; ++i)
-        text += pieces[random() % pieces.size()];
+      const std::string text = RandomText(random, pieces);
       uint64_t expected = 0;
       for (const Needle& n : rows)
         if (text.find(n.text) != std::string::npos)
