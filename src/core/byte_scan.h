@@ -13,19 +13,30 @@
 
 namespace sorvane {
 
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+namespace byte_scan_detail {
+// Bit i set where at[i] equals the byte `wanted` holds, for i in [0, 64).
+inline uint64_t Mask64(const char* at, __m128i wanted) {
+  uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    mask |= static_cast<uint64_t>(
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+            << (16 * k);
+  }
+  return mask;
+}
+} // namespace byte_scan_detail
+#endif
+
 // Calls `f(p)` for each `p` in [begin, end) where *p == c, in order. Reads
 // no byte outside the run.
 template <typename F> void ForEachByte(const char* begin, const char* end, char c, F&& f) {
   const char* p = begin;
 #if defined(SORVANE_BYTE_SCAN_SSE2)
   const __m128i wanted = _mm_set1_epi8(c);
-  const auto mask16 = [&](const char* at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<uint64_t>(
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))));
-  };
   for (; end - p >= 64; p += 64) {
-    uint64_t found = mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
+    uint64_t found = byte_scan_detail::Mask64(p, wanted);
     while (found) {
       f(p + std::countr_zero(found));
       found &= found - 1;
@@ -50,17 +61,8 @@ const char* ForEachByteBefore(const char* begin, const char* end, char c, char s
   const __m128i wanted = _mm_set1_epi8(c);
   const __m128i stopping = _mm_set1_epi8(stop);
   for (; end - p >= 64; p += 64) {
-    uint64_t found = 0;
-    uint64_t stops = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      found |= static_cast<uint64_t>(
-                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
-               << (16 * k);
-      stops |= static_cast<uint64_t>(
-                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, stopping))))
-               << (16 * k);
-    }
+    uint64_t found = byte_scan_detail::Mask64(p, wanted);
+    const uint64_t stops = byte_scan_detail::Mask64(p, stopping);
     if (stops)
       found &= (stops & (0 - stops)) - 1; // the bits below the first stop
     for (; found; found &= found - 1)
