@@ -479,11 +479,13 @@ private slots:
   }
 
   void refusedConnectionIsReported() {
+    // The rig's server listens first, so the port freed below is not the
+    // one it is given.
+    LoopbackHttpsServer server; // only for the rig
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
     const int port = probe.serverPort();
     probe.close();
-    LoopbackHttpsServer server; // only for the rig
     Rig rig(server);
     rig.window->SetPort(port);
     QVERIFY(rig.Connect("127.0.0.1"));
