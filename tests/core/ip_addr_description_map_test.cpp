@@ -141,3 +141,54 @@ TEST(IpAddrDescriptionMap, SpilledAndRefilledMapAnswersTheSame) {
   EXPECT_EQ(map.GetDescriptionForIp("10.0.0.4"), "SEP0010");
   EXPECT_EQ(map.Count(), 5u);
 }
+
+// Maps of every size around a block's and the table's growth steps, with an
+// entry held from the first block, the middle one or the last, partly
+// filled one: after a spill every address answers as before, the held
+// entry is still the map's own, and new addresses go on being added.
+TEST(IpAddrDescriptionMap, SpillKeepsEveryEntryAtEveryBlockEdge) {
+  for (size_t count : {1, 2, 63, 64, 65, 127, 128, 129, 300}) {
+    for (size_t heldAt : {size_t{0}, count / 2, count - 1}) {
+      SCOPED_TRACE(testing::Message() << count << " entries, held " << heldAt);
+      IpAddrDescriptionMap map;
+      for (size_t i = 0; i < count; ++i) {
+        const std::string ip = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+        if (i % 3 == 0)
+          map.AddIpList({ip});
+        else if (i % 3 == 1)
+          map.SetLearntDescriptionForIp(ip, "learnt-" + std::to_string(i));
+        else
+          map.SetDescriptionForIp(ip, "typed-" + std::to_string(i));
+      }
+      const std::string heldIp =
+          "10.0." + std::to_string(heldAt / 256) + "." + std::to_string(heldAt % 256);
+      IpAddrDescriptionMap::Entry held;
+      for (const IpAddrDescriptionMap::Entry& e : map.GetAllItems()) {
+        if (e->ipAddr == heldIp)
+          held = e;
+      }
+      ASSERT_TRUE(held);
+      TextSpill spill;
+      map.SpillTo(spill);
+      map.RefillFrom(spill);
+      ASSERT_EQ(map.Count(), count);
+      ASSERT_EQ(map.GetAllItems().size(), count);
+      for (size_t i = 0; i < count; ++i) {
+        const std::string ip = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+        const std::string want = i % 3 == 0   ? ""
+                                 : i % 3 == 1 ? "learnt-" + std::to_string(i)
+                                              : "typed-" + std::to_string(i);
+        ASSERT_EQ(map.GetDescriptionForIp(ip), want) << ip;
+      }
+      held->description = "edited";
+      EXPECT_EQ(map.GetDescriptionForIp(heldIp), "edited");
+      map.SetDescriptionForIp(heldIp, "typed again"); // an entry is changed where it stands
+      EXPECT_EQ(held->description, "typed again");
+      map.AddIpList({"192.0.2.1", "192.0.2.2"});
+      map.SetLearntDescriptionForIp("192.0.2.2", "late");
+      EXPECT_EQ(map.Count(), count + 2);
+      EXPECT_EQ(map.GetDescriptionForIp("192.0.2.2"), "late");
+      EXPECT_EQ(map.GetAllItems().size(), count + 2);
+    }
+  }
+}
