@@ -1,9 +1,11 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
+#include "core/byte_scan.h"
 #include "core/word_hash.h"
 
 namespace sorvane {
@@ -283,9 +285,34 @@ size_t Searcher::FindIn(std::string_view hay, size_t from) const {
 size_t FindAttributeNoCase(std::string_view text, std::string_view name, size_t from) {
   // The quotes are sought, as they are fewer than the names' first letters.
   const size_t skip = name.size() + 1;
-  for (size_t q = from > text.size() ? std::string_view::npos : text.find('"', from + skip);
-       q != std::string_view::npos; q = text.find('"', q + 1)) {
-    if (text[q - 1] == '=' && EqualsNoCase(text.substr(q - skip, name.size()), name))
+  if (from > text.size() || text.size() - from <= skip)
+    return std::string_view::npos;
+  // The name's last letter first: most attributes end otherwise.
+  const char last = name.empty() ? '=' : ToLowerAscii(name.back());
+  const size_t lastAt = name.empty() ? 1 : 2;
+  const auto named = [&](size_t q) {
+    return text[q - 1] == '=' && ToLowerAscii(text[q - lastAt]) == last &&
+           EqualsNoCase(text.substr(q - skip, name.size()), name);
+  };
+  size_t q = from + skip;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  // 64 bytes at once, the quotes that follow an `=`: attributes stand close
+  // together.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i equals = _mm_set1_epi8('=');
+  for (; text.size() - q >= 64; q += 64) {
+    const char* at = text.data() + q;
+    for (uint64_t found =
+             byte_scan_detail::Mask64(at, quote) & byte_scan_detail::Mask64(at - 1, equals);
+         found; found &= found - 1) {
+      const size_t hit = q + static_cast<size_t>(std::countr_zero(found));
+      if (named(hit))
+        return hit - skip;
+    }
+  }
+#endif
+  for (q = text.find('"', q); q != std::string_view::npos; q = text.find('"', q + 1)) {
+    if (named(q))
       return q - skip;
   }
   return std::string_view::npos;

@@ -86,6 +86,41 @@ TEST(Text, SearchesAgreeWithAPlainSearchAtEveryLength) {
   }
 }
 
+// The first `name="` at or after a place: texts of attributes packed close
+// and sparse, names in either case, a name without its `=` or cut by the
+// start, quotes on every side of the 64-byte steps; each text in a block of
+// its own size, so that a read past its end is caught.
+TEST(Text, AttributeSearchAgreesWithAPlainSearch) {
+  const auto plain = [](std::string_view text, std::string_view name, size_t from) {
+    const std::string wanted = std::string(name) + "=\"";
+    for (size_t i = from; i + wanted.size() <= text.size(); ++i)
+      if (EqualsNoCase(text.substr(i, wanted.size()), wanted))
+        return i;
+    return npos;
+  };
+  const std::string_view pieces[] = {
+      "Local-ip=\"10.0.0.1\" ", "src-IP=\"", "\"\"",   "ip\"",  "x=\"", "-ip=",
+      "UTCTime=\"2021\" ",      " ",         "=\"=\"", "-IP=\""};
+  for (size_t size = 0; size <= 200; ++size) {
+    for (int seed = 0; seed < 4; ++seed) {
+      std::string text;
+      for (size_t k = 0; text.size() < size; ++k)
+        text += pieces[(k * (seed + 3) + seed + k / 5) % std::size(pieces)];
+      text.resize(size);
+      auto exact = std::make_unique<char[]>(size ? size : 1);
+      std::copy(text.begin(), text.end(), exact.get());
+      const std::string_view hay(exact.get(), size);
+      for (const std::string_view name : {"-ip", "Local-ip", "utctime", "x", "Src-ip"}) {
+        for (size_t from : {size_t{0}, size_t{1}, size / 3, size / 2, size, size + 1}) {
+          SCOPED_TRACE(::testing::Message()
+                       << "size " << size << ", seed " << seed << ", " << name << " from " << from);
+          ASSERT_EQ(FindAttributeNoCase(hay, name, from), plain(hay, name, from));
+        }
+      }
+    }
+  }
+}
+
 TEST(Text, ClampedCuts) {
   struct Case {
     std::string_view s;
