@@ -99,6 +99,14 @@ Regex::Regex(std::string_view pattern, unsigned flags) : pattern_(pattern) {
   code_ = code;
 }
 
+bool Regex::LinesEndAtLfOnly() {
+  static const bool lf = [] {
+    uint32_t newline = 0;
+    return pcre2_config(PCRE2_CONFIG_NEWLINE, &newline) >= 0 && newline == PCRE2_NEWLINE_LF;
+  }();
+  return lf;
+}
+
 Regex::~Regex() {
   if (code_)
     pcre2_code_free(static_cast<pcre2_code*>(code_));

@@ -76,6 +76,10 @@ public:
   // How many searches of this pattern gave up on the backtracking limit.
   uint64_t LimitHits() const;
 
+  // Whether "." stops at LF alone, as the library is built by default; code
+  // that reads a pattern's lines by hand holds to the pattern only then.
+  static bool LinesEndAtLfOnly();
+
 private:
   std::string pattern_;
   std::string error_;

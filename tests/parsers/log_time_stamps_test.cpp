@@ -1,9 +1,13 @@
 // The time setters of the log formats whose SIP wrappers live with their readers.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/message.h"
+#include "core/regex.h"
+#include "core/text.h"
 #include "core/time_model.h"
 #include "core/year_test_util.h"
 #include "parsers/clients/csf_sip_flavour.h"
@@ -65,6 +69,61 @@ TEST(LogTimeStamps, CaptureRecords) {
     EXPECT_EQ(m.GetEpochTimestamp(), c.ms);
     EXPECT_EQ(m.GetEpochTimestampGMT(), c.ms);
     EXPECT_FALSE(m.usingGlobalGmtOffset); // UTC already: not re-offset later
+  }
+}
+
+// The Webex time and far end are read by hand; each text reads as the
+// patterns they stand for read it: stamps cut or malformed, INFO in any
+// case or on the next line only, several stamps on a line, arrows with and
+// without a colon after them, IPv6 ends, the arrow on a later line.
+TEST(LogTimeStamps, WebExHandReadingAgreesWithItsPatterns) {
+  const Regex stamp(R"(\[(\d\d\d\d)(\d\d)(\d\d)-(\d\d)(\d\d)(\d\d).(\d\d\d) .*\] INFO .*)");
+  const Regex receive(R"(.* <== (.*):(.*))");
+  const Regex send(R"(.* ==> (.*):(.*))");
+  const std::string texts[] = {
+      "",
+      "[20190503-141623.373 tid] INFO Send message ==> 10.0.0.1:5060",
+      "[20190503-141623.373 tid] info x",
+      "[20190503-141623.373 tid] DEBUG x\n[20190503-141623.374 t] INFO y",
+      "[20190503-141623.373 tid]\n] INFO x",
+      "[20190503-141623\n373 tid] INFO x",
+      "[20190503-141623.37 tid] INFO x",
+      "[2019050-3141623.373 tid] INFO x",
+      "[20190503-141623.373tid] INFO x",
+      "[[20190503-141623.373 ] INFO [20190503-141624.111 ] INFO x",
+      "[20190503-141623.373 a] INFOx [20190503-141625.222 b] INFO y",
+      "x [20190503-141623.373 ] INFO ",
+      "[20190503-141623.373 ",
+      "[20190503-141623.373 ] INF",
+      "Receive message <== 203.0.113.9:5061",
+      "Receive message <== [2001:db8::1]:5061 <== 10.0.0.2:",
+      "a <== b <== c:d:e",
+      "a <==b:1\nx <== :\n",
+      "no arrow: here\nSend message ==> 10.1.1.1:5060 ==> tail",
+      "a ==> 1.2.3.4\nb ==> 5.6.7.8:9",
+      " <== :",
+      "<== 1:2",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Match m;
+    Message hand;
+    const bool found = SetWebExTimestamp(hand, text);
+    ASSERT_EQ(found, stamp.Search(text, m));
+    if (found) {
+      const FoundTime f{true,       m.Group(1), m.Group(2), m.Group(3),
+                        m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
+      EXPECT_EQ(hand.GetEpochTimestamp(),
+                ComposeSeconds(f, LeadingNumber(f.month)) * 1000 + LeadingNumber(f.msec));
+    }
+    for (const auto& [arrow, pattern] :
+         {std::pair<std::string_view, const Regex*>{" <== ", &receive}, {" ==> ", &send}}) {
+      const std::optional<std::string_view> peer = FindWebexPeer(text, arrow);
+      ASSERT_EQ(peer.has_value(), pattern->Search(text, m)) << arrow;
+      if (peer) {
+        EXPECT_EQ(*peer, m.Group(1)) << arrow;
+      }
+    }
   }
 }
 
