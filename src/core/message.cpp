@@ -375,15 +375,63 @@ void Message::SetIosEventTimestamp(uint64_t msecSince1970) {
   UseDerivedTimestamp();
 }
 
+namespace {
+
+// The day, hours, minutes, seconds and milliseconds of a Synergy Lite stamp
+// "Mon +d+ dd:dd:dd.dddddd" (any case) at the very start of the text, with
+// the month's name; false when the text does not open with one. A match
+// there is the first anywhere.
+bool SynergyStampAtStart(std::string_view text, std::string_view (&g)[6]) {
+  static constexpr std::string_view kMonths = "janfebmaraprmayjunjulaugsepoctnovdec";
+  if (text.size() < 3)
+    return false;
+  const char month[3] = {ToLowerAscii(text[0]), ToLowerAscii(text[1]), ToLowerAscii(text[2])};
+  bool named = false;
+  for (size_t m = 0; m < kMonths.size() && !named; m += 3)
+    named = kMonths[m] == month[0] && kMonths[m + 1] == month[1] && kMonths[m + 2] == month[2];
+  if (!named)
+    return false;
+  size_t i = 3;
+  const size_t blanks = i;
+  while (i < text.size() && text[i] == ' ')
+    ++i;
+  const size_t day = i;
+  while (i < text.size() && IsDigit(text[i]))
+    ++i;
+  static constexpr std::string_view kShape = " dd:dd:dd.dddddd";
+  if (day == blanks || day == i || text.size() - i < kShape.size())
+    return false;
+  const std::string_view rest = text.substr(i, kShape.size());
+  for (size_t k = 0; k < kShape.size(); ++k)
+    if (kShape[k] == 'd' ? !IsDigit(rest[k]) : rest[k] != kShape[k])
+      return false;
+  g[0] = text.substr(0, 3);
+  g[1] = text.substr(day, i - day);
+  g[2] = rest.substr(1, 2);
+  g[3] = rest.substr(4, 2);
+  g[4] = rest.substr(7, 2);
+  g[5] = rest.substr(10, 3);
+  return true;
+}
+
+} // namespace
+
 void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
   static const Regex re(
       R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +(\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d)(\d\d\d))");
-  Match m;
+  std::string_view g[6];
+  bool found = SynergyStampAtStart(text, g);
+  if (!found) {
+    Match m;
+    if ((found = re.Search(text, m)))
+      for (int k = 0; k < 6; ++k)
+        g[k] = m.Group(k + 1);
+  }
   int64_t secs;
   int64_t ms = 0;
-  if (re.Search(text, m)) {
-    FoundTime f{false, {}, {}, m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6)};
-    secs = ComposeSeconds(f, Num(MonthToDigit(m.Group(1))));
+  if (found) {
+    FoundTime f{false, {}, {}, g[1], g[2], g[3], g[4], g[5]};
+    secs = ComposeSeconds(f, Num(MonthToDigit(g[0])));
     ms = Num(f.msec);
   } else {
     if (log)

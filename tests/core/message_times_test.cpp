@@ -361,6 +361,43 @@ TEST(MessageTimes, SynergyLite) {
   EXPECT_LE(n.GetEpochTimestamp(), after);
 }
 
+// A stamp at the very start is read by hand; texts that open with one, or
+// with something close to one, date their message as the stamp's pattern
+// dates it (its first match anywhere).
+TEST(MessageTimes, SynergyLiteStampAtTheStartReadsAsItsPattern) {
+  const Regex re(
+      R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +(\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d)(\d\d\d))");
+  const char* texts[] = {
+      "Dec  1 08:00:00.009462 (1234) voice- =====> Send",
+      "dec 1 08:00:00.009462",
+      "DEC   31 23:59:59.999999x",
+      "Dec 123 08:00:00.009462",
+      "Dec  1 08:00:00.00946 Mar  2 09:00:00.123456",
+      "Dec 1  08:00:00.009462 Mar  2 09:00:00.123456",
+      "Dec1 08:00:00.009462 Mar  2 09:00:00.123456",
+      "Dex  1 08:00:00.009462 Jan  9 01:02:03.000001",
+      "Dec  x 08:00:00.009462",
+      "Dec  1 08:00:00,009462",
+      "Dec  1 08:00:00.009462",
+      "Dec  1 08:00:00.00946",
+      "Ja",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    DebugLog log;
+    TimedMessage m;
+    m.SetSynergyLiteTimestamp(text, &log);
+    Match g;
+    ASSERT_EQ(log.Count() == 0, re.Search(text, g));
+    if (log.Count() != 0)
+      continue;
+    const FoundTime f{false, {}, {}, g.Group(2), g.Group(3), g.Group(4), g.Group(5), g.Group(6)};
+    EXPECT_EQ(m.GetEpochTimestamp(),
+              ComposeSeconds(f, LeadingNumber(Message::MonthToDigit(g.Group(1)))) * 1000 +
+                  LeadingNumber(f.msec));
+  }
+}
+
 TEST(MessageTimes, VcsCarriesItsOwnOffset) {
   TimedMessage m;
   m.SetVcsTimestamp(

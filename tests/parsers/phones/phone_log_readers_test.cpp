@@ -5,9 +5,11 @@
 
 #include "core/debug_log.h"
 #include "core/line_end.h"
+#include "core/regex.h"
 #include "core/text.h"
 #include "parsers/clients/csf_log_reader.h"
 #include "parsers/phones/mpp_log_reader.h"
+#include "parsers/phones/mpp_sip_flavour.h"
 #include "parsers/phones/synergy_lite_log_reader.h"
 #include "parsers/sip_log_reader_frame.h"
 #include "parsers/sip_log_test_util.h"
@@ -256,6 +258,40 @@ TEST(MppPhoneLog, SipioBlockTakesTheDeviceAddressFromTheNextAddressLine) {
   EXPECT_EQ(rows[1].ip, "10.2.2.2");
   EXPECT_EQ(rows[2].ip, "10.2.2.2");
   EXPECT_EQ(rows[1].line, 8);
+}
+
+// The entry line's far end and start line are read by hand; each line reads
+// as the pattern it stands for reads it: several brackets and ports, the
+// tail in another case, a bracket too early, a second line, no tail at all.
+TEST(MppSipFlavour, AddressLineReadsAsItsPattern) {
+  const Regex addressLine(R"(\(T..\) \[(.*)\]:\d* SIP MSG::  (.*))");
+  const char* texts[] = {
+      "voice- =====> Send (TLS) [10.10.1.20]:5061 SIP MSG::  INVITE sip:2001@x SIP/2.0",
+      "Recv (tcp) [2001:db8::1]:5060 SIP MSG::  SIP/2.0 200 OK",
+      "(TLS) [a]:1 SIP MSG::  x [b]:2 SIP MSG::  y",
+      "(TLS) [a]: sip msg::  lower",
+      "(TLS) [a]:12x SIP MSG::  no",
+      "(UDP) [a]:1 SIP MSG::  wrong transport letter",
+      "(T) [a]:1 SIP MSG::  short",
+      "] (TLS) [a]:1 SIP MSG::  ",
+      "(TLS) [:1 SIP MSG::  bracket only before",
+      "(TLS) []:1 SIP MSG::  empty",
+      "(TLS) [a]:1 SIP MSG:: one blank",
+      "(TLS) [a]\n:1 SIP MSG::  split\n(T  ) [b]:7 SIP MSG::  second line",
+      "(TLS) [",
+      "",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    std::string_view address, startLine;
+    Match m;
+    const bool read = ReadMppAddressLine(text, address, startLine);
+    ASSERT_EQ(read, addressLine.Search(text, m));
+    if (read) {
+      EXPECT_EQ(address, m.Group(1));
+      EXPECT_EQ(startLine, m.Group(2));
+    }
+  }
 }
 
 } // namespace
