@@ -1,7 +1,6 @@
 #include "core/string_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "core/text.h"
@@ -19,7 +18,7 @@ size_t StringList::Find(std::string_view text, uint32_t tag) const {
     const Slot& s = slots_[i];
     if (s.position == 0)
       return i;
-    if (s.hash == tag && EqualsNoCase(At(s.position - 1), text))
+    if (s.hash == tag && EqualsNoCase(values_[s.position - 1], text))
       return i;
   }
 }
@@ -50,88 +49,73 @@ void StringList::Reserve(size_t count) {
   if (slots != slots_.size())
     Rehash(slots);
   // Growing by half at least: a load of many files reserves once per file.
-  if (count > ends_.capacity())
-    ends_.reserve(std::max(count, ends_.capacity() + ends_.capacity() / 2));
+  if (count > values_.capacity())
+    values_.reserve(std::max(count, values_.capacity() + values_.capacity() / 2));
 }
 
-std::vector<std::string> StringList::GetList() const {
-  std::vector<std::string> texts;
-  texts.reserve(Count());
-  for (size_t i = 0; i < Count(); ++i)
-    texts.emplace_back(At(i));
-  return texts;
+template <typename Text> void StringList::Put(Text&& text) {
+  const std::string_view view(text);
+  Recent& recent = recent_[(reinterpret_cast<uintptr_t>(view.data()) >> 3) & (kRecent - 1)];
+  if (recent.data == view.data() && recent.position != 0 && recent.position <= values_.size() &&
+      values_[recent.position - 1] == view)
+    return; // present, with this very value
+  PutTagged(std::forward<Text>(text), Tag(HashNoCase(view)));
 }
 
-void StringList::Clear() {
-  bytes_ = std::string(); // "= {}" or clear() would keep the storage
-  ends_ = std::vector<uint64_t>();
+template <typename Text> void StringList::PutTagged(Text&& text, uint32_t tag) {
+  const std::string_view view(text);
+  // At most half the slots in use: probes stay short.
+  if ((values_.size() + 1) * 2 > slots_.size())
+    Rehash(slots_.empty() ? 16 : slots_.size() * 2);
+  Slot& slot = slots_[Find(view, tag)];
+  Recent& recent = recent_[(reinterpret_cast<uintptr_t>(view.data()) >> 3) & (kRecent - 1)];
+  if (slot.position != 0) {
+    std::string& value = values_[slot.position - 1];
+    if (value != view)
+      value = std::forward<Text>(text);
+    recent = {view.data(), slot.position};
+    return;
+  }
+  values_.emplace_back(std::forward<Text>(text));
+  slot.hash = tag;
+  slot.position = static_cast<uint32_t>(values_.size());
+  recent = {view.data(), slot.position};
+}
+
+void StringList::SpillTo(TextSpill& spill) {
+  spill.PutCount(values_.size());
+  for (const std::string& v : values_)
+    spill.PutText(v);
+  values_ = std::vector<std::string>(); // "= {}" would keep the storage
   slots_ = std::vector<Slot>();
   recent_ = {};
 }
 
-std::vector<std::string> StringList::TakeValues() {
-  std::vector<std::string> texts = GetList();
-  Clear();
-  return texts;
-}
-
-void StringList::Add(std::string_view text) {
-  Recent& recent = recent_[(reinterpret_cast<uintptr_t>(text.data()) >> 3) & (kRecent - 1)];
-  if (recent.data == text.data() && recent.position != 0 && recent.position <= Count() &&
-      At(recent.position - 1) == text)
-    return; // present, with this very value
-  PutTagged(text, Tag(HashNoCase(text)));
-}
-
-void StringList::PutTagged(std::string_view text, uint32_t tag) {
-  // At most half the slots in use: probes stay short.
-  if ((Count() + 1) * 2 > slots_.size())
-    Rehash(slots_.empty() ? 16 : slots_.size() * 2);
-  Slot& slot = slots_[Find(text, tag)];
-  Recent& recent = recent_[(reinterpret_cast<uintptr_t>(text.data()) >> 3) & (kRecent - 1)];
-  if (slot.position != 0) {
-    // The same text but for letter case: as long, so it is written over.
-    const size_t from = slot.position == 1 ? 0 : ends_[slot.position - 2];
-    if (!text.empty())
-      std::memmove(bytes_.data() + from, text.data(), text.size());
-    recent = {text.data(), slot.position};
-    return;
-  }
-  bytes_.append(text);
-  ends_.push_back(bytes_.size());
-  slot.hash = tag;
-  slot.position = static_cast<uint32_t>(ends_.size());
-  recent = {text.data(), slot.position};
-}
-
-void StringList::SpillTo(TextSpill& spill) {
-  spill.PutCount(Count());
-  spill.PutCount(bytes_.size());
-  for (size_t i = 0; i < Count(); ++i)
-    spill.PutText(At(i));
-  Clear();
-}
-
 void StringList::RefillFrom(TextSpill& spill) {
   const uint64_t count = spill.TakeCount();
-  const uint64_t bytes = spill.TakeCount();
   Reserve(Count() + static_cast<size_t>(count));
-  bytes_.reserve(bytes_.size() + static_cast<size_t>(bytes));
   for (uint64_t i = 0; i < count; ++i)
     Add(spill.TakeText());
 }
 
+void StringList::Add(std::string_view text) {
+  Put(text);
+}
+
+void StringList::Take(std::string&& text) {
+  Put(std::move(text));
+}
+
 void StringList::TakeAll(StringList&& later) {
-  std::vector<uint32_t> tags(later.Count());
+  std::vector<uint32_t> tags(later.values_.size());
   for (const Slot& s : later.slots_) {
     if (s.position != 0)
       tags[s.position - 1] = s.hash;
   }
   Reserve(Count() + later.Count());
-  bytes_.reserve(bytes_.size() + later.bytes_.size());
   for (size_t i = 0; i < tags.size(); ++i)
-    PutTagged(later.At(i), tags[i]);
-  later.Clear();
+    PutTagged(std::move(later.values_[i]), tags[i]);
+  later.TakeValues();
 }
 
 } // namespace sorvane

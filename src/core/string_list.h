@@ -17,23 +17,23 @@ class StringList {
 public:
   // A text already present stays one entry; its value becomes the text just added.
   void Add(std::string_view text);
-  void Take(std::string&& text) { Add(text); }
+  void Take(std::string&& text); // Add, taking the text when it is new
   // Room for `count` texts in all without growing (growing by half at least).
   void Reserve(size_t count);
   bool Contains(std::string_view text) const;
-  size_t Count() const { return ends_.size(); }
-  // The text at `index` (< Count()), valid until the list next changes.
-  std::string_view At(size_t index) const {
-    const size_t from = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(bytes_).substr(from, ends_[index] - from);
-  }
+  size_t Count() const { return values_.size(); }
   // A copy of the stored texts.
-  std::vector<std::string> GetList() const;
-  // Adds every text of `later` in its order, as Add would, and leaves it
+  std::vector<std::string> GetList() const { return values_; }
+  const std::vector<std::string>& Values() const { return values_; }
+  // Adds every text of `later` in its order, as Take would, and leaves it
   // empty; the hashes `later` holds are used again.
   void TakeAll(StringList&& later);
   // The texts, leaving the list empty.
-  std::vector<std::string> TakeValues();
+  std::vector<std::string> TakeValues() {
+    slots_.clear();
+    recent_ = {};
+    return std::exchange(values_, {});
+  }
 
   // Writes the texts to `spill` and empties the list, its storage freed;
   // RefillFrom makes it again, the same texts in the same order.
@@ -45,7 +45,7 @@ public:
   static uint64_t HashNoCase(std::string_view text);
 
 private:
-  // An open-addressed table of positions in ends_, with part of each
+  // An open-addressed table of positions in values_, with part of each
   // value's hash to skip most comparisons.
   struct Slot {
     uint32_t hash = 0;
@@ -57,8 +57,8 @@ private:
   size_t Find(std::string_view text, uint32_t tag) const;
   static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
   void Rehash(size_t slots);
-  void PutTagged(std::string_view text, uint32_t tag);
-  void Clear();
+  template <typename Text> void Put(Text&& text);
+  template <typename Text> void PutTagged(Text&& text, uint32_t tag);
 
   // The texts added last, by where their bytes stood: the same interned
   // text added again is found without hashing. An entry only counts when
@@ -69,11 +69,7 @@ private:
   };
   static constexpr size_t kRecent = 32;
 
-  // The texts back to back, each ending where ends_ says: a few bytes an
-  // entry beyond its text, where a string of its own would take 32 and a
-  // heap block.
-  std::string bytes_;
-  std::vector<uint64_t> ends_;
+  std::vector<std::string> values_;
   std::vector<Slot> slots_;
   std::array<Recent, kRecent> recent_{};
 };

@@ -275,21 +275,21 @@ TEST_F(LoadDriverTest, ClearingLoadKeepsPickListsAliasesAndDebugRows) {
     app.deviceAliasList.SetDescriptionForIp("10.0.0.2", "Reception");
     app.deviceAliasList.SetLearntDescriptionForIp("10.0.0.3", "SEP00112233445566778899");
     app.pickLists.msgCallIdList.Add("call-id-longer-than-a-short-string@example.com");
-    const std::vector<std::string> ips = app.pickLists.msgDeviceIpList.GetList();
-    const std::vector<std::string> callIds = app.pickLists.msgCallIdList.GetList();
+    const std::vector<std::string> ips = app.pickLists.msgDeviceIpList.Values();
+    const std::vector<std::string> callIds = app.pickLists.msgCallIdList.Values();
     const std::vector<std::string> rows = app.debugLog.Rows();
     ASSERT_FALSE(ips.empty());
 
     app.ParseFiles({Sdi("c.txt", parallel ? 8 : 5)}, true);
     std::vector<std::string> grown = ips;
-    for (const std::string& ip : app.pickLists.msgDeviceIpList.GetList()) {
+    for (const std::string& ip : app.pickLists.msgDeviceIpList.Values()) {
       if (std::find(ips.begin(), ips.end(), ip) == ips.end())
         grown.push_back(ip);
     }
-    EXPECT_EQ(app.pickLists.msgDeviceIpList.GetList(), grown);
+    EXPECT_EQ(app.pickLists.msgDeviceIpList.Values(), grown);
     EXPECT_GT(grown.size(), ips.size()); // c.txt's last messages name new addresses
     EXPECT_TRUE(app.pickLists.msgDeviceIpList.Contains(ips.front()));
-    EXPECT_EQ(app.pickLists.msgCallIdList.GetList(), callIds);
+    EXPECT_EQ(app.pickLists.msgCallIdList.Values(), callIds);
     EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.0.0.2"), "Reception");
     EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.0.0.3"), "SEP00112233445566778899");
     EXPECT_EQ(app.deviceAliasList.Count(), 2u);
