@@ -521,9 +521,8 @@ void Message::SetVcsTimestamp(std::string_view text) {
     FindLocalOffset(text, offHours, offMinutes);
   }
   epochMsecTimestampGmt = CivilToSeconds1904(year, month, day, hour, minute, second) * 1000 + ms;
-  epochMsecTimestamp =
-      CivilToSeconds1904(year, month, day, hour + offHours, minute + offMinutes, second) * 1000 +
-      ms;
+  // Hours and minutes count on past their range, so the offset simply adds.
+  epochMsecTimestamp = epochMsecTimestampGmt + (offHours * 3600 + offMinutes * 60) * 1000;
   usingGlobalGmtOffset = false;
   UseDerivedTimestamp();
 }
