@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -659,16 +660,12 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       size_t length = 0;
       for (size_t k = 0, from = 0; k < 4; from = dashes[k++] + 1) {
         uint64_t v = static_cast<uint64_t>(LeadingNumber(guid.substr(from, dashes[k] - from)));
-        char hex[16];
-        size_t n = 0;
-        do {
-          hex[n++] = "0123456789ABCDEF"[v & 0xF];
-          v >>= 4;
-        } while (v != 0);
-        for (size_t pad = n; pad < 8; ++pad)
-          id[length++] = '0';
-        while (n > 0)
-          id[length++] = hex[--n];
+        // Written from the last digit: past the number's own digits the
+        // value is 0, which writes the padding.
+        const size_t width = std::max<size_t>(8, (static_cast<size_t>(std::bit_width(v)) + 3) / 4);
+        for (size_t j = width; j-- > 0; v >>= 4)
+          id[length + j] = "0123456789ABCDEF"[v & 0xF];
+        length += width;
       }
       analysisCallId.assign(std::string_view(id, length));
     }
