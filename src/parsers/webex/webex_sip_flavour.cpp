@@ -52,11 +52,11 @@ bool FindWebexTime(std::string_view text, FoundTime& f) {
 bool SetWebExTimestamp(Message& message, std::string_view text) {
   static const Regex re(R"(\[(\d\d\d\d)(\d\d)(\d\d)-(\d\d)(\d\d)(\d\d).(\d\d\d) .*\] INFO .*)");
   FoundTime f;
-  Match m;
   if (Regex::LinesEndAtLfOnly()) {
     if (!FindWebexTime(text, f))
       return false;
   } else {
+    Match m;
     if (!re.Search(text, m))
       return false;
     f = {true, m.Group(1), m.Group(2), m.Group(3), m.Group(4), m.Group(5), m.Group(6), m.Group(7)};
