@@ -377,6 +377,20 @@ void Message::SetIosEventTimestamp(uint64_t msecSince1970) {
 
 namespace {
 
+// Whether `text` at `at` has the shape `shape`: 'd' a digit, any other byte
+// itself ('T' either letter case).
+bool HasShapeAt(std::string_view text, size_t at, std::string_view shape) {
+  if (at > text.size() || text.size() - at < shape.size())
+    return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const char c = text[at + i];
+    const char want = shape[i];
+    if (want == 'd' ? !IsDigit(c) : want == 'T' ? ToUpperAscii(c) != 'T' : c != want)
+      return false;
+  }
+  return true;
+}
+
 // The day, hours, minutes, seconds and milliseconds of a Synergy Lite stamp
 // "Mon +d+ dd:dd:dd.dddddd" (any case) at the very start of the text, with
 // the month's name; false when the text does not open with one. A match
@@ -392,19 +406,14 @@ bool SynergyStampAtStart(std::string_view text, std::string_view (&g)[6]) {
   if (!named)
     return false;
   size_t i = 3;
-  const size_t blanks = i;
   while (i < text.size() && text[i] == ' ')
     ++i;
   const size_t day = i;
   while (i < text.size() && IsDigit(text[i]))
     ++i;
-  static constexpr std::string_view kShape = " dd:dd:dd.dddddd";
-  if (day == blanks || day == i || text.size() - i < kShape.size())
+  if (day == 3 || day == i || !HasShapeAt(text, i, " dd:dd:dd.dddddd"))
     return false;
-  const std::string_view rest = text.substr(i, kShape.size());
-  for (size_t k = 0; k < kShape.size(); ++k)
-    if (kShape[k] == 'd' ? !IsDigit(rest[k]) : rest[k] != kShape[k])
-      return false;
+  const std::string_view rest = text.substr(i);
   g[0] = text.substr(0, 3);
   g[1] = text.substr(day, i - day);
   g[2] = rest.substr(1, 2);
@@ -444,20 +453,6 @@ void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
 }
 
 namespace {
-
-// Whether `text` at `at` has the shape `shape`: 'd' a digit, any other byte
-// itself ('T' either letter case).
-bool HasShapeAt(std::string_view text, size_t at, std::string_view shape) {
-  if (at > text.size() || text.size() - at < shape.size())
-    return false;
-  for (size_t i = 0; i < shape.size(); ++i) {
-    const char c = text[at + i];
-    const char want = shape[i];
-    if (want == 'd' ? !IsDigit(c) : want == 'T' ? ToUpperAscii(c) != 'T' : c != want)
-      return false;
-  }
-  return true;
-}
 
 int64_t DigitsAt(std::string_view text, size_t at, size_t count) {
   int64_t v = 0;

@@ -9,7 +9,7 @@ namespace sorvane {
 
 namespace {
 
-bool DigitsAt(const char* at, size_t count) {
+bool AllDigits(const char* at, size_t count) {
   for (size_t i = 0; i < count; ++i)
     if (!IsDigit(at[i]))
       return false;
@@ -24,8 +24,8 @@ bool FindWebexTime(std::string_view text, FoundTime& f) {
     if (text.size() - p < kStamp)
       return false;
     const char* s = text.data() + p;
-    if (!DigitsAt(s + 1, 8) || s[9] != '-' || !DigitsAt(s + 10, 6) || s[16] == '\n' ||
-        !DigitsAt(s + 17, 3) || s[20] != ' ')
+    if (!AllDigits(s + 1, 8) || s[9] != '-' || !AllDigits(s + 10, 6) || s[16] == '\n' ||
+        !AllDigits(s + 17, 3) || s[20] != ' ')
       continue;
     size_t lineEnd = text.find('\n', p + kStamp);
     if (lineEnd == npos)
