@@ -1,10 +1,22 @@
 #include "core/needle_set.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
 #include "core/text.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <tmmintrin.h>
+#define SORVANE_NEEDLE_BUCKETS 1
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#define SORVANE_TARGET_SSSE3
+#else
+#define SORVANE_TARGET_SSSE3 __attribute__((target("ssse3")))
+#endif
+#endif
 
 namespace sorvane {
 
@@ -62,6 +74,47 @@ size_t AnchorOf(const Needle& n) {
   }
   return best;
 }
+
+#if defined(SORVANE_NEEDLE_BUCKETS)
+bool HasSsse3() {
+#if defined(_MSC_VER) && !defined(__clang__)
+  int info[4];
+  __cpuid(info, 1);
+  return (info[2] & (1 << 9)) != 0;
+#else
+  __builtin_cpu_init(); // this may run before the compiler's own start-up code
+  return __builtin_cpu_supports("ssse3");
+#endif
+}
+
+// Bit j set where the bucket tables let the pair at p + j through, for j in
+// [0, 64); p[0] to p[64] are read.
+SORVANE_TARGET_SSSE3 uint64_t BucketMask64(const unsigned char* p, const uint8_t (*tables)[16]) {
+  const __m128i firstLow = _mm_load_si128(reinterpret_cast<const __m128i*>(tables[0]));
+  const __m128i firstHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(tables[1]));
+  const __m128i secondLow = _mm_load_si128(reinterpret_cast<const __m128i*>(tables[2]));
+  const __m128i secondHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(tables[3]));
+  const __m128i halves = _mm_set1_epi8(0x0F);
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k + 1));
+    const __m128i a =
+        _mm_and_si128(_mm_shuffle_epi8(firstLow, _mm_and_si128(first, halves)),
+                      _mm_shuffle_epi8(firstHigh, _mm_and_si128(_mm_srli_epi16(first, 4), halves)));
+    const __m128i b = _mm_and_si128(
+        _mm_shuffle_epi8(secondLow, _mm_and_si128(second, halves)),
+        _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(second, 4), halves)));
+    const auto none =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, b), zero)));
+    mask |= static_cast<uint64_t>(~none & 0xFFFF) << (16 * k);
+  }
+  return mask;
+}
+
+const bool kBucketsUsable = HasSsse3();
+#endif
 
 } // namespace
 
@@ -214,7 +267,46 @@ uint64_t NeedleSet::Add(Needle needle) {
   for (int ca = 0; ca <= (foldA ? 1 : 0); ++ca)
     for (int cb = 0; cb <= (foldB ? 1 : 0); ++cb)
       AddPair(ca ? a ^ 0x20 : a, cb ? b ^ 0x20 : b, entry);
+  AddToBuckets(a, b, foldA, foldB);
   return e.meaning;
+}
+
+void NeedleSet::AddToBuckets(unsigned char first, unsigned char second, bool foldFirst,
+                             bool foldSecond) {
+  // The pair's half-bytes, each a set of the sixteen values; a letter's two
+  // cases share the low half.
+  const auto halves = [](unsigned char c, bool fold) {
+    std::array<uint16_t, 2> h{static_cast<uint16_t>(1u << (c & 0xF)),
+                              static_cast<uint16_t>(1u << (c >> 4))};
+    if (fold)
+      h[1] |= static_cast<uint16_t>(1u << ((c ^ 0x20) >> 4));
+    return h;
+  };
+  const auto f = halves(first, foldFirst), s = halves(second, foldSecond);
+  const std::array<uint16_t, 4> wanted{f[0], f[1], s[0], s[1]};
+  // The pairs a bucket lets through: the product of its four sets' sizes.
+  const auto through = [](const std::array<uint16_t, 4>& sets) {
+    size_t product = 1;
+    for (const uint16_t set : sets)
+      product *= static_cast<size_t>(std::popcount(set));
+    return product;
+  };
+  size_t best = 0, bestCost = SIZE_MAX;
+  for (size_t k = 0; k < kBuckets; ++k) {
+    std::array<uint16_t, 4> joined = bucketNibbles_[k];
+    for (size_t j = 0; j < 4; ++j)
+      joined[j] |= wanted[j];
+    const size_t cost = through(joined) - through(bucketNibbles_[k]);
+    if (cost < bestCost) {
+      best = k;
+      bestCost = cost;
+    }
+  }
+  for (size_t j = 0; j < 4; ++j) {
+    bucketNibbles_[best][j] |= wanted[j];
+    for (uint16_t set = wanted[j]; set; set &= static_cast<uint16_t>(set - 1))
+      bucketTables_[j][std::countr_zero(set)] |= static_cast<uint8_t>(1u << best);
+  }
 }
 
 bool NeedleSet::MatchesAt(const Entry& e, std::string_view text, size_t anchorPos) const {
@@ -270,11 +362,46 @@ void NeedleSet::WalkCandidates(std::string_view text, size_t i, Step&& step) con
   }
 }
 
+template <typename Step>
+void NeedleSet::WalkBucketCandidates(std::string_view text, Step&& step) const {
+  size_t i = 0;
+#if defined(SORVANE_NEEDLE_BUCKETS)
+  if (kBucketsUsable) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    const auto walk = [&](size_t from, uint64_t m) {
+      for (; m; m &= m - 1) {
+        const size_t at = from + static_cast<size_t>(std::countr_zero(m));
+        for (const uint16_t k : byFirst_[bytes[at]]) {
+          if (step(entries_[k], at, bytes[at + 1]))
+            return true;
+        }
+      }
+      return false;
+    };
+    // Each window of 64 pairs reads one byte past them.
+    for (; n - i > 64; i += 64) {
+      if (walk(i, BucketMask64(bytes + i, bucketTables_)))
+        return;
+    }
+    // The last pairs from a copy padded out to a window; the pairs that
+    // would end in the padding are left out.
+    if (n - i >= 2) {
+      unsigned char last[65] = {};
+      std::memcpy(last, bytes + i, n - i);
+      walk(i, BucketMask64(last, bucketTables_) & ((uint64_t{1} << (n - i - 1)) - 1));
+    }
+    return;
+  }
+#endif
+  WalkCandidates(text, i, step);
+}
+
 uint64_t NeedleSet::FindAll(std::string_view text, uint64_t enough) const {
   if (!step_.empty())
     return FindAllBySkip(text, enough);
   uint64_t found = 0;
-  WalkCandidates(text, 0, [&](const Entry& e, size_t i, unsigned char second) {
+  WalkBucketCandidates(text, [&](const Entry& e, size_t i, unsigned char second) {
     if ((found & e.meaning) == e.meaning || !SecondMatches(e, second) || !MatchesAt(e, text, i))
       return false;
     found |= e.meaning;

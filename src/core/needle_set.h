@@ -82,10 +82,27 @@ private:
   // `from` on in text order, until it returns true.
   template <typename Step>
   void WalkCandidates(std::string_view text, size_t from, Step&& step) const;
+  // As WalkCandidates from the start of `text`, the pairs let through by
+  // the bucket filter where the processor has one, 64 at a time.
+  template <typename Step> void WalkBucketCandidates(std::string_view text, Step&& step) const;
   void AddPair(unsigned char first, unsigned char second, uint16_t entry);
   // Sets up the window skip when every needle allows it.
   void PrepareSkip();
   uint64_t FindAllBySkip(std::string_view text, uint64_t enough) const;
+  // Puts an entry's anchor pair, in every case form, in the bucket that
+  // lets through the fewest other pairs once it is there.
+  void AddToBuckets(unsigned char first, unsigned char second, bool foldFirst, bool foldSecond);
+
+  // The bucket filter: where the processor can look up 16 bytes at once,
+  // each of eight buckets holds the anchor pairs of some entries by their
+  // half-bytes. A pair is let through where all four of its half-bytes
+  // are in one bucket: more pairs than the entries' own, never fewer.
+  // The four tables, 16 bytes each: the first byte's low and high half,
+  // then the second byte's; bit k of an entry: bucket k holds that half.
+  static constexpr size_t kBuckets = 8;
+  alignas(16) uint8_t bucketTables_[4][16] = {};
+  // Each bucket's half-bytes, for placing the next entry.
+  std::array<std::array<uint16_t, 4>, kBuckets> bucketNibbles_{};
 
   // A window is as long as the shortest needle, within these bounds.
   static constexpr size_t kMinWindow = 8;

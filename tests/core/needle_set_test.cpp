@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <span>
 #include <stdexcept>
@@ -292,5 +294,94 @@ TEST(NeedleSet, OneByteOffIsNoFindAtEveryPlace) {
     }
     EXPECT_EQ(set.FindAll(row.text), 1u) << row.text;
     EXPECT_EQ(set.FindAll(std::string(row.text) + "~~~~~~~~~"), 1u) << row.text;
+  }
+}
+
+namespace {
+
+// More rows than the filter has buckets: anchors that share their first
+// byte, their half-bytes, or differ only in case, and rows without case.
+constexpr Needle kCrowded[] = {
+    {.text = " HDR|"},
+    {.text = "IsdnMsgData"},
+    {.text = "In  Message -- "},
+    {.text = "Out Message"},
+    {.text = "MMan_Id"},
+    {.text = "MGCPBh - Rx "},
+    {.text = "StationInit:"},
+    {.text = "SIPStationD: "},
+    {.text = "EBUG"},
+    {.text = "INFO"},
+    {.text = "::="},
+    {.text = "<NID::"},
+    {.text = "H245Interface", .ignoreCase = true},
+    {.text = "wait[Tr@nsport", .ignoreCase = true},
+    {.text = "value H323"},
+    {.text = "|AppInfo"},
+    {.text = "~~"},
+    {.text = "\x01\xFF"},
+    {.text = "a`b{c", .ignoreCase = true},
+    {.text = "zz"},
+};
+
+uint64_t CrowdedPlain(std::string_view text) {
+  uint64_t found = 0;
+  for (size_t i = 0; i < std::size(kCrowded); ++i) {
+    const Needle& n = kCrowded[i];
+    if (n.ignoreCase ? ContainsNoCase(text, n.text) : Contains(text, n.text))
+      found |= uint64_t{1} << i;
+  }
+  return found;
+}
+
+} // namespace
+
+// Texts longer than the 64 pairs the filter takes at once: every row at
+// every place of texts up to 200 bytes (across each window's edge and in the
+// last pairs), in a heap block of exactly the text's size, and random texts
+// of near misses up to 400 bytes, agree with searching for each row alone.
+TEST(NeedleSet, LongTextsAgreeWithSeparateSearchesAtEveryPlace) {
+  const NeedleSet set(kCrowded);
+  const auto check = [&](std::string_view text) {
+    const auto block = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), block.get());
+    const std::string_view exact(block.get(), text.size());
+    const uint64_t expected = CrowdedPlain(exact);
+    EXPECT_EQ(set.FindAll(exact), expected) << text;
+    // One meaning that is enough still comes back where the text holds it.
+    for (const uint64_t enough : {uint64_t{1} << 11, uint64_t{1} << 12 | 1}) {
+      const uint64_t found = set.FindAll(exact, enough);
+      EXPECT_EQ(found & ~expected, 0u) << text;
+      EXPECT_EQ((found & enough) != 0, (expected & enough) != 0) << text;
+    }
+  };
+  const std::string filler(200, '.');
+  for (const Needle& n : kCrowded) {
+    for (size_t at = 0; at + n.text.size() <= filler.size(); ++at) {
+      std::string text = filler;
+      text.replace(at, n.text.size(), n.text);
+      check(text.substr(0, at + n.text.size()));     // ends with the row
+      check(text.substr(0, at + n.text.size() - 1)); // cut one byte short
+      check(text);
+      if (n.ignoreCase) {
+        std::string upper = text;
+        for (char& c : upper)
+          c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        check(upper);
+      }
+    }
+  }
+  const std::vector<std::string> pieces = {
+      "Station", "D: ",         "SIP",       "<N",   "ID::", "<CLID::", " H",  "DR|",
+      "In  ",    "Message -- ", "Out",       "EBU",  "G",    "INF",     "O",   "::",
+      "=",       "h245",        "INTERFACE", "~",    "\x01", "\xFF",    "A`B", "{C",
+      "z",       "value ",      "H323",      "|App", "Info", "        "};
+  std::mt19937 random(5);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const size_t count = random() % 60;
+    for (size_t i = 0; i < count; ++i)
+      text += pieces[random() % pieces.size()];
+    check(text);
   }
 }
