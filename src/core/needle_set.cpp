@@ -8,13 +8,13 @@
 #include "core/text.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define SORVANE_NEEDLE_BUCKETS 1
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
-#define SORVANE_TARGET_SSSE3
+#define SORVANE_TARGET_AVX2
 #else
-#define SORVANE_TARGET_SSSE3 __attribute__((target("ssse3")))
+#define SORVANE_TARGET_AVX2 __attribute__((target("avx2")))
 #endif
 #endif
 
@@ -76,44 +76,55 @@ size_t AnchorOf(const Needle& n) {
 }
 
 #if defined(SORVANE_NEEDLE_BUCKETS)
-bool HasSsse3() {
-#if defined(_MSC_VER) && !defined(__clang__)
-  int info[4];
-  __cpuid(info, 1);
-  return (info[2] & (1 << 9)) != 0;
-#else
-  __builtin_cpu_init(); // this may run before the compiler's own start-up code
-  return __builtin_cpu_supports("ssse3");
-#endif
-}
-
 // Bit j set where the bucket tables let the pair at p + j through, for j in
 // [0, 64); p[0] to p[64] are read.
-SORVANE_TARGET_SSSE3 uint64_t BucketMask64(const unsigned char* p, const uint8_t (*tables)[16]) {
-  const __m128i firstLow = _mm_load_si128(reinterpret_cast<const __m128i*>(tables[0]));
-  const __m128i firstHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(tables[1]));
-  const __m128i secondLow = _mm_load_si128(reinterpret_cast<const __m128i*>(tables[2]));
-  const __m128i secondHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(tables[3]));
-  const __m128i halves = _mm_set1_epi8(0x0F);
-  const __m128i zero = _mm_setzero_si128();
+using BucketMaskFn = uint64_t (*)(const unsigned char* p, const uint8_t (*tables)[16]);
+
+SORVANE_TARGET_AVX2 uint64_t BucketMask64(const unsigned char* p, const uint8_t (*tables)[16]) {
+  // Each 16-byte table in both halves: the shuffle looks up within each.
+  const __m256i firstLow =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables[0])));
+  const __m256i firstHigh =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables[1])));
+  const __m256i secondLow =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables[2])));
+  const __m256i secondHigh =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables[3])));
+  const __m256i halves = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
   uint64_t mask = 0;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k + 1));
-    const __m128i a =
-        _mm_and_si128(_mm_shuffle_epi8(firstLow, _mm_and_si128(first, halves)),
-                      _mm_shuffle_epi8(firstHigh, _mm_and_si128(_mm_srli_epi16(first, 4), halves)));
-    const __m128i b = _mm_and_si128(
-        _mm_shuffle_epi8(secondLow, _mm_and_si128(second, halves)),
-        _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(second, 4), halves)));
-    const auto none =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, b), zero)));
-    mask |= static_cast<uint64_t>(~none & 0xFFFF) << (16 * k);
+  for (int k = 0; k < 2; ++k) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k + 1));
+    const __m256i a = _mm256_and_si256(
+        _mm256_shuffle_epi8(firstLow, _mm256_and_si256(first, halves)),
+        _mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(first, 4), halves)));
+    const __m256i b = _mm256_and_si256(
+        _mm256_shuffle_epi8(secondLow, _mm256_and_si256(second, halves)),
+        _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(second, 4), halves)));
+    const auto none = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(a, b), zero)));
+    mask |= static_cast<uint64_t>(~none) << (32 * k);
   }
   return mask;
 }
 
-const bool kBucketsUsable = HasSsse3();
+// The filter where the processor and the system run 32-byte shuffles;
+// null where not.
+BucketMaskFn ChooseBucketMask() {
+#if defined(_MSC_VER) && !defined(__clang__)
+  int info[4];
+  __cpuid(info, 1);
+  const bool saved = (info[2] & (1 << 27)) != 0 && (_xgetbv(0) & 6) == 6; // OS keeps the registers
+  __cpuidex(info, 7, 0);
+  return saved && (info[1] & (1 << 5)) != 0 ? BucketMask64 : nullptr;
+#else
+  __builtin_cpu_init(); // this may run before the compiler's own start-up code
+  return __builtin_cpu_supports("avx2") ? BucketMask64 : nullptr;
+#endif
+}
+
+const BucketMaskFn kBucketMask = ChooseBucketMask();
 #endif
 
 } // namespace
@@ -366,7 +377,7 @@ template <typename Step>
 void NeedleSet::WalkBucketCandidates(std::string_view text, Step&& step) const {
   size_t i = 0;
 #if defined(SORVANE_NEEDLE_BUCKETS)
-  if (kBucketsUsable) {
+  if (kBucketMask) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
     const auto walk = [&](size_t from, uint64_t m) {
@@ -381,17 +392,25 @@ void NeedleSet::WalkBucketCandidates(std::string_view text, Step&& step) const {
     };
     // Each window of 64 pairs reads one byte past them.
     for (; n - i > 64; i += 64) {
-      if (walk(i, BucketMask64(bytes + i, bucketTables_)))
+      if (walk(i, kBucketMask(bytes + i, bucketTables_)))
         return;
     }
-    // The last pairs from a copy padded out to a window; the pairs that
-    // would end in the padding are left out.
-    if (n - i >= 2) {
-      unsigned char last[65] = {};
-      std::memcpy(last, bytes + i, n - i);
-      walk(i, BucketMask64(last, bucketTables_) & ((uint64_t{1} << (n - i - 1)) - 1));
+    // The last pairs: from the window that ends with the text, less the
+    // pairs already walked. A shorter text goes through a copy padded out
+    // to a window, less the pairs that would end in the padding; a text of
+    // a few bytes through the pair filter.
+    if (n > 64) {
+      const size_t base = n - 65;
+      if (n - i >= 2)
+        walk(base, kBucketMask(bytes + base, bucketTables_) & (~uint64_t{0} << (i - base)));
+      return;
     }
-    return;
+    if (n >= 16) {
+      unsigned char last[65] = {};
+      std::memcpy(last, bytes, n);
+      walk(0, kBucketMask(last, bucketTables_) & ((uint64_t{1} << (n - 1)) - 1));
+      return;
+    }
   }
 #endif
   WalkCandidates(text, i, step);

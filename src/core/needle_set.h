@@ -93,7 +93,7 @@ private:
   // lets through the fewest other pairs once it is there.
   void AddToBuckets(unsigned char first, unsigned char second, bool foldFirst, bool foldSecond);
 
-  // The bucket filter: where the processor can look up 16 bytes at once,
+  // The bucket filter: where the processor can look up 32 bytes at once,
   // each of eight buckets holds the anchor pairs of some entries by their
   // half-bytes. A pair is let through where all four of its half-bytes
   // are in one bucket: more pairs than the entries' own, never fewer.
