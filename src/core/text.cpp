@@ -142,10 +142,6 @@ std::string_view TrimRight(std::string_view s) {
   return s.substr(0, n);
 }
 
-std::string_view Trim(std::string_view s) {
-  return TrimRight(TrimLeft(s));
-}
-
 std::vector<std::string_view> Split(std::string_view s, std::string_view sep) {
   std::vector<std::string_view> out;
   if (sep.empty()) {

@@ -91,9 +91,14 @@ inline bool IsDigit(char c) {
 inline bool IsHexDigit(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-std::string_view Trim(std::string_view s);
 std::string_view TrimLeft(std::string_view s);
 std::string_view TrimRight(std::string_view s);
+// Inline: most texts have no blank at either end, and are their own trim.
+inline std::string_view Trim(std::string_view s) {
+  if (s.empty() || (!IsSpace(s.front()) && !IsSpace(s.back())))
+    return s;
+  return TrimRight(TrimLeft(s));
+}
 
 // Splits at every occurrence of `sep` (empty fields kept). An empty `sep`
 // gives the whole text as one field.

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -173,12 +174,16 @@ struct SipUri {
   std::string_view host; // the run after the "@"
 };
 
-constexpr bool IsUriStop(char c) {
-  return c == '@' || c == '<' || c == '>' || c == ' ' || c == ':' || c == ';';
-}
+// The bytes that end a run of the pattern's [^@<> :;], by value.
+constexpr std::array<bool, 256> kUriStops = [] {
+  std::array<bool, 256> stops{};
+  for (const char c : std::string_view("@<> :;"))
+    stops[static_cast<unsigned char>(c)] = true;
+  return stops;
+}();
 
 size_t UriRunEnd(std::string_view line, size_t from) {
-  while (from < line.size() && !IsUriStop(line[from]))
+  while (from < line.size() && !kUriStops[static_cast<unsigned char>(line[from])])
     ++from;
   return from;
 }
