@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -453,8 +454,28 @@ bool ReadPlainTps(std::string_view text, Make&& make, Passed&& passed) {
     return EqualsNoCase(m.name, "message") && m.hasSip && EqualsNoCase(m.sipName, "SIP") &&
            EqualsNoCase(Decoded(m.protocol, protocol), "SIP");
   };
-  // The whole text is checked first, so a document handed to the parser
-  // has no message made yet.
+  // One pass checks the whole text and notes where the SIP messages stand;
+  // they are made once the pass is through, so a document handed to the
+  // parser has no message made yet. The places are noted as 4-byte offsets:
+  // a text too long for them goes to the parser.
+  if (text.size() > UINT32_MAX)
+    return false;
+  struct Span {
+    uint32_t at = 0, size = 0;
+  };
+  const auto span = [&](std::string_view v) {
+    return Span{static_cast<uint32_t>(v.data() ? v.data() - text.data() : 0),
+                static_cast<uint32_t>(v.size())};
+  };
+  const auto view = [&](Span s) { return text.substr(s.at, s.size); };
+  struct Noted {
+    Span directionName, source, destination, timestamp;
+    uint32_t pieceCount = 0;
+    uint32_t end = 0;
+  };
+  // In blocks, given back as the messages are made.
+  std::deque<Noted> noted;
+  std::deque<Span> pieces;
   const bool plain = scanner.Run([&](const PlainMessage& m) {
     if (!Decodable(m.protocol))
       return false;
@@ -466,21 +487,27 @@ bool ReadPlainTps(std::string_view text, Make&& make, Passed&& passed) {
     for (const std::string_view raw : m.pieces)
       if (!Decodable(raw))
         return false;
+    noted.push_back({.directionName = span(m.directionName),
+                     .source = span(m.source),
+                     .destination = span(m.destination),
+                     .timestamp = span(m.timestamp),
+                     .pieceCount = static_cast<uint32_t>(m.pieces.size()),
+                     .end = static_cast<uint32_t>(m.end)});
+    for (const std::string_view raw : m.pieces)
+      pieces.push_back(span(raw));
     return true;
   });
   if (!plain)
     return false;
-  scanner.Run([&](const PlainMessage& m) {
-    if (wanted(m)) {
-      body.clear();
-      for (const std::string_view raw : m.pieces)
-        AppendDecoded(raw, body);
-      make(m.directionName, Decoded(m.source, source), Decoded(m.destination, destination),
-           Decoded(m.timestamp, stamp), body);
-    }
-    passed(m.end);
-    return true;
-  });
+  for (; !noted.empty(); noted.pop_front()) {
+    const Noted& n = noted.front();
+    body.clear();
+    for (uint32_t i = 0; i < n.pieceCount; ++i, pieces.pop_front())
+      AppendDecoded(view(pieces.front()), body);
+    make(view(n.directionName), Decoded(view(n.source), source),
+         Decoded(view(n.destination), destination), Decoded(view(n.timestamp), stamp), body);
+    passed(n.end);
+  }
   return true;
 }
 
