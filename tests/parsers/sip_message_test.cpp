@@ -626,6 +626,37 @@ TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
             Md5("SIP/2.0 200 OKVia: SIP/2.0/TCP 10.3.3.3:5060To: <sip:b@10.2.2.2>"));
 }
 
+// A message from a text already cut out of its log: the digest is of its
+// lines, each trimmed, with nothing between them, whatever its line ends and
+// blanks, in the arena as on the heap.
+TEST(SipMessagePreSplit, DigestIsOfTheTrimmedLines) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::string_view hashed;
+  } cases[] = {
+      {"plain", "INVITE sip:a@h SIP/2.0\nCall-ID: x\n\nv=0", "INVITE sip:a@h SIP/2.0Call-ID: xv=0"},
+      {"CR LF, lone and doubled CR", "SIP/2.0 200 OK\r\nCall-ID: x\rTo: t\r\r\nv=0\r\n",
+       "SIP/2.0 200 OKCall-ID: xTo: tv=0"},
+      {"blanks at either end", "  BYE sip:a@h SIP/2.0 \n\tCall-ID: x\t\n \n",
+       "BYE sip:a@h SIP/2.0Call-ID: x"},
+      {"blanks on the last line only", "ACK sip:a@h SIP/2.0\nCall-ID: x  ",
+       "ACK sip:a@h SIP/2.0Call-ID: x"},
+      {"one line", "OPTIONS", "OPTIONS"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SipRig rig;
+    const SipSplitText split{.text = c.text, .sourceIp = "1", .epochMsec = 1, .rxTx = "RX"};
+    SIPMessage heap(rig.debugLog, split);
+    EXPECT_EQ(heap.GetMsgHash(), Md5(c.hashed));
+    const auto placed = rig.state.New<SIPMessage>(rig.debugLog, split);
+    placed->ReplaceRedactedSDP("v=1");
+    EXPECT_EQ(placed->GetMsgHash(), Md5(c.hashed));
+  }
+}
+
 TEST(SipTextUtilities, HeaderAddressesAndUserParts) {
   struct Case {
     const char* line;

@@ -365,10 +365,19 @@ SIPMessage::SIPMessage(DebugLog& log, const SipSplitText& split) {
     ipAddress.assign(split.destinationIp);
     nodeId.assign(split.sourceIp);
   }
-  s.Trim();
+  const bool trimmed = s.Trim();
   if (s.lineCount > 0)
     ReadStartLine(s.lines[0]);
-  ComputeHash(s);
+  // The lines hashed are all the text's own lines, each as it is or, where
+  // any was trimmed, trimmed: the digest is made from the text when asked.
+  if (s.text.size() <= UINT32_MAX) {
+    hashTrimmed_ = trimmed;
+    hashFrom_ = 0;
+    hashTo_ = static_cast<uint32_t>(s.text.size());
+    SetMsgHashPending();
+  } else {
+    ComputeHash(s);
+  }
   std::string toHost;
   ScanHeaders(s, true, toHost);
   TakeText(s);

@@ -38,9 +38,14 @@ void SipFlavourInput::Split() {
   lineCount = lines.size();
 }
 
-void SipFlavourInput::Trim() {
-  for (std::string_view& line : lines)
-    line = sorvane::Trim(line);
+bool SipFlavourInput::Trim() {
+  bool changed = false;
+  for (std::string_view& line : lines) {
+    const std::string_view trimmed = sorvane::Trim(line);
+    changed = changed || trimmed.size() != line.size();
+    line = trimmed;
+  }
+  return changed;
 }
 
 bool ContainsAnyNeedle(std::string_view text, std::span<const Needle> needles) {

@@ -61,7 +61,8 @@ struct SipFlavourInput {
   std::string wrapperNodeIp;
 
   void Split();
-  void Trim();
+  // Trims every line; whether that changed any.
+  bool Trim();
 };
 
 struct SipTraceFlavour {
