@@ -472,6 +472,28 @@ bool SIPMessage::HashLinesRecur(const SipFlavourInput& s) {
   size_t lineEnd = text.find('\n', at(last.data()) + last.size() - begin);
   if (lineEnd == npos)
     lineEnd = text.size();
+  // Lines that stand one after the other in the text, each ended by an LF,
+  // with no other LF among them, are its lines as they are.
+  if (lineStart == from && lineEnd == at(last.data()) + last.size() - begin) {
+    const uintptr_t textEnd = begin + text.size();
+    bool adjoin = true;
+    for (size_t k = s.startIndex; adjoin && k + 1 < s.lineCount; ++k) {
+      const uintptr_t end = at(s.lines[k].data()) + s.lines[k].size();
+      adjoin = at(s.lines[k].data()) >= begin && end < textEnd &&
+               at(s.lines[k + 1].data()) == end + 1 && text[end - begin] == '\n';
+    }
+    if (adjoin) {
+      size_t lineEnds = 0;
+      const char* const region = text.data() + lineStart;
+      ForEachByte(region, region + (lineEnd - lineStart), '\n', [&](const char*) { ++lineEnds; });
+      if (lineEnds + 1 == s.lineCount - s.startIndex) {
+        hashTrimmed_ = false;
+        hashFrom_ = static_cast<uint32_t>(base + lineStart);
+        hashTo_ = static_cast<uint32_t>(base + lineEnd);
+        return true;
+      }
+    }
+  }
   // Those lines, as they are or trimmed, must be the ones hashed.
   size_t i = s.startIndex;
   bool asTheyAre = true, trimmed = true;
