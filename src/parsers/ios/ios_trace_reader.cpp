@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/needle_set.h"
 #include "core/text.h"
 #include "parsers/ios/cover_buffer.h"
 #include "parsers/ios/ios_sip_flavour.h"
@@ -51,18 +52,19 @@ private:
 };
 
 int EntryKind(std::string_view line) {
-  static const NoCaseFinder sip(kIosSipMarker);
-  static const NoCaseFinder q931Tx(kIosQ931TxMarker);
-  static const NoCaseFinder q931Rx(kIosQ931RxMarker);
-  static const NoCaseFinder cover(kCoverBufferMarker);
-  if (sip.In(line))
+  // Each marker in any letter case, all in one pass; the SIP marker first.
+  enum : uint64_t { kSipFound = 1, kQ931Found = 2, kCoverFound = 4 };
+  static const NeedleSet markers{
+      {.text = kIosSipMarker, .ignoreCase = true, .meaning = kSipFound},
+      {.text = kIosQ931TxMarker, .ignoreCase = true, .meaning = kQ931Found},
+      {.text = kIosQ931RxMarker, .ignoreCase = true, .meaning = kQ931Found},
+      {.text = kCoverBufferMarker, .ignoreCase = true, .meaning = kCoverFound}};
+  const uint64_t found = markers.FindAll(line, kSipFound);
+  if (found & kSipFound)
     return kSip;
-  // Either Q.931 marker holds "931: " and the cover marker its run of dashes
-  // in every letter case: most lines fail on these at once.
-  static_assert(kIosQ931TxMarker.find("931: ") != npos && kIosQ931RxMarker.find("931: ") != npos);
-  if (line.find("931: ") != std::string_view::npos && (q931Tx.In(line) || q931Rx.In(line)))
+  if (found & kQ931Found)
     return kQ931;
-  if (line.find(kCoverBufferMarker.substr(0, 19)) != std::string_view::npos && cover.In(line))
+  if (found & kCoverFound)
     return kCover;
   return kNone;
 }
