@@ -1,6 +1,7 @@
 #include "parsers/phones/mpp_log_reader.h"
 
 #include "core/debug_log.h"
+#include "core/needle_set.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "parsers/parse_state.h"
@@ -31,14 +32,10 @@ void AppendBodyLine(std::string& text, std::string_view line) {
 } // namespace
 
 bool OpensMppBlock(std::string_view line) {
-  // Both markers begin "voice- ": look for that once, then at what follows.
-  for (size_t at = FindNoCase(line, "voice- "); at != npos;
-       at = FindNoCase(line, "voice- ", at + 1)) {
-    const std::string_view rest = line.substr(at);
-    if (StartsWithNoCase(rest, kMppSendMarker) || StartsWithNoCase(rest, kMppRecvMarker))
-      return true;
-  }
-  return false;
+  // Either marker in any letter case, both in one pass.
+  static const NeedleSet markers{{.text = kMppSendMarker, .ignoreCase = true, .meaning = 1},
+                                 {.text = kMppRecvMarker, .ignoreCase = true, .meaning = 1}};
+  return markers.FindAll(line, 1) != 0;
 }
 
 std::string FindMppPhoneIpAddress(ArrayIterator& lines, DebugLog& log) {
