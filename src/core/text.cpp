@@ -128,20 +128,6 @@ std::string_view Right(std::string_view s, int64_t n) {
   return s.substr(s.size() - k);
 }
 
-std::string_view TrimLeft(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && IsSpace(s[i]))
-    ++i;
-  return s.substr(i);
-}
-
-std::string_view TrimRight(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && IsSpace(s[n - 1]))
-    --n;
-  return s.substr(0, n);
-}
-
 std::vector<std::string_view> Split(std::string_view s, std::string_view sep) {
   std::vector<std::string_view> out;
   if (sep.empty()) {

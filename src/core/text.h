@@ -91,9 +91,20 @@ inline bool IsDigit(char c) {
 inline bool IsHexDigit(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-std::string_view TrimLeft(std::string_view s);
-std::string_view TrimRight(std::string_view s);
-// Inline: most texts have no blank at either end, and are their own trim.
+// Inline: the scans ask them of most lines, and most lines have no blank
+// at either end.
+inline std::string_view TrimLeft(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsSpace(s[i]))
+    ++i;
+  return s.substr(i);
+}
+inline std::string_view TrimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && IsSpace(s[n - 1]))
+    --n;
+  return s.substr(0, n);
+}
 inline std::string_view Trim(std::string_view s) {
   if (s.empty() || (!IsSpace(s.front()) && !IsSpace(s.back())))
     return s;
