@@ -50,8 +50,11 @@ public:
 
   CuspLogReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
 
-  int StartsEntry(std::string_view line) const {
-    return line.find(kCuspWireMarker) != npos ? 1 : 0;
+  int StartsEntry(std::string_view line) {
+    const int kind = line.find(kCuspWireMarker) != npos ? 1 : 0;
+    if (kind != 0)
+      packet_ = {};
+    return kind;
   }
   // A message ends at the next log record, whether or not it is a packet
   // line: the server writes other records between its packets.
@@ -61,7 +64,24 @@ public:
   }
   // The empty line before the SDP belongs to the message.
   bool KeepsLine(int, std::string_view) const { return true; }
-  void AppendLine(int, std::string& body, std::string_view line) const {
+  // The packet is the file's own text while its lines follow one another
+  // there; only then is it copied after the packet line in `body`.
+  void AppendLine(int, std::string& body, std::string_view line) {
+    if (packet_.lines++ == 0) {
+      packet_.text = line;
+      packet_.inFile = true;
+      return;
+    }
+    const char* end = packet_.text.data() + packet_.text.size();
+    if (packet_.inFile && line.data() == end + 1 && end[0] == '\n') {
+      packet_.text =
+          std::string_view(packet_.text.data(), line.data() + line.size() - packet_.text.data());
+      return;
+    }
+    if (packet_.inFile) {
+      AppendBodyLine(body, packet_.text);
+      packet_.inFile = false;
+    }
     AppendBodyLine(body, line);
   }
 
@@ -73,7 +93,9 @@ public:
       ctx_.debugLog.Append("Tried to parse CUSP message but did not find Sending or Received");
     // The packet without the header line and without the blank lines that
     // stand before the next packet line.
-    std::string_view text = std::string_view(body).substr(std::min(end + 1, body.size()));
+    std::string_view text = packet_.inFile
+                                ? packet_.text
+                                : std::string_view(body).substr(std::min(end + 1, body.size()));
     while (!text.empty() && IsSpace(text.back()))
       text.remove_suffix(1);
     auto message = ctx_.state.New<SIPMessage>(ctx_.debugLog,
@@ -87,8 +109,15 @@ public:
   void AtEnd() {}
 
 private:
+  // The lines after the packet line, as views the line store keeps.
+  struct Packet {
+    int64_t lines = 0;
+    bool inFile = false; // the lines so far are `text`, a span of the file
+    std::string_view text;
+  };
   const ParseContext& ctx_;
   const SourceFileRef& file_;
+  Packet packet_;
 };
 
 } // namespace
