@@ -31,11 +31,26 @@ void AppendBodyLine(std::string& text, std::string_view line) {
 
 } // namespace
 
+namespace {
+
+// What the markers a line holds tell: a block opens there, or the block
+// being read ends there.
+enum BlockMarker : uint64_t { kOpensBlock = 1, kEndsBlock = 2 };
+
+// The markers `line` holds, found in one pass (the openings in any letter
+// case); the pass may stop once it has found one of `enough`.
+uint64_t BlockMarkers(std::string_view line, uint64_t enough) {
+  static const NeedleSet markers{
+      {.text = kMppSendMarker, .ignoreCase = true, .meaning = kOpensBlock},
+      {.text = kMppRecvMarker, .ignoreCase = true, .meaning = kOpensBlock},
+      {.text = kEndOfSipMessage, .meaning = kEndsBlock}};
+  return markers.FindAll(line, enough);
+}
+
+} // namespace
+
 bool OpensMppBlock(std::string_view line) {
-  // Either marker in any letter case, both in one pass.
-  static const NeedleSet markers{{.text = kMppSendMarker, .ignoreCase = true, .meaning = 1},
-                                 {.text = kMppRecvMarker, .ignoreCase = true, .meaning = 1}};
-  return markers.FindAll(line, 1) != 0;
+  return (BlockMarkers(line, kOpensBlock) & kOpensBlock) != 0;
 }
 
 std::string FindMppPhoneIpAddress(ArrayIterator& lines, DebugLog& log) {
@@ -78,9 +93,11 @@ void ParseSynergyLiteMppTraceFile(const ParseContext& ctx, ArrayIterator& lines,
     text.assign(start);
     while (cursor.HasLine()) {
       const std::string_view line = cursor.TakeLine();
-      if (line.find(kEndOfSipMessage) != std::string_view::npos)
+      // The end marker counts first.
+      const uint64_t markers = BlockMarkers(line, kEndsBlock);
+      if (markers & kEndsBlock)
         break;
-      if (OpensMppBlock(line)) {
+      if (markers & kOpensBlock) {
         cursor.PushBack();
         break;
       }

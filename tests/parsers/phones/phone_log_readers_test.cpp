@@ -224,6 +224,14 @@ TEST(MppPhoneLog, StartLinesEndBodiesAndAddressSearchesAndOpenTheirOwnBlocks) {
        block("=====> Send", "c1", true) + block("=====> Send", "c2", false),
        {1, 6},
        {"c1", "c2"}},
+      {"an end marker ends its block even on a line that opens another",
+       block("=====> Send", "c1", false) +
+           [&] {
+             std::string next = block("<===== Recv", "c2", true);
+             return next.insert(next.find('\n'), " ::End-Of-Sip-Message::");
+           }(),
+       {1},
+       {"c1"}},
   };
   for (const Case& c : cases) {
     ReaderRig app;
