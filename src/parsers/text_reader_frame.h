@@ -158,4 +158,17 @@ bool KeepSipCall(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& mes
 // makes room for a whole message, so the body grows once.
 void AppendBodyLine(std::string& body, std::string_view line);
 
+// Whether `line` follows `text` in the line store's text, `lineEnds` line
+// ends between them: then the text up to the line's end is one view of the
+// store, with no copy. Both must be views of the store's lines.
+inline bool FollowsInStore(std::string_view text, std::string_view line, size_t lineEnds) {
+  const char* end = text.data() + text.size();
+  if (line.data() != end + lineEnds)
+    return false;
+  for (size_t i = 0; i < lineEnds; ++i)
+    if (end[i] != '\n')
+      return false;
+  return true;
+}
+
 } // namespace sorvane

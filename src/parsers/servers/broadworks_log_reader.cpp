@@ -268,10 +268,7 @@ public:
     entry_.blankPending = false;
     // Message lines seldom have blanks at either end.
     const bool trimmed = !line.empty() && !IsSpace(line.front()) && !IsSpace(line.back());
-    // Lines of one store: what lies between them is the store's line ends.
-    const char* end = entry_.text.data() + entry_.text.size();
-    const bool follows = entry_.inFile && line.data() == end + gap && (gap < 1 || end[0] == '\n') &&
-                         (gap < 2 || end[1] == '\n');
+    const bool follows = entry_.inFile && FollowsInStore(entry_.text, line, gap);
     if (trimmed && (first || follows)) {
       entry_.text = first ? line
                           : std::string_view(entry_.text.data(),

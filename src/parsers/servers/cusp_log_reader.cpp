@@ -72,8 +72,7 @@ public:
       packet_.inFile = true;
       return;
     }
-    const char* end = packet_.text.data() + packet_.text.size();
-    if (packet_.inFile && line.data() == end + 1 && end[0] == '\n') {
+    if (packet_.inFile && FollowsInStore(packet_.text, line, 1)) {
       packet_.text =
           std::string_view(packet_.text.data(), line.data() + line.size() - packet_.text.data());
       return;
