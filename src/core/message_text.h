@@ -14,6 +14,33 @@
 
 namespace sorvane {
 
+namespace message_text_detail {
+// What the last texts placed on this thread left: an empty string object,
+// and the room of a text's bytes, for the next message's text.
+struct Spare {
+  std::string* object = nullptr;
+  std::string room;
+  Spare() = default;
+  Spare(const Spare&) = delete;
+  Spare& operator=(const Spare&) = delete;
+  ~Spare() { delete object; }
+};
+inline Spare& ThreadSpare() {
+  thread_local Spare spare;
+  return spare;
+}
+// Room kept for the next text, at most: a huge message's room goes back.
+inline constexpr size_t kKeptRoom = size_t{64} << 10;
+} // namespace message_text_detail
+
+// An empty string with the room a text placed before on this thread left,
+// for a message's text that is built next.
+inline std::string TakeTextRoom() {
+  std::string room = std::move(message_text_detail::ThreadSpare().room);
+  room.clear();
+  return room;
+}
+
 class MessageText {
 public:
   MessageText() = default;
@@ -44,7 +71,10 @@ public:
     } else if (owned()) {
       *own() = std::move(text);
     } else {
-      bytes_ = new std::string(std::move(text));
+      std::string*& spare = message_text_detail::ThreadSpare().object;
+      std::string* own = spare ? std::exchange(spare, nullptr) : new std::string();
+      *own = std::move(text);
+      bytes_ = own;
       size_ = kOwned;
     }
     return *this;
@@ -70,10 +100,25 @@ public:
     }
     bytes_ = p;
     size_ = text->size();
-    delete text;
+    GiveBack(text);
   }
 
 private:
+  // An own string whose bytes were placed: its room, when larger than the
+  // room kept, and the empty string itself are kept for the next text.
+  static void GiveBack(std::string* text) {
+    message_text_detail::Spare& spare = message_text_detail::ThreadSpare();
+    if (text->capacity() <= message_text_detail::kKeptRoom &&
+        text->capacity() > spare.room.capacity())
+      spare.room = std::move(*text);
+    std::string().swap(*text); // empty, any room still its own gone
+    if (spare.object) {
+      delete text;
+      return;
+    }
+    spare.object = text;
+  }
+
   static constexpr size_t kOwned = SIZE_MAX;
   bool owned() const { return size_ == kOwned; }
   std::string* own() const { return static_cast<std::string*>(bytes_); }

@@ -303,5 +303,29 @@ TEST(MessageText, EmptyOwnAndPlacedTextsChangeAndReadAlike) {
   }
 }
 
+// Texts built one after another in the room the ones placed before left:
+// each reads as it was built once placed, growing or shrinking, the room
+// handed out is empty, and a room past the kept size is not held.
+TEST(MessageText, RoomOfAPlacedTextServesTheNextText) {
+  MessageArena arena;
+  std::vector<std::unique_ptr<MessageText>> texts;
+  std::vector<std::string> wanted;
+  for (const size_t size : {size_t{40}, size_t{3000}, size_t{10}, size_t{70000}, size_t{500},
+                            size_t{0}, size_t{2999}}) {
+    std::string room = TakeTextRoom();
+    EXPECT_TRUE(room.empty());
+    room.assign(size, static_cast<char>('a' + texts.size()));
+    wanted.push_back(room);
+    texts.push_back(std::make_unique<MessageText>(std::move(room)));
+    texts.back()->PlaceIn(arena);
+  }
+  for (size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(texts[i]->view(), wanted[i]) << i;
+  // The last text's room is kept for the next; the 70,000 bytes were not.
+  const std::string room = TakeTextRoom();
+  EXPECT_GE(room.capacity(), wanted.back().size());
+  EXPECT_LT(room.capacity(), 70000u);
+}
+
 } // namespace
 } // namespace sorvane

@@ -10,6 +10,7 @@
 
 #include "core/file_io.h"
 #include "core/intake_log.h"
+#include "core/message_text.h"
 #include "core/text.h"
 #include "core/trace_time_context.h"
 #include "parsers/file_split.h"
@@ -443,8 +444,9 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
 }
 
 void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header) {
-  // Heading and normalised text in one copy, kept by the message as it is.
-  std::string headed;
+  // Heading and normalised text in one copy, kept by the message as it is,
+  // in the room the text placed before left.
+  std::string headed = TakeTextRoom();
   headed.reserve(80 + text.size());
   AppendPcapHeading(headed, header);
   AppendNormalised(headed, text);

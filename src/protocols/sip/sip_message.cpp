@@ -12,6 +12,7 @@
 
 #include "core/byte_scan.h"
 #include "core/debug_log.h"
+#include "core/message_text.h"
 #include "core/pick_lists.h"
 #include "core/regex.h"
 #include "core/text.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr std::string_view kRemoteCcType = "application/x-cisco-remotecc-request+xml";
 constexpr std::string_view kZeroSessionId = "00000000000000000000000000000000";
 
-// Line ends normalised in place as Normalised (below) does: the text only
+// Line ends normalised in place as NormaliseInto (below) does: the text only
 // shrinks.
 void NormaliseLineEnds(std::string& text) {
   const size_t first = text.find('\r');
@@ -52,11 +53,11 @@ void NormaliseLineEnds(std::string& text) {
   text.resize(static_cast<size_t>(out - base));
 }
 
-// A copy of `text` with doubled carriage returns collapsed, then CR LF, CR
-// and LF turned into LF, made in one pass; the runs between carriage returns
-// go over whole. The copy is never longer than the text.
-std::string Normalised(std::string_view text) {
-  std::string out(text.size(), '\0');
+// `text` with doubled carriage returns collapsed, then CR LF, CR and LF
+// turned into LF, written over `out` in one pass; the runs between carriage
+// returns go over whole. The result is never longer than the text.
+void NormaliseInto(std::string& out, std::string_view text) {
+  out.resize(text.size());
   char* to = out.data();
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -73,7 +74,6 @@ std::string Normalised(std::string_view text) {
     *to++ = '\n';
   }
   out.resize(static_cast<size_t>(to - out.data()));
-  return out;
 }
 
 // One MD5 context per thread, reset for every message, with the digest
@@ -352,7 +352,9 @@ SIPMessage::SIPMessage(DebugLog& log, SipWrappedText wrapped) {
 SIPMessage::SIPMessage(DebugLog& log, const SipSplitText& split) {
   msgType = kMsgTypeSIP;
   SipFlavourInput s(log);
-  s.text = Normalised(split.text);
+  // Written into the room the text placed before left.
+  s.text = TakeTextRoom();
+  NormaliseInto(s.text, split.text);
   usingGlobalGmtOffset = false;
   SetIosEventTimestamp(static_cast<uint64_t>(split.epochMsec));
   s.Split();
