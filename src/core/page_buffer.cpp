@@ -1,6 +1,8 @@
 #include "core/page_buffer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,9 @@
 #if defined(_WIN32)
 #include <malloc.h>
 #elif defined(__linux__)
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #if defined(__GLIBC__)
@@ -177,10 +181,98 @@ char* AllocateBuffer(size_t& capacity, size_t large) {
   return Allocate(capacity);
 }
 
-void FreeBuffer(char* p, size_t capacity) {
+#if defined(__linux__)
+// The file mappings in use, for the bus-error handler: a file cut short
+// under its mapping faults past its new end. Lock-free, as the handler may
+// run on any thread at any point.
+struct MappedRange {
+  std::atomic<uintptr_t> start{0}, end{0};
+};
+constexpr size_t kMappedRanges = 256;
+MappedRange gMappedRanges[kMappedRanges];
+struct sigaction gPreviousBusAction {};
+
+size_t PageSize() {
+  const long size = sysconf(_SC_PAGESIZE);
+  return size > 0 ? static_cast<size_t>(size) : 4096;
+}
+
+// A fault inside a mapped file's range maps zeros from its page to the
+// range's end, and the faulting read goes on with them. Any other bus error
+// is the previous handler's, or ends the program as it would have.
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+  if (info->si_code > 0) {
+    for (MappedRange& range : gMappedRanges) {
+      const uintptr_t start = range.start.load(std::memory_order_acquire);
+      const uintptr_t end = range.end.load(std::memory_order_acquire);
+      if (start == 0 || at < start || at >= end)
+        continue;
+      const uintptr_t page = at & ~static_cast<uintptr_t>(PageSize() - 1);
+      if (mmap(reinterpret_cast<void*>(page), end - page, PROT_READ | PROT_WRITE,
+               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED)
+        return;
+    }
+  }
+  const struct sigaction& previous = gPreviousBusAction;
+  if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
+    previous.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(signal);
+    return;
+  }
+  // The default action: a fault recurs once this returns, a bus error sent
+  // by another process is raised again.
+  ::signal(signal, SIG_DFL);
+  if (info->si_code <= 0)
+    raise(signal);
+}
+
+bool WatchBusErrors() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = &OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGBUS, &action, &gPreviousBusAction) == 0;
+  }();
+  return installed;
+}
+
+// A slot for the range [start, end); false when all are taken.
+bool AddMappedRange(uintptr_t start, uintptr_t end) {
+  for (MappedRange& range : gMappedRanges) {
+    uintptr_t expected = 0;
+    if (range.start.compare_exchange_strong(expected, start, std::memory_order_acq_rel)) {
+      range.end.store(end, std::memory_order_release);
+      return true;
+    }
+  }
+  return false;
+}
+
+void RemoveMappedRange(uintptr_t start) {
+  for (MappedRange& range : gMappedRanges)
+    if (range.start.load(std::memory_order_acquire) == start) {
+      range.end.store(0, std::memory_order_release);
+      range.start.store(0, std::memory_order_release);
+      return;
+    }
+}
+#endif
+
+void FreeBuffer(char* p, size_t capacity, size_t mapped = 0) {
   if (!p)
     return;
   UnmarkReleased(p, capacity);
+#if defined(__linux__)
+  if (mapped)
+    RemoveMappedRange(reinterpret_cast<uintptr_t>(p));
+#else
+  (void)mapped;
+#endif
 #if defined(__linux__)
   if (capacity >= kLargeFrom) {
     munmap(p, capacity);
@@ -398,28 +490,59 @@ PageBuffer::PageBuffer(size_t capacity, size_t smallEnd) : capacity_(capacity) {
 
 PageBuffer::PageBuffer(PageBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)),
-      largeEnd_(std::exchange(other.largeEnd_, 0)) {}
+      largeEnd_(std::exchange(other.largeEnd_, 0)), mapped_(std::exchange(other.mapped_, 0)) {}
 
 PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
   if (this != &other) {
-    FreeBuffer(data_, capacity_);
+    FreeBuffer(data_, capacity_, mapped_);
     data_ = std::exchange(other.data_, nullptr);
     capacity_ = std::exchange(other.capacity_, 0);
     largeEnd_ = std::exchange(other.largeEnd_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
   }
   return *this;
 }
 
 PageBuffer::~PageBuffer() {
-  FreeBuffer(data_, capacity_);
+  FreeBuffer(data_, capacity_, mapped_);
 }
+
+#if !defined(_WIN32)
+PageBuffer PageBuffer::MapFile(int fd, size_t size, size_t capacity) {
+  PageBuffer buffer;
+#if defined(__linux__)
+  if (size < kLargeFrom || size > SIZE_MAX - 2 * kLargePage || !WatchBusErrors())
+    return buffer;
+  capacity = (std::max(capacity, size) + kLargePage - 1) & ~(kLargePage - 1);
+  char* p = MapLarge(capacity, 0);
+  const size_t page = PageSize();
+  const size_t mapped = (size + page - 1) & ~(page - 1);
+  const auto start = reinterpret_cast<uintptr_t>(p);
+  if (!AddMappedRange(start, start + mapped)) {
+    munmap(p, capacity);
+    return buffer;
+  }
+  if (mmap(p, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+    RemoveMappedRange(start);
+    munmap(p, capacity);
+    return buffer;
+  }
+  buffer.data_ = p;
+  buffer.capacity_ = capacity;
+  buffer.mapped_ = mapped;
+#else
+  (void)fd, (void)size, (void)capacity;
+#endif
+  return buffer;
+}
+#endif
 
 void PageBuffer::Grow(size_t capacity, size_t keep) {
   if (capacity <= capacity_)
     return;
   UnmarkReleased(data_, capacity_);
 #if defined(__linux__)
-  if (data_ && capacity_ >= kLargeFrom) {
+  if (data_ && capacity_ >= kLargeFrom && !mapped_) {
     const size_t wanted = capacity;
     capacity = (capacity + kLargePage - 1) & ~(kLargePage - 1);
     data_ = RemapLarge(data_, capacity_, capacity, wanted);
@@ -433,8 +556,9 @@ void PageBuffer::Grow(size_t capacity, size_t keep) {
   keep = std::min(keep, capacity_);
   if (keep)
     std::memcpy(bigger, data_, keep);
-  FreeBuffer(data_, capacity_);
+  FreeBuffer(data_, capacity_, mapped_);
   data_ = bigger;
+  mapped_ = 0;
   capacity_ = capacity;
   largeEnd_ = capacity_ >= kLargeFrom ? LargePagesWithin(wanted) : 0;
 }

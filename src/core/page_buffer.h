@@ -32,9 +32,9 @@ public:
   // and the old and the new buffer are never held at once.
   void Grow(size_t capacity, size_t keep);
   // Gives the whole pages of [from, to) back to the system where the
-  // platform can (a large buffer on Linux); the bytes there read as zeros
-  // afterwards, or fault in builds with AddressSanitizer, which mark every
-  // byte of the range. The bytes are not the buffer's own state (data()
+  // platform can (a large buffer on Linux); the bytes there are not to be
+  // read afterwards (they fault in builds with AddressSanitizer, which mark
+  // every byte of the range). The bytes are not the buffer's own state (data()
   // hands them out from a const buffer too), hence const.
   void Release(size_t from, size_t to) const;
   // The same for bytes anywhere in the buffer, apart from any release from
@@ -54,10 +54,22 @@ public:
   // before `to` in builds with AddressSanitizer.
   size_t ReleaseEnd(size_t released, size_t to) const;
 
+#if !defined(_WIN32)
+  // A buffer of at least `capacity` bytes whose first `size` are those of the
+  // open file `fd`, mapped copy-on-write: nothing is copied and no page is
+  // cleared, and a byte written changes only the buffer. Only a large file,
+  // and only on Linux; an empty buffer otherwise or when the mapping is
+  // refused. Should the file be cut short while it is mapped, its bytes past
+  // the new end read as zeros instead of faulting. A byte the file's writer
+  // changes in place may show through until the buffer writes it.
+  static PageBuffer MapFile(int fd, size_t size, size_t capacity);
+#endif
+
 private:
   char* data_ = nullptr;
   size_t capacity_ = 0;
   size_t largeEnd_ = 0; // the bytes from the start backed by large pages
+  size_t mapped_ = 0;   // the bytes from the start that map a file
 };
 
 // Storage in large pages for big vectors of plain records (line indexes):

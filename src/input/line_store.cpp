@@ -19,6 +19,7 @@
 #include <system_error>
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -205,7 +206,9 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   if (refused.empty())
     opened = gzopen_w(path.c_str(), "rb"); // wide path: names beyond the code page
 #else
+  int plainFd = -1; // the reader's own: closed with it
   if (const int fd = OpenRegularFileDescriptor(path, &refused); fd >= 0) {
+    plainFd = fd;
     errno = 0;
     opened = gzdopen(fd, "rb");
     if (!opened)
@@ -234,10 +237,6 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   const size_t capacity = options.firstCapacity ? options.firstCapacity
                           : compressed ? std::min(GzipSizeHint(path, fileSize), maxInflated + 1)
                                        : fileSize + 1;
-  // The file's last 2 MB take small pages: they go back in small steps, with
-  // nothing split, while the last messages are made.
-  store->data_ = PageBuffer(options.firstCapacity ? capacity : std::max<size_t>(capacity, 4096),
-                            PageBuffer::kLargePage);
   bool tooLarge = false;
   // Takes `count` raw bytes at `from` in the buffer into the text.
   auto take = [&](size_t from, size_t count) {
@@ -245,6 +244,16 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
     if (pulse)
       pulse();
   };
+#if !defined(_WIN32)
+  if (!compressed && !options.firstCapacity && store->ReadMapped(plainFd, chunk, pulse)) {
+    store->Finish();
+    return result;
+  }
+#endif
+  // The file's last 2 MB take small pages: they go back in small steps, with
+  // nothing split, while the last messages are made.
+  store->data_ = PageBuffer(options.firstCapacity ? capacity : std::max<size_t>(capacity, 4096),
+                            PageBuffer::kLargePage);
   // A compressed file of moderate size inflates at once, about twice as fast
   // as through the streaming reader; anything unusual is left to that reader.
   if (compressed && fileSize > 0 && store->data_.capacity() <= kWholeInflateText + 1) {
@@ -342,6 +351,49 @@ void LineStore::Take(size_t count, size_t from) {
   ForEachByte(moved, w, '\n', push);
   size_ = static_cast<size_t>(w - base);
 }
+
+#if !defined(_WIN32)
+bool LineStore::ReadMapped(int fd, size_t chunk, const std::function<void()>& pulse) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0)
+    return false;
+  const auto size = static_cast<size_t>(st.st_size);
+  PageBuffer mapped = PageBuffer::MapFile(fd, size, size + 1);
+  if (!mapped.data())
+    return false;
+  // CR LF line ends move every byte after the first CR: each page written
+  // is then copied on its own, which costs more than reading into fresh
+  // pages. Such a file shows a CR soon.
+  constexpr size_t kCrLook = size_t{64} << 10;
+  if (std::memchr(mapped.data(), '\r', std::min(size, kCrLook)))
+    return false;
+  data_ = std::move(mapped);
+  size_t end = size;
+  for (size_t from = 0; from < end; from += chunk) {
+    // A file cut short since (a log rotated by truncation) ends at the cut.
+    if (from > 0 && ::fstat(fd, &st) == 0 && st.st_size >= 0 &&
+        static_cast<size_t>(st.st_size) < end)
+      end = std::max(from, static_cast<size_t>(st.st_size));
+    Take(std::min(chunk, end - from), from);
+    if (pulse)
+      pulse();
+  }
+  // Written after the size was taken: read on to the end, as a plain read does.
+  for (auto at = static_cast<off_t>(end);;) {
+    if (size_ == data_.capacity())
+      data_.Grow(NextCapacity(data_.capacity(), false, 0), size_);
+    const size_t want = std::min(data_.capacity() - size_, chunk);
+    const ssize_t got = ::pread(fd, data_.data() + size_, want, at);
+    if (got <= 0)
+      break;
+    at += got;
+    Take(static_cast<size_t>(got), size_);
+    if (pulse)
+      pulse();
+  }
+  return true;
+}
+#endif
 
 void LineStore::Finish() {
   // The last line runs to the end of the text (an LF at the very end leaves

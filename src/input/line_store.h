@@ -166,6 +166,12 @@ private:
   void Take(size_t count, size_t from);
   // Closes the line starts after the last byte.
   void Finish();
+#if !defined(_WIN32)
+  // Takes the open plain file `fd` as a mapping, `chunk` bytes at a time,
+  // and reads on whatever was written past the size it had; false, with
+  // nothing taken, where the file is not mapped.
+  bool ReadMapped(int fd, size_t chunk, const std::function<void()>& pulse);
+#endif
 
   PageBuffer data_;
   size_t size_ = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -415,6 +416,136 @@ TEST(LineStore, LineStartsOfAFileReadInPiecesAndCutsGoingBack) {
     store.ReleaseBefore(cut);
     for (size_t i = 2 * kBlock + 1; i < expected.size(); ++i)
       ASSERT_EQ(store.Line(i), expected[i]) << cut;
+  }
+}
+
+// Lines of `bytes` bytes in all, every line `width` long with its line end;
+// from `crFrom` on, every other line ends with CR LF.
+std::string NumberedLines(size_t bytes, size_t crFrom = std::string::npos, size_t width = 64) {
+  std::string text;
+  text.reserve(bytes);
+  for (size_t i = 0; text.size() < bytes; ++i) {
+    const bool cr = text.size() >= crFrom && i % 2;
+    std::string line = "line " + std::to_string(i) + " ";
+    line.resize(std::min(width - 1 - cr, bytes - text.size() - 1), '.');
+    text.append(line).append(cr ? "\r\n" : "\n");
+  }
+  text.resize(bytes);
+  return text;
+}
+
+// `text` with CR LF and a lone CR as LF.
+std::string WithoutCr(std::string_view text) {
+  std::string out(text);
+  size_t w = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\r')
+      out[w++] = text[i];
+    else if (i + 1 == text.size() || text[i + 1] != '\n')
+      out[w++] = '\n';
+  out.resize(w);
+  return out;
+}
+
+#if defined(__linux__)
+// Whether the process maps `path` now.
+bool MapsFile(const fs::path& path) {
+  FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps)
+    return false;
+  char line[4096];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, maps))
+    found = std::string_view(line).find(path.string()) != std::string_view::npos;
+  std::fclose(maps);
+  return found;
+}
+#endif
+
+// A large plain file is read as the text it holds at every size about the
+// steps of its storage: whole pages, whole 2 MB pages, a byte either side,
+// with CR LF line ends starting past the first 64 KB; bytes written to it
+// while it is read are read too.
+TEST(LineStore, LargePlainFilesReadWholeAtEverySizeAndWhileTheyGrow) {
+  constexpr size_t kMb = size_t{1} << 20;
+  for (const size_t size : {4 * kMb - 1, 4 * kMb, 4 * kMb + 1, 6 * kMb, 6 * kMb + 4095,
+                            6 * kMb + 4097}) {
+    const std::string text = NumberedLines(size);
+    const std::string crLf = NumberedLines(size, 100'000);
+    for (const std::string* bytes : std::initializer_list<const std::string*>{&text, &crLf}) {
+      const fs::path path = TempFile("plain_large", *bytes);
+      auto read = LineStore::ReadFile(path, {}, 1'000'003);
+      ASSERT_TRUE(read.opened);
+      EXPECT_TRUE(read.error.empty()) << read.error;
+      ASSERT_TRUE(read.store->Text() == WithoutCr(*bytes)) << size;
+      const auto expected = LineStore::FromText(*bytes);
+      ASSERT_EQ(read.store->LineCount(), expected->LineCount()) << size;
+      for (size_t i = 0; i < expected->LineCount(); i += 997)
+        ASSERT_EQ(read.store->Line(i), expected->Line(i)) << size << " line " << i;
+      const size_t last = expected->LineCount() - 1;
+      EXPECT_EQ(read.store->Line(last), expected->Line(last)) << size;
+#if defined(__linux__)
+      const bool mapped = MapsFile(path);
+      read.store.reset();
+      EXPECT_FALSE(MapsFile(path)) << "the file stays mapped after its store";
+      if (bytes == &text && size >= 4 * kMb) {
+        EXPECT_TRUE(mapped) << size;
+      }
+#endif
+      fs::remove(path);
+    }
+  }
+
+  const std::string first = NumberedLines(5 << 20), more = "appended 1\nappended 2";
+  const fs::path path = TempFile("growing", first);
+  bool appended = false;
+  auto read = LineStore::ReadFile(path, [&] {
+    if (std::exchange(appended, true))
+      return;
+    FILE* f = std::fopen(path.string().c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(more.data(), 1, more.size(), f);
+    std::fclose(f);
+  });
+  ASSERT_TRUE(read.opened);
+  EXPECT_EQ(read.store->Text(), first + more);
+  EXPECT_EQ(read.store->Line(read.store->LineCount() - 1), "appended 2");
+  fs::remove(path);
+}
+
+// A file cut short while its text is held (a log rotated by truncation)
+// costs the text past the cut at most: cut while it is read, the text ends
+// at the cut; cut after, the bytes past it read as zeros or as they were,
+// and nothing faults.
+TEST(LineStore, FileCutShortWhileHeldReadsOnWithoutFaulting) {
+  constexpr size_t kSize = size_t{9} << 20, kCut = (size_t{3} << 20) + 123;
+  const std::string text = NumberedLines(kSize);
+  for (const bool whileRead : {true, false}) {
+    const fs::path path = TempFile("cut_while_held", text);
+    bool cut = false;
+    auto read = LineStore::ReadFile(
+        path,
+        [&] {
+          if (whileRead && !std::exchange(cut, true))
+            fs::resize_file(path, kCut);
+        },
+        2'000'000);
+    ASSERT_TRUE(read.opened);
+    if (whileRead) {
+      ASSERT_EQ(read.store->Text().size(), kCut);
+      EXPECT_TRUE(read.store->Text() == std::string_view(text).substr(0, kCut));
+    } else {
+      fs::resize_file(path, kCut);
+      const std::string_view held = read.store->Text();
+      ASSERT_EQ(held.size(), kSize);
+      EXPECT_TRUE(held.substr(0, kCut) == std::string_view(text).substr(0, kCut));
+      for (size_t i = kCut; i < held.size(); ++i)
+        ASSERT_TRUE(held[i] == text[i] || held[i] == '\0') << i;
+      for (size_t i = 0; i < read.store->LineCount(); ++i)
+        ASSERT_LE(read.store->Line(i).size(), 64u);
+    }
+    read.store.reset();
+    fs::remove(path);
   }
 }
 
