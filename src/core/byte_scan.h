@@ -1,10 +1,13 @@
 // Every place of one byte value in a run of bytes, found 64 bytes at a time
-// where the processor compares 16 at once; elsewhere by memchr.
+// where the processor compares 16 at once; elsewhere by memchr. The first
+// place of a byte that recurs a fixed distance on.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -78,6 +81,43 @@ const char* ForEachByteBefore(const char* begin, const char* end, char c, char s
       f(p);
   }
   return end;
+}
+
+// The first place i at or after `from` where text[i] and text[i + gap] are
+// both `c` (the colons of a clock "d:dd:", gap 3), or npos: 16 places at a
+// time where the processor compares 16 at once. Reads no byte outside the
+// text.
+inline size_t FindBytePair(std::string_view text, char c, size_t gap, size_t from = 0) {
+  if (gap >= text.size())
+    return std::string_view::npos;
+  const size_t last = text.size() - gap; // the places that have a partner
+  const char* const t = text.data();
+  size_t i = from;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  if (last >= 16 && i < last) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    const auto pairs = [&](size_t at) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + gap));
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, wanted), _mm_cmpeq_epi8(b, wanted))));
+    };
+    for (; i + 16 <= last; i += 16)
+      if (const unsigned m = pairs(i))
+        return i + static_cast<size_t>(std::countr_zero(m));
+    if (i < last) {
+      // The last 16 places, of which those before `i` are seen already.
+      const size_t at = last - 16;
+      if (const unsigned m = pairs(at) >> (i - at))
+        return i + static_cast<size_t>(std::countr_zero(m));
+    }
+    return std::string_view::npos;
+  }
+#endif
+  for (; i < last; ++i)
+    if (t[i] == c && t[i + gap] == c)
+      return i;
+  return std::string_view::npos;
 }
 
 } // namespace sorvane

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/byte_scan.h"
 #include "core/debug_log.h"
 #include "core/regex.h"
 #include "core/string_list.h"
@@ -322,9 +323,10 @@ void Message::SetIosTimestamp(std::string_view text) {
   // the first shape ends the walk.
   FoundTime shapes[4];
   bool found[4] = {};
-  for (size_t c = text.find(':'); c != std::string_view::npos; c = text.find(':', c + 1)) {
+  for (size_t c = FindBytePair(text, ':', 3); c != std::string_view::npos;
+       c = FindBytePair(text, ':', 3, c + 1)) {
     // `c` as the clock's first colon: "d d : d d : d d" around it.
-    if (c < 3 || text.size() - c < 6 || text[c + 3] != ':' || text[c - 3] != ' ' ||
+    if (c < 3 || text.size() - c < 6 || text[c - 3] != ' ' ||
         !IsAsciiDigit(text[c - 2]) || !IsAsciiDigit(text[c - 1]) || !IsAsciiDigit(text[c + 1]) ||
         !IsAsciiDigit(text[c + 2]) || !IsAsciiDigit(text[c + 4]) || !IsAsciiDigit(text[c + 5]))
       continue;

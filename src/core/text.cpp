@@ -60,28 +60,50 @@ size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from) {
     return from;
   if (needle.size() > hay.size() - from)
     return npos;
-  const char first = ToLowerAscii(needle[0]);
-  const char firstUp = ToUpperAscii(needle[0]);
-  const size_t last = hay.size() - needle.size();
-  // Next place of each case of the first byte; a place is sought again only
-  // once the scan has passed it, so a case that is rare costs one search.
-  auto next = [&](char c, size_t at) {
-    const void* p = std::memchr(hay.data() + at, c, last - at + 1);
-    return p ? static_cast<size_t>(static_cast<const char*>(p) - hay.data()) : npos;
+  const size_t n = needle.size();
+  const size_t last = hay.size() - n; // the last place a match may start
+  const char* const h = hay.data();
+  // The inner bytes of a place whose first and last bytes match.
+  const std::string_view inner = n > 2 ? needle.substr(1, n - 2) : std::string_view();
+  const auto innerMatches = [&](size_t i) {
+    return n <= 2 || EqualsNoCase(std::string_view(h + i + 1, n - 2), inner);
   };
-  size_t lower = next(first, from);
-  size_t upper = first == firstUp ? npos : next(firstUp, from);
-  while (lower != npos || upper != npos) {
-    const size_t i = std::min(lower, upper);
-    if (EqualsNoCase(hay.substr(i + 1, needle.size() - 1), needle.substr(1)))
-      return i;
-    if (i == last)
-      return npos;
-    if (lower == i)
-      lower = next(first, i + 1);
-    if (upper == i)
-      upper = next(firstUp, i + 1);
+  const auto isLetter = [](char c) { return ToLowerAscii(c) != ToUpperAscii(c); };
+  const char first = ToLowerAscii(needle[0]), end = ToLowerAscii(needle[n - 1]);
+  // Letters are compared with bit 5 set: both cases of the letter, and no
+  // other byte, then read alike.
+  const char firstFold = isLetter(first) ? 0x20 : 0, endFold = isLetter(end) ? 0x20 : 0;
+  size_t i = from;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  // Sixteen places at a time by their first and last bytes; the last
+  // sixteen places read once more, from the end, so nothing past the text.
+  if (last + 1 >= 16) {
+    const __m128i wantFirst = _mm_set1_epi8(first), wantEnd = _mm_set1_epi8(end);
+    const __m128i foldFirst = _mm_set1_epi8(firstFold), foldEnd = _mm_set1_epi8(endFold);
+    const auto candidates = [&](size_t at) {
+      const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at)),
+                                     foldFirst);
+      const __m128i b = _mm_or_si128(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at + n - 1)), foldEnd);
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(a, wantFirst), _mm_cmpeq_epi8(b, wantEnd))));
+    };
+    for (; i + 16 <= last + 1; i += 16)
+      for (unsigned m = candidates(i); m; m &= m - 1)
+        if (const size_t at = i + static_cast<size_t>(std::countr_zero(m)); innerMatches(at))
+          return at;
+    if (i <= last) {
+      const size_t at = last + 1 - 16;
+      for (unsigned m = candidates(at) >> (i - at); m; m &= m - 1)
+        if (const size_t p = i + static_cast<size_t>(std::countr_zero(m)); innerMatches(p))
+          return p;
+    }
+    return npos;
   }
+#endif
+  for (; i <= last; ++i)
+    if ((h[i] | firstFold) == first && (h[i + n - 1] | endFold) == end && innerMatches(i))
+      return i;
   return npos;
 }
 

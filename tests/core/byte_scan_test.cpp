@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/byte_scan.h"
@@ -81,6 +83,35 @@ TEST(ByteScan, StopsAtTheFirstStopByteHavingReportedEveryByteBefore) {
       EXPECT_EQ(at, Naive(run, run + stopAt, '\n'));
     }
   }
+}
+
+// The first place of a byte with its partner `gap` on, from every start, in
+// texts of every length around the 16-byte step, each at the very end of its
+// buffer; the byte alone, in pairs at other gaps, and in high bytes.
+TEST(ByteScan, FindsTheFirstPairAtAGapFromEveryStart) {
+  uint64_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return seed >> 33;
+  };
+  const char pool[] = {':', ':', ':', '1', 'a', ' ', '\xba'};
+  for (size_t length = 0; length <= 70; ++length)
+    for (int round = 0; round < 30; ++round) {
+      std::unique_ptr<char[]> buffer(new char[length]);
+      for (size_t i = 0; i < length; ++i)
+        buffer[i] = pool[next() % sizeof pool];
+      const std::string_view text(buffer.get(), length);
+      for (const size_t gap : {size_t{1}, size_t{3}, size_t{5}})
+        for (const char c : {':', '\xba'})
+          for (size_t from = 0; from <= length + 1; ++from) {
+            size_t naive = std::string_view::npos;
+            for (size_t i = from; i + gap < length && naive == std::string_view::npos; ++i)
+              if (text[i] == c && text[i + gap] == c)
+                naive = i;
+            ASSERT_EQ(FindBytePair(text, c, gap, from), naive)
+                << "length " << length << " gap " << gap << " from " << from;
+          }
+    }
 }
 
 } // namespace

@@ -43,14 +43,16 @@ TEST(Text, SearchesAgreeWithAPlainSearchAtEveryLength) {
         return i;
     return from <= hay.size() && needle.empty() ? from : npos;
   };
-  const std::string_view needles[] = {"x",           "Xy",      "x=\"", "Module=\"network.",
-                                      "cisco-guid:", "\xff\x80"};
+  // Bytes one bit 5 away from a letter or from each other ('@' and '`',
+  // '[' and '{') must not be taken for a case of one another.
+  const std::string_view needles[] = {"x",           "Xy",         "x=\"", "Module=\"network.",
+                                      "cisco-guid:", "\xff\x80",   "@x`",  "[{"};
   for (size_t size = 0; size <= 70; ++size) {
     for (const std::string_view needle : needles) {
       for (int shape = 0; shape < 5; ++shape) {
         std::string text(size, '.');
         for (size_t i = 0; i < size; ++i)
-          text[i] = "ab.-MxX\""[i * 7 % 8];
+          text[i] = "ab.-MxX\"`@{["[i * 7 % 12];
         const auto put = [&](size_t at, std::string_view what) {
           if (at + what.size() <= size)
             text.replace(at, what.size(), what);

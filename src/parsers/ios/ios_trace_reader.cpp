@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/byte_scan.h"
 #include "core/needle_set.h"
 #include "core/text.h"
 #include "parsers/ios/cover_buffer.h"
@@ -159,9 +160,9 @@ std::string_view IosDebugPathCorrelationId(std::string_view line) {
 bool StartsIosStampedLine(std::string_view line) {
   // Both kinds of stamp hold a clock "d:dd:"; most lines hold none.
   size_t clock = std::string_view::npos;
-  for (size_t c = line.find(':', 1); c != std::string_view::npos; c = line.find(':', c + 1)) {
-    if (c + 3 < line.size() && IsDigit(line[c - 1]) && IsDigit(line[c + 1]) &&
-        IsDigit(line[c + 2]) && line[c + 3] == ':') {
+  for (size_t c = FindBytePair(line, ':', 3, 1); c != std::string_view::npos;
+       c = FindBytePair(line, ':', 3, c + 1)) {
+    if (IsDigit(line[c - 1]) && IsDigit(line[c + 1]) && IsDigit(line[c + 2])) {
       clock = c;
       break;
     }

@@ -28,8 +28,14 @@ bool StartsLogRecord(std::string_view line) {
     ++i;
   const std::string_view rest = line.substr(i);
   // Most lines of a message start with no level's first letter.
-  if (rest.empty() || std::string_view("TDIWEF").find(rest[0]) == std::string_view::npos)
+  if (rest.empty())
     return false;
+  switch (rest[0]) {
+  case 'T': case 'D': case 'I': case 'W': case 'E': case 'F':
+    break;
+  default:
+    return false;
+  }
   for (std::string_view level : kLevels) {
     if (!rest.starts_with(level))
       continue;
@@ -44,6 +50,16 @@ bool StartsLogRecord(std::string_view line) {
   return false;
 }
 
+// Whether the line holds the packet line's marker: looked for in every
+// line, from its "L", which SIP lines hold far less often than its "D".
+bool HasWireMarker(std::string_view line) {
+  constexpr size_t kL = kCuspWireMarker.find('L');
+  for (size_t p = line.find('L', kL); p != npos; p = line.find('L', p + 1))
+    if (line.substr(p - kL).starts_with(kCuspWireMarker))
+      return true;
+  return false;
+}
+
 class CuspLogReader {
 public:
   static constexpr bool kEndLogLine = true;
@@ -51,7 +67,7 @@ public:
   CuspLogReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
 
   int StartsEntry(std::string_view line) {
-    const int kind = line.find(kCuspWireMarker) != npos ? 1 : 0;
+    const int kind = HasWireMarker(line) ? 1 : 0;
     if (kind != 0)
       packet_ = {};
     return kind;
@@ -59,8 +75,7 @@ public:
   // A message ends at the next log record, whether or not it is a packet
   // line: the server writes other records between its packets.
   BodyEnd EndsBody(int, std::string_view line) const {
-    return line.find(kCuspWireMarker) != npos || StartsLogRecord(line) ? BodyEnd::kGiveBack
-                                                                       : BodyEnd::kNo;
+    return HasWireMarker(line) || StartsLogRecord(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
   }
   // The empty line before the SDP belongs to the message.
   bool KeepsLine(int, std::string_view) const { return true; }
