@@ -19,11 +19,15 @@ namespace message_text_detail {
 // and the room of a text's bytes, for the next message's text.
 struct Spare {
   std::string* object = nullptr;
-  std::string room;
+  // Two rooms: a reader's body and the message's text made from it are
+  // built at once.
+  std::string rooms[2];
   Spare() = default;
   Spare(const Spare&) = delete;
   Spare& operator=(const Spare&) = delete;
   ~Spare() { delete object; }
+  // Keeps `text`'s room in place of a smaller one, up to the room kept.
+  void Keep(std::string& text);
 };
 inline Spare& ThreadSpare() {
   thread_local Spare spare;
@@ -31,14 +35,27 @@ inline Spare& ThreadSpare() {
 }
 // Room kept for the next text, at most: a huge message's room goes back.
 inline constexpr size_t kKeptRoom = size_t{64} << 10;
+inline void Spare::Keep(std::string& text) {
+  std::string& smaller = rooms[0].capacity() <= rooms[1].capacity() ? rooms[0] : rooms[1];
+  if (text.capacity() <= kKeptRoom && text.capacity() > smaller.capacity())
+    smaller = std::move(text);
+}
 } // namespace message_text_detail
 
 // An empty string with the room a text placed before on this thread left,
 // for a message's text that is built next.
 inline std::string TakeTextRoom() {
-  std::string room = std::move(message_text_detail::ThreadSpare().room);
+  message_text_detail::Spare& spare = message_text_detail::ThreadSpare();
+  std::string room = std::move(
+      spare.rooms[0].capacity() >= spare.rooms[1].capacity() ? spare.rooms[0] : spare.rooms[1]);
   room.clear();
   return room;
+}
+
+// Gives a text's room back for the next text, as a placed text does: kept
+// when it is larger than the room kept now, up to the room kept at most.
+inline void GiveTextRoom(std::string&& text) {
+  message_text_detail::ThreadSpare().Keep(text);
 }
 
 class MessageText {
@@ -108,9 +125,7 @@ private:
   // room kept, and the empty string itself are kept for the next text.
   static void GiveBack(std::string* text) {
     message_text_detail::Spare& spare = message_text_detail::ThreadSpare();
-    if (text->capacity() <= message_text_detail::kKeptRoom &&
-        text->capacity() > spare.room.capacity())
-      spare.room = std::move(*text);
+    spare.Keep(*text);
     std::string().swap(*text); // empty, any room still its own gone
     if (spare.object) {
       delete text;

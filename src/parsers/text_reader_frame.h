@@ -32,6 +32,7 @@
 
 #include "core/intake_log.h"
 #include "core/message.h"
+#include "core/message_text.h"
 #include "core/text.h"
 #include "input/array_iterator.h"
 #include "parsers/cisco_guid_call.h"
@@ -72,7 +73,9 @@ void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader
     if (kind == 0)
       continue;
     const int64_t entryLine = lineCount;
-    std::string body(line);
+    // The room a message left on this thread: no new block per entry.
+    std::string body = TakeTextRoom();
+    body.assign(line);
     bool bodyEnded = false;
     while (!lines.eof()) {
       const std::string_view next = lines.ReadLine();
@@ -103,6 +106,7 @@ void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader
         reader.EndsBody(kind, LineAfterPiece(lines)) != BodyEnd::kGiveBack)
       state.carried.Get<PieceSeam>().entryGoesOn = true;
     reader.Entry(kind, std::move(body), entryLine);
+    GiveTextRoom(std::move(body)); // what the entry left of it
   }
   if (!toFileEnd)
     return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -325,6 +326,31 @@ TEST(MessageText, RoomOfAPlacedTextServesTheNextText) {
   const std::string room = TakeTextRoom();
   EXPECT_GE(room.capacity(), wanted.back().size());
   EXPECT_LT(room.capacity(), 70000u);
+}
+
+// A reader's body and the message text made from it are built at once:
+// once the text is placed and the body given back, both find their room
+// again; a room past the kept size is not held.
+TEST(MessageText, ABodyAndItsTextBothFindRoomAgain) {
+  MessageArena arena;
+  for (int round = 0; round < 3; ++round) {
+    std::string body = TakeTextRoom(), text = TakeTextRoom();
+    EXPECT_TRUE(body.empty() && text.empty());
+    if (round > 0) {
+      EXPECT_GE(std::max(body.capacity(), text.capacity()), 2000u) << round;
+      EXPECT_GE(std::min(body.capacity(), text.capacity()), 1500u) << round;
+    }
+    body.assign(2000, 'b');
+    text.assign(1500, 't');
+    MessageText placed(std::move(text));
+    placed.PlaceIn(arena);
+    EXPECT_EQ(placed.view(), std::string(1500, 't'));
+    GiveTextRoom(std::move(body));
+  }
+  std::string huge(100000, 'h');
+  GiveTextRoom(std::move(huge));
+  const std::string first = TakeTextRoom(), second = TakeTextRoom();
+  EXPECT_LT(std::max(first.capacity(), second.capacity()), 100000u);
 }
 
 } // namespace
