@@ -231,10 +231,11 @@ bool IsAsciiDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Whether a month's three-letter name, in any letter case, starts at `i`.
-bool MonthNameAt(std::string_view t, size_t i) {
+// The number (1 to 12) of the month whose three-letter name, in any letter
+// case, starts at `i`; 0 for none.
+int MonthNumberAt(std::string_view t, size_t i) {
   if (i + 3 > t.size())
-    return false;
+    return 0;
   // Bit 1: a month's first letter; bit 2: its last letter (either case).
   static constexpr auto kLetters = [] {
     std::array<uint8_t, 256> table{};
@@ -245,7 +246,7 @@ bool MonthNameAt(std::string_view t, size_t i) {
     return table;
   }();
   if (!(kLetters[uint8_t(t[i])] & 1) || !(kLetters[uint8_t(t[i + 2])] & 2))
-    return false;
+    return 0;
   // The three letters folded to lower case in one word.
   uint32_t w = 0;
   for (int k = 0; k < 3; ++k) {
@@ -258,11 +259,12 @@ bool MonthNameAt(std::string_view t, size_t i) {
   static constexpr uint32_t kMonths[] = {kWord("jan"), kWord("feb"), kWord("mar"), kWord("apr"),
                                          kWord("may"), kWord("jun"), kWord("jul"), kWord("aug"),
                                          kWord("sep"), kWord("oct"), kWord("nov"), kWord("dec")};
-  for (uint32_t m : kMonths)
-    if (w == m)
-      return true;
-  return false;
+  for (int m = 0; m < 12; ++m)
+    if (w == kMonths[m])
+      return m + 1;
+  return 0;
 }
+
 
 // The start of the run of bytes `c` that ends just before `end`.
 size_t RunStart(std::string_view t, size_t end, bool digits) {
@@ -288,7 +290,7 @@ bool IosStampBefore(std::string_view t, size_t h, bool withYear, FoundTime* f) {
   }
   const size_t dayStart = RunStart(t, dayEnd, true);
   const size_t blanks = RunStart(t, dayStart, false);
-  if (dayStart == dayEnd || blanks == dayStart || blanks < 3 || !MonthNameAt(t, blanks - 3))
+  if (dayStart == dayEnd || blanks == dayStart || blanks < 3 || MonthNumberAt(t, blanks - 3) == 0)
     return false;
   f->hasYear = withYear;
   f->month = t.substr(blanks - 3, 3);
@@ -321,8 +323,10 @@ void Message::SetIosTimestamp(std::string_view text) {
   // clock after a blank; clocks are taken left to right, so the first one
   // that ends a stamp of a shape gives that shape's first match. A stamp of
   // the first shape ends the walk.
-  FoundTime shapes[4];
-  bool found[4] = {};
+  // Each shape's first clock; its fields are read once, for the shape taken.
+  constexpr size_t kNone = std::string_view::npos;
+  size_t clockOf[4] = {kNone, kNone, kNone, kNone};
+  FoundTime stamp;
   for (size_t c = FindBytePair(text, ':', 3); c != std::string_view::npos;
        c = FindBytePair(text, ':', 3, c + 1)) {
     // `c` as the clock's first colon: "d d : d d : d d" around it.
@@ -337,34 +341,28 @@ void Message::SetIosTimestamp(std::string_view text) {
       // Shapes 1 and 4 have no year, 2 and 3 one; 1 and 2 the fraction.
       const int fraction = withYear ? 1 : 0;
       const int whole = withYear ? 2 : 3;
-      FoundTime stamp;
-      if ((found[whole] && (found[fraction] || !msec)) ||
+      if ((clockOf[whole] != kNone && (clockOf[fraction] != kNone || !msec)) ||
           !IosStampBefore(text, h, withYear, &stamp))
         continue;
-      if (!found[whole]) {
-        shapes[whole] = stamp;
-        shapes[whole].msec = "0";
-        found[whole] = true;
-      }
-      if (msec && !found[fraction]) {
-        shapes[fraction] = stamp;
-        shapes[fraction].msec = text.substr(c + 7, 3);
-        found[fraction] = true;
-      }
+      if (clockOf[whole] == kNone)
+        clockOf[whole] = h;
+      if (msec && clockOf[fraction] == kNone)
+        clockOf[fraction] = h;
     }
-    if (found[0])
+    if (clockOf[0] != kNone)
       break;
   }
   FoundTime f;
   for (int k = 0; k < 4; ++k) {
-    if (found[k]) {
-      f = shapes[k];
-      break;
-    }
+    if (clockOf[k] == kNone)
+      continue;
+    IosStampBefore(text, clockOf[k], k == 1 || k == 2, &f);
+    f.msec = k < 2 ? text.substr(clockOf[k] + 9, 3) : std::string_view("0");
+    break;
   }
   const int64_t year = f.hasYear ? Num(f.year) : CurrentLocalYear();
-  const int64_t secs = CivilToSeconds1904(year, Num(MonthToDigit(f.month)), Num(f.day), Num(f.hour),
-                                          Num(f.minute), Num(f.second));
+  const int64_t secs = CivilToSeconds1904(year, MonthNumberAt(f.month, 0), Num(f.day),
+                                          Num(f.hour), Num(f.minute), Num(f.second));
   epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
   UseDerivedTimestamp();
 }
