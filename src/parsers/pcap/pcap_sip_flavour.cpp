@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/byte_scan.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "core/time_model.h"
@@ -115,13 +116,12 @@ void ApplyHeaded(SIPMessage& message, SipFlavourInput& s) {
   s.lines.reserve((all.size() - body) / 16 + 8);
   const char* p = all.data() + body;
   const char* const end = all.data() + all.size();
-  for (;;) {
-    const auto* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    s.lines.push_back(Trimmed(p, eol ? eol : end));
-    if (!eol)
-      break;
+  // Every line end in one pass over the message.
+  ForEachByte(p, end, '\n', [&](const char* eol) {
+    s.lines.push_back(Trimmed(p, eol));
     p = eol + 1;
-  }
+  });
+  s.lines.push_back(Trimmed(p, end));
   s.lineCount = s.lines.size();
   s.headerLine = HoldsIosDebugEntry(all.substr(body)) ? 2 : 0;
 }
