@@ -83,6 +83,31 @@ const char* ForEachByteBefore(const char* begin, const char* end, char c, char s
   return end;
 }
 
+// Copies the bytes of [p, end) before the first `c` to `out` and moves `out`
+// past them; gives the place of that `c`, or `end`. `out` must have room for
+// all of [p, end) (sixteen bytes are written at a time, of which only those
+// before a `c` count), and must not overlap it.
+inline const char* CopyBefore(const char* p, const char* end, char c, char*& out) {
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; end - p >= 16; p += 16, out += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    if (const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) {
+      const int k = std::countr_zero(m);
+      out += k;
+      return p + k;
+    }
+  }
+#endif
+  const auto* hit = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
+  const char* const stop = hit ? hit : end;
+  if (stop > p)
+    std::memcpy(out, p, static_cast<size_t>(stop - p));
+  out += stop - p;
+  return stop;
+}
+
 // The first place i at or after `from` where text[i] and text[i + gap] are
 // both `c` (the colons of a clock "d:dd:", gap 3), or npos: 16 places at a
 // time where the processor compares 16 at once. Reads no byte outside the

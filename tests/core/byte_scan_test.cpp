@@ -114,5 +114,27 @@ TEST(ByteScan, FindsTheFirstPairAtAGapFromEveryStart) {
     }
 }
 
+// The bytes before the first stop byte copied, from texts of every length
+// around the 16-byte step with the stop at every place or nowhere; source
+// and room each a block of exactly their size, so a read or write past
+// either is caught.
+TEST(ByteScan, CopiesTheBytesBeforeTheFirstStop) {
+  for (size_t length = 0; length <= 70; ++length)
+    for (size_t stop = 0; stop <= length; ++stop) {
+      std::unique_ptr<char[]> text(new char[length]);
+      for (size_t i = 0; i < length; ++i)
+        text[i] = i == stop ? '\r' : static_cast<char>('a' + i % 26);
+      if (stop + 7 < length)
+        text[stop + 7] = '\r'; // a later stop is not reached
+      std::unique_ptr<char[]> room(new char[length]);
+      char* out = room.get();
+      const char* at = CopyBefore(text.get(), text.get() + length, '\r', out);
+      const size_t copied = static_cast<size_t>(out - room.get());
+      ASSERT_EQ(static_cast<size_t>(at - text.get()), stop) << length;
+      ASSERT_EQ(copied, stop) << length;
+      EXPECT_EQ(std::string_view(room.get(), copied), std::string_view(text.get(), stop));
+    }
+}
+
 } // namespace
 } // namespace sorvane

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/byte_scan.h"
 #include "core/file_io.h"
 #include "core/intake_log.h"
 #include "core/message_text.h"
@@ -195,11 +196,10 @@ void AppendNormalised(std::string& out, std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
-    const char* const stop = cr ? cr : end;
-    std::memcpy(o, p, static_cast<size_t>(stop - p));
-    o += stop - p;
-    if (!cr)
+    // `out` has room for the rest: what was written stands no later than
+    // what was read.
+    const char* const cr = CopyBefore(p, end, '\r', o);
+    if (cr == end)
       break;
     p = cr + ((cr + 1 < end && cr[1] == '\r') ? 2 : 1);
     if (p < end && *p == '\n')

@@ -142,7 +142,7 @@ TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
     tracegen_pcap::Ip4 src;
     unsigned srcPort;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"CR LF", kInvite, {10, 0, 0, 1}, 5060},
       {"LF only", kInviteText, {255, 255, 255, 255}, 65535},
       {"doubled CR, lone CR, no end",
@@ -166,6 +166,15 @@ TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
        {10, 0, 0, 1},
        5060},
   };
+  // Line ends of each kind at every place about the 16-byte steps of the copy.
+  for (size_t run = 0; run < 40; ++run) {
+    const std::string x(run, 'x');
+    cases.push_back({"line ends after a run of every length",
+                     "SIP/2.0 200 OK\r\nX-A: " + x + "\r\r\nX-B: " + x.substr(run / 2) +
+                         "\rCall-ID: c" + x + "\r\nCSeq: 1 INVITE\n\r\n" + x,
+                     {10, 0, 0, 1},
+                     5060});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FrameFields frame;
