@@ -265,7 +265,6 @@ int MonthNumberAt(std::string_view t, size_t i) {
   return 0;
 }
 
-
 // The start of the run of bytes `c` that ends just before `end`.
 size_t RunStart(std::string_view t, size_t end, bool digits) {
   while (end > 0 && (digits ? IsAsciiDigit(t[end - 1]) : t[end - 1] == ' '))
@@ -330,9 +329,9 @@ void Message::SetIosTimestamp(std::string_view text) {
   for (size_t c = FindBytePair(text, ':', 3); c != std::string_view::npos;
        c = FindBytePair(text, ':', 3, c + 1)) {
     // `c` as the clock's first colon: "d d : d d : d d" around it.
-    if (c < 3 || text.size() - c < 6 || text[c - 3] != ' ' ||
-        !IsAsciiDigit(text[c - 2]) || !IsAsciiDigit(text[c - 1]) || !IsAsciiDigit(text[c + 1]) ||
-        !IsAsciiDigit(text[c + 2]) || !IsAsciiDigit(text[c + 4]) || !IsAsciiDigit(text[c + 5]))
+    if (c < 3 || text.size() - c < 6 || text[c - 3] != ' ' || !IsAsciiDigit(text[c - 2]) ||
+        !IsAsciiDigit(text[c - 1]) || !IsAsciiDigit(text[c + 1]) || !IsAsciiDigit(text[c + 2]) ||
+        !IsAsciiDigit(text[c + 4]) || !IsAsciiDigit(text[c + 5]))
       continue;
     const size_t h = c - 2;
     const bool msec = text.size() - c >= 10 && text[c + 6] == '.' && IsAsciiDigit(text[c + 7]) &&
@@ -361,8 +360,8 @@ void Message::SetIosTimestamp(std::string_view text) {
     break;
   }
   const int64_t year = f.hasYear ? Num(f.year) : CurrentLocalYear();
-  const int64_t secs = CivilToSeconds1904(year, MonthNumberAt(f.month, 0), Num(f.day),
-                                          Num(f.hour), Num(f.minute), Num(f.second));
+  const int64_t secs = CivilToSeconds1904(year, MonthNumberAt(f.month, 0), Num(f.day), Num(f.hour),
+                                          Num(f.minute), Num(f.second));
   epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
   UseDerivedTimestamp();
 }

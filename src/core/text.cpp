@@ -81,10 +81,10 @@ size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from) {
     const __m128i wantFirst = _mm_set1_epi8(first), wantEnd = _mm_set1_epi8(end);
     const __m128i foldFirst = _mm_set1_epi8(firstFold), foldEnd = _mm_set1_epi8(endFold);
     const auto candidates = [&](size_t at) {
-      const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at)),
-                                     foldFirst);
-      const __m128i b = _mm_or_si128(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at + n - 1)), foldEnd);
+      const __m128i a =
+          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at)), foldFirst);
+      const __m128i b =
+          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at + n - 1)), foldEnd);
       return static_cast<unsigned>(_mm_movemask_epi8(
           _mm_and_si128(_mm_cmpeq_epi8(a, wantFirst), _mm_cmpeq_epi8(b, wantEnd))));
     };

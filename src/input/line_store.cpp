@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -356,6 +357,12 @@ void LineStore::Take(size_t count, size_t from) {
 bool LineStore::ReadMapped(int fd, size_t chunk, const std::function<void()>& pulse) {
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0)
+    return false;
+  // A file written in the last minute may be a live log, cut or rewritten
+  // in place while its text is held: it is read, not mapped.
+  constexpr int64_t kRestingSeconds = 60;
+  if (static_cast<int64_t>(st.st_mtime) >
+      static_cast<int64_t>(std::time(nullptr)) - kRestingSeconds)
     return false;
   const auto size = static_cast<size_t>(st.st_size);
   PageBuffer mapped = PageBuffer::MapFile(fd, size, size + 1);

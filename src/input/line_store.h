@@ -186,7 +186,9 @@ private:
   mutable LineStarts<uint32_t> starts_;
   mutable LineStarts<uint64_t> wideStarts_;
   bool wide_ = false;
-  size_t Start(size_t i) const { return wide_ ? static_cast<size_t>(wideStarts_[i]) : starts_[i]; }
+  size_t Start(size_t i) const {
+    return wide_ ? static_cast<size_t>(wideStarts_[i]) : starts_[i];
+  }
   void PushStart(size_t start) {
     if (!wide_ && start > UINT32_MAX)
       Widen();

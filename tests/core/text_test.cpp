@@ -45,8 +45,8 @@ TEST(Text, SearchesAgreeWithAPlainSearchAtEveryLength) {
   };
   // Bytes one bit 5 away from a letter or from each other ('@' and '`',
   // '[' and '{') must not be taken for a case of one another.
-  const std::string_view needles[] = {"x",           "Xy",         "x=\"", "Module=\"network.",
-                                      "cisco-guid:", "\xff\x80",   "@x`",  "[{"};
+  const std::string_view needles[] = {"x",           "Xy",       "x=\"", "Module=\"network.",
+                                      "cisco-guid:", "\xff\x80", "@x`",  "[{"};
   for (size_t size = 0; size <= 70; ++size) {
     for (const std::string_view needle : needles) {
       for (int shape = 0; shape < 5; ++shape) {

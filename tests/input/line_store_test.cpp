@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -447,6 +448,11 @@ std::string WithoutCr(std::string_view text) {
   return out;
 }
 
+// Dates `path` an hour back: a file at rest, not a log being written.
+void MakeResting(const fs::path& path) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
 #if defined(__linux__)
 // Whether the process maps `path` now.
 bool MapsFile(const fs::path& path) {
@@ -462,18 +468,19 @@ bool MapsFile(const fs::path& path) {
 }
 #endif
 
-// A large plain file is read as the text it holds at every size about the
-// steps of its storage: whole pages, whole 2 MB pages, a byte either side,
-// with CR LF line ends starting past the first 64 KB; bytes written to it
-// while it is read are read too.
+// A large plain file at rest is read as the text it holds at every size
+// about the steps of its storage: whole pages, whole 2 MB pages, a byte
+// either side, with CR LF line ends starting past the first 64 KB; bytes
+// written to it while it is read are read too.
 TEST(LineStore, LargePlainFilesReadWholeAtEverySizeAndWhileTheyGrow) {
   constexpr size_t kMb = size_t{1} << 20;
-  for (const size_t size : {4 * kMb - 1, 4 * kMb, 4 * kMb + 1, 6 * kMb, 6 * kMb + 4095,
-                            6 * kMb + 4097}) {
+  for (const size_t size :
+       {4 * kMb - 1, 4 * kMb, 4 * kMb + 1, 6 * kMb, 6 * kMb + 4095, 6 * kMb + 4097}) {
     const std::string text = NumberedLines(size);
     const std::string crLf = NumberedLines(size, 100'000);
     for (const std::string* bytes : std::initializer_list<const std::string*>{&text, &crLf}) {
       const fs::path path = TempFile("plain_large", *bytes);
+      MakeResting(path);
       auto read = LineStore::ReadFile(path, {}, 1'000'003);
       ASSERT_TRUE(read.opened);
       EXPECT_TRUE(read.error.empty()) << read.error;
@@ -496,8 +503,10 @@ TEST(LineStore, LargePlainFilesReadWholeAtEverySizeAndWhileTheyGrow) {
     }
   }
 
+  // Bytes written once the file's size was taken.
   const std::string first = NumberedLines(5 << 20), more = "appended 1\nappended 2";
   const fs::path path = TempFile("growing", first);
+  MakeResting(path);
   bool appended = false;
   auto read = LineStore::ReadFile(path, [&] {
     if (std::exchange(appended, true))
@@ -508,45 +517,53 @@ TEST(LineStore, LargePlainFilesReadWholeAtEverySizeAndWhileTheyGrow) {
     std::fclose(f);
   });
   ASSERT_TRUE(read.opened);
-  EXPECT_EQ(read.store->Text(), first + more);
+  EXPECT_TRUE(read.store->Text() == first + more);
   EXPECT_EQ(read.store->Line(read.store->LineCount() - 1), "appended 2");
   fs::remove(path);
 }
 
 // A file cut short while its text is held (a log rotated by truncation)
 // costs the text past the cut at most: cut while it is read, the text ends
-// at the cut; cut after, the bytes past it read as zeros or as they were,
-// and nothing faults.
+// at the cut; cut after, a file at rest reads zeros past it or the bytes as
+// they were, and nothing faults. A file written a moment ago is a live log
+// to the reader: cut after, its text stays whole.
 TEST(LineStore, FileCutShortWhileHeldReadsOnWithoutFaulting) {
   constexpr size_t kSize = size_t{9} << 20, kCut = (size_t{3} << 20) + 123;
   const std::string text = NumberedLines(kSize);
-  for (const bool whileRead : {true, false}) {
-    const fs::path path = TempFile("cut_while_held", text);
-    bool cut = false;
-    auto read = LineStore::ReadFile(
-        path,
-        [&] {
-          if (whileRead && !std::exchange(cut, true))
-            fs::resize_file(path, kCut);
-        },
-        2'000'000);
-    ASSERT_TRUE(read.opened);
-    if (whileRead) {
-      ASSERT_EQ(read.store->Text().size(), kCut);
-      EXPECT_TRUE(read.store->Text() == std::string_view(text).substr(0, kCut));
-    } else {
-      fs::resize_file(path, kCut);
-      const std::string_view held = read.store->Text();
-      ASSERT_EQ(held.size(), kSize);
-      EXPECT_TRUE(held.substr(0, kCut) == std::string_view(text).substr(0, kCut));
-      for (size_t i = kCut; i < held.size(); ++i)
-        ASSERT_TRUE(held[i] == text[i] || held[i] == '\0') << i;
-      for (size_t i = 0; i < read.store->LineCount(); ++i)
-        ASSERT_LE(read.store->Line(i).size(), 64u);
+  for (const bool resting : {true, false})
+    for (const bool whileRead : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "resting " << resting << ", while read " << whileRead);
+      const fs::path path = TempFile("cut_while_held", text);
+      if (resting)
+        MakeResting(path);
+      bool cut = false;
+      auto read = LineStore::ReadFile(
+          path,
+          [&] {
+            if (whileRead && !std::exchange(cut, true))
+              fs::resize_file(path, kCut);
+          },
+          2'000'000);
+      ASSERT_TRUE(read.opened);
+      if (whileRead) {
+        ASSERT_EQ(read.store->Text().size(), kCut);
+        EXPECT_TRUE(read.store->Text() == std::string_view(text).substr(0, kCut));
+      } else {
+        fs::resize_file(path, kCut);
+        const std::string_view held = read.store->Text();
+        ASSERT_EQ(held.size(), kSize);
+        EXPECT_TRUE(held.substr(0, kCut) == std::string_view(text).substr(0, kCut));
+        if (!resting) {
+          EXPECT_TRUE(held == text);
+        }
+        for (size_t i = kCut; i < held.size(); ++i)
+          ASSERT_TRUE(held[i] == text[i] || held[i] == '\0') << i;
+        for (size_t i = 0; i < read.store->LineCount(); ++i)
+          ASSERT_LE(read.store->Line(i).size(), 64u);
+      }
+      read.store.reset();
+      fs::remove(path);
     }
-    read.store.reset();
-    fs::remove(path);
-  }
 }
 
 // Only a regular file is opened: a pipe (whose opening would wait for a

@@ -31,7 +31,12 @@ bool StartsLogRecord(std::string_view line) {
   if (rest.empty())
     return false;
   switch (rest[0]) {
-  case 'T': case 'D': case 'I': case 'W': case 'E': case 'F':
+  case 'T':
+  case 'D':
+  case 'I':
+  case 'W':
+  case 'E':
+  case 'F':
     break;
   default:
     return false;
