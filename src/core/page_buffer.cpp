@@ -46,6 +46,19 @@ namespace sorvane {
 
 namespace {
 
+// The system's page size; 4 KB where it cannot be asked.
+size_t SmallPageSize() {
+#if defined(__linux__)
+  static const size_t size = [] {
+    const long asked = sysconf(_SC_PAGESIZE);
+    return asked > 0 ? static_cast<size_t>(asked) : size_t{4096};
+  }();
+  return size;
+#else
+  return 4096;
+#endif
+}
+
 // Buffers from this size on take whole large pages.
 constexpr size_t kLargeFrom = 2 * PageBuffer::kLargePage;
 
@@ -192,11 +205,6 @@ constexpr size_t kMappedRanges = 256;
 MappedRange gMappedRanges[kMappedRanges];
 struct sigaction gPreviousBusAction {};
 
-size_t PageSize() {
-  const long size = sysconf(_SC_PAGESIZE);
-  return size > 0 ? static_cast<size_t>(size) : 4096;
-}
-
 // A fault inside a mapped file's range maps zeros from its page to the
 // range's end, and the faulting read goes on with them. Any other bus error
 // is the previous handler's, or ends the program as it would have.
@@ -208,7 +216,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
       const uintptr_t end = range.end.load(std::memory_order_acquire);
       if (start == 0 || at < start || at >= end)
         continue;
-      const uintptr_t page = at & ~static_cast<uintptr_t>(PageSize() - 1);
+      const uintptr_t page = at & ~static_cast<uintptr_t>(SmallPageSize() - 1);
       if (mmap(reinterpret_cast<void*>(page), end - page, PROT_READ | PROT_WRITE,
                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED)
         return;
@@ -232,6 +240,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
 
 bool WatchBusErrors() {
   static const bool installed = [] {
+    SmallPageSize(); // known before the handler asks for it
     struct sigaction action {};
     action.sa_sigaction = &OnBusError;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -515,7 +524,7 @@ PageBuffer PageBuffer::MapFile(int fd, size_t size, size_t capacity) {
     return buffer;
   capacity = (std::max(capacity, size) + kLargePage - 1) & ~(kLargePage - 1);
   char* p = MapLarge(capacity, 0);
-  const size_t page = PageSize();
+  const size_t page = SmallPageSize();
   const size_t mapped = (size + page - 1) & ~(page - 1);
   const auto start = reinterpret_cast<uintptr_t>(p);
   if (!AddMappedRange(start, start + mapped)) {
@@ -580,7 +589,10 @@ size_t PageBuffer::ReleaseEnd(size_t released, size_t to) const {
     return std::max(released, to & ~(kLargePage - 1));
   constexpr size_t kSmallStep = size_t{256} << 10;
   const size_t from = std::max(released, largeEnd_);
-  return to - from >= kSmallStep ? to : from;
+  // At a page's start: the next release begins where this one ends, and no
+  // page between two releases is left held.
+  const size_t end = to & ~(SmallPageSize() - 1);
+  return end > from && end - from >= kSmallStep ? end : from;
 }
 
 void PageBuffer::ReleaseInside(size_t from, size_t to) const {
@@ -610,8 +622,7 @@ void PageBuffer::Release(size_t from, size_t to) const {
   // Only a buffer that is a mapping of its own: a smaller one shares its
   // pages with the C library's other blocks.
   if (capacity_ >= kLargeFrom) {
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    const size_t page = pageSize > 0 ? static_cast<size_t>(pageSize) : 4096;
+    const size_t page = SmallPageSize();
     const size_t first = (from + page - 1) / page * page;
     const size_t last = to / page * page;
     if (first < last)

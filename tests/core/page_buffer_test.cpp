@@ -143,8 +143,8 @@ TEST(ReturnFreedMemory, GivesBackWhatAWorkerThreadFreed) {
 }
 
 // Passed bytes go back as whole large pages, the small-page end in 256 KB
-// steps, never past what was read, never behind what is back already; with
-// no release step (sanitizer builds) every passed byte at once.
+// steps of whole pages, never past what was read, never behind what is back
+// already; with no release step (sanitizer builds) every passed byte at once.
 TEST(PageBuffer, ReleaseEndKeepsLargePagesWhole) {
   constexpr size_t kLarge = PageBuffer::kLargePage;
   constexpr size_t kStep = size_t{256} << 10;
@@ -165,6 +165,11 @@ TEST(PageBuffer, ReleaseEndKeepsLargePagesWhole) {
       {3 * kLarge, 3 * kLarge + kStep - 1, 3 * kLarge},     // less than a step
       {3 * kLarge + kStep, 3 * kLarge + 2 * kStep, 3 * kLarge + 2 * kStep},
       {3 * kLarge + kStep, 3 * kLarge + 2 * kStep - 1, 3 * kLarge + kStep},
+      // In the small end a release stops at a page's start, so that the next
+      // one starts there and no page between the two stays held.
+      {3 * kLarge, 3 * kLarge + kStep + 4097, 3 * kLarge + kStep + 4096},
+      {3 * kLarge + kStep + 4096, 3 * kLarge + 2 * kStep + 4095, 3 * kLarge + kStep + 4096},
+      {3 * kLarge + kStep + 4096, 3 * kLarge + 2 * kStep + 4096, 3 * kLarge + 2 * kStep + 4096},
   };
   for (const Case& c : cases) {
     const size_t want = PageBuffer::ReleaseStep() == 0 ? std::max(c.released, c.to) : c.expected;
