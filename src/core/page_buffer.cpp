@@ -205,9 +205,10 @@ constexpr size_t kMappedRanges = 256;
 MappedRange gMappedRanges[kMappedRanges];
 struct sigaction gPreviousBusAction {};
 
-// A fault inside a mapped file's range maps zeros from its page to the
-// range's end, and the faulting read goes on with them. Any other bus error
-// is the previous handler's, or ends the program as it would have.
+// A fault inside a mapped file's range maps a page of zeros where it
+// struck, and the faulting read goes on with them: only the pages that fault
+// are lost (past a cut, or one the disk cannot give). Any other bus error is
+// the previous handler's, or ends the program as it would have.
 void OnBusError(int signal, siginfo_t* info, void* context) {
   const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
   if (info->si_code > 0) {
@@ -217,7 +218,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
       if (start == 0 || at < start || at >= end)
         continue;
       const uintptr_t page = at & ~static_cast<uintptr_t>(SmallPageSize() - 1);
-      if (mmap(reinterpret_cast<void*>(page), end - page, PROT_READ | PROT_WRITE,
+      if (mmap(reinterpret_cast<void*>(page), SmallPageSize(), PROT_READ | PROT_WRITE,
                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED)
         return;
     }

@@ -60,7 +60,8 @@ public:
   // cleared, and a byte written changes only the buffer. Only a large file,
   // and only on Linux; an empty buffer otherwise or when the mapping is
   // refused. Should the file be cut short while it is mapped, its bytes past
-  // the new end read as zeros instead of faulting. A byte the file's writer
+  // the new end read as zeros instead of faulting (as does a page the disk
+  // cannot give). A byte the file's writer
   // changes in place may show through until the buffer writes it.
   static PageBuffer MapFile(int fd, size_t size, size_t capacity);
 #endif
