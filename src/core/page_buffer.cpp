@@ -200,6 +200,7 @@ char* AllocateBuffer(size_t& capacity, size_t large) {
 // run on any thread at any point.
 struct MappedRange {
   std::atomic<uintptr_t> start{0}, end{0};
+  std::atomic<bool> faulted{false}; // a page of the range read as zeros
 };
 constexpr size_t kMappedRanges = 256;
 MappedRange gMappedRanges[kMappedRanges];
@@ -219,8 +220,10 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
         continue;
       const uintptr_t page = at & ~static_cast<uintptr_t>(SmallPageSize() - 1);
       if (mmap(reinterpret_cast<void*>(page), SmallPageSize(), PROT_READ | PROT_WRITE,
-               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED)
+               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+        range.faulted.store(true, std::memory_order_release);
         return;
+      }
     }
   }
   const struct sigaction& previous = gPreviousBusAction;
@@ -256,10 +259,18 @@ bool AddMappedRange(uintptr_t start, uintptr_t end) {
   for (MappedRange& range : gMappedRanges) {
     uintptr_t expected = 0;
     if (range.start.compare_exchange_strong(expected, start, std::memory_order_acq_rel)) {
+      range.faulted.store(false, std::memory_order_release);
       range.end.store(end, std::memory_order_release);
       return true;
     }
   }
+  return false;
+}
+
+bool MappedRangeFaulted(uintptr_t start) {
+  for (const MappedRange& range : gMappedRanges)
+    if (range.start.load(std::memory_order_acquire) == start)
+      return range.faulted.load(std::memory_order_acquire);
   return false;
 }
 
@@ -546,6 +557,14 @@ PageBuffer PageBuffer::MapFile(int fd, size_t size, size_t capacity) {
   return buffer;
 }
 #endif
+
+bool PageBuffer::MappingFaulted() const {
+#if defined(__linux__)
+  return mapped_ && MappedRangeFaulted(reinterpret_cast<uintptr_t>(data_));
+#else
+  return false;
+#endif
+}
 
 void PageBuffer::Grow(size_t capacity, size_t keep) {
   if (capacity <= capacity_)

@@ -65,6 +65,8 @@ public:
   // changes in place may show through until the buffer writes it.
   static PageBuffer MapFile(int fd, size_t size, size_t capacity);
 #endif
+  // Whether a page of the file this buffer maps has read as zeros so far.
+  bool MappingFaulted() const;
 
 private:
   char* data_ = nullptr;

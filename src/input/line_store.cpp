@@ -385,6 +385,19 @@ bool LineStore::ReadMapped(int fd, size_t chunk, const std::function<void()>& pu
     if (pulse)
       pulse();
   }
+  // A page the file could not give (cut short within a piece, or a disk
+  // error) read as zeros: the file is read instead, which tells of an error
+  // as a read does, or ends the text at the cut.
+  if (data_.MappingFaulted()) {
+    data_ = PageBuffer();
+    size_ = 0;
+    lastWasCr_ = false;
+    starts_.clear();
+    starts_.push_back(0);
+    wideStarts_.clear();
+    wide_ = false;
+    return false;
+  }
   // Written after the size was taken: read on to the end, as a plain read does.
   for (auto at = static_cast<off_t>(end);;) {
     if (size_ == data_.capacity())

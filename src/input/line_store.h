@@ -169,7 +169,8 @@ private:
 #if !defined(_WIN32)
   // Takes the open plain file `fd` as a mapping, `chunk` bytes at a time,
   // and reads on whatever was written past the size it had; false, with
-  // nothing taken, where the file is not mapped.
+  // nothing taken, where the file is not mapped or a page of it could not
+  // be read.
   bool ReadMapped(int fd, size_t chunk, const std::function<void()>& pulse);
 #endif
 

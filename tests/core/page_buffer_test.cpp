@@ -11,6 +11,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define SORVANE_OWN_MALLOC 1
@@ -116,6 +121,40 @@ size_t HeldFreeBytes() {
 // What a worker thread freed goes back with ReturnFreedMemory, also after a
 // large block was freed (which raises the C library's own thresholds).
 // Only where the C library's allocator runs (not under the sanitizers).
+#if defined(__linux__)
+// A mapped file cut short: the bytes before the cut stay, a byte past it
+// reads as zero instead of faulting, and the mapping tells that a page read
+// as zeros; a mapping whose pages all came from its file tells nothing.
+TEST(PageBuffer, AMappedFileCutShortReadsZerosAndTellsOfIt) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / "sorvane_page_buffer_map";
+  std::filesystem::create_directories(dir);
+  constexpr size_t kSize = size_t{5} << 20, kCut = size_t{1} << 20;
+  const std::string bytes(kSize, 'm');
+  for (const bool cut : {false, true}) {
+    const std::filesystem::path path = dir / (cut ? "cut" : "whole");
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const PageBuffer buffer = PageBuffer::MapFile(fd, kSize, kSize + 1);
+    ::close(fd);
+    ASSERT_NE(buffer.data(), nullptr);
+    const volatile char* p = buffer.data();
+    EXPECT_EQ(p[kSize - 1], 'm');
+    if (cut)
+      std::filesystem::resize_file(path, kCut);
+    EXPECT_EQ(p[kCut - 1], 'm');
+    EXPECT_EQ(p[3 * kCut + 5], cut ? '\0' : 'm');
+    EXPECT_EQ(p[3 * kCut + 6], cut ? '\0' : 'm');
+    EXPECT_EQ(buffer.MappingFaulted(), cut);
+  }
+  std::filesystem::remove_all(dir);
+}
+#endif
+
 TEST(ReturnFreedMemory, GivesBackWhatAWorkerThreadFreed) {
 #if defined(SORVANE_GLIBC_HEAPS)
   FixFreedMemoryThresholds();
