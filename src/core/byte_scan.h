@@ -55,6 +55,34 @@ template <typename F> void ForEachByte(const char* begin, const char* end, char 
   }
 }
 
+// As ForEachByte, for a run that is mostly short (a line): sixteen bytes at
+// a time, the last sixteen ending at the run's end, of which only the bytes
+// not yet seen count.
+template <typename F> void ForEachByteInLine(const char* begin, const char* end, char c, F&& f) {
+  const char* p = begin;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  if (end - begin >= 16) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    const auto mask16 = [&](const char* at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    };
+    for (; end - p >= 16; p += 16)
+      for (unsigned found = mask16(p); found; found &= found - 1)
+        f(p + std::countr_zero(found));
+    if (p < end) {
+      const char* const last = end - 16;
+      for (unsigned found = mask16(last) >> (p - last); found; found &= found - 1)
+        f(p + std::countr_zero(found));
+    }
+    return;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == c)
+      f(p);
+}
+
 // As ForEachByte, up to the first `stop` byte: calls `f(p)` for each `c`
 // before it and returns its place, or `end` when there is none.
 template <typename F>

@@ -17,6 +17,13 @@ std::vector<size_t> Found(const char* begin, const char* end, char c) {
   return at;
 }
 
+std::vector<size_t> FoundInLine(const char* begin, const char* end, char c) {
+  std::vector<size_t> at;
+  ForEachByteInLine(begin, end, c,
+                    [&](const char* p) { at.push_back(static_cast<size_t>(p - begin)); });
+  return at;
+}
+
 std::vector<size_t> Naive(const char* begin, const char* end, char c) {
   std::vector<size_t> at;
   for (const char* p = begin; p < end; ++p)
@@ -45,11 +52,16 @@ TEST(ByteScan, FindsEveryPlaceInRunsAroundEachStep) {
       }
       run[size] = '\n'; // past the run
       EXPECT_EQ(Found(run, run + size, '\n'), Naive(run, run + size, '\n'));
+      EXPECT_EQ(FoundInLine(run, run + size, '\n'), Naive(run, run + size, '\n'));
       // The run ends at the buffer's end: nothing past it is read.
       auto exact = std::make_unique<char[]>(size ? size : 1);
       if (size)
         std::memcpy(exact.get(), run, size);
       EXPECT_EQ(Found(exact.get(), exact.get() + size, '\n'), Naive(run, run + size, '\n'));
+      EXPECT_EQ(FoundInLine(exact.get(), exact.get() + size, '\n'), Naive(run, run + size, '\n'));
+      // Nor before it: the run starts where its buffer starts.
+      EXPECT_EQ(FoundInLine(exact.get(), exact.get() + size, 'a'),
+                Naive(exact.get(), exact.get() + size, 'a'));
     }
   }
 }
@@ -59,6 +71,8 @@ TEST(ByteScan, HighBytesAndAnEmptyRun) {
   EXPECT_EQ(Found(text, text + 5, '\xff'), (std::vector<size_t>{0, 3}));
   EXPECT_EQ(Found(text, text + 5, '\x80'), (std::vector<size_t>{1}));
   EXPECT_TRUE(Found(nullptr, nullptr, '\n').empty());
+  EXPECT_EQ(FoundInLine(text, text + 5, '\xff'), (std::vector<size_t>{0, 3}));
+  EXPECT_TRUE(FoundInLine(nullptr, nullptr, '\n').empty());
 }
 
 // Up to the first stop byte, on runs around each step, with the stop

@@ -646,7 +646,8 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
     // colons are tried, not every byte.
     bool cseqIn = false, guidIn = false, guidNoBlankIn = false;
     if (!cseqDone || !guidDone) {
-      for (size_t c = line.find(':'); c != npos; c = line.find(':', c + 1)) {
+      ForEachByteInLine(line.data(), line.data() + line.size(), ':', [&](const char* colon) {
+        const auto c = static_cast<size_t>(colon - line.data());
         if (!cseqDone && c >= 4 && EqualsNoCase(line.substr(c - 4, 4), "cseq"))
           cseqIn = true;
         if (!guidDone && c >= kGuidName.size() &&
@@ -656,7 +657,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
           else
             guidNoBlankIn = true;
         }
-      }
+      });
     }
     if (!guidDone) {
       if (guidIn) {
