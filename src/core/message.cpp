@@ -11,6 +11,7 @@
 #include "core/regex.h"
 #include "core/string_list.h"
 #include "core/text.h"
+#include "core/text_shape.h"
 #include "core/time_model.h"
 
 namespace sorvane {
@@ -466,7 +467,8 @@ size_t FindUtcTime(std::string_view text) {
   constexpr std::string_view kName = "UTCTime";
   for (size_t p = FindAttributeNoCase(text, kName, 0); p != npos;
        p = FindAttributeNoCase(text, kName, p + 1)) {
-    if (HasShapeAt(text, p + kName.size() + 2, "dddd-dd-dd dd:dd:dd,ddd\""))
+    static constexpr TextShape kStamp("dddd-dd-dd dd:dd:dd,ddd\"");
+    if (kStamp.At(text, p + kName.size() + 2))
       return p + kName.size() + 2;
   }
   return npos;
@@ -479,7 +481,8 @@ bool FindLocalOffset(std::string_view text, int64_t& hours, int64_t& minutes) {
   // Each dash that may be the one after the year, in order of the start.
   for (size_t dash = text.find('-', 4); dash != npos; dash = text.find('-', dash + 1)) {
     const size_t start = dash - 4;
-    if (!HasShapeAt(text, start, "dddd-dd-ddTdd:dd:dd"))
+    static constexpr TextShape kLocal("dddd-dd-ddTdd:dd:dd");
+    if (!kLocal.At(text, start))
       continue;
     size_t i = start + 19;
     if (i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1])) {
@@ -487,7 +490,8 @@ bool FindLocalOffset(std::string_view text, int64_t& hours, int64_t& minutes) {
       while (i < text.size() && IsDigit(text[i]))
         ++i;
     }
-    if (i >= text.size() || (text[i] != '+' && text[i] != '-') || !HasShapeAt(text, i + 1, "dd:dd"))
+    static constexpr TextShape kOffset("dd:dd");
+    if (i >= text.size() || (text[i] != '+' && text[i] != '-') || !kOffset.At(text, i + 1))
       continue;
     const int64_t sign = text[i] == '-' ? -1 : 1;
     hours = sign * DigitsAt(text, i + 1, 2);
