@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "core/time_model.h"
 #include "protocols/sip/sip_message.h"
+#include "protocols/vcs_far_end.h"
 
 namespace sorvane {
 
@@ -13,81 +14,6 @@ constexpr Needle kNeedles[] = {{R"(Module="network.sip" )"}};
 
 bool Matches(std::string_view text, const SipFlavourInput&) {
   return ContainsAnyNeedle(text, kNeedles);
-}
-
-// The end of the line that holds `at`.
-size_t LineEnd(std::string_view text, size_t at) {
-  const size_t end = text.find('\n', at);
-  return end == npos ? text.size() : end;
-}
-
-struct FarEnd {
-  std::string_view side, ip, port;
-};
-
-// The far end's address in the common shape the pattern takes first:
-// `Src-ip="d.d.d.d" Src-port="d"` from `at`.
-bool ReadPlainFarEnd(std::string_view text, size_t at, FarEnd& out) {
-  size_t i = at + 8; // past `Src-ip="`
-  const size_t ipStart = i;
-  for (int dot = 0; dot < 4; ++dot) {
-    while (i < text.size() && IsDigit(text[i]))
-      ++i;
-    if (dot < 3) {
-      if (i >= text.size() || text[i] != '.')
-        return false;
-      ++i;
-    }
-  }
-  const size_t ipEnd = i;
-  if (i >= text.size() || text[i] != '"')
-    return false;
-  ++i;
-  const size_t blanks = i;
-  while (i < text.size() && text[i] == ' ')
-    ++i;
-  if (i == blanks || text.size() - i < 10)
-    return false;
-  const std::string_view side = text.substr(i, 3);
-  if ((!EqualsNoCase(side, "Src") && !EqualsNoCase(side, "Dst")) ||
-      !EqualsNoCase(text.substr(i + 3, 7), "-port=\""))
-    return false;
-  i += 10;
-  const size_t portStart = i;
-  while (i < text.size() && IsDigit(text[i]))
-    ++i;
-  if (i >= text.size() || text[i] != '"')
-    return false;
-  out = {text.substr(at, 3), text.substr(ipStart, ipEnd - ipStart),
-         text.substr(portStart, i - portStart)};
-  return true;
-}
-
-// The first match of the far end's address pattern. A match starts with
-// `Src-ip="` or `Dst-ip="` and stays within its line: the common shape is
-// read by hand, anything else by the pattern on the rest of that line.
-bool FindFarEnd(std::string_view text, FarEnd& out) {
-  static const Regex addresses(R"re((Src|Dst)-ip="(\d*.\d*.\d*.\d*)" +(Src|Dst)-port="(\d*)")re");
-  size_t from = 0;
-  while (from < text.size()) {
-    size_t p = FindAttributeNoCase(text, "-ip", from + 3);
-    while (p != npos && !EqualsNoCase(text.substr(p - 3, 3), "Src") &&
-           !EqualsNoCase(text.substr(p - 3, 3), "Dst"))
-      p = FindAttributeNoCase(text, "-ip", p + 1);
-    if (p == npos)
-      return false;
-    p -= 3;
-    if (ReadPlainFarEnd(text, p, out))
-      return true;
-    const size_t end = LineEnd(text, p);
-    Match m;
-    if (addresses.Search(text.substr(p, end - p), m)) {
-      out = {m.Group(1), m.Group(2), m.Group(4)};
-      return true;
-    }
-    from = end;
-  }
-  return false;
 }
 
 // The node's own address: the digits and dots of the first
@@ -118,7 +44,8 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   s.headerLine = 2;
   message.SetVcsTimestamp(s.text);
   s.Split();
-  if (FarEnd far; FindFarEnd(s.text, far)) {
+  static const Regex addresses(R"re((Src|Dst)-ip="(\d*.\d*.\d*.\d*)" +(Src|Dst)-port="(\d*)")re");
+  if (VcsFarEnd far; FindVcsFarEnd(s.text, addresses, 0, far)) {
     message.direction = EqualsNoCase(far.side, "Src") ? "In" : "Out";
     message.SetIpAddress(far.ip);
     message.portNumber.assign(far.port);

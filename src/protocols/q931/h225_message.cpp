@@ -5,6 +5,7 @@
 #include "core/pick_lists.h"
 #include "core/regex.h"
 #include "core/text.h"
+#include "protocols/vcs_far_end.h"
 
 namespace sorvane {
 
@@ -42,6 +43,21 @@ static constexpr NamePair kMessageNames[] = {
     {"Status Enquiry", "STATUS_ENQ"},
 };
 
+// The node's name in the heading `… <name> tvcs: UTCTime=…`: what stands
+// between the first blank and the last ` tvcs: UTCTime=` (either case).
+// False when the blank is the one that opens that text.
+bool ReadVcsHost(std::string_view line, std::string_view& host) {
+  constexpr std::string_view kTail = " tvcs: utctime=";
+  size_t last = npos;
+  for (size_t p = FindNoCase(line, kTail); p != npos; p = FindNoCase(line, kTail, p + 1))
+    last = p;
+  const size_t blank = line.find(' ');
+  if (last == npos || blank >= last)
+    return false;
+  host = line.substr(blank + 1, last - blank - 1);
+  return true;
+}
+
 // First capture of `re` in `text`, when the pattern matched with one.
 bool Capture(const Regex& re, std::string_view text, Match& m) {
   return re.Search(text, m) && m.GroupCount() > 1;
@@ -50,7 +66,6 @@ bool Capture(const Regex& re, std::string_view text, Match& m) {
 } // namespace
 
 H225Message::H225Message(std::string_view block) {
-  static const Regex host(R"( (.*) tvcs: UTCTime=)");
   static const Regex ras(R"(value RasMessage ::= (.*) :)");
   static const Regex type(R"(Message Type: (.*))");
   static const Regex ref(R"(Call reference value: 0x(.*))");
@@ -66,8 +81,8 @@ H225Message::H225Message(std::string_view block) {
   Match m;
   if (lines.size() >= 3) {
     SetVcsTimestamp(lines[0]);
-    if (Capture(host, lines[0], m))
-      SetNodeId(m.Group(1));
+    if (std::string_view host; ReadVcsHost(lines[0], host))
+      SetNodeId(host);
     if (lines[1].find("Sending") != npos) {
       direction = false;
     } else if (lines[1].find("Received") != npos) {
@@ -98,8 +113,8 @@ H225Message::H225Message(std::string_view block) {
       return;
     }
   }
-  if (Capture(address, block, m))
-    ipAddress.assign(m.Group(2));
+  if (VcsFarEnd far; FindVcsFarEnd(block, address, 2, far))
+    ipAddress.assign(far.ip);
   SetProtocol(found);
   SetMessageType(name);
   messageText.assign(block);

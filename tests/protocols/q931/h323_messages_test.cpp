@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/pick_lists.h"
+#include "core/regex.h"
 #include "protocols/q931/h225_asn_message.h"
 #include "protocols/q931/h225_message.h"
 #include "protocols/q931/h245_message.h"
@@ -144,6 +148,47 @@ TEST(H225MessageTest, VcsBlocks) {
   EXPECT_TRUE(pickLists.msgCallRefList.Contains("NONE"));
   H225Message oneLine(cases[7].text);
   EXPECT_EQ(oneLine.GetIPAddress(), "10.0.0.7");
+}
+
+// Blocks put together from pieces of the heading and the address, so that
+// near misses of every part meet the reading: the node's name and the
+// address are what their patterns take.
+TEST(H225MessageTest, HeadingAndAddressReadAsTheirPatternsReadThem) {
+  static const Regex host(R"( (.*) tvcs: UTCTime=)");
+  static const Regex address(R"re((Src|Dst)-ip="(\d*.\d*.\d*.\d*)"  (Src|Dst)-port="(\d*)")re");
+  const std::vector<std::string> headingPieces = {" ",
+                                                  "vcs01",
+                                                  " tvcs: UTCTime=",
+                                                  " TVCS: utctime=",
+                                                  " tvcs:",
+                                                  "UTCTime=",
+                                                  "x",
+                                                  "\r",
+                                                  "2026-05-12T13:45:10+00:00",
+                                                  "\"2026-05-12 13:45:10,250\""};
+  const std::vector<std::string> addressPieces = {
+      "Src-ip=\"", "Dst-ip=\"", "src-IP=\"",   "10.0.0.5",    ".",      "7",  "\"", "\"  ", "\"   ",
+      "\" ",       "  ",        "Src-port=\"", "DST-port=\"", "1720\"", "\"", "\n", "x",    " "};
+  std::mt19937 random(7);
+  const auto draw = [&](const std::vector<std::string>& pieces, int most) {
+    std::string text;
+    for (int i = 0, n = 1 + static_cast<int>(random() % most); i < n; ++i)
+      text += pieces[random() % pieces.size()];
+    return text;
+  };
+  for (int n = 0; n < 3000; ++n) {
+    const std::string heading = draw(headingPieces, 8);
+    const std::string block = heading + "\nReceived H.225 PDU:\n  Q931 message:\n" +
+                              draw(addressPieces, 12) + "\n" + draw(addressPieces, 12);
+    SCOPED_TRACE(block);
+    std::string_view first = heading;
+    if (!first.empty() && first.back() == '\r')
+      first.remove_suffix(1);
+    const H225Message m(block);
+    Match found;
+    EXPECT_EQ(m.GetNodeId(), host.Search(first, found) ? found.Group(1) : "");
+    EXPECT_EQ(m.GetIPAddress(), address.Search(block, found) ? found.Group(2) : "");
+  }
 }
 
 // Messages made empty and then set, as the filters' tests make them; the

@@ -1,0 +1,24 @@
+// The far end's address a VCS entry names: `Src-ip="d.d.d.d" Src-port="d"`
+// for what it received, `Dst-ip=… Dst-port=…` for what it sent.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/regex.h"
+
+namespace sorvane {
+
+struct VcsFarEnd {
+  std::string_view side, ip, port; // side: "Src" or "Dst" as the text has it
+};
+
+// The first match in `text` of `pattern`: a pattern whose every match starts
+// with `Src-ip="` or `Dst-ip="` (either case) and stays within one line, with
+// the side, the address and the port its groups 1, 2 and 4. `blanks`: the
+// blanks the pattern takes between the address and the port, 0 for one or
+// more. The common shape is read by hand, anything else by the pattern on
+// the rest of the line.
+bool FindVcsFarEnd(std::string_view text, const Regex& pattern, size_t blanks, VcsFarEnd& out);
+
+} // namespace sorvane
