@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/byte_scan.h"
 #include "core/intake_log.h"
 #include "core/page_buffer.h"
 #include "core/regex.h"
@@ -156,8 +159,10 @@ constexpr std::pair<std::string_view, char> kEntities[] = {
 // The length of the predefined entity at the start of `rest` and its
 // character; 0 when there is none.
 size_t EntityAt(std::string_view rest, char& ch) {
+  if (rest.size() < 4)
+    return 0;
   for (const auto& [entity, c] : kEntities) {
-    if (rest.substr(0, entity.size()) == entity) {
+    if (entity[1] == rest[1] && rest.substr(0, entity.size()) == entity) {
       ch = c;
       return entity.size();
     }
@@ -165,50 +170,135 @@ size_t EntityAt(std::string_view rest, char& ch) {
   return 0;
 }
 
-// Whether an attribute value needs nothing but what AppendDecoded does: no
-// '<' and no '&' but of the five predefined entities.
-bool Decodable(std::string_view raw) {
-  if (raw.find('<') != npos)
-    return false;
-  char ch = 0;
-  for (size_t amp = raw.find('&'); amp != npos; amp = raw.find('&', amp + 1))
-    if (EntityAt(raw.substr(amp), ch) == 0)
-      return false;
-  return true;
+// What an attribute value's bytes ask of its decoding.
+enum ValueMarks : uint8_t {
+  kEntity = 1,     // a predefined entity, expanded
+  kCr = 2,         // a CR, made a line end
+  kUndecodable = 4 // a '<' or an '&' of no predefined entity: the parser reads it
+};
+
+// An attribute value as written, between its quotes, and its marks.
+struct RawValue {
+  std::string_view text;
+  uint8_t marks = 0;
+};
+
+// The place of the first `quote` at or after `from` in `text`, npos when
+// there is none; `marks` gets the marks of the bytes before it. One pass
+// finds the quote and the bytes that need decoding, 16 bytes at a time
+// where the processor compares 16 at once.
+size_t ValueEnd(std::string_view text, size_t from, char quote, uint8_t& marks) {
+  // An entity holds no quote: it is read whole from the text.
+  const auto note = [&](size_t at) {
+    char ch = 0;
+    switch (text[at]) {
+    case '&':
+      marks |= EntityAt(text.substr(at), ch) != 0 ? kEntity : kUndecodable;
+      break;
+    case '<':
+      marks |= kUndecodable;
+      break;
+    case '\r':
+      marks |= kCr;
+      break;
+    default:
+      break;
+    }
+  };
+  const size_t n = text.size();
+  size_t i = from;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  if (n >= 16 && i < n) {
+    const __m128i quotes = _mm_set1_epi8(quote);
+    const __m128i amps = _mm_set1_epi8('&');
+    const __m128i opens = _mm_set1_epi8('<');
+    const __m128i crs = _mm_set1_epi8('\r');
+    // The quotes and the other bytes looked for in the 16 bytes at `at`,
+    // those before `skip` left out; the place of the quote, if any.
+    const auto block = [&](size_t at, unsigned skip) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      const __m128i ends = _mm_cmpeq_epi8(b, quotes);
+      const __m128i stops = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(b, amps), _mm_cmpeq_epi8(b, opens)), _mm_cmpeq_epi8(b, crs));
+      // Most blocks hold none of them.
+      if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, stops))) >> skip) == 0)
+        return npos;
+      const auto end = static_cast<unsigned>(_mm_movemask_epi8(ends)) >> skip << skip;
+      auto stop = static_cast<unsigned>(_mm_movemask_epi8(stops)) >> skip << skip;
+      if (end != 0)
+        stop &= (end & (0u - end)) - 1; // the bits below the quote
+      for (; stop != 0; stop &= stop - 1)
+        note(at + static_cast<size_t>(std::countr_zero(stop)));
+      return end != 0 ? at + static_cast<size_t>(std::countr_zero(end)) : npos;
+    };
+    for (; n - i >= 16; i += 16)
+      if (const size_t end = block(i, 0); end != npos)
+        return end;
+    // The last 16 bytes, of which those before `i` are seen already.
+    return i < n ? block(n - 16, static_cast<unsigned>(i - (n - 16))) : npos;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (text[i] == quote)
+      return i;
+    note(i);
+  }
+  return npos;
 }
 
-// Appends a Decodable attribute value as the parser gives it: line ends made
-// '\n', the predefined entities expanded.
-void AppendDecoded(std::string_view raw, std::string& out) {
-  size_t i = 0;
-  size_t cr = raw.find('\r');
-  size_t amp = raw.find('&');
-  while (i < raw.size()) {
-    const size_t j = std::min({cr, amp, raw.size()});
-    out.append(raw.data() + i, j - i);
-    if (j == raw.size())
-      break;
-    if (j == cr) {
-      out.push_back('\n');
-      i = j + (j + 1 < raw.size() && raw[j + 1] == '\n' ? 2 : 1);
-      cr = raw.find('\r', i);
-    } else {
-      char ch = 0;
-      const size_t length = EntityAt(raw.substr(j), ch);
-      out.push_back(ch);
-      i = j + std::max<size_t>(length, 1);
-      amp = raw.find('&', i);
+// Whether a value needs nothing but what DecodeTo does.
+bool Decodable(const RawValue& value) {
+  return (value.marks & kUndecodable) == 0;
+}
+
+// Writes a Decodable value at `out` as the parser gives it: line ends made
+// '\n', the predefined entities expanded. Gives the end of what it wrote,
+// at most the value's length on from `out`.
+char* DecodeTo(const RawValue& value, char* out) {
+  const char* p = value.text.data();
+  const char* const end = p + value.text.size();
+  if ((value.marks & (kEntity | kCr)) == 0) {
+    if (p != end)
+      std::memcpy(out, p, value.text.size());
+    return out + value.text.size();
+  }
+  char ch = 0;
+  if ((value.marks & kCr) == 0) {
+    while (true) {
+      p = CopyBefore(p, end, '&', out);
+      if (p == end)
+        return out;
+      p += std::max<size_t>(EntityAt(std::string_view(p, end - p), ch), 1);
+      *out++ = ch;
     }
   }
+  while (p < end) {
+    if (*p == '\r') {
+      *out++ = '\n';
+      p += p + 1 < end && p[1] == '\n' ? 2 : 1;
+    } else if (*p == '&') {
+      p += std::max<size_t>(EntityAt(std::string_view(p, end - p), ch), 1);
+      *out++ = ch;
+    } else {
+      *out++ = *p++;
+    }
+  }
+  return out;
+}
+
+// Whether `text` is `name` in any letter case; as written, the usual way,
+// it is seen at once.
+bool IsNoCase(std::string_view text, std::string_view name) {
+  return text == name || EqualsNoCase(text, name);
 }
 
 // A Decodable value as the parser gives it, in `scratch` when it needs
 // decoding.
-std::string_view Decoded(std::string_view raw, std::string& scratch) {
-  if (raw.find('\r') == npos && raw.find('&') == npos)
-    return raw;
-  scratch.clear();
-  AppendDecoded(raw, scratch);
+std::string_view Decoded(const RawValue& value, std::string& scratch) {
+  if ((value.marks & (kEntity | kCr)) == 0)
+    return value.text;
+  scratch.resize(value.text.size());
+  scratch.resize(static_cast<size_t>(DecodeTo(value, scratch.data()) - scratch.data()));
   return scratch;
 }
 
@@ -217,10 +307,11 @@ std::string_view Decoded(std::string_view raw, std::string& scratch) {
 // has a first child element and its name, and the "Value" attributes of
 // the children of that; and the offset just past its end.
 struct PlainMessage {
-  std::string_view name, protocol, source, destination, timestamp;
+  std::string_view name;
+  RawValue protocol, source, destination, timestamp;
   std::string_view directionName, sipName;
   bool hasSip = false;
-  std::vector<std::string_view> pieces;
+  std::vector<RawValue> pieces;
   size_t end = 0;
 };
 
@@ -305,17 +396,21 @@ public:
 
 private:
   void SkipSpace() {
-    while (pos_ < text_.size() && IsXmlSpace(text_[pos_]))
-      ++pos_;
+    size_t at = pos_;
+    while (at < text_.size() && IsXmlSpace(text_[at]))
+      ++at;
+    pos_ = at;
   }
 
   std::string_view Name() {
     const size_t start = pos_;
-    if (pos_ >= text_.size() || !IsNameStart(text_[pos_]))
+    if (start >= text_.size() || !IsNameStart(text_[start]))
       return {};
-    while (pos_ < text_.size() && IsNameChar(text_[pos_]))
-      ++pos_;
-    return text_.substr(start, pos_ - start);
+    size_t at = start + 1;
+    while (at < text_.size() && IsNameChar(text_[at]))
+      ++at;
+    pos_ = at;
+    return text_.substr(start, at - start);
   }
 
   // The attributes of a start tag up to its '>' or "/>": each after a
@@ -353,10 +448,11 @@ private:
       SkipSpace();
       if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\''))
         return false;
-      const size_t end = text_.find(text_[pos_], pos_ + 1);
+      RawValue value;
+      const size_t end = ValueEnd(text_, pos_ + 1, text_[pos_], value.marks);
       if (end == npos)
         return false;
-      const std::string_view value = text_.substr(pos_ + 1, end - pos_ - 1);
+      value.text = text_.substr(pos_ + 1, end - pos_ - 1);
       pos_ = end + 1;
       if (depth == 1) {
         Keep(name, "protocol", value, message_.protocol);
@@ -371,9 +467,9 @@ private:
   }
 
   // The first attribute of a name counts; a missing one reads as empty.
-  static void Keep(std::string_view name, std::string_view wanted, std::string_view value,
-                   std::string_view& slot) {
-    if (name == wanted && slot.data() == nullptr)
+  static void Keep(std::string_view name, std::string_view wanted, const RawValue& value,
+                   RawValue& slot) {
+    if (name == wanted && slot.text.data() == nullptr)
       slot = value;
   }
 
@@ -451,8 +547,8 @@ bool ReadPlainTps(std::string_view text, Make&& make, Passed&& passed) {
   std::string protocol, source, destination, stamp, body;
   // Whether the element is a SIP message, its protocol decoded.
   auto wanted = [&](const PlainMessage& m) {
-    return EqualsNoCase(m.name, "message") && m.hasSip && EqualsNoCase(m.sipName, "SIP") &&
-           EqualsNoCase(Decoded(m.protocol, protocol), "SIP");
+    return IsNoCase(m.name, "message") && m.hasSip && IsNoCase(m.sipName, "SIP") &&
+           IsNoCase(Decoded(m.protocol, protocol), "SIP");
   };
   // One pass checks the whole text and notes where the SIP messages stand;
   // they are made once the pass is through, so a document handed to the
@@ -462,12 +558,15 @@ bool ReadPlainTps(std::string_view text, Make&& make, Passed&& passed) {
     return false;
   struct Span {
     uint32_t at = 0, size = 0;
+    uint8_t marks = 0;
   };
-  const auto span = [&](std::string_view v) {
+  const auto span = [&](std::string_view v, uint8_t marks = 0) {
     return Span{static_cast<uint32_t>(v.data() ? v.data() - text.data() : 0),
-                static_cast<uint32_t>(v.size())};
+                static_cast<uint32_t>(v.size()), marks};
   };
+  const auto spanOf = [&](const RawValue& v) { return span(v.text, v.marks); };
   const auto view = [&](Span s) { return text.substr(s.at, s.size); };
+  const auto value = [&](Span s) { return RawValue{view(s), s.marks}; };
   struct Noted {
     Span directionName, source, destination, timestamp;
     uint32_t pieceCount = 0;
@@ -481,31 +580,38 @@ bool ReadPlainTps(std::string_view text, Make&& make, Passed&& passed) {
       return false;
     if (!wanted(m))
       return true;
-    for (const std::string_view raw : {m.source, m.destination, m.timestamp})
-      if (!Decodable(raw))
+    for (const RawValue* raw : {&m.source, &m.destination, &m.timestamp})
+      if (!Decodable(*raw))
         return false;
-    for (const std::string_view raw : m.pieces)
+    for (const RawValue& raw : m.pieces)
       if (!Decodable(raw))
         return false;
     noted.push_back({.directionName = span(m.directionName),
-                     .source = span(m.source),
-                     .destination = span(m.destination),
-                     .timestamp = span(m.timestamp),
+                     .source = spanOf(m.source),
+                     .destination = spanOf(m.destination),
+                     .timestamp = spanOf(m.timestamp),
                      .pieceCount = static_cast<uint32_t>(m.pieces.size()),
                      .end = static_cast<uint32_t>(m.end)});
-    for (const std::string_view raw : m.pieces)
-      pieces.push_back(span(raw));
+    for (const RawValue& raw : m.pieces)
+      pieces.push_back(spanOf(raw));
     return true;
   });
   if (!plain)
     return false;
   for (; !noted.empty(); noted.pop_front()) {
     const Noted& n = noted.front();
-    body.clear();
+    // The pieces are decoded straight into the body's room, which no
+    // decoding makes longer than the pieces as written.
+    size_t room = 0;
+    for (uint32_t i = 0; i < n.pieceCount; ++i)
+      room += pieces[i].size;
+    body.resize(room);
+    char* out = body.data();
     for (uint32_t i = 0; i < n.pieceCount; ++i, pieces.pop_front())
-      AppendDecoded(view(pieces.front()), body);
-    make(view(n.directionName), Decoded(view(n.source), source),
-         Decoded(view(n.destination), destination), Decoded(view(n.timestamp), stamp), body);
+      out = DecodeTo(value(pieces.front()), out);
+    body.resize(static_cast<size_t>(out - body.data()));
+    make(view(n.directionName), Decoded(value(n.source), source),
+         Decoded(value(n.destination), destination), Decoded(value(n.timestamp), stamp), body);
     passed(n.end);
   }
   return true;

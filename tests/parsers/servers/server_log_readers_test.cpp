@@ -588,6 +588,16 @@ TEST(TpsXmlReader, DeclaredEntitiesAreNotExpanded) {
 // ways give the same messages, times, addresses and log rows.
 TEST(TpsXmlReader, PlainDocumentsGiveWhatTheXmlParserGives) {
   const std::string invite = "INVITE sip:b@h SIP/2.0\nCall-ID: c1\nCSeq: 1 INVITE\n";
+  // Pieces of every length up to past 32 bytes, entities at their ends and
+  // side by side: the quote and the entities fall at every place of a block.
+  std::string spread = "<message protocol=\"SIP\" source=\"&quot;1.1.1.1:1\" timestamp=\"&amp;\">"
+                       "<RX><SIP><p Value=\"" +
+                       invite + "\"/>";
+  for (size_t n = 0; n <= 36; ++n)
+    spread += "<p Value=\"X-" + std::string(n, 'a') + ": &lt;" + std::string(n % 5, 'b') +
+              "&gt;&amp;&apos;&quot;\n\"/><p Value=\"" + std::string(n, 'c') + "&amp;\"/>";
+  spread += "</SIP></RX></message>";
+  const std::string odd = "<message protocol=\"SIP\"><RX><SIP><p Value=\"" + invite;
   const struct {
     const char* what;
     std::string inner; // the root's children
@@ -612,6 +622,13 @@ TEST(TpsXmlReader, PlainDocumentsGiveWhatTheXmlParserGives) {
            "<message protocol=\"SIP\"><RX><Other/><SIP><p Value=\"U\"/></SIP></RX></message>"
            "<message protocol=\"SIP\"/><other protocol=\"SIP\"><RX><SIP/></RX></other>"
            "<message protocol=\"SIP\"><RX/></message>"},
+      {"entities at every place of a block", spread},
+      {"an entity cut short at a value's end", odd + "X: a&lt\"/></SIP></RX></message>"},
+      {"an entity in capitals", odd + "X: &LT;a&GT;\"/></SIP></RX></message>"},
+      {"an ampersand alone", odd + "X: a & b\"/></SIP></RX></message>"},
+      {"a character reference", odd + "X: &#97;\"/></SIP></RX></message>"},
+      {"the other quote and bytes past ASCII",
+       odd + "X: it's \xc3\xa9\n\"/><p Value='Y: \"\xff\"\n'/></SIP></RX></message>"},
   };
   for (const auto& c : cases) {
     const std::string head = "<?xml version=\"1.0\"?>\n";
