@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -184,11 +186,25 @@ struct FarEnd {
   std::string_view address, port;
 };
 
+// The first place of `lead` in `line`, any letter case: the first as
+// written, unless one in another case starts before it, at a byte that
+// reads as its first.
+size_t FirstNoCase(std::string_view line, std::string_view lead) {
+  const size_t exact = line.find(lead);
+  if (exact == npos)
+    return FindNoCase(line, lead);
+  const char first = ToLowerAscii(lead.front());
+  for (size_t i = 0; i < exact; ++i)
+    if (ToLowerAscii(line[i]) == first)
+      return FindNoCase(line.substr(0, exact + lead.size()), lead);
+  return exact;
+}
+
 // The address and port after the first `lead` ("SIP Bytes OUT to ", any
 // letter case) that has "d.d.d.d:p" after it; the digit runs end at a fixed
 // non-digit or take all digits.
 std::optional<FarEnd> FarEndAfter(std::string_view line, std::string_view lead) {
-  for (size_t p = FindNoCase(line, lead); p != npos; p = FindNoCase(line, lead, p + 1)) {
+  for (size_t p = FirstNoCase(line, lead); p != npos; p = FindNoCase(line, lead, p + 1)) {
     const size_t start = p + lead.size();
     size_t at = start;
     bool ok = true;
@@ -213,8 +229,16 @@ class BroadworksLogReader {
 public:
   static constexpr bool kEndLogLine = true;
 
-  BroadworksLogReader(const ParseContext& ctx, const SourceFileRef& file)
-      : ctx_(ctx), file_(file) {}
+  // `piece` is the text of the lines to read, the one after them left out.
+  BroadworksLogReader(const ParseContext& ctx, const SourceFileRef& file, std::string_view piece)
+      : ctx_(ctx), file_(file), piece_(piece) {
+    if (piece.empty())
+      return;
+    pieceAt_ = reinterpret_cast<uintptr_t>(piece.data());
+    barFrom_ = pieceAt_;
+    pieceEnd_ = pieceAt_ + piece.size();
+    nextBar_ = NextBar(0);
+  }
 
   int StartsEntry(std::string_view line) {
     const size_t host = line.find(kHostMarker);
@@ -222,7 +246,7 @@ public:
       hostName_.assign(Trim(line.substr(host + kHostMarker.size())));
       return 0;
     }
-    if (!HasEntryMarker(line))
+    if (!MayHoldMarker(line) || !HasEntryMarker(line))
       return 0;
     entry_ = EntryState{};
     entry_.line = line;
@@ -231,7 +255,7 @@ public:
 
   BodyEnd EndsBody(int, std::string_view line) {
     // An entry never reaches into the next one, of whatever category.
-    if (IsStampedEntryLine(line) || HasEntryMarker(line))
+    if (IsStampedEntryLine(line) || (MayHoldMarker(line) && HasEntryMarker(line)))
       return BodyEnd::kGiveBack;
     ++entry_.bodyLines;
     entry_.drop = true;
@@ -312,6 +336,27 @@ public:
   }
 
 private:
+  // Whether the line may hold an entry marker: false when it is a line of
+  // the piece with no '|'. The piece's next '|' is looked for once for all
+  // the lines before it, which then need no search of their own.
+  bool MayHoldMarker(std::string_view line) {
+    const auto start = reinterpret_cast<uintptr_t>(line.data());
+    if (start < barFrom_ || line.size() > pieceEnd_ - start)
+      return true;
+    if (start > nextBar_) {
+      barFrom_ = start;
+      nextBar_ = NextBar(start - pieceAt_);
+    }
+    return nextBar_ < start + line.size();
+  }
+
+  // The place of the piece's first '|' at or after `offset`, its end when
+  // there is none.
+  uintptr_t NextBar(size_t offset) const {
+    const size_t bar = piece_.find('|', offset);
+    return pieceAt_ + (bar == npos ? piece_.size() : bar);
+  }
+
   // Takes the direction and far end of an address line; false for any other
   // line.
   bool ReadAddressLine(std::string_view line) {
@@ -373,6 +418,13 @@ private:
 
   const ParseContext& ctx_;
   const SourceFileRef& file_;
+  // The piece's text, where it starts and ends, and its first '|' at or
+  // after `barFrom_` (its end: none); no line is of an empty piece.
+  std::string_view piece_;
+  uintptr_t pieceAt_ = 0;
+  uintptr_t pieceEnd_ = 0;
+  uintptr_t barFrom_ = UINTPTR_MAX;
+  uintptr_t nextBar_ = 0;
   EntryState entry_;
   std::string hostName_;
   std::string lastNodeId_;
@@ -384,7 +436,16 @@ private:
 
 void ParseBroadworkLog(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
                        const MessagesToRead&) {
-  BroadworksLogReader reader(ctx, file);
+  // The text of the lines the iterator has yet to give.
+  std::string_view piece;
+  const std::shared_ptr<const LineStore>& store = lines.Lines();
+  if (store && lines.counter >= 0 && lines.counter <= lines.size &&
+      static_cast<size_t>(lines.size) < store->LineCount()) {
+    const std::string_view first = store->Line(static_cast<size_t>(lines.counter));
+    const std::string_view last = store->Line(static_cast<size_t>(lines.size));
+    piece = std::string_view(first.data(), last.data() + last.size() - first.data());
+  }
+  BroadworksLogReader reader(ctx, file, piece);
   RunTextReader(ctx, lines, reader);
 }
 

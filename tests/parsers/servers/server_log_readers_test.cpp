@@ -486,6 +486,64 @@ TEST(BroadworksLogReader, MessageTextIsTheSameWhateverBlanksAndLineEndsSurroundI
   }
 }
 
+// A body ends at a line that holds " | Sip", letters and " | " anywhere,
+// whatever bars the lines before it hold; the far end is the first address
+// after the lead in any letter case.
+TEST(BroadworksLogReader, MarkersAndFarEndsAreFoundWhereverTheyStand) {
+  const std::string entry = "2023.05.04 12:00:00:123 UTC | Info | Sip | x\n";
+  const std::string in = "\tSIP Bytes IN from 10.8.8.8:5060\n";
+  const std::string message = "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1";
+  std::string headers;
+  for (size_t i = 1; i <= 40; ++i)
+    headers += "X-" + std::to_string(i) + ": " + std::string(i * 3, 'a') + "\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> ips; // of the messages made
+    std::string firstText;
+  } cases[] = {
+      {"bars that make no marker",
+       entry + in + message + "\nX-A: a | b | Sip\nX-B: | Sip |\n",
+       {"10.8.8.8"},
+       message + "\nX-A: a | b | Sip\nX-B: | Sip |"},
+      {"a bar first on the line",
+       entry + in + message + "\n| Sip | z\n",
+       {"10.8.8.8"},
+       message + "\n| Sip | z"},
+      {"a marker without a stamp",
+       entry + in + message + "\n | SipMedia | y\n" + in + message,
+       {"10.8.8.8", "10.8.8.8"},
+       message},
+      {"a marker after many lines with no bar",
+       entry + in + message + "\n" + headers + entry + in + message,
+       {"10.8.8.8", "10.8.8.8"},
+       message + "\n" + headers.substr(0, headers.size() - 1)},
+      {"the lead in other letters first",
+       entry + "\tsip bytes in from 10.1.1.1:1 SIP Bytes IN from 10.8.8.8:5060\n" + message,
+       {"10.1.1.1"},
+       message},
+      {"the lead as written first with no address",
+       entry + "\tSIP Bytes IN from x sip BYTES in FROM 10.1.1.1:1\n" + message,
+       {"10.1.1.1"},
+       message},
+      {"the lead in other letters first with no address",
+       entry + "\tSIP BYTES IN FROM x SIP Bytes IN from 10.8.8.8:5060\n" + message,
+       {"10.8.8.8"},
+       message},
+  };
+  for (const auto& c : cases) {
+    ReaderRig app;
+    RunLogReader(app, ParseBroadworkLog, c.text);
+    std::vector<std::string> ips;
+    for (const SipRow& row : SipRows(app))
+      ips.push_back(row.ip);
+    EXPECT_EQ(ips, c.ips) << c.what;
+    if (!ips.empty()) {
+      EXPECT_EQ(SipAt(app, 0).GetMsgText(), c.firstText) << c.what;
+    }
+  }
+}
+
 // Lines past the end of the file are not counted.
 TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExist) {
   ReaderRig app;
