@@ -1,6 +1,7 @@
 #include "parsers/servers/cusp_log_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/text.h"
 #include "core/time_model.h"
@@ -55,14 +56,45 @@ bool StartsLogRecord(std::string_view line) {
   return false;
 }
 
+// Whether a line's first byte may start a log record: a bracket, a blank or
+// a level's first letter. Most lines of a message are told by it at once.
+inline bool MayStartLogRecord(std::string_view line) {
+  if (line.empty())
+    return false;
+  switch (line[0]) {
+  case '[':
+  case ' ':
+  case '\t':
+  case 'T':
+  case 'D':
+  case 'I':
+  case 'W':
+  case 'E':
+  case 'F':
+    return true;
+  default:
+    return false;
+  }
+}
+
 // Whether the line holds the packet line's marker: looked for in every
 // line, from its "L", which SIP lines hold far less often than its "D".
-bool HasWireMarker(std::string_view line) {
+// Lines shorter than the marker, as most SDP lines are, are told at once.
+inline bool HasWireMarker(std::string_view line) {
   constexpr size_t kL = kCuspWireMarker.find('L');
-  for (size_t p = line.find('L', kL); p != npos; p = line.find('L', p + 1))
-    if (line.substr(p - kL).starts_with(kCuspWireMarker))
+  constexpr size_t kAfterL = kCuspWireMarker.size() - kL;
+  if (line.size() < kCuspWireMarker.size())
+    return false;
+  const char* const last = line.data() + line.size() - kAfterL; // the last place of the "L"
+  for (const char* p = line.data() + kL;; ++p) {
+    p = static_cast<const char*>(std::memchr(p, 'L', static_cast<size_t>(last - p) + 1));
+    if (!p)
+      return false;
+    if (std::memcmp(p - kL, kCuspWireMarker.data(), kCuspWireMarker.size()) == 0)
       return true;
-  return false;
+    if (p == last)
+      return false;
+  }
 }
 
 class CuspLogReader {
@@ -72,15 +104,23 @@ public:
   CuspLogReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
 
   int StartsEntry(std::string_view line) {
-    const int kind = HasWireMarker(line) ? 1 : 0;
+    // The line the body loop gave back for its marker holds it.
+    const bool marked =
+        (!marked_.empty() && line.data() == marked_.data() && line.size() == marked_.size()) ||
+        HasWireMarker(line);
+    const int kind = marked ? 1 : 0;
     if (kind != 0)
       packet_ = {};
     return kind;
   }
   // A message ends at the next log record, whether or not it is a packet
   // line: the server writes other records between its packets.
-  BodyEnd EndsBody(int, std::string_view line) const {
-    return HasWireMarker(line) || StartsLogRecord(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
+  BodyEnd EndsBody(int, std::string_view line) {
+    if (HasWireMarker(line)) {
+      marked_ = line;
+      return BodyEnd::kGiveBack;
+    }
+    return MayStartLogRecord(line) && StartsLogRecord(line) ? BodyEnd::kGiveBack : BodyEnd::kNo;
   }
   // The empty line before the SDP belongs to the message.
   bool KeepsLine(int, std::string_view) const { return true; }
@@ -137,6 +177,7 @@ private:
   const ParseContext& ctx_;
   const SourceFileRef& file_;
   Packet packet_;
+  std::string_view marked_; // the last line the body loop found the marker in
 };
 
 } // namespace

@@ -189,7 +189,8 @@ TEST(CuspLogReader, MessageEndsAtTheNextLogRecord) {
   }
   EXPECT_NE(SipAt(app, 1).GetMsgText().find("m=audio 20000 RTP/AVP 0"), std::string::npos);
 
-  // Lines of a message that merely hold a level word or a date stay in it.
+  // Lines of a message that merely hold a level word or a date stay in it;
+  // a record's first line and any line with the packet marker end it.
   struct Case {
     const char* line;
     bool ends;
@@ -203,6 +204,18 @@ TEST(CuspLogReader, MessageEndsAtTheNextLogRecord) {
       {"[t] DEBUG at 2024.05.01", false},
       {"[t DEBUG 2024.05.01 10:20:30:201", false},
       {"DEBUG 24.05.01 10:20:30:201", false},
+      {"\tWARN 2024.05.01 10:20:30:201 x", true},
+      {"FATAL 2024.", true},
+      {"Type: TRACE 2024.05.01", false},
+      {"F", false},
+      {"[", false},
+      {"", false},
+      // Near misses of the packet marker.
+      {"DsSipLlApi.Wir", false},
+      {"sSipLlApi.Wire and more", false},
+      {"dssipllapi.wire - Sending", false},
+      {"DsSipLlApi:Wire", false},
+      {"LLLLLLLLLLLLLLLLLLLLLLLL", false},
   };
   for (const Case& c : cases) {
     RunLogReader(app, ParseCuspLogTraceFile,
@@ -211,6 +224,18 @@ TEST(CuspLogReader, MessageEndsAtTheNextLogRecord) {
                      std::string(c.line) + "\nCall-ID: k\n");
     ASSERT_EQ(SipRows(app).size(), 1u) << c.line;
     EXPECT_EQ(SipAt(app, 0).GetCallId().empty(), c.ends) << c.line;
+  }
+  // The packet marker anywhere in a line starts the next packet there.
+  for (const char* line :
+       {"x DsSipLlApi.Wire", "DsSipLlApi.Wire", "a=X: LLLLLLLLLLLLLLLL DsSipLlApi.WireL",
+        "DsSipLlApi.WireDsSipLlApi.Wire"}) {
+    RunLogReader(app, ParseCuspLogTraceFile,
+                 "[w] DEBUG 2024.05.01 10:20:30:123 DsSipLlApi.Wire - Received UDP packet on "
+                 "10.1.1.1:5060, source 10.1.1.2:5060\nBYE sip:a@b SIP/2.0\n" +
+                     std::string(line) + "\nCall-ID: k\n");
+    ASSERT_EQ(SipRows(app).size(), 2u) << line;
+    EXPECT_TRUE(SipAt(app, 0).GetCallId().empty()) << line;
+    EXPECT_EQ(SipAt(app, 1).GetCallId(), "k") << line;
   }
 }
 
