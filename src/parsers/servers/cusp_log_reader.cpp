@@ -184,114 +184,126 @@ private:
 
 namespace {
 
-// A cursor over a packet line that takes the parts of its pattern one by
-// one; letters match in either case, as in the pattern the line is defined
-// by. Each part has one way to match, so the first try decides.
-struct PacketCursor {
-  std::string_view line;
-  size_t at = 0;
-  bool ok = true;
+// A packet line is read part by part along its pattern: each step takes the
+// place it starts at and gives the place after its part, null where the
+// part is not there (and at once when given null). Letters match in either
+// case, as in the pattern the line is defined by; each part has one way to
+// match, so the first miss ends the try.
+using Place = const char*;
 
-  void Word(std::string_view word) {
-    // The case as written is tried first: it is the usual one.
-    ok = ok && line.size() - at >= word.size() &&
-         (line.substr(at, word.size()) == word || EqualsNoCase(line.substr(at, word.size()), word));
-    if (ok)
-      at += word.size();
-  }
-  // One byte of any kind but a line end.
-  void AnyByte() {
-    ok = ok && at < line.size() && line[at] != '\n';
-    if (ok)
-      ++at;
-  }
-  void Byte(char c) {
-    ok = ok && at < line.size() && line[at] == c;
-    if (ok)
-      ++at;
-  }
-  void Blanks() {
-    while (ok && at < line.size() && line[at] == ' ')
-      ++at;
-  }
-  // One or more digits, or exactly `count` when given.
-  std::string_view Digits(size_t count = 0) {
-    const size_t start = at;
-    while (ok && at < line.size() && IsDigit(line[at]) && (count == 0 || at - start < count))
-      ++at;
-    ok = ok && at > start && (count == 0 || at - start == count);
-    return line.substr(start, at - start);
-  }
-  // d+.d+.d+.d+
-  std::string_view Address() {
-    const size_t start = at;
-    Digits();
-    for (int i = 0; i < 3; ++i) {
-      Byte('.');
-      Digits();
-    }
-    return line.substr(start, at - start);
-  }
-};
+// A word given as a literal: its length is known where it is compared.
+template <size_t N> Place Word(Place at, Place end, const char (&word)[N]) {
+  constexpr size_t n = N - 1;
+  if (!at || static_cast<size_t>(end - at) < n)
+    return nullptr;
+  // The case as written is tried first: it is the usual one.
+  if (std::memcmp(at, word, n) != 0 && !EqualsNoCase(std::string_view(at, n), {word, n}))
+    return nullptr;
+  return at + n;
+}
+Place Byte(Place at, Place end, char c) {
+  return at && at != end && *at == c ? at + 1 : nullptr;
+}
+// One byte of any kind but a line end.
+Place AnyByte(Place at, Place end) {
+  return at && at != end && *at != '\n' ? at + 1 : nullptr;
+}
+// None or more.
+Place Blanks(Place at, Place end) {
+  while (at && at != end && *at == ' ')
+    ++at;
+  return at;
+}
+// One or more digits.
+Place Digits(Place at, Place end, std::string_view& digits) {
+  if (!at)
+    return nullptr;
+  Place start = at;
+  while (at != end && IsDigit(*at))
+    ++at;
+  digits = std::string_view(start, static_cast<size_t>(at - start));
+  return at != start ? at : nullptr;
+}
+// One or more digits (exactly `count` when given) as a number held to
+// 999,999: a run of digits too long for a date.
+Place Number(Place at, Place end, int64_t& value, size_t count = 0) {
+  if (!at)
+    return nullptr;
+  Place start = at;
+  int64_t v = 0;
+  for (; at != end && IsDigit(*at); ++at)
+    v = std::min<int64_t>(v * 10 + (*at - '0'), 999'999);
+  value = v;
+  const auto n = static_cast<size_t>(at - start);
+  return n > 0 && (count == 0 || n == count) ? at : nullptr;
+}
+// d+.d+.d+.d+
+Place Address(Place at, Place end, std::string_view& address) {
+  const Place start = at;
+  std::string_view part;
+  at = Digits(at, end, part);
+  for (int i = 0; i < 3; ++i)
+    at = Digits(Byte(at, end, '.'), end, part);
+  if (at)
+    address = std::string_view(start, static_cast<size_t>(at - start));
+  return at;
+}
 
 struct PacketParts {
-  std::string_view date[7]; // year, month, day, hour, minute, second, msec
+  int64_t date[7]; // year, month, day, hour, minute, second, msec
+  bool sent = false;
+  std::string_view verb; // "Sending" or "Received" as written
   std::string_view ownIp, ownPort, farIp, farPort;
 };
 
+// The verb the pattern takes: one of the two, or the one the line holds.
+enum class Verb { kSending, kReceived, kEither };
+
 // "DEBUG yyyy.m.d h:m:s:ms DsSipLlApi.Wire - Sending UDP packet on A:p ,
 // destination B:q" (or "Received ... source") from `at`.
-bool ReadPacketPartsAt(std::string_view line, size_t at, bool sent, PacketParts& p) {
-  PacketCursor c{line, at};
-  c.Word("DEBUG ");
-  p.date[0] = c.Digits(4);
-  c.Byte('.');
-  p.date[1] = c.Digits();
-  c.Byte('.');
-  p.date[2] = c.Digits();
-  c.Byte(' ');
-  for (int i = 3; i < 7; ++i) {
-    if (i > 3)
-      c.Byte(':');
-    p.date[i] = c.Digits();
-  }
-  c.Word(" DsSipLlApi");
-  c.AnyByte();
-  c.Word(sent ? "Wire - Sending " : "Wire - Received ");
-  if (c.ok && c.line.size() - c.at >= 3 && EqualsNoCase(c.line.substr(c.at, 3), "TCP"))
-    c.Word("TCP");
-  else
-    c.Word("UDP");
-  c.Word(" packet on ");
-  p.ownIp = c.Address();
-  c.Byte(':');
-  p.ownPort = c.Digits();
-  c.Blanks();
-  c.Byte(',');
-  c.Blanks();
-  c.Word(sent ? "destination " : "source ");
-  p.farIp = c.Address();
-  c.Byte(':');
-  p.farPort = c.Digits();
-  return c.ok;
+bool ReadPacketPartsAt(std::string_view line, size_t at, Verb verb, PacketParts& p) {
+  const Place end = line.data() + line.size();
+  int64_t* d = p.date;
+  Place q = Number(Word(line.data() + at, end, "DEBUG "), end, d[0], 4);
+  q = Number(Byte(q, end, '.'), end, d[1]);
+  q = Number(Byte(q, end, '.'), end, d[2]);
+  q = Number(Byte(q, end, ' '), end, d[3]);
+  for (int i = 4; i < 7; ++i)
+    q = Number(Byte(q, end, ':'), end, d[i]);
+  q = Word(AnyByte(Word(q, end, " DsSipLlApi"), end), end, "Wire - ");
+  if (!q)
+    return false;
+  // The two verbs differ in their first letter.
+  p.sent = verb == Verb::kEither ? q != end && (*q | 0x20) == 's' : verb == Verb::kSending;
+  const Place verbAt = q;
+  q = p.sent ? Word(q, end, "Sending") : Word(q, end, "Received");
+  if (!q)
+    return false;
+  p.verb = std::string_view(verbAt, static_cast<size_t>(q - verbAt));
+  q = Byte(q, end, ' ');
+  const Place tcp = Word(q, end, "TCP");
+  q = Word(tcp ? tcp : Word(q, end, "UDP"), end, " packet on ");
+  q = Digits(Byte(Address(q, end, p.ownIp), end, ':'), end, p.ownPort);
+  q = Blanks(Byte(Blanks(q, end), end, ','), end);
+  q = p.sent ? Word(q, end, "destination ") : Word(q, end, "source ");
+  q = Digits(Byte(Address(q, end, p.farIp), end, ':'), end, p.farPort);
+  return q != nullptr;
 }
 
-// A field of digits as a number, held to 999,999 (a run of digits too long
-// for a date).
-int64_t BoundedNumber(std::string_view digits) {
-  int64_t v = 0;
-  for (char c : digits) {
-    v = v * 10 + (c - '0');
-    if (v > 999'999)
-      return 999'999;
-  }
-  return v;
+// The first "DEBUG " at or after `from`, letters in any case: looked for at
+// the blanks, each the end of one place.
+size_t FindDebugWord(std::string_view line, size_t from) {
+  constexpr std::string_view kDebug = "DEBUG ";
+  for (size_t b = line.find(' ', from + kDebug.size() - 1); b != npos; b = line.find(' ', b + 1))
+    if (EqualsNoCase(line.substr(b + 1 - kDebug.size(), kDebug.size()), kDebug))
+      return b + 1 - kDebug.size();
+  return npos;
 }
 
 // The first place of the line where the packet pattern matches.
-bool ReadPacketParts(std::string_view line, bool sent, PacketParts& p) {
-  for (size_t at = FindNoCase(line, "DEBUG "); at != npos; at = FindNoCase(line, "DEBUG ", at + 1))
-    if (ReadPacketPartsAt(line, at, sent, p))
+bool ReadPacketParts(std::string_view line, Verb verb, PacketParts& p) {
+  for (size_t at = FindDebugWord(line, 0); at != npos; at = FindDebugWord(line, at + 1))
+    if (ReadPacketPartsAt(line, at, verb, p))
       return true;
   return false;
 }
@@ -300,15 +312,30 @@ bool ReadPacketParts(std::string_view line, bool sent, PacketParts& p) {
 
 CuspPacketLine ReadCuspPacketLine(std::string_view line) {
   CuspPacketLine p;
-  if (Contains(line, "Sending"))
-    p.direction = "TX";
-  else if (Contains(line, "Received"))
-    p.direction = "RX";
-  else
-    return p;
-  const bool sent = p.direction == "TX";
   PacketParts parts;
-  if (!ReadPacketParts(line, sent, parts))
+  // The direction is the first of "Sending" and "Received" (as written) the
+  // line holds, and the pattern of that verb is looked for at each "DEBUG ".
+  // The usual line holds the pattern at its first "DEBUG ", its verb as
+  // written there: "Sending" is then the direction, and so is "Received"
+  // when no "Sending" stands anywhere.
+  const size_t first = FindDebugWord(line, 0);
+  bool read = first != npos && ReadPacketPartsAt(line, first, Verb::kEither, parts) &&
+              (parts.sent ? parts.verb == "Sending"
+                          : parts.verb == "Received" && !Contains(line, "Sending"));
+  if (!read) {
+    if (Contains(line, "Sending"))
+      parts.sent = true;
+    else if (Contains(line, "Received"))
+      parts.sent = false;
+    else
+      return p;
+    const bool sent = parts.sent;
+    read = ReadPacketParts(line, sent ? Verb::kSending : Verb::kReceived, parts);
+    parts.sent = sent;
+  }
+  const bool sent = parts.sent;
+  p.direction = sent ? "TX" : "RX";
+  if (!read)
     return p;
   // The own side and the far end.
   (sent ? p.sourceIp : p.destinationIp).assign(parts.ownIp);
@@ -316,10 +343,9 @@ CuspPacketLine ReadCuspPacketLine(std::string_view line) {
   (sent ? p.destinationIp : p.sourceIp).assign(parts.farIp);
   (sent ? p.destinationPort : p.sourcePort).assign(parts.farPort);
   // Fields of any length roll over in the calendar.
-  auto field = [&](int i) { return BoundedNumber(parts.date[i]); };
-  const int64_t seconds =
-      CivilToSeconds1904(field(0), field(1), field(2), field(3), field(4), field(5));
-  p.epochMsec = std::max<int64_t>(0, (seconds - kSeconds1904To1970) * 1000 + field(6));
+  const int64_t* d = parts.date;
+  const int64_t seconds = CivilToSeconds1904(d[0], d[1], d[2], d[3], d[4], d[5]);
+  p.epochMsec = std::max<int64_t>(0, (seconds - kSeconds1904To1970) * 1000 + d[6]);
   return p;
 }
 

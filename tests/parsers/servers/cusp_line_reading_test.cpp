@@ -116,6 +116,60 @@ TEST(CuspLineReading, PacketLinesReadAsTheirPatternsReadThem) {
       "DEBUG ",
       "Received",
       "",
+      // The verb at the first "DEBUG " in another case than the line's
+      // direction word, or another verb stands before or after it.
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:5, "
+      "source 5.6.7.8:9 Sending",
+      "Sending DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:5, "
+      "source 5.6.7.8:9",
+      "Received DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - SENDING UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9 Received",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - RECEIVED UDP packet on 1.2.3.4:5, "
+      "source 5.6.7.8:9 Received",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - received UDP packet on 1.2.3.4:5, "
+      "source 5.6.7.8:9 Sending",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9 Sending DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP "
+      "packet on 1.2.3.4:6, destination 5.6.7.8:7",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Xending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9 Sending",
+      // Blanks and "DEBUG" in the thread name, a word run into the next,
+      // high bytes and other blanks about the word.
+      "[a DEBUG b] DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on "
+      "1.2.3.4:5, destination 5.6.7.8:9",
+      "DEBUG DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUGDEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DeBuG 2021.03.01 10:00:00:016 DsSipLlApi\xffWire - Sending uDp packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "\xc4"
+      "EBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG\t2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi\nWire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5   ,   "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4\xb9:5, "
+      "destination 5.6.7.8:9",
+      // Cut at every part.
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, dest",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UD",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sendin",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - ",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.",
+      "DEBUG 2021.03.01 10:00:",
+      "DEBUG 2021",
+      "DEBU",
   };
   for (const std::string& line : lines)
     CheckPacketLine(line);
@@ -128,6 +182,14 @@ TEST(CuspLineReading, PacketLinesReadAsTheirPatternsReadThem) {
     CheckPacketLine(line);
   for (const std::string& line :
        Piecework(pieces, "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - ", 4000))
+    CheckPacketLine(line);
+  // The verbs in other cases, blanks and high bytes among the parts.
+  std::vector<std::string> more = pieces;
+  more.insert(more.end(), {"sending ", "RECEIVED ", "debug ", "\t", "\xe9", "9", ":5", "DEBUG"});
+  for (const std::string& line : Piecework(more, "", 4000))
+    CheckPacketLine(line);
+  for (const std::string& line :
+       Piecework(more, "[t] DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - ", 4000))
     CheckPacketLine(line);
 }
 
