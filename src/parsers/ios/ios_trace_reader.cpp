@@ -226,7 +226,7 @@ public:
       SipBlock(std::move(body), lineNumber);
       break;
     case kQ931:
-      Q931Block(body, lineNumber);
+      Q931Block(std::move(body), lineNumber);
       break;
     default:
       // A cover-buffer block gives no message, and nothing reads its record:
@@ -287,8 +287,8 @@ private:
                                                                        message->GetCallId());
   }
 
-  void Q931Block(const std::string& body, int64_t lineNumber) {
-    auto message = ctx_.state.New<Q931Message>(body, "unknown");
+  void Q931Block(std::string&& body, int64_t lineNumber) {
+    auto message = ctx_.state.New<Q931Message>(std::move(body), "unknown");
     message->PlaceIosLineIn(*ctx_.state.Arena());
     if (file_) {
       message->SetSource(file_); // shared by the file's messages

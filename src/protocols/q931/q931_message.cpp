@@ -84,6 +84,17 @@ bool TailAt(std::string_view line, size_t at) {
          WordAt(line, at, kPdWord) && IsDigit(line[at + 6]) && WordAt(line, at + 7, kRefWord);
 }
 
+// The last place in [from, to] where `fits` holds, tried only where the byte
+// `offset` on is `c` (a place `fits` needs it at); npos when none.
+template <typename Fits>
+size_t LastPlace(std::string_view line, size_t from, size_t to, size_t offset, char c, Fits fits) {
+  const std::string_view bytes = line.substr(from + offset, to - from + 1);
+  for (size_t b = bytes.rfind(c); b != npos; b = b == 0 ? npos : bytes.rfind(c, b - 1))
+    if (fits(from + b))
+      return from + b;
+  return npos;
+}
+
 } // namespace
 
 bool FindIosQ931Fields(std::string_view text, IosQ931Fields* out) {
@@ -96,23 +107,21 @@ bool FindIosQ931Fields(std::string_view text, IosQ931Fields* out) {
     const size_t isdn = FindNoCase(line, kIsdn);
     if (isdn != npos && line.size() >= isdn + kIsdn.size() + kHeadSize + kTailSize) {
       const size_t first = isdn + kIsdn.size();
-      // The type runs to the last tail; the address to the last head before it.
-      size_t tail = line.size() - kTailSize + 1;
-      while (tail-- > first + kHeadSize && !TailAt(line, tail)) {
-      }
-      if (tail >= first + kHeadSize && TailAt(line, tail)) {
-        size_t head = tail - kHeadSize + 1;
-        while (head-- > first && !HeadAt(line, head)) {
-        }
-        if (head >= first && HeadAt(line, head)) {
-          out->address = line.substr(first, head - first);
-          out->direction = line.substr(head + 7, 2);
-          out->arrow = line.substr(head + 10, 2);
-          out->type = line.substr(head + kHeadSize, tail - head - kHeadSize);
-          out->pd = line.substr(tail + 6, 1);
-          out->callRef = line.substr(tail + kTailSize);
-          return true;
-        }
+      // The type runs to the last tail; the address to the last head before
+      // it. A tail has its "=" four bytes in, a head its colon five.
+      const size_t tail = LastPlace(line, first + kHeadSize, line.size() - kTailSize, 4, '=',
+                                    [&](size_t at) { return TailAt(line, at); });
+      const size_t head = tail == npos ? npos
+                                       : LastPlace(line, first, tail - kHeadSize, 5, ':',
+                                                   [&](size_t at) { return HeadAt(line, at); });
+      if (head != npos) {
+        out->address = line.substr(first, head - first);
+        out->direction = line.substr(head + 7, 2);
+        out->arrow = line.substr(head + 10, 2);
+        out->type = line.substr(head + kHeadSize, tail - head - kHeadSize);
+        out->pd = line.substr(tail + 6, 1);
+        out->callRef = line.substr(tail + kTailSize);
+        return true;
       }
     }
     if (lineEnd == text.size())
@@ -181,11 +190,12 @@ Q931Message::Q931Message(const Q931TraceFrame& frame) {
   }
 }
 
-Q931Message::Q931Message(std::string_view iosLine, std::string_view) {
+Q931Message::Q931Message(std::string text, std::string_view) {
   msgType = kMsgTypeQ931;
-  SetIosTimestamp(iosLine);
   fromIosLine_ = true;
-  iosLine_.assign(iosLine);
+  iosLine_ = std::move(text);
+  const std::string_view iosLine = iosLine_.view();
+  SetIosTimestamp(iosLine);
   IosQ931Fields m;
   if (!FindIosQ931Fields(iosLine, &m))
     return;

@@ -61,8 +61,9 @@ public:
   Q931Message();
   // A message from a Unified CM SDI or SDL trace.
   explicit Q931Message(const Q931TraceFrame& frame);
-  // A message from one IOS Q.931 debug line (or block); `unused` is not read.
-  Q931Message(std::string_view iosLine, std::string_view unused);
+  // A message from one IOS Q.931 debug line (or block), which it keeps as
+  // its text; `unused` is not read.
+  Q931Message(std::string iosLine, std::string_view unused);
   // Moves the IOS line, the message's decode text, into `arena`; the reader
   // calls it once the message is made there.
   void PlaceIosLineIn(MessageArena& arena) { iosLine_.PlaceIn(arena); }

@@ -389,6 +389,17 @@ TEST(Q931MessageTest, IosLineScansMatchThePatterns) {
       "\n\n ISDN a Q931: TX -> b pd = 1  callref = 0x1\n\n",
       "Cause i = 0x80\n90 - Cause i = 0x8091 - ",
       "Cause i = 0x8\r90 - ",
+      // Colons and equals signs in the fields, next to heads and tails, and
+      // high bytes.
+      " ISDN a:b Q931: TX -> x:y=z pd = 1  callref = 0x1=2",
+      " ISDN ==::== Q931: TX -> ::== pd = 1  callref = 0x::==",
+      " ISDN a Q931: TX -> Q931: RX <-  pd = 1  callref = 0x1",
+      " ISDN a Q931: TX -> b pd = 1  callref = 0x1 pd = 2  callref= 0x2",
+      " ISDN a Q931: TX -> b pd = 1  callref = 0x1 pd == 2  callref = 0x2",
+      " ISDN a Q931:: TX -> b pd = 1  callref = 0x1",
+      " ISDN a Q931: TX -> b pd = 1 = callref = 0x1",
+      " ISDN \xe9 Q931: RX <- \xff pd = 9  callref = 0x\xc3",
+      " ISDN Q931: TX ->Q931: TX -> pd = 1  callref = 0xpd = 2  callref = 0x",
   };
   for (const char* l : lines)
     ExpectScansAgreeWithPatterns(l);
