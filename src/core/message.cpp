@@ -391,19 +391,17 @@ bool HasShapeAt(std::string_view text, size_t at, std::string_view shape) {
   return true;
 }
 
-// The day, hours, minutes, seconds and milliseconds of a Synergy Lite stamp
-// "Mon +d+ dd:dd:dd.dddddd" (any case) at the very start of the text, with
-// the month's name; false when the text does not open with one. A match
+// The fields of a Synergy Lite stamp as numbers.
+struct SynergyStamp {
+  int64_t month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+};
+
+// The Synergy Lite stamp "Mon +d+ dd:dd:dd.dddddd" (any case) at the very
+// start of the text; false when the text does not open with one. A match
 // there is the first anywhere.
-bool SynergyStampAtStart(std::string_view text, std::string_view (&g)[6]) {
-  static constexpr std::string_view kMonths = "janfebmaraprmayjunjulaugsepoctnovdec";
-  if (text.size() < 3)
-    return false;
-  const char month[3] = {ToLowerAscii(text[0]), ToLowerAscii(text[1]), ToLowerAscii(text[2])};
-  bool named = false;
-  for (size_t m = 0; m < kMonths.size() && !named; m += 3)
-    named = kMonths[m] == month[0] && kMonths[m + 1] == month[1] && kMonths[m + 2] == month[2];
-  if (!named)
+bool SynergyStampAtStart(std::string_view text, SynergyStamp& s) {
+  s.month = MonthNumberAt(text, 0);
+  if (s.month == 0)
     return false;
   size_t i = 3;
   while (i < text.size() && text[i] == ' ')
@@ -411,15 +409,21 @@ bool SynergyStampAtStart(std::string_view text, std::string_view (&g)[6]) {
   const size_t day = i;
   while (i < text.size() && IsDigit(text[i]))
     ++i;
-  if (day == 3 || day == i || !HasShapeAt(text, i, " dd:dd:dd.dddddd"))
+  // The clock after the day has a fixed shape: " dd:dd:dd.dddddd".
+  if (day == 3 || day == i || text.size() - i < 16)
     return false;
-  const std::string_view rest = text.substr(i);
-  g[0] = text.substr(0, 3);
-  g[1] = text.substr(day, i - day);
-  g[2] = rest.substr(1, 2);
-  g[3] = rest.substr(4, 2);
-  g[4] = rest.substr(7, 2);
-  g[5] = rest.substr(10, 3);
+  const char* c = text.data() + i;
+  if (c[0] != ' ' || c[3] != ':' || c[6] != ':' || c[9] != '.')
+    return false;
+  for (const int k : {1, 2, 4, 5, 7, 8, 10, 11, 12, 13, 14, 15})
+    if (!IsDigit(c[k]))
+      return false;
+  const auto two = [c](int k) { return (c[k] - '0') * 10 + (c[k + 1] - '0'); };
+  s.day = Num(text.substr(day, i - day));
+  s.hour = two(1);
+  s.minute = two(4);
+  s.second = two(7);
+  s.msec = two(10) * 10 + (c[12] - '0');
   return true;
 }
 
@@ -428,20 +432,23 @@ bool SynergyStampAtStart(std::string_view text, std::string_view (&g)[6]) {
 void Message::SetSynergyLiteTimestamp(std::string_view text, DebugLog* log) {
   static const Regex re(
       R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +(\d+) (\d\d):(\d\d):(\d\d)\.(\d\d\d)(\d\d\d))");
-  std::string_view g[6];
-  bool found = SynergyStampAtStart(text, g);
+  SynergyStamp s;
+  bool found = SynergyStampAtStart(text, s);
   if (!found) {
     Match m;
     if ((found = re.Search(text, m)))
-      for (int k = 0; k < 6; ++k)
-        g[k] = m.Group(k + 1);
+      s = {MonthNumberAt(m.Group(1), 0),
+           Num(m.Group(2)),
+           Num(m.Group(3)),
+           Num(m.Group(4)),
+           Num(m.Group(5)),
+           Num(m.Group(6))};
   }
   int64_t secs;
   int64_t ms = 0;
   if (found) {
-    FoundTime f{false, {}, {}, g[1], g[2], g[3], g[4], g[5]};
-    secs = ComposeSeconds(f, Num(MonthToDigit(g[0])));
-    ms = Num(f.msec);
+    secs = CivilToSeconds1904(CurrentLocalYear(), s.month, s.day, s.hour, s.minute, s.second);
+    ms = s.msec;
   } else {
     if (log)
       log->Append(

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/debug_log.h"
 #include "core/message.h"
@@ -381,8 +382,25 @@ TEST(MessageTimes, SynergyLiteStampAtTheStartReadsAsItsPattern) {
       "Dec  1 08:00:00.009462",
       "Dec  1 08:00:00.00946",
       "Ja",
+      "dEc 09 00:00:00.000000",
+      "Dec  1 8:00:00.009462 Jan  9 01:02:03.000001",
+      "Dec  1 08:0a:00.009462",
+      "Dec  1 08:00:00:009462",
+      "Dec  1 08-00:00.009462",
+      "Dec \t1 08:00:00.009462",
+      "Dec  1 08:00:00.0094\xff"
+      "2 Feb  3 04:05:06.070809",
+      "\xc4"
+      "ec  1 08:00:00.009462",
+      "Dec 99999999999999999999999 08:00:00.009462",
+      "Sep 31 99:99:99.999999",
   };
-  for (const char* text : texts) {
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  // Every cut of a full stamp.
+  const std::string full = "Oct 12 23:59:58.123456 x";
+  for (size_t n = 0; n < full.size(); ++n)
+    all.push_back(full.substr(0, n));
+  for (const std::string& text : all) {
     SCOPED_TRACE(text);
     DebugLog log;
     TimedMessage m;
