@@ -1,7 +1,9 @@
 #include "parsers/phones/mpp_log_reader.h"
 
+#include <bit>
+
+#include "core/byte_scan.h"
 #include "core/debug_log.h"
-#include "core/needle_set.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "parsers/parse_state.h"
@@ -17,40 +19,99 @@ bool IsSendLine(std::string_view line) {
   return FindNoCase(line, kMppSendMarker) != npos;
 }
 
-// A body line added to the text: "^M" cut, a wrapped line joined on.
-void AppendBodyLine(std::string& text, std::string_view line) {
-  if (!IsBlankLine(line) && EndsWithNoCase(line, "^M"))
+// A body line added to the text: "^M" cut, a wrapped line (one whose first
+// continuation marker is at `wrapped`) joined on.
+void AppendBodyLine(std::string& text, std::string_view line, size_t wrapped) {
+  // The marker ends in '-', so it never reaches into a "^M" cut from the end.
+  if (line.size() >= 2 && line[line.size() - 2] == '^' && ToLowerAscii(line.back()) == 'm')
     line.remove_suffix(2);
-  const size_t wrapped = line.find(kContinuation);
-  if (wrapped != std::string_view::npos) {
+  if (wrapped != npos) {
     text.append(line.substr(wrapped + kContinuation.size()));
     return;
   }
   text.append(kLineJoin).append(line);
 }
 
-} // namespace
-
-namespace {
-
-// What the markers a line holds tell: a block opens there, or the block
-// being read ends there.
-enum BlockMarker : uint64_t { kOpensBlock = 1, kEndsBlock = 2 };
-
-// The markers `line` holds, found in one pass (the openings in any letter
-// case); the pass may stop once it has found one of `enough`.
-uint64_t BlockMarkers(std::string_view line, uint64_t enough) {
-  static const NeedleSet markers{
-      {.text = kMppSendMarker, .ignoreCase = true, .meaning = kOpensBlock},
-      {.text = kMppRecvMarker, .ignoreCase = true, .meaning = kOpensBlock},
-      {.text = kEndOfSipMessage, .meaning = kEndsBlock}};
-  return markers.FindAll(line, enough);
+// Whether `marker` stands in `line` at `at` (letter case ignored or not).
+bool MarkerAt(std::string_view line, size_t at, std::string_view marker, bool ignoreCase) {
+  if (at > line.size() || line.size() - at < marker.size())
+    return false;
+  const std::string_view there = line.substr(at, marker.size());
+  return ignoreCase ? EqualsNoCase(there, marker) : there == marker;
 }
 
+// Every opening holds "==", the end marker "::", the continuation ") ": a
+// line is searched for those pairs first, 16 at a time where the processor
+// compares 16 bytes at once, and each pair found is tried as the start of
+// its marker.
+
+// Adds to `m` the marker that may start at the pair at `i`.
+void TakeMarkerAt(std::string_view line, size_t i, MppLineMarkers& m) {
+  // The first "==" of an opening is 7 bytes in when it sends, 8 when it receives.
+  if (line[i] == '=') {
+    m.opens = m.opens || (i >= 7 && MarkerAt(line, i - 7, kMppSendMarker, true)) ||
+              (i >= 8 && MarkerAt(line, i - 8, kMppRecvMarker, true));
+  } else if (line[i] == ':') {
+    m.ends = m.ends || MarkerAt(line, i, kEndOfSipMessage, false);
+  } else if (m.continuation == npos && line.size() - i >= kContinuation.size() &&
+             line[i + 2] == 'v' && MarkerAt(line, i, kContinuation, false)) {
+    m.continuation = i;
+  }
+}
+
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+// Bit j set where the pair at p + j may start a marker, for j in [0, 16);
+// p[0] to p[16] are read.
+unsigned MarkerPairs(const char* p) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i twice =
+      _mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('=')),
+                                                       _mm_cmpeq_epi8(a, _mm_set1_epi8(':'))));
+  const __m128i paren =
+      _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(')')), _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(twice, paren)));
+}
+#endif
+
 } // namespace
 
+MppLineMarkers ReadMppLineMarkers(std::string_view line) {
+  MppLineMarkers m;
+  const size_t n = line.size();
+  if (n < kMppSendMarker.size()) {
+    // Too short for the openings and the end marker.
+    for (size_t i = 0; i + kContinuation.size() <= n && m.continuation == npos; ++i)
+      if (line[i] == ')')
+        TakeMarkerAt(line, i, m);
+    return m;
+  }
+  size_t i = 0;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  // Blocks of 16 pairs, then the block that ends with the line, less the
+  // pairs seen already.
+  const auto take = [&](size_t at, unsigned pairs) {
+    for (; pairs; pairs &= pairs - 1)
+      TakeMarkerAt(line, at + static_cast<size_t>(std::countr_zero(pairs)), m);
+  };
+  for (; n - i > 16; i += 16)
+    take(i, MarkerPairs(line.data() + i));
+  if (i < n - 1) {
+    const size_t at = n - 17;
+    take(at, MarkerPairs(line.data() + at) & (~0u << (i - at)));
+  }
+#else
+  for (; i + 1 < n; ++i) {
+    const char a = line[i], b = line[i + 1];
+    if ((a == b && (a == '=' || a == ':')) || (a == ')' && b == ' '))
+      TakeMarkerAt(line, i, m);
+  }
+#endif
+  return m;
+}
+
 bool OpensMppBlock(std::string_view line) {
-  return (BlockMarkers(line, kOpensBlock) & kOpensBlock) != 0;
+  return ReadMppLineMarkers(line).opens;
 }
 
 std::string FindMppPhoneIpAddress(ArrayIterator& lines, DebugLog& log) {
@@ -94,14 +155,14 @@ void ParseSynergyLiteMppTraceFile(const ParseContext& ctx, ArrayIterator& lines,
     while (cursor.HasLine()) {
       const std::string_view line = cursor.TakeLine();
       // The end marker counts first.
-      const uint64_t markers = BlockMarkers(line, kEndsBlock);
-      if (markers & kEndsBlock)
+      const MppLineMarkers markers = ReadMppLineMarkers(line);
+      if (markers.ends)
         break;
-      if (markers & kOpensBlock) {
+      if (markers.opens) {
         cursor.PushBack();
         break;
       }
-      AppendBodyLine(text, line);
+      AppendBodyLine(text, line, markers.continuation);
     }
     std::string_view address = phoneAddress;
     if (namesDevice) {

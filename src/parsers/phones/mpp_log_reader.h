@@ -27,6 +27,16 @@ inline constexpr Needle kMppMarkers[] = {
 class DebugLog;
 struct ParseContext;
 
+// What a line holds of the log's markers: an opening (either marker, letter
+// case ignored), the end marker, and where the first ") voice-" that
+// continues a wrapped line stands (npos: none).
+struct MppLineMarkers {
+  bool opens = false;
+  bool ends = false;
+  size_t continuation = std::string_view::npos;
+};
+MppLineMarkers ReadMppLineMarkers(std::string_view line);
+
 // Does the line open an MPP block (either marker, letter case ignored)?
 bool OpensMppBlock(std::string_view line);
 

@@ -268,6 +268,64 @@ TEST(MppPhoneLog, SipioBlockTakesTheDeviceAddressFromTheNextAddressLine) {
   EXPECT_EQ(rows[1].line, 8);
 }
 
+// The markers of a line are found by a pair search, then tried where each
+// pair stands; they read as a plain search for each marker reads them: at
+// every place in short and long lines, cut short, in other letter cases,
+// in runs of their own bytes, after high bytes, twice over.
+TEST(MppPhoneLog, LineMarkersReadAsAPlainSearch) {
+  const std::string markers[] = {
+      "voice- =====> Send",  "voice- <===== Recv",  "::End-Of-Sip-Message::",   ") voice-",
+      "VOICE- =====> sEND",  "Voice- <===== RECV",  "::end-of-sip-message::",   ") VOICE-",
+      "voice- ======> Send", "voice- <====== Recv", ":::End-Of-Sip-Message:::", ")) voice-",
+      "voice- =====>Send",   "voice-<===== Recv",   "End-Of-Sip-Message::",     ") voice",
+  };
+  std::vector<std::string> lines;
+  for (const std::string& marker : markers) {
+    for (const char pad : {'x', '=', ':', ')', ' ', '\xff'}) {
+      for (size_t before = 0; before <= 40; ++before) {
+        for (const size_t after : {0, 1, 2, 15, 16, 17, 40}) {
+          lines.push_back(std::string(before, pad) + marker + std::string(after, pad));
+          lines.push_back(lines.back().substr(0, lines.back().size() - after - 1));
+          lines.push_back(std::string(before, pad) + marker + ") voice-" + marker);
+        }
+      }
+    }
+  }
+  for (size_t n = 0; n <= 70; ++n)
+    lines.push_back(std::string(n, '='));
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const MppLineMarkers m = ReadMppLineMarkers(line);
+    EXPECT_EQ(m.opens,
+              FindNoCase(line, kMppSendMarker) != npos || FindNoCase(line, kMppRecvMarker) != npos);
+    EXPECT_EQ(m.ends, line.find(kEndOfSipMessage) != npos);
+    EXPECT_EQ(m.continuation, line.find(") voice-"));
+    EXPECT_EQ(OpensMppBlock(line), m.opens);
+  }
+}
+
+// Body lines: "^M" cut in either case (not before blanks: the message cuts
+// that one, past the blanks), a line wrapped twice joined on after its first
+// continuation marker, a blank line kept.
+TEST(MppPhoneLog, BodyLinesAreCutAndJoined) {
+  ReaderRig app;
+  RunLogReader(app, ParseMppPhoneLog,
+               "Mar  5 14:22:10.512345 (1) voice- =====> Send (TCP) [10.0.0.9]:5060 SIP MSG::  "
+               "INVITE sip:1@10.0.0.9 SIP/2.0^M\n"
+               "Via: SIP/2.0/TCP 10.1.1.5:5060;branch=z9^m\n"
+               "To: <sip:1@10.0.0.9>^M\n"
+               "Mar  5 14:22:10.6 (1) voice-;tag=a) voice-b^M\n"
+               "Call-ID: c1 ^M  \n"
+               "^M\n"
+               "::End-Of-Sip-Message::\n");
+  ASSERT_EQ(SipRows(app).size(), 1u);
+  const std::string end(kLineEnd);
+  EXPECT_EQ(SipAt(app, 0).GetMsgText(),
+            "INVITE sip:1@10.0.0.9 SIP/2.0" + end + "Via: SIP/2.0/TCP 10.1.1.5:5060;branch=z9" +
+                end + "To: <sip:1@10.0.0.9>;tag=a) voice-b" + end + "Call-ID: c1 " + end + end);
+  EXPECT_EQ(SipAt(app, 0).GetCallId(), "c1 ");
+}
+
 // The entry line's far end and start line are read by hand; each line reads
 // as the pattern it stands for reads it: several brackets and ports, the
 // tail in another case, a bracket too early, a second line, no tail at all.
