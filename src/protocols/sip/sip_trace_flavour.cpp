@@ -1,5 +1,8 @@
 #include "protocols/sip/sip_trace_flavour.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/byte_scan.h"
 #include "core/text.h"
 #include "protocols/sip/sip_message.h"
@@ -101,7 +104,8 @@ void ApplyPlainSip(SIPMessage&, SipFlavourInput& in) {
 }
 
 std::string_view StripCaretM(std::string_view line) {
-  return EndsWith(line, "^M") ? line.substr(0, line.size() - 2) : line;
+  const size_t n = line.size();
+  return n >= 2 && line[n - 2] == '^' && line[n - 1] == 'M' ? line.substr(0, n - 2) : line;
 }
 
 int64_t TakeEntryDirection(SIPMessage& message, std::string_view entryLine,
@@ -123,10 +127,30 @@ void RebuildFromLines(SIPMessage& message, SipFlavourInput& s, std::string_view 
   std::string rebuilt;
   rebuilt.reserve(s.text.size() + s.lineCount * kLineEnd.size());
   rebuilt.append(first).append(kLineEnd);
+  // Lines that stand in the text one line end apart, as most do, are copied
+  // as one run. Places are compared as numbers: a cleaned line may stand
+  // outside the text.
+  const auto place = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const std::uintptr_t textStart = place(s.text.data());
+  const std::uintptr_t textEnd = textStart + s.text.size();
+  std::string_view run;
+  bool inRun = false;
   for (size_t i = 1; i < end; ++i) {
-    s.lines[i] = clean(s.lines[i]);
-    rebuilt.append(s.lines[i]).append(kLineEnd);
+    const std::string_view line = s.lines[i] = clean(s.lines[i]);
+    const std::uintptr_t runEnd = place(run.data()) + run.size();
+    if (inRun && place(line.data()) == runEnd + kLineEnd.size() && textStart <= runEnd &&
+        place(line.data()) + line.size() <= textEnd &&
+        std::equal(kLineEnd.begin(), kLineEnd.end(), s.text.data() + (runEnd - textStart))) {
+      run = std::string_view(run.data(), run.size() + kLineEnd.size() + line.size());
+      continue;
+    }
+    if (inRun)
+      rebuilt.append(run).append(kLineEnd);
+    run = line;
+    inRun = true;
   }
+  if (inRun)
+    rebuilt.append(run).append(kLineEnd);
   message.SetMsgText(std::move(rebuilt));
   // The lines now read from the message's own text, so that its hash can be
   // taken from that text later instead of now.

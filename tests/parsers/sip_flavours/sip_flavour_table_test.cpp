@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/line_end.h"
 #include "parsers/reader_rig.h"
 #include "protocols/sip/sip_message.h"
+#include "protocols/sip/sip_trace_flavour.h"
 
 using namespace sorvane;
 
@@ -73,6 +75,57 @@ TEST(SipFlavourTable, OnePassFindAgreesWithRowByRow) {
       ASSERT_NE(rowByRow, nullptr);
       ASSERT_NE(onePass, nullptr);
       EXPECT_EQ(onePass->name, rowByRow->name) << text << " sdl=" << sdl;
+    }
+  }
+}
+
+// A rebuilt text is the first line and each later line as cleaned, every
+// one ended by a line end, whether the lines still stand one line end apart
+// in the text or were trimmed, cut or cleaned away; the lines then stand in
+// the message's own text.
+TEST(SipFlavourTable, RebuildFromLinesJoinsTheCleanedLines) {
+  using Clean = std::string_view (*)(std::string_view);
+  const Clean cutPrefix = [](std::string_view line) {
+    return line.starts_with("p: ") ? line.substr(3) : line;
+  };
+  const Clean none = [](std::string_view) { return std::string_view(); };
+  struct Case {
+    std::string text;
+    size_t end; // 0: every line
+    Clean clean;
+  };
+  const Case cases[] = {
+      {"entry\nVia: a\nTo: b\nCall-ID: c", 0, StripCaretM},
+      {"entry\nVia: a^M\nTo: b^M\n^M\n\nv=0^M", 0, StripCaretM},
+      {"entry\n  Via: a \nTo: b\t\n\n  \nCall-ID: c^m", 0, StripCaretM},
+      {"entry\nVia: a^M^M\nTo: b ^M\nx", 3, StripCaretM},
+      {"entry\np: Via: a\np: To: b\nCall-ID: c\np: \n", 0, cutPrefix},
+      {"entry\nVia: a\nTo: b", 0, none},
+      {"entry", 0, StripCaretM},
+      {"entry\n\n\n", 0, StripCaretM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ReaderRig app;
+    SipFlavourInput in(app.debugLog);
+    in.text = c.text;
+    in.Split();
+    in.Trim();
+    const size_t end = c.end ? c.end : in.lineCount;
+    std::vector<std::string> want{"INVITE sip:1@h SIP/2.0"};
+    std::string joined = want[0] + std::string(kLineEnd);
+    for (size_t i = 1; i < end; ++i) {
+      want.emplace_back(c.clean(in.lines[i]));
+      joined += want.back() + std::string(kLineEnd);
+    }
+    SIPMessage m(app.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = "x"});
+    RebuildFromLines(m, in, "INVITE sip:1@h SIP/2.0", end, c.clean);
+    const std::string_view text = m.GetMsgText();
+    EXPECT_EQ(text, joined);
+    for (size_t i = 0; i < end; ++i) {
+      EXPECT_EQ(in.lines[i], want[i]);
+      EXPECT_TRUE(in.lines[i].data() >= text.data() &&
+                  in.lines[i].data() + in.lines[i].size() <= text.data() + text.size());
     }
   }
 }
