@@ -55,7 +55,7 @@ void StringList::Reserve(size_t count) {
 
 template <typename Text> void StringList::Put(Text&& text) {
   const std::string_view view(text);
-  Recent& recent = recent_[(reinterpret_cast<uintptr_t>(view.data()) >> 3) & (kRecent - 1)];
+  Recent& recent = recent_[RecentSlot(view.data())];
   if (recent.data == view.data() && recent.position != 0 && recent.position <= values_.size() &&
       values_[recent.position - 1] == view)
     return; // present, with this very value
@@ -68,7 +68,7 @@ template <typename Text> void StringList::PutTagged(Text&& text, uint32_t tag) {
   if ((values_.size() + 1) * 2 > slots_.size())
     Rehash(slots_.empty() ? 16 : slots_.size() * 2);
   Slot& slot = slots_[Find(view, tag)];
-  Recent& recent = recent_[(reinterpret_cast<uintptr_t>(view.data()) >> 3) & (kRecent - 1)];
+  Recent& recent = recent_[RecentSlot(view.data())];
   if (slot.position != 0) {
     std::string& value = values_[slot.position - 1];
     if (value != view)

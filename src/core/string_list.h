@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,7 +68,14 @@ private:
     const char* data = nullptr;
     size_t position = 0; // 1-based
   };
-  static constexpr size_t kRecent = 32;
+  static constexpr size_t kRecent = 64;
+  // Interned texts stand a string's size apart, each 16 bytes aligned at
+  // least: the place is mixed so that such texts spread over every slot.
+  static size_t RecentSlot(const char* data) {
+    constexpr int kBits = std::countr_zero(kRecent);
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(data) * 0x9E3779B97F4A7C15ull) >>
+                               (64 - kBits));
+  }
 
   std::vector<std::string> values_;
   std::vector<Slot> slots_;
