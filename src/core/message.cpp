@@ -377,20 +377,6 @@ void Message::SetIosEventTimestamp(uint64_t msecSince1970) {
 
 namespace {
 
-// Whether `text` at `at` has the shape `shape`: 'd' a digit, any other byte
-// itself ('T' either letter case).
-bool HasShapeAt(std::string_view text, size_t at, std::string_view shape) {
-  if (at > text.size() || text.size() - at < shape.size())
-    return false;
-  for (size_t i = 0; i < shape.size(); ++i) {
-    const char c = text[at + i];
-    const char want = shape[i];
-    if (want == 'd' ? !IsDigit(c) : want == 'T' ? ToUpperAscii(c) != 'T' : c != want)
-      return false;
-  }
-  return true;
-}
-
 // The fields of a Synergy Lite stamp as numbers.
 struct SynergyStamp {
   int64_t month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
