@@ -52,14 +52,96 @@ private:
   char last_;
 };
 
-int EntryKind(std::string_view line) {
-  // Each marker in any letter case, all in one pass; the SIP marker first.
-  enum : uint64_t { kSipFound = 1, kQ931Found = 2, kCoverFound = 4 };
-  static const NeedleSet markers{
-      {.text = kIosSipMarker, .ignoreCase = true, .meaning = kSipFound},
-      {.text = kIosQ931TxMarker, .ignoreCase = true, .meaning = kQ931Found},
-      {.text = kIosQ931RxMarker, .ignoreCase = true, .meaning = kQ931Found},
-      {.text = kCoverBufferMarker, .ignoreCase = true, .meaning = kCoverFound}};
+enum : uint64_t { kSipFound = 1, kQ931Found = 2, kCoverFound = 4 };
+
+// The entry markers, the SIP marker first, each with a letter of its own
+// that the log's other lines seldom hold ("g", not the "y" of every
+// "cc_api_display_ie_subfields" line).
+struct EntryMarker {
+  std::string_view text;
+  uint64_t found;
+  char letter; // in small case
+};
+constexpr EntryMarker kEntryMarkers[] = {
+    {.text = kIosSipMarker, .found = kSipFound, .letter = 'g'},
+    {.text = kIosQ931TxMarker, .found = kQ931Found, .letter = 'q'},
+    {.text = kIosQ931RxMarker, .found = kQ931Found, .letter = 'q'},
+    {.text = kCoverBufferMarker, .found = kCoverFound, .letter = 'o'},
+};
+
+// The markers' letters, each once.
+struct MarkerLetters {
+  char letters[std::size(kEntryMarkers)] = {};
+  size_t count = 0;
+};
+constexpr MarkerLetters kMarkerLetters = [] {
+  MarkerLetters set;
+  for (const EntryMarker& m : kEntryMarkers) {
+    if (std::find(set.letters, set.letters + set.count, m.letter) == set.letters + set.count)
+      set.letters[set.count++] = m.letter;
+  }
+  return set;
+}();
+constexpr size_t kShortestMarker = [] {
+  size_t n = kEntryMarkers[0].text.size();
+  for (const EntryMarker& m : kEntryMarkers)
+    n = std::min(n, m.text.size());
+  return n;
+}();
+static_assert(std::all_of(std::begin(kEntryMarkers), std::end(kEntryMarkers), [](const auto& m) {
+  return m.letter >= 'a' && m.letter <= 'z' &&
+         std::any_of(m.text.begin(), m.text.end(), [&](char c) { return (c | 0x20) == m.letter; });
+}));
+
+// Whether the line holds a marker's letter in either case: a byte with bit 5
+// set reads as a small letter only where it is that letter. Sixteen bytes at
+// a time where the processor compares sixteen at once.
+bool HoldsMarkerLetter(std::string_view line) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  if (line.size() >= 16) {
+    const __m128i fold = _mm_set1_epi8(0x20);
+    __m128i wanted[kMarkerLetters.count];
+    for (size_t k = 0; k < kMarkerLetters.count; ++k)
+      wanted[k] = _mm_set1_epi8(kMarkerLetters.letters[k]);
+    // Where the sixteen bytes at `at` hold a letter.
+    const auto hits = [&](const char* at) {
+      const __m128i bytes =
+          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), fold);
+      __m128i hit = _mm_cmpeq_epi8(bytes, wanted[0]);
+      for (size_t k = 1; k < kMarkerLetters.count; ++k)
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, wanted[k]));
+      return hit;
+    };
+    // Thirty-two bytes at a time, the last sixteen ending at the line's end.
+    for (; end - p > 32; p += 32)
+      if (_mm_movemask_epi8(_mm_or_si128(hits(p), hits(p + 16))) != 0)
+        return true;
+    __m128i last = hits(end - 16);
+    if (end - p > 16)
+      last = _mm_or_si128(last, hits(p));
+    return _mm_movemask_epi8(last) != 0;
+  }
+#endif
+  for (; p < end; ++p) {
+    const char c = static_cast<char>(*p | 0x20);
+    for (size_t k = 0; k < kMarkerLetters.count; ++k)
+      if (c == kMarkerLetters.letters[k])
+        return true;
+  }
+  return false;
+}
+
+// The kind of entry a line's markers start: each marker in any letter case,
+// all in one pass.
+int MarkedKind(std::string_view line) {
+  static const NeedleSet markers = [] {
+    NeedleSet set;
+    for (const EntryMarker& m : kEntryMarkers)
+      set.Add({.text = m.text, .ignoreCase = true, .meaning = m.found});
+    return set;
+  }();
   const uint64_t found = markers.FindAll(line, kSipFound);
   if (found & kSipFound)
     return kSip;
@@ -68,6 +150,13 @@ int EntryKind(std::string_view line) {
   if (found & kCoverFound)
     return kCover;
   return kNone;
+}
+
+int EntryKind(std::string_view line) {
+  // A line without a marker's letter holds no marker.
+  if (line.size() < kShortestMarker || !HoldsMarkerLetter(line))
+    return kNone;
+  return MarkedKind(line);
 }
 
 // Skips a run of digits from i; gives the index after it (i when none).

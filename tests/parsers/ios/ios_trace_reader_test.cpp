@@ -303,6 +303,51 @@ TEST(IosTraceReader, StampWithoutBlankAfterItsColonEndsTheBlock) {
             std::string::npos);
 }
 
+// An entry's marker stands anywhere in its first line, in any letter case,
+// the line as long as the marker or longer; a cut marker, or a letter
+// given as a high byte, starts nothing.
+TEST(IosTraceReader, EntryMarkersAreFoundAnywhereInAnyCase) {
+  struct Case {
+    std::string_view marker;
+    int64_t type; // of the message the entry gives; 0: no entry
+  };
+  const Case cases[] = {
+      {"ccsipDisplayMsg", kMsgTypeSIP},
+      {"CCSIPDISPLAYMSG", kMsgTypeSIP},
+      {"ccsipdisplaymsG", kMsgTypeSIP},
+      {" Q931: TX -> ", kMsgTypeQ931},
+      {" q931: rx <- ", kMsgTypeQ931},
+      {" Q931: Rx <- ", kMsgTypeQ931},
+      {"ccsipDisplayMs", 0},
+      {"ccsipDisplayM\xC7g", 0},
+      {"ccsipDisplayMs\xC7", 0},
+      {" \xD1"
+       "931: TX -> ",
+       0},
+      {" Q931: TX -", 0},
+      {" Q931: TX <- ", 0},
+  };
+  for (const Case& c : cases) {
+    // Every place from the line's start to past two blocks of sixteen bytes.
+    for (size_t before = 0; before < 40; ++before) {
+      for (const char* after : {"", " x", "\xE7\xF1\xEF tail of the entry line"}) {
+        const std::string first = std::string(before, '-') + std::string(c.marker) + after;
+        SCOPED_TRACE(first);
+        ReaderRig app;
+        Read(app, first + "\nReceived: SIP UDP message from 10.1.1.1:5060 to 10.1.1.2:5060\n"
+                          "BYE sip:2000@10.1.1.2:5060 SIP/2.0\nCall-ID: x\nCSeq: 2 BYE\n");
+        if (c.type == 0) {
+          EXPECT_EQ(app.state.msgList ? app.state.msgList->GetNumMessages() : 0, 0);
+          continue;
+        }
+        ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
+        EXPECT_EQ(app.state.msgList->At(0)->GetMsgType(), c.type);
+        EXPECT_EQ(app.state.msgList->At(0)->GetLineNumber(), 1);
+      }
+    }
+  }
+}
+
 // What ends a SIP block besides the stamped lines with a blank after the
 // colon, and what stays in it.
 TEST(IosTraceReader, StampedLinesWithOrWithoutTheBlankEndABlock) {
