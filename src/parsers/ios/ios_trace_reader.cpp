@@ -338,15 +338,19 @@ private:
   static constexpr size_t kBlockRoom = 1000;
 
   // The load's flavours, the debug block's row asked on its own: a block here
-  // holds that row's marker in its first line, so the row answers at once and
-  // the one pass for all rows' needles over the whole text is not needed. A
-  // row with needles matches exactly when its text holds one, so the table
-  // picks what the load's table picks.
+  // holds that row's marker in its first line (the entry scan found it
+  // there), so the row matches every block without a search, and the one
+  // pass for all rows' needles over the whole text is not needed. A row with
+  // needles matches exactly when its text holds one, so the table picks what
+  // the load's table picks.
+  static bool HoldsDebugMarker(std::string_view, const SipFlavourInput&) { return true; }
   static std::vector<SipTraceFlavour> DebugRowAskedAlone(const SipFlavourTable& flavours) {
     std::vector<SipTraceFlavour> rows(flavours.Rows().begin(), flavours.Rows().end());
     for (SipTraceFlavour& row : rows) {
-      if (row.matches == kIosDebugSipFlavour.matches)
+      if (row.matches == kIosDebugSipFlavour.matches) {
         row.needles = {};
+        row.matches = HoldsDebugMarker;
+      }
     }
     return rows;
   }
