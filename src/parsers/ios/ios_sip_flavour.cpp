@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/debug_log.h"
@@ -90,6 +91,62 @@ void ApplyDebug(SIPMessage& message, SipFlavourInput& s) {
   s.log.Append(row);
 }
 
+// A literal of four to sixteen bytes matched ASCII letter case aside, as two
+// words that may overlap: a byte ORed with bit 5 at a letter's place reads as
+// the small letter only where it is that letter in either case; other bytes
+// compare as they are.
+class NoCaseLiteral {
+public:
+  explicit NoCaseLiteral(std::string_view text) : size_(text.size()) {
+    wide_ = size_ >= 8;
+    const size_t word = wide_ ? 8 : 4;
+    Fold(text.substr(0, word), head_, headFold_);
+    Fold(text.substr(size_ - word), tail_, tailFold_);
+  }
+
+  // Whether `s` holds the literal at `i`.
+  bool At(std::string_view s, size_t i) const {
+    if (i > s.size() || s.size() - i < size_)
+      return false;
+    const char* p = s.data() + i;
+    if (wide_)
+      return ((Load<uint64_t>(p) | headFold_) == head_) &&
+             ((Load<uint64_t>(p + size_ - 8) | tailFold_) == tail_);
+    return ((Load<uint32_t>(p) | headFold_) == head_) &&
+           ((Load<uint32_t>(p + size_ - 4) | tailFold_) == tail_);
+  }
+
+private:
+  template <typename T> static uint64_t Load(const char* p) {
+    T w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+  // The word of `text` in small letters, and the bit 5 of its letters.
+  static void Fold(std::string_view text, uint64_t& word, uint64_t& fold) {
+    unsigned char bytes[8] = {}, bits[8] = {};
+    for (size_t k = 0; k < text.size(); ++k) {
+      const auto c = static_cast<unsigned char>(ToLowerAscii(text[k]));
+      const bool letter = c >= 'a' && c <= 'z';
+      bytes[k] = c;
+      bits[k] = letter ? 0x20 : 0;
+    }
+    word = text.size() == 8 ? Load<uint64_t>(reinterpret_cast<const char*>(bytes))
+                            : Load<uint32_t>(reinterpret_cast<const char*>(bytes));
+    fold = text.size() == 8 ? Load<uint64_t>(reinterpret_cast<const char*>(bits))
+                            : Load<uint32_t>(reinterpret_cast<const char*>(bits));
+  }
+
+  size_t size_;
+  bool wide_;
+  uint64_t head_ = 0, headFold_ = 0, tail_ = 0, tailFold_ = 0;
+};
+
+const NoCaseLiteral kReceivedSip("Received: SIP ");
+const NoCaseLiteral kSentSip("Sent: SIP ");
+const NoCaseLiteral kMessageFrom(" message from ");
+const NoCaseLiteral kTo(" to ");
+
 // From p, a run of digits and dots then a colon: gives the run's end (the
 // colon), npos when no colon follows the run.
 size_t AddressEnd(std::string_view l, size_t p) {
@@ -98,18 +155,24 @@ size_t AddressEnd(std::string_view l, size_t p) {
   return p < l.size() && l[p] == ':' ? p : std::string_view::npos;
 }
 
+// Whether the three bytes at p name a transport: TCP, UDP or TLS.
+bool TransportAt(std::string_view l, size_t p) {
+  if (p > l.size() || l.size() - p < 3)
+    return false;
+  const char a = ToLowerAscii(l[p]), b = ToLowerAscii(l[p + 1]), c = ToLowerAscii(l[p + 2]);
+  return (a == 't' && b == 'c' && c == 'p') || (a == 'u' && b == 'd' && c == 'p') ||
+         (a == 't' && b == 'l' && c == 's');
+}
+
 // The rest of an address line after "Sent: SIP " or "Received: SIP " at i.
 std::optional<IosAddressLine> AddressLineAt(std::string_view l, size_t i, bool received) {
   size_t p = i + (received ? 14 : 10);
-  const std::string_view transport = l.substr(std::min(p, l.size()), 3);
-  if (!EqualsNoCase(transport, "TCP") && !EqualsNoCase(transport, "UDP") &&
-      !EqualsNoCase(transport, "TLS"))
+  if (!TransportAt(l, p))
     return std::nullopt;
   p += 3;
-  constexpr std::string_view kFrom = " message from ";
-  if (!StartsWithNoCase(l.substr(p), kFrom))
+  if (!kMessageFrom.At(l, p))
     return std::nullopt;
-  p += kFrom.size();
+  p += 14;
   const size_t fromEnd = AddressEnd(l, p);
   if (fromEnd == std::string_view::npos)
     return std::nullopt;
@@ -117,10 +180,9 @@ std::optional<IosAddressLine> AddressLineAt(std::string_view l, size_t i, bool r
   p = fromEnd + 1;
   while (p < l.size() && IsDigit(l[p]))
     ++p;
-  constexpr std::string_view kTo = " to ";
-  if (!StartsWithNoCase(l.substr(p), kTo))
+  if (!kTo.At(l, p))
     return std::nullopt;
-  p += kTo.size();
+  p += 4;
   const size_t toEnd = AddressEnd(l, p);
   if (toEnd == std::string_view::npos)
     return std::nullopt;
@@ -132,9 +194,21 @@ std::optional<IosAddressLine> AddressLineAt(std::string_view l, size_t i, bool r
 
 std::optional<IosAddressLine> ReadIosAddressLine(std::string_view line) {
   // Every match has ": SIP " right after its first word; the earlier start of
-  // the two words at each place comes first.
+  // the two words at each place comes first. A line that opens with a word
+  // and ": SIP " has its first such place there, where the other word does
+  // not end.
   constexpr std::string_view kSip = ": SIP ";
-  for (size_t c = FindNoCase(line, kSip); c != std::string_view::npos;
+  size_t from = 0;
+  if (kReceivedSip.At(line, 0)) {
+    if (auto a = AddressLineAt(line, 0, true))
+      return a;
+    from = 9;
+  } else if (kSentSip.At(line, 0)) {
+    if (auto a = AddressLineAt(line, 0, false))
+      return a;
+    from = 5;
+  }
+  for (size_t c = FindNoCase(line, kSip, from); c != std::string_view::npos;
        c = FindNoCase(line, kSip, c + 1)) {
     if (c >= 8 && EqualsNoCase(line.substr(c - 8, 8), "Received")) {
       if (auto a = AddressLineAt(line, c - 8, true))

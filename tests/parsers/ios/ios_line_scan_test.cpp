@@ -113,6 +113,32 @@ TEST(IosLineScans, AddressLineFollowsThePattern) {
       {"ReSent: SIP UDP message from 1:2 to 3:4", "S|1|3"},
       {"Received: SIP UDP", ""},
       {"", ""},
+      // An opening word whose address line fails, then a later one.
+      {"Received: SIP UDP message from 1:2 to x Sent: SIP TLS message from 5:6 to 7:8", "S|5|7"},
+      {"Sent: SIP UDP message from 1:2 Received: SIP UDP message from 3:4 to 5:6", "R|3|5"},
+      {"Received: SIP Sent: SIP UDP message from 1:2 to 3:4", "S|1|3"},
+      {"Sent: SIP Sent: SIP udp message from 1:2 to 3:4", "S|1|3"},
+      {"RECEIVED: sip Udp Message From 1.2:3 TO 4.5:", "R|1.2|4.5"},
+      // Cut at every place of the opening, and high bytes where letters stand.
+      {"Received: SIP", ""},
+      {"Received: SIP U", ""},
+      {"Sent: SIP", ""},
+      {"Sent: SIP UDP message from 1:2 to 3", ""},
+      {"Sent: SIP UDP message from 1:2 to ", ""},
+      {"\xD2"
+       "eceived: SIP UDP message from 1:2 to 3:4",
+       ""},
+      {"Sen\xF4: SIP UDP message from 1:2 to 3:4", ""},
+      {"Sent\xBA SIP UDP message from 1:2 to 3:4", ""},
+      {"Sent: SIP UDP message\xA0"
+       "from 1:2 to 3:4",
+       ""},
+      {"Sent: SIP UDP message from 1:2 to\xA0"
+       "3:4",
+       ""},
+      {"Sent: SIP \xD5"
+       "DP message from 1:2 to 3:4",
+       ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AddressByScan(c.line), c.got) << c.line;
@@ -123,6 +149,14 @@ TEST(IosLineScans, AddressLineFollowsThePattern) {
     const std::string line =
         RandomLine(rng, {"Received", "Sent", ": SIP ", "UDP", "TLS", "TCP", " message from ",
                          " to ", "10.", "1", ":", ".", "5060", " ", "x"});
+    ASSERT_EQ(AddressByScan(line), AddressByPattern(line)) << line;
+  }
+  // Lines that open with a word and ": SIP ", as most address lines do.
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line =
+        RandomLine(rng, {"Received: SIP ", "Sent: SIP "}).substr(0, 14) +
+        RandomLine(rng, {"Received", "Sent", ": SIP ", "UDP", "TLS", "TCP", " message from ",
+                         " to ", "10.", "1", ":", "5060", " ", "\xC1"});
     ASSERT_EQ(AddressByScan(line), AddressByPattern(line)) << line;
   }
 }
