@@ -50,8 +50,7 @@ void ApplyDebug(SIPMessage& message, SipFlavourInput& s) {
   s.endpointFlavour = true;
   s.headerLine = 2;
   message.SetIosTimestamp(s.text);
-  s.Split();
-  s.Trim();
+  s.SplitTrimmed();
   if (s.lines.size() < 2)
     return;
   std::string_view l = s.lines[1];

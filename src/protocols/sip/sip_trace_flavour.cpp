@@ -41,6 +41,20 @@ void SipFlavourInput::Split() {
   lineCount = lines.size();
 }
 
+void SipFlavourInput::SplitTrimmed() {
+  const std::string_view all = text;
+  lines.clear();
+  lines.reserve(all.size() / 16 + 8);
+  const char* start = all.data();
+  ForEachByte(all.data(), all.data() + all.size(), '\n', [&](const char* lf) {
+    lines.push_back(sorvane::Trim(std::string_view(start, static_cast<size_t>(lf - start))));
+    start = lf + 1;
+  });
+  lines.push_back(
+      sorvane::Trim(std::string_view(start, static_cast<size_t>(all.data() + all.size() - start))));
+  lineCount = lines.size();
+}
+
 bool SipFlavourInput::Trim() {
   bool changed = false;
   for (std::string_view& line : lines) {

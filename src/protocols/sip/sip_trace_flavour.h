@@ -63,6 +63,8 @@ struct SipFlavourInput {
   void Split();
   // Trims every line; whether that changed any.
   bool Trim();
+  // Split then Trim in one pass, when whether a line changed is not asked.
+  void SplitTrimmed();
 };
 
 struct SipTraceFlavour {

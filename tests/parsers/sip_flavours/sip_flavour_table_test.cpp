@@ -129,3 +129,36 @@ TEST(SipFlavourTable, RebuildFromLinesJoinsTheCleanedLines) {
     }
   }
 }
+
+// The one-pass split gives the lines that splitting and then trimming give,
+// blank, cut and high-byte lines among them.
+TEST(SipFlavourInput, SplitTrimmedIsSplitThenTrim) {
+  const std::string texts[] = {
+      "",
+      "\n",
+      "\n\n",
+      " ",
+      "INVITE sip:a@b SIP/2.0",
+      "  Received: SIP UDP  \nINVITE sip:a@b SIP/2.0\t\n\n",
+      "\t\v\f\r\n \r\nx\r",
+      "a\n b \n  c  \n",
+      std::string("\xA0x\xA0\n\x85 y \x85\n", 11),
+      std::string(" \0 \n\0", 5),
+      std::string(40, ' ') + "\n" + std::string(70, 'z') + " \n" + std::string(17, '\n'),
+  };
+  ReaderRig app;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    SipFlavourInput two(app.debugLog), one(app.debugLog);
+    two.text = one.text = text;
+    two.Split();
+    two.Trim();
+    one.SplitTrimmed();
+    EXPECT_EQ(one.lines, two.lines);
+    EXPECT_EQ(one.lineCount, two.lineCount);
+    // The same places in the text, too.
+    ASSERT_EQ(one.lines.size(), two.lines.size());
+    for (size_t i = 0; i < one.lines.size(); ++i)
+      EXPECT_EQ(one.lines[i].data() - one.text.data(), two.lines[i].data() - two.text.data()) << i;
+  }
+}
