@@ -245,6 +245,29 @@ size_t LineAfter(std::string_view text, size_t at) {
   return eol == npos ? text.size() : eol + 1;
 }
 
+// The bytes read from a capture, not cleared first: only those read count.
+class ReadWindow {
+public:
+  explicit ReadWindow(size_t size)
+      : bytes_(std::make_unique_for_overwrite<unsigned char[]>(size)), size_(size) {}
+  unsigned char* data() { return bytes_.get(); }
+  size_t size() const { return size_; }
+  // Room for `size` bytes at the least; the first `held` are kept.
+  void Grow(size_t size, size_t held) {
+    if (size <= size_)
+      return;
+    auto bigger = std::make_unique_for_overwrite<unsigned char[]>(size);
+    if (held > 0)
+      std::memcpy(bigger.get(), bytes_.get(), held);
+    bytes_ = std::move(bigger);
+    size_ = size;
+  }
+
+private:
+  std::unique_ptr<unsigned char[]> bytes_;
+  size_t size_;
+};
+
 // The capture named by `file`, opened for reading; throws with the reason
 // when it cannot be opened.
 using CaptureFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
@@ -536,11 +559,10 @@ void ParsePcapFile(const ParseContext& ctx, const SourceFileRef& file, bool litt
   PcapRecordReader reader(ctx, file, littleEndian);
   // Records are read as views into a window over the file; the bytes of a
   // record not yet whole move to its front before the next read.
-  std::vector<unsigned char> window(std::max<size_t>(windowBytes, 64));
+  ReadWindow window(std::max<size_t>(windowBytes, 64));
   size_t held = 0;
   while (!reader.Done()) {
-    if (window.size() < reader.Needed())
-      window.resize(reader.Needed());
+    window.Grow(reader.Needed(), held);
     const size_t want = window.size() - held;
     const size_t got = std::fread(window.data() + held, 1, want, f.get());
     if (std::ferror(f.get()))
@@ -597,7 +619,7 @@ std::vector<uint64_t> PcapPieceStarts(const std::filesystem::path& path, bool li
   // A candidate holds if the records it leads to chain on: this many
   // headers in the window, or a chain that ends at the file's end.
   constexpr int kChain = 6;
-  std::vector<unsigned char> window(std::min<uintmax_t>(size, uintmax_t{1} << 20));
+  ReadWindow window(static_cast<size_t>(std::min<uintmax_t>(size, uintmax_t{1} << 20)));
   for (size_t k = 1; k < count; ++k) {
     const uint64_t guess = kGlobalHeaderBytes + (size - kGlobalHeaderBytes) / count * k;
     if (guess <= starts.back() || std::fseek(f.get(), static_cast<long>(guess), SEEK_SET) != 0)
@@ -638,13 +660,12 @@ bool ReadPcapPiece(const ParseContext& ctx, const SourceFileRef& file, bool litt
     return false;
   reader.ResumeAt(from);
   const bool last = to == kPcapToFileEnd;
-  std::vector<unsigned char> window(
+  ReadWindow window(
       static_cast<size_t>(std::min<uint64_t>(last ? 4u << 20 : to - from + 64, 1u << 20)));
   size_t held = 0;
   uint64_t at = from; // of the byte after those read
   while (!reader.Done()) {
-    if (window.size() < reader.Needed())
-      window.resize(reader.Needed());
+    window.Grow(reader.Needed(), held);
     const size_t want =
         last ? window.size() - held
              : static_cast<size_t>(std::min<uint64_t>(window.size() - held, to - at));
