@@ -73,10 +73,14 @@ size_t NextStartLine(std::string_view text, size_t from) {
 // The value of a Content-Length header line ("l" in compact form); none for
 // another line.
 std::optional<size_t> ContentLength(std::string_view line) {
+  if (line.empty())
+    return std::nullopt;
+  // Told by the first letter first: most lines are neither.
+  const char first = static_cast<char>(line[0] | 0x20);
   size_t i = 0;
-  if (line.size() >= 14 && EqualsNoCase(line.substr(0, 14), "Content-Length"))
+  if (first == 'c' && line.size() >= 14 && EqualsNoCase(line.substr(0, 14), "Content-Length"))
     i = 14;
-  else if (!line.empty() && (line[0] == 'l' || line[0] == 'L'))
+  else if (first == 'l')
     i = 1;
   else
     return std::nullopt;
@@ -102,7 +106,11 @@ std::optional<size_t> ContentLength(std::string_view line) {
 // lines are asked about in the order of the text.
 class MessageEnds {
 public:
-  explicit MessageEnds(std::string_view text) : text_(text) {}
+  explicit MessageEnds(std::string_view text)
+      : text_(text), blanks_(Room().blanks), lengths_(Room().lengths) {
+    blanks_.clear();
+    lengths_.clear();
+  }
 
   // Where the SIP message that starts at `start` ends by its Content-Length
   // (at most the end of the text); none when its headers do not end in the
@@ -135,6 +143,15 @@ private:
     size_t start;
     size_t value; // a blank line's end of line; a Content-Length line's length
   };
+  // The notes' room is the thread's, kept from one segment to the next.
+  struct Notes {
+    std::vector<Line> blanks;
+    std::vector<Line> lengths;
+  };
+  static Notes& Room() {
+    static thread_local Notes notes;
+    return notes;
+  }
 
   std::string_view LineText(size_t at, size_t eol) const {
     std::string_view line = text_.substr(at, eol - at);
@@ -161,8 +178,8 @@ private:
 
   std::string_view text_;
   size_t scanned_ = 0; // the start of the first line not yet noted
-  std::vector<Line> blanks_;
-  std::vector<Line> lengths_;
+  std::vector<Line>& blanks_;
+  std::vector<Line>& lengths_;
 };
 
 // Sets `out` to the dotted IPv4 of the four bytes at `at`; "invalid IP" for

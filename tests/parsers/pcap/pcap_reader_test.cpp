@@ -448,6 +448,11 @@ TEST(PcapReader, RepeatedStartLinesInOneSegmentEachEndAsBefore) {
        sent('1') + "l: 1\r\n\r\nx" + sent('2') + sent('3') + "Content-Length: 3\r\n\r\nabc" +
            sent('4'),
        {read('1') + "l: 1\n\nx", read('2') + read('3') + "Content-Length: 3\n\nabc", read('4')}},
+      {"a length in any case and spacing; near names are no length",
+       sent('1') + "Xontent-Length: 5\r\nContent-Lengthy: 5\r\nCONTENT-length \t: 1\r\n\r\nx" +
+           sent('2') + "L:2\r\n\r\nyz" + sent('3'),
+       {read('1') + "Xontent-Length: 5\nContent-Lengthy: 5\nCONTENT-length \t: 1\n\nx",
+        read('2') + "L:2\n\nyz", read('3')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
