@@ -1,6 +1,7 @@
 #include "parsers/pcap/pcap_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -204,26 +205,74 @@ void SetDottedQuad(std::string& out, std::string_view b, size_t at) {
   out.assign(digits, static_cast<size_t>(o - digits));
 }
 
+// Copies the bytes of [p, end) before the first CR or LF to `out` and moves
+// `out` past them; gives the place of that byte, or `end`. `out` must have
+// room for all of [p, end), as for CopyBefore.
+const char* CopyBeforeLineEnd(const char* p, const char* end, char*& out) {
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16, out += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
+    if (const auto m = static_cast<unsigned>(_mm_movemask_epi8(ends))) {
+      const int k = std::countr_zero(m);
+      out += k;
+      return p + k;
+    }
+  }
+#endif
+  for (; p < end && *p != '\r' && *p != '\n'; ++p)
+    *out++ = *p;
+  return p;
+}
+
 // Appends `text` with its line ends made LF: a doubled CR counts once, and
-// CR LF, CR and LF each end one line. Whole runs between CRs are copied.
-void AppendNormalised(std::string& out, std::string_view text) {
+// CR LF, CR and LF each end one line. Notes each line written, trimmed as
+// Trim trims it, in `record`.
+void AppendNormalised(std::string& out, std::string_view text, PcapHeadedText& record) {
   const size_t from = out.size();
   out.resize(from + text.size()); // the text only shrinks
-  char* o = out.data() + from;
+  char* const base = out.data();
+  char* o = base + from;
+  record.lines.clear();
+  record.body = from;
+  const auto note = [&](const char* b, const char* e) {
+    // A line that ends in a byte above the blanks on both sides is whole.
+    const auto high = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+    if (b < e && !(high(*b) && high(e[-1]))) {
+      while (b < e && IsSpace(*b))
+        ++b;
+      while (e > b && IsSpace(e[-1]))
+        --e;
+    }
+    record.lines.emplace_back(b, static_cast<size_t>(e - b));
+  };
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p < end) {
+  char* line = o;
+  while (true) {
     // `out` has room for the rest: what was written stands no later than
     // what was read.
-    const char* const cr = CopyBefore(p, end, '\r', o);
-    if (cr == end)
+    const char* const at = CopyBeforeLineEnd(p, end, o);
+    if (at == end)
       break;
-    p = cr + ((cr + 1 < end && cr[1] == '\r') ? 2 : 1);
-    if (p < end && *p == '\n')
-      ++p;
+    note(line, o);
+    if (*at == '\n') {
+      p = at + 1;
+    } else {
+      p = at + ((at + 1 < end && at[1] == '\r') ? 2 : 1);
+      if (p < end && *p == '\n')
+        ++p;
+    }
     *o++ = '\n';
+    line = o;
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  note(line, o);
+  out.resize(static_cast<size_t>(o - base));
+  record.text = out.data();
+  record.textSize = out.size();
 }
 
 // Link types of captures met in practice that are not Ethernet, by name.
@@ -452,7 +501,7 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
   const size_t end = total >= payload - ip && ip + total <= n ? ip + total : n;
 
   // One header for every frame: its strings keep their room.
-  PcapHeaderData& header = header_;
+  PcapHeadedText& header = header_;
   header.timestamp = seconds;
   header.timestampUsec = microseconds;
   SetDottedQuad(header.srcIp, b, ip + 12);
@@ -483,13 +532,13 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
   }
 }
 
-void PcapRecordReader::Keep(std::string_view text, const PcapHeaderData& header) {
+void PcapRecordReader::Keep(std::string_view text, PcapHeadedText& header) {
   // Heading and normalised text in one copy, kept by the message as it is,
   // in the room the text placed before left.
   std::string headed = TakeTextRoom();
   headed.reserve(80 + text.size());
   AppendPcapHeading(headed, header);
-  AppendNormalised(headed, text);
+  AppendNormalised(headed, text, header);
   // The text goes to the arena once the message is kept: a message dropped
   // for want of a name gives its arena storage back at once.
   auto message = ctx_.state.NewUnplaced<SIPMessage>(ctx_.debugLog,

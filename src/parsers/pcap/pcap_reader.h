@@ -14,7 +14,7 @@
 #include "core/message.h"
 #include "core/message_kinds.h"
 #include "parsers/parse_state.h"
-#include "protocols/sip/pcap_header_data.h"
+#include "parsers/pcap/pcap_sip_flavour.h"
 
 namespace sorvane {
 
@@ -111,7 +111,7 @@ private:
   uint32_t Microseconds(const unsigned char* recordHeader);
   void Record(uint32_t seconds, uint32_t microseconds, std::string_view data);
   void Frame(uint32_t seconds, uint32_t microseconds, std::string_view frame, size_t sipAt);
-  void Keep(std::string_view text, const PcapHeaderData& header);
+  void Keep(std::string_view text, PcapHeadedText& header);
 
   ParseContext ctx_; // a few references: kept by value
   SourceFileRef file_;
@@ -122,7 +122,7 @@ private:
   uint32_t linkType_ = 0;
   size_t needed_ = 24;
   Skips skips_;
-  PcapHeaderData header_;    // of the frame being read
+  PcapHeadedText header_;    // of the frame being read
   int64_t damagedTimes_ = 0; // records whose microsecond field was a second or more
 };
 

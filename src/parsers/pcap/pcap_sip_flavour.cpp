@@ -106,22 +106,29 @@ std::string_view Trimmed(const char* b, const char* e) {
 }
 
 void ApplyHeaded(SIPMessage& message, SipFlavourInput& s) {
-  ReadRecord(message, *s.pcapHeader);
-  // The heading line holds no line end and a blank line follows it.
+  const auto& record = static_cast<const PcapHeadedText&>(*s.pcapHeader);
+  ReadRecord(message, record);
   const std::string_view all = s.text;
-  const size_t blank = all.find('\n');
-  const size_t body = blank == npos ? all.size() : std::min(all.size(), blank + 2);
-  // The SIP lines, split and trimmed as Split and Trim do.
   s.lines.clear();
-  s.lines.reserve((all.size() - body) / 16 + 8);
-  const char* p = all.data() + body;
-  const char* const end = all.data() + all.size();
-  // Every line end in one pass over the message.
-  ForEachByte(p, end, '\n', [&](const char* eol) {
-    s.lines.push_back(Trimmed(p, eol));
-    p = eol + 1;
-  });
-  s.lines.push_back(Trimmed(p, end));
+  size_t body = record.body;
+  if (all.data() == record.text && all.size() == record.textSize) {
+    // The text the reader wrote, moved in: its lines as noted.
+    s.lines.assign(record.lines.begin(), record.lines.end());
+  } else {
+    // The heading line holds no line end and a blank line follows it.
+    const size_t blank = all.find('\n');
+    body = blank == npos ? all.size() : std::min(all.size(), blank + 2);
+    // The SIP lines, split and trimmed as Split and Trim do.
+    s.lines.reserve((all.size() - body) / 16 + 8);
+    const char* p = all.data() + body;
+    const char* const end = all.data() + all.size();
+    // Every line end in one pass over the message.
+    ForEachByte(p, end, '\n', [&](const char* eol) {
+      s.lines.push_back(Trimmed(p, eol));
+      p = eol + 1;
+    });
+    s.lines.push_back(Trimmed(p, end));
+  }
   s.lineCount = s.lines.size();
   s.headerLine = HoldsIosDebugEntry(all.substr(body)) ? 2 : 0;
 }

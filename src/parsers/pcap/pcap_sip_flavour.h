@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "protocols/sip/pcap_header_data.h"
 #include "protocols/sip/sip_trace_flavour.h"
 
 namespace sorvane {
 
 class Message;
-struct PcapHeaderData;
 
 // The UTC time of a capture record: seconds and microseconds since 1970
 // (unsigned 32-bit each).
@@ -23,9 +24,20 @@ void AppendPcapHeading(std::string& out, const PcapHeaderData& pcap);
 // A captured packet's text: the heading is put in front of it.
 extern const SipTraceFlavour kPcapSipFlavour;
 
-// The same for a text that begins with its heading already (the capture
-// reader writes heading and normalised text in one copy): the two heading
-// lines are not SIP lines, and the text is kept as it is.
+// A captured packet's text as the capture reader writes it, heading and
+// normalised text in one copy: its record, and the SIP lines of the text,
+// trimmed, noted as they were written.
+struct PcapHeadedText : PcapHeaderData {
+  std::vector<std::string_view> lines;
+  const char* text = nullptr; // where the text the lines are of was written
+  size_t textSize = 0;
+  size_t body = 0; // where the lines after the heading start
+};
+
+// The same for a text that begins with its heading already: the two heading
+// lines are not SIP lines, and the text is kept as it is. The packet's
+// header must be a PcapHeadedText; a text other than the one its lines were
+// noted in is split here.
 extern const SipTraceFlavour kPcapHeadedSipFlavour;
 
 } // namespace sorvane

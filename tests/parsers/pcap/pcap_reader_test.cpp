@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../../bench/tools/tracegen_pcap.h"
+#include "parsers/pcap/pcap_sip_flavour.h"
 #include "parsers/reader_rig.h"
 #include "protocols/sip/pcap_header_data.h"
 #include "protocols/sip/sip_message.h"
@@ -165,8 +166,18 @@ TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
        "SIP/2.0 100 Trying\r\nCall-ID: z\r\nCSeq: 1 INVITE",
        {10, 0, 0, 1},
        5060},
+      {"bytes below and above the blanks at line edges",
+       std::string("SIP/2.0 200 OK\r\n\x01X-A: 1\x01\r\n\xA0X-B: 2\xFF\r\n") + '\0' +
+           " \r\nCall-ID: h \0\r\n \t \r\n\v\r\n",
+       {10, 0, 0, 10},
+       10},
+      {"blank lines first and last",
+       "\r\n\r\n \r\nSIP/2.0 180 Ringing\r\nCall-ID: b\r\n\r\n\r\n",
+       {10, 0, 0, 100},
+       100},
   };
-  // Line ends of each kind at every place about the 16-byte steps of the copy.
+  // Line ends of each kind, and blanks before them, at every place about the
+  // 16-byte steps of the copy.
   for (size_t run = 0; run < 40; ++run) {
     const std::string x(run, 'x');
     cases.push_back({"line ends after a run of every length",
@@ -174,7 +185,16 @@ TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
                          "\rCall-ID: c" + x + "\r\nCSeq: 1 INVITE\n\r\n" + x,
                      {10, 0, 0, 1},
                      5060});
+    cases.push_back({"blanks around a run of every length",
+                     "SIP/2.0 200 OK\r\n \tX-A: " + x + " \r\nX-B: " + x.substr(run / 2) +
+                         "\t\nCall-ID: c" + x + "\f\r\r\n" + std::string(run, ' ') + "\r\n",
+                     {10, 0, 0, 1},
+                     5060});
   }
+  // The reader's own notes of the lines stand for a split of the text; a text
+  // without them is split as it comes.
+  static const SipTraceFlavour headedRows[] = {kPcapHeadedSipFlavour};
+  const SipFlavourTable headed(headedRows);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FrameFields frame;
@@ -211,6 +231,17 @@ TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
     EXPECT_EQ(read.GetNodeId(), built.GetNodeId());
     EXPECT_EQ(read.GetIPAddress(), built.GetIPAddress());
     EXPECT_EQ(read.GetTimestamp(), built.GetTimestamp());
+
+    PcapHeadedText unnoted;
+    static_cast<PcapHeaderData&>(unnoted) = header;
+    const SIPMessage split(rig.debugLog, SipWrappedText{.flavours = headed,
+                                                        .text = std::string(built.GetMsgText()),
+                                                        .pcapHeader = &unnoted});
+    EXPECT_EQ(split.GetMsgText(), built.GetMsgText());
+    EXPECT_EQ(split.GetMsgHash(), built.GetMsgHash());
+    EXPECT_EQ(split.GetMsgName(), built.GetMsgName());
+    EXPECT_EQ(split.GetCallId(), built.GetCallId());
+    EXPECT_EQ(split.GetNodeId(), built.GetNodeId());
   }
 }
 
