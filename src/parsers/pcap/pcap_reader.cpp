@@ -1,6 +1,7 @@
 #include "parsers/pcap/pcap_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -183,6 +184,30 @@ private:
   std::vector<Line>& lengths_;
 };
 
+// The four bytes at `at`, the first highest.
+uint32_t Address(std::string_view b, size_t at) {
+  return uint32_t{Byte(b, at)} << 24 | uint32_t{Byte(b, at + 1)} << 16 |
+         uint32_t{Byte(b, at + 2)} << 8 | uint32_t{Byte(b, at + 3)};
+}
+
+// The decimal digits of a byte: their count, then the digits.
+struct ByteDigits {
+  uint8_t count;
+  char digits[3];
+};
+constexpr auto kByteDigits = [] {
+  std::array<ByteDigits, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    ByteDigits& d = table[v];
+    if (v >= 100)
+      d.digits[d.count++] = static_cast<char>('0' + v / 100);
+    if (v >= 10)
+      d.digits[d.count++] = static_cast<char>('0' + v / 10 % 10);
+    d.digits[d.count++] = static_cast<char>('0' + v % 10);
+  }
+  return table;
+}();
+
 // Sets `out` to the dotted IPv4 of the four bytes at `at`; "invalid IP" for
 // 0.0.0.0.
 void SetDottedQuad(std::string& out, std::string_view b, size_t at) {
@@ -190,19 +215,15 @@ void SetDottedQuad(std::string& out, std::string_view b, size_t at) {
     out.assign("invalid IP");
     return;
   }
-  char digits[16];
-  char* o = digits;
+  char dotted[16];
+  char* o = dotted;
   for (size_t i = 0; i < 4; ++i) {
-    const unsigned v = Byte(b, at + i);
-    if (v >= 100)
-      *o++ = static_cast<char>('0' + v / 100);
-    if (v >= 10)
-      *o++ = static_cast<char>('0' + v / 10 % 10);
-    *o++ = static_cast<char>('0' + v % 10);
-    if (i < 3)
-      *o++ = '.';
+    const ByteDigits& d = kByteDigits[Byte(b, at + i)];
+    std::memcpy(o, d.digits, 3);
+    o += d.count;
+    *o++ = '.';
   }
-  out.assign(digits, static_cast<size_t>(o - digits));
+  out.assign(dotted, static_cast<size_t>(o - dotted - 1));
 }
 
 // Copies the bytes of [p, end) before the first CR or LF to `out` and moves
@@ -500,25 +521,18 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
   const size_t total = Be16(b, ip + 2);
   const size_t end = total >= payload - ip && ip + total <= n ? ip + total : n;
 
-  // One header for every frame: its strings keep their room.
-  PcapHeadedText& header = header_;
-  header.timestamp = seconds;
-  header.timestampUsec = microseconds;
-  SetDottedQuad(header.srcIp, b, ip + 12);
-  SetDottedQuad(header.dstIp, b, ip + 16);
-  header.srcPort = Be16(b, transport);
-  header.dstPort = Be16(b, transport + 2);
+  Ends& frameEnds = EndsOf(b, ip, transport, protocol);
+  frameEnds.record.timestamp = seconds;
+  frameEnds.record.timestampUsec = microseconds;
   const std::string_view text = b.substr(payload, end - payload);
   if (protocol == 17) {
-    header.protocol = "UDP";
     if (sipAt < payload || sipAt + kSipVersion.size() > end) {
       if (text.find(kSipVersion) == npos)
         return;
     }
-    Keep(text, header);
+    Keep(text, frameEnds);
     return;
   }
-  header.protocol = "TCP";
   // One message per SIP message of the segment; what comes before the first
   // start line belongs to a message begun in an earlier segment.
   size_t start = NextStartLine(text, 0);
@@ -527,17 +541,49 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
     const size_t ends = messageEnds.At(start);
     const size_t next = NextStartLine(text, ends != npos ? ends : LineAfter(text, start));
     const size_t stop = ends != npos ? ends : next != npos ? next : text.size();
-    Keep(text.substr(start, stop - start), header);
+    Keep(text.substr(start, stop - start), frameEnds);
     start = next;
   }
 }
 
-void PcapRecordReader::Keep(std::string_view text, PcapHeadedText& header) {
+PcapRecordReader::Ends& PcapRecordReader::EndsOf(std::string_view b, size_t ip, size_t transport,
+                                                 unsigned protocol) {
+  const uint64_t addresses = uint64_t{Address(b, ip + 12)} << 32 | Address(b, ip + 16);
+  const uint32_t ports = Be16(b, transport) << 16 | Be16(b, transport + 2);
+  const auto same = [&](const Ends& e) {
+    return e.addresses == addresses && e.ports == ports && e.protocol == protocol;
+  };
+  if (same(ends_[last_]))
+    return ends_[last_];
+  last_ ^= 1;
+  Ends& ends = ends_[last_];
+  if (same(ends))
+    return ends;
+  // Ends not among the last two: their texts are made, in the room of the
+  // older ends'.
+  ends.addresses = addresses;
+  ends.ports = ports;
+  ends.protocol = protocol;
+  PcapHeadedText& record = ends.record;
+  SetDottedQuad(record.srcIp, b, ip + 12);
+  SetDottedQuad(record.dstIp, b, ip + 16);
+  record.srcPort = Be16(b, transport);
+  record.dstPort = Be16(b, transport + 2);
+  record.protocol = protocol == 17 ? "UDP" : "TCP";
+  if (record.out.empty())
+    record.out = "Out";
+  ends.heading.clear();
+  AppendPcapHeading(ends.heading, record);
+  return ends;
+}
+
+void PcapRecordReader::Keep(std::string_view text, Ends& ends) {
+  PcapHeadedText& header = ends.record;
   // Heading and normalised text in one copy, kept by the message as it is,
   // in the room the text placed before left.
   std::string headed = TakeTextRoom();
-  headed.reserve(80 + text.size());
-  AppendPcapHeading(headed, header);
+  headed.reserve(ends.heading.size() + text.size());
+  headed.append(ends.heading);
   AppendNormalised(headed, text, header);
   // The text goes to the arena once the message is kept: a message dropped
   // for want of a name gives its arena storage back at once.

@@ -105,13 +105,26 @@ public:
   const Skips& Skipped() const { return skips_; }
 
 private:
+  // The ends of a frame (addresses, ports, transport) with their texts and
+  // heading, kept for the frames between the same ends that follow.
+  struct Ends {
+    uint64_t addresses = 0; // source, then destination
+    uint32_t ports = 0;     // the same
+    unsigned protocol = 0;  // none yet
+    PcapHeadedText record;  // the frame being read, when it has these ends
+    std::string heading;
+  };
+
   uint32_t Word(const unsigned char* p) const;
   // The record's microseconds; a damaged field of a second or more is read
   // as the second's last microsecond and counted.
   uint32_t Microseconds(const unsigned char* recordHeader);
   void Record(uint32_t seconds, uint32_t microseconds, std::string_view data);
   void Frame(uint32_t seconds, uint32_t microseconds, std::string_view frame, size_t sipAt);
-  void Keep(std::string_view text, PcapHeadedText& header);
+  // The ends of `frame`, its IPv4 header at `ip` and its transport header
+  // (UDP or TCP, `protocol`) at `transport`.
+  Ends& EndsOf(std::string_view frame, size_t ip, size_t transport, unsigned protocol);
+  void Keep(std::string_view text, Ends& ends);
 
   ParseContext ctx_; // a few references: kept by value
   SourceFileRef file_;
@@ -122,7 +135,8 @@ private:
   uint32_t linkType_ = 0;
   size_t needed_ = 24;
   Skips skips_;
-  PcapHeadedText header_;    // of the frame being read
+  Ends ends_[2];             // the two ends seen last
+  size_t last_ = 0;          // of those, the one of the frame before
   int64_t damagedTimes_ = 0; // records whose microsecond field was a second or more
 };
 

@@ -33,17 +33,32 @@ std::string_view Decimal(char (&buffer)[24], int64_t value) {
 } // namespace
 
 void AppendPcapHeading(std::string& out, const PcapHeaderData& pcap) {
-  char port[24];
-  out.append(pcap.protocol)
-      .append(" SIP Message from ")
-      .append(pcap.srcIp)
-      .append(":")
-      .append(Decimal(port, pcap.srcPort))
-      .append(" to ")
-      .append(pcap.dstIp)
-      .append(":")
-      .append(Decimal(port, pcap.dstPort))
-      .append("\n\n");
+  constexpr std::string_view kFrom = " SIP Message from ";
+  constexpr std::string_view kTo = " to ";
+  char srcPortDigits[24];
+  char dstPortDigits[24];
+  const std::string_view srcPort = Decimal(srcPortDigits, pcap.srcPort);
+  const std::string_view dstPort = Decimal(dstPortDigits, pcap.dstPort);
+  // Sized once, then written in place.
+  const size_t from = out.size();
+  out.resize(from + pcap.protocol.size() + kFrom.size() + pcap.srcIp.size() + 1 + srcPort.size() +
+             kTo.size() + pcap.dstIp.size() + 1 + dstPort.size() + 2);
+  char* o = out.data() + from;
+  const auto put = [&o](std::string_view piece) {
+    std::memcpy(o, piece.data(), piece.size());
+    o += piece.size();
+  };
+  put(pcap.protocol);
+  put(kFrom);
+  put(pcap.srcIp);
+  *o++ = ':';
+  put(srcPort);
+  put(kTo);
+  put(pcap.dstIp);
+  *o++ = ':';
+  put(dstPort);
+  *o++ = '\n';
+  *o++ = '\n';
 }
 
 namespace {
@@ -52,11 +67,12 @@ bool Matches(std::string_view, const SipFlavourInput& in) {
   return in.pcapHeader != nullptr;
 }
 
-void ReadRecord(SIPMessage& message, const PcapHeaderData& pcap) {
+// `out`: "Out", interned.
+void ReadRecord(SIPMessage& message, const PcapHeaderData& pcap, const InternedText& out) {
   SetPcapTimestamp(message, pcap.timestamp, pcap.timestampUsec);
   message.SetNodeId(pcap.srcIp);
   message.SetIpAddress(pcap.dstIp);
-  message.direction = "Out";
+  message.direction = out;
 }
 
 // Whether `text` holds "ccsipDisplayMsg": found by its one capital "D",
@@ -83,7 +99,7 @@ bool HoldsIosDebugEntry(std::string_view text) {
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
   const PcapHeaderData& pcap = *s.pcapHeader;
-  ReadRecord(message, pcap);
+  ReadRecord(message, pcap, InternedText("Out"));
   s.Split();
   s.Trim();
   // An IOS debug entry carried in the packet keeps its two wrapper lines.
@@ -107,7 +123,8 @@ std::string_view Trimmed(const char* b, const char* e) {
 
 void ApplyHeaded(SIPMessage& message, SipFlavourInput& s) {
   const auto& record = static_cast<const PcapHeadedText&>(*s.pcapHeader);
-  ReadRecord(message, record);
+  // "Out" as the reader interned it; a record it did not make has none.
+  ReadRecord(message, record, record.out.empty() ? InternedText("Out") : record.out);
   const std::string_view all = s.text;
   s.lines.clear();
   size_t body = record.body;

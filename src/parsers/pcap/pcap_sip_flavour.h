@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/interned_text.h"
 #include "protocols/sip/pcap_header_data.h"
 #include "protocols/sip/sip_trace_flavour.h"
 
@@ -31,7 +32,8 @@ struct PcapHeadedText : PcapHeaderData {
   std::vector<std::string_view> lines;
   const char* text = nullptr; // where the text the lines are of was written
   size_t textSize = 0;
-  size_t body = 0; // where the lines after the heading start
+  size_t body = 0;  // where the lines after the heading start
+  InternedText out; // "Out", interned once
 };
 
 // The same for a text that begins with its heading already: the two heading

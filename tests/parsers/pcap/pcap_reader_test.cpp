@@ -242,6 +242,68 @@ TEST(PcapReader, MessageIsTheOneBuiltFromThePayloadAndItsRecord) {
     EXPECT_EQ(split.GetMsgName(), built.GetMsgName());
     EXPECT_EQ(split.GetCallId(), built.GetCallId());
     EXPECT_EQ(split.GetNodeId(), built.GetNodeId());
+    EXPECT_EQ(split.GetIPAddress(), built.GetIPAddress());
+    EXPECT_EQ(split.GetDirectionText(), built.GetDirectionText());
+  }
+}
+
+// Frames between ends met before, among others: each message names the ends
+// of its own frame (addresses, ports, transport).
+TEST(PcapReader, EachMessageNamesTheEndsOfItsOwnFrame) {
+  struct End {
+    tracegen_pcap::Ip4 src;
+    tracegen_pcap::Ip4 dst;
+    unsigned srcPort;
+    unsigned dstPort;
+    bool tcp;
+    const char* heading;
+  };
+  const End a{{10, 0, 0, 1}, {10, 0, 0, 2}, 5060,
+              5060,          false,         "UDP SIP Message from 10.0.0.1:5060 to 10.0.0.2:5060"};
+  const End back{{10, 0, 0, 2}, {10, 0, 0, 1},
+                 5060,          5060,
+                 false,         "UDP SIP Message from 10.0.0.2:5060 to 10.0.0.1:5060"};
+  const End port{{10, 0, 0, 1}, {10, 0, 0, 2},
+                 5060,          5062,
+                 false,         "UDP SIP Message from 10.0.0.1:5060 to 10.0.0.2:5062"};
+  const End tcp{{10, 0, 0, 1}, {10, 0, 0, 2},
+                5060,          5060,
+                true,          "TCP SIP Message from 10.0.0.1:5060 to 10.0.0.2:5060"};
+  const End none{{0, 0, 0, 0}, {10, 0, 0, 2},
+                 5060,         5060,
+                 false,        "UDP SIP Message from invalid IP:5060 to 10.0.0.2:5060"};
+  const End far{{172, 16, 254, 3},
+                {10, 0, 0, 1},
+                40000,
+                5060,
+                false,
+                "UDP SIP Message from 172.16.254.3:40000 to 10.0.0.1:5060"};
+  const std::vector<End> order = {a,   a,    back, a,   port, back, tcp, a,   tcp,
+                                  far, none, port, far, none, a,    a,   back};
+  std::vector<std::string> frames;
+  for (const End& e : order) {
+    FrameFields f;
+    f.src = e.src;
+    f.dst = e.dst;
+    f.srcPort = e.srcPort;
+    f.dstPort = e.dstPort;
+    f.tcp = e.tcp;
+    frames.push_back(EthernetFrame(f, kInvite));
+  }
+  Loaded l;
+  l.Read(Capture(frames));
+  ASSERT_EQ(l.Count(), order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(i);
+    const SIPMessage& m = l.At(i);
+    const std::string_view heading = order[i].heading;
+    EXPECT_EQ(m.GetMsgText().substr(0, m.GetMsgText().find('\n')), heading);
+    const size_t from = heading.find("from ") + 5;
+    EXPECT_EQ(m.GetNodeId(), heading.substr(from, heading.find(':', from) - from));
+    const size_t to = heading.find(" to ") + 4;
+    EXPECT_EQ(m.GetIPAddress(), heading.substr(to, heading.rfind(':') - to));
+    EXPECT_EQ(m.GetDirectionText(), "Out");
+    EXPECT_EQ(SipText(m), kInviteText);
   }
 }
 
