@@ -15,16 +15,6 @@ ArrayIterator ArrayIterator::FromText(std::string_view text) {
   return ArrayIterator(LineStore::FromText(text));
 }
 
-std::string_view ArrayIterator::ReadLine() {
-  if (pump_)
-    pump_->Pulse();
-  if (counter > size || counter < 0) {
-    ++counter;
-    return {};
-  }
-  return savedArray->Line(static_cast<size_t>(counter++));
-}
-
 void ArrayIterator::ReleaseInside(int64_t line) {
   if (!savedArray)
     return;

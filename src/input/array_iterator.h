@@ -7,11 +7,10 @@
 #include <memory>
 #include <string_view>
 
+#include "core/event_pump.h"
 #include "input/line_store.h"
 
 namespace sorvane {
-
-class EventPump;
 
 class ArrayIterator {
 public:
@@ -22,7 +21,15 @@ public:
   static ArrayIterator FromText(std::string_view text);
 
   bool eof() const { return counter > size; }
-  std::string_view ReadLine();
+  std::string_view ReadLine() {
+    if (pump_)
+      pump_->Pulse();
+    if (counter > size || counter < 0) {
+      ++counter;
+      return {};
+    }
+    return savedArray->Line(static_cast<size_t>(counter++));
+  }
   void Reset() { counter = 0; }
 
   // The 1-based number of the line that the last ReadLine returned.
