@@ -75,6 +75,11 @@ bool FitsNarrow(int64_t v) {
   return v >= 0 && v <= static_cast<int64_t>(std::numeric_limits<uint32_t>::max());
 }
 
+// A narrow file line leaves its top bit to the one-line mark.
+bool FitsNarrowFileLine(int64_t v) {
+  return v >= 0 && v <= static_cast<int64_t>(std::numeric_limits<uint32_t>::max() >> 1);
+}
+
 // Most lines a list holds: positions are kept in 32 bits.
 constexpr size_t kMaxLines = std::numeric_limits<uint32_t>::max() - 1;
 
@@ -88,10 +93,10 @@ SdlTraceLine::SdlTraceLine(std::string_view line, int64_t fileLineNumber)
 }
 
 SdlTraceLine::SdlTraceLine(std::string_view text, int64_t fileLineNumber, int64_t number,
-                           int64_t subNumber)
+                           int64_t subNumber, bool oneLine)
     : fileLineNum(fileLineNumber), lineNum(number), lineSubNum(subNumber),
       text_(text.data() ? text.data() : ""), size_(text.size()) {
-  const void* nl = size_ ? std::memchr(text_, '\n', size_) : nullptr;
+  const void* nl = size_ && !oneLine ? std::memchr(text_, '\n', size_) : nullptr;
   lineSize_ = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_) : size_;
 }
 
@@ -212,7 +217,7 @@ void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber, in
         reinterpret_cast<uintptr_t>(line.data()) - reinterpret_cast<uintptr_t>(buffer_.data());
     if (at == tailEnd_ + 1 && at <= buffer_.size() && line.size() <= buffer_.size() - at &&
         buffer_[tailEnd_] == '\n' && at <= std::numeric_limits<uint32_t>::max() &&
-        FitsNarrow(number) && FitsNarrow(subNumber) && FitsNarrow(fileLineNumber)) {
+        FitsNarrow(number) && FitsNarrow(subNumber) && FitsNarrowFileLine(fileLineNumber)) {
       tailEnd_ = at + line.size();
       if (static_cast<uint32_t>(number) < lines_.back().number)
         ordered_ = false;
@@ -221,7 +226,8 @@ void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber, in
         ordered_ = false;
       }
       lines_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(number),
-                        static_cast<uint32_t>(subNumber), static_cast<uint32_t>(fileLineNumber)});
+                        static_cast<uint32_t>(subNumber),
+                        static_cast<uint32_t>(fileLineNumber) | kOneLine});
       indexValid_ = false;
       ForgetLookups();
       return;
@@ -254,6 +260,10 @@ void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber, in
 void SdlLineList::AppendToLastLine(std::string_view physicalLine) {
   if (Count() == 0)
     return;
+  if (wide_)
+    wideLines_.back().oneLine = false;
+  else
+    lines_.back().fileLine &= ~kOneLine;
   if (!ownText_) {
     const auto begin = reinterpret_cast<uintptr_t>(buffer_.data());
     const auto at = reinterpret_cast<uintptr_t>(physicalLine.data());
@@ -272,7 +282,7 @@ void SdlLineList::AppendToLastLine(std::string_view physicalLine) {
 
 void SdlLineList::Push(uint64_t offset, int64_t number, int64_t subNumber, int64_t fileLine) {
   if (!wide_ && !(offset <= std::numeric_limits<uint32_t>::max() && FitsNarrow(number) &&
-                  FitsNarrow(subNumber) && FitsNarrow(fileLine)))
+                  FitsNarrow(subNumber) && FitsNarrowFileLine(fileLine)))
     Widen();
   const size_t index = Count();
   if (index > 0 && number < NumberAt(index - 1))
@@ -282,10 +292,11 @@ void SdlLineList::Push(uint64_t offset, int64_t number, int64_t subNumber, int64
     ordered_ = false;
   }
   if (wide_)
-    wideLines_.push_back({offset, number, subNumber, fileLine});
+    wideLines_.push_back({offset, number, subNumber, fileLine, true});
   else
     lines_.push_back({static_cast<uint32_t>(offset), static_cast<uint32_t>(number),
-                      static_cast<uint32_t>(subNumber), static_cast<uint32_t>(fileLine)});
+                      static_cast<uint32_t>(subNumber),
+                      static_cast<uint32_t>(fileLine) | kOneLine});
   indexValid_ = false;
   ForgetLookups();
 }
@@ -293,7 +304,8 @@ void SdlLineList::Push(uint64_t offset, int64_t number, int64_t subNumber, int64
 void SdlLineList::Widen() {
   wideLines_.reserve(std::max(lines_.capacity(), lines_.size() + 1));
   for (const NarrowRecord& r : lines_)
-    wideLines_.push_back({r.offset, r.number, r.subNumber, r.fileLine});
+    wideLines_.push_back(
+        {r.offset, r.number, r.subNumber, r.fileLine & ~kOneLine, (r.fileLine & kOneLine) != 0});
   lines_.clear();
   lines_.shrink_to_fit();
   wide_ = true;
@@ -323,6 +335,7 @@ SdlTraceLine SdlLineList::View(size_t index) const {
   int64_t number;
   int64_t subNumber;
   int64_t fileLine;
+  bool oneLine;
   if (wide_) {
     const WideRecord& r = wideLines_[index];
     offset = r.offset;
@@ -330,17 +343,19 @@ SdlTraceLine SdlLineList::View(size_t index) const {
     number = r.number;
     subNumber = r.subNumber;
     fileLine = r.fileLine;
+    oneLine = r.oneLine;
   } else {
     const NarrowRecord& r = lines_[index];
     offset = r.offset;
     end = index + 1 < count ? lines_[index + 1].offset - 1 : tailEnd_;
     number = r.number;
     subNumber = r.subNumber;
-    fileLine = r.fileLine;
+    fileLine = r.fileLine & ~kOneLine;
+    oneLine = (r.fileLine & kOneLine) != 0;
   }
   end = std::min(end, text.size());
   offset = std::min(offset, end);
-  return SdlTraceLine(text.substr(offset, end - offset), fileLine, number, subNumber);
+  return SdlTraceLine(text.substr(offset, end - offset), fileLine, number, subNumber, oneLine);
 }
 
 void SdlLineList::ClearList() {
@@ -419,7 +434,8 @@ int64_t SdlLineList::FirstKeptFileLine(size_t position) {
   }
   if (first >= Count())
     return 0;
-  return wide_ ? wideLines_[first].fileLine : static_cast<int64_t>(lines_[first].fileLine);
+  return wide_ ? wideLines_[first].fileLine
+               : static_cast<int64_t>(lines_[first].fileLine & ~kOneLine);
 }
 
 void SdlLineList::Resettle() {

@@ -23,8 +23,10 @@ public:
   SdlTraceLine() = default;
   // A numbered line on its own, the number read leniently from its first field.
   SdlTraceLine(std::string_view line, int64_t fileLineNumber);
-  // `text` is the numbered line and its unnumbered lines joined by '\n'.
-  SdlTraceLine(std::string_view text, int64_t fileLineNumber, int64_t number, int64_t subNumber);
+  // `text` is the numbered line and its unnumbered lines joined by '\n';
+  // `oneLine` when it has none.
+  SdlTraceLine(std::string_view text, int64_t fileLineNumber, int64_t number, int64_t subNumber,
+               bool oneLine = false);
 
   int64_t fileLineNum = 0;
   int64_t lineNum = 0;
@@ -92,9 +94,9 @@ public:
   void SetBuffer(std::string_view buffer) { buffer_ = buffer; }
   // Room for this many numbered lines.
   void Reserve(size_t lines);
-  // Inserts a numbered line in line-number order (equal numbers keep arrival
-  // order). Lines that follow each other in the buffer are kept as offsets;
-  // any other line makes the list copy the text it holds.
+  // Inserts a numbered line (one physical line, no line feed in it) in
+  // line-number order (equal numbers keep arrival order). Lines that follow each other in the
+  // buffer are kept as offsets; any other line makes the list copy the text it holds.
   void AddTraceLine(std::string_view line, int64_t fileLineNumber);
   // The same for a line whose number the caller read already.
   void AddTraceLine(std::string_view line, int64_t fileLineNumber, int64_t number,
@@ -139,9 +141,12 @@ public:
   int64_t FirstKeptFileLine(size_t position);
 
 private:
-  // 16 bytes per line while offsets, numbers and file lines fit 32 bits; the
-  // wide form holds the rest. A line's bytes run from its offset to the '\n'
-  // before the next line in arrival order (for the last line, to `tailEnd_`).
+  // 16 bytes per line while offsets and numbers fit 32 bits and file lines
+  // 31; the wide form holds the rest. A line's bytes run from its offset to
+  // the '\n' before the next line in arrival order (for the last line, to
+  // `tailEnd_`). The top bit of a narrow file line is set while the line has
+  // no unnumbered lines.
+  static constexpr uint32_t kOneLine = uint32_t{1} << 31;
   struct NarrowRecord {
     uint32_t offset;
     uint32_t number;
@@ -153,6 +158,7 @@ private:
     int64_t number;
     int64_t subNumber;
     int64_t fileLine;
+    bool oneLine;
   };
 
   // Sorts the lines and builds the group index where a change asks for it.

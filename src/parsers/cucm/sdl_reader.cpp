@@ -67,15 +67,32 @@ bool IsWordNoCase(std::string_view text, std::string_view word) {
   return true;
 }
 
-// IsWordNoCase of the field without the blanks around it.
-bool IsTrimmedWordNoCase(std::string_view field, std::string_view word) {
+// The field without the blanks around it.
+std::string_view TrimBlanks(std::string_view field) {
   size_t b = 0;
   size_t e = field.size();
   while (b < e && IsSpace(field[b]))
     ++b;
   while (e > b && IsSpace(field[e - 1]))
     --e;
-  return IsWordNoCase(field.substr(b, e - b), word);
+  return field.substr(b, e - b);
+}
+
+// IsWordNoCase of the field without the blanks around it.
+bool IsTrimmedWordNoCase(std::string_view field, std::string_view word) {
+  return IsWordNoCase(TrimBlanks(field), word);
+}
+
+// The kinds of line the walk reads, told from the kind field once trimmed.
+enum class LineKind { kOther, kAppInfo, kSdlSig };
+
+LineKind KindOf(std::string_view kindField) {
+  const std::string_view kind = TrimBlanks(kindField);
+  if (IsWordNoCase(kind, "appinfo"))
+    return LineKind::kAppInfo;
+  if (IsWordNoCase(kind, "sdlsig"))
+    return LineKind::kSdlSig;
+  return LineKind::kOther;
 }
 
 // True when the field after `kind` (a field of `line`) names the signal that
@@ -86,6 +103,15 @@ bool IsSipSpiSignal(std::string_view line, std::string_view kind) {
     return false; // no field after it
   const std::string_view rest = line.substr(start);
   return IsTrimmedWordNoCase(rest.substr(0, rest.find('|')), "sipspisignal");
+}
+
+// What ProcessSdlSignal learns from a line whose signal field it read.
+void LearnFromSipSpiSignal(const ParseContext& ctx, SdlLineList& list) {
+  const CorrelationData* c = list.CurrentCorrelation();
+  if (!c || c->correlationDevice.empty())
+    return;
+  // Never under an empty address, never over what the user typed.
+  ctx.deviceAliasList.SetLearntDescriptionForIp(c->correlationIpAddr, c->correlationDevice);
 }
 
 // The gateway address field of an MMan_Id line; the address follows it.
@@ -252,10 +278,11 @@ void SdlReader::Walk(ArrayIterator& lines) {
     }
     try {
       if (const auto kind = currentLine->FieldIfAny(2)) {
-        if (IsTrimmedWordNoCase(*kind, "appinfo"))
+        const LineKind k = KindOf(*kind);
+        if (k == LineKind::kAppInfo)
           AppInfo();
-        else if (IsTrimmedWordNoCase(*kind, "sdlsig") && IsSipSpiSignal(currentLine->Line(), *kind))
-          ProcessSdlSignal(ctx, *currentLine, lineList);
+        else if (k == LineKind::kSdlSig && IsSipSpiSignal(currentLine->Line(), *kind))
+          LearnFromSipSpiSignal(ctx, lineList);
       }
     } catch (const std::exception& e) {
       // The line is skipped; the walk goes on with the line after it.
@@ -328,7 +355,7 @@ void SdlReader::SipBranch() {
   // Every continuation line that follows belongs to the message. The message
   // consumes them: the walk goes on after the last one.
   for (SdlLineList::LineRef next = lineList.PeekNextTraceLine();
-       next && next->HasFields(4) && EqualsNoCase(next->Field(3), " ...contd ...");
+       next && EqualsNoCase(next->FieldIfAny(3).value_or(std::string_view()), " ...contd ...");
        next = lineList.PeekNextTraceLine()) {
     // Blanks closing the text so far go; an empty last line stays.
     while (!appText.empty() && (appText.back() == ' ' || appText.back() == '\t'))
@@ -680,13 +707,8 @@ void ParseSdlTraceFile(const ParseContext& ctx, ArrayIterator& iterator, const S
 
 void ProcessSdlSignal(const ParseContext& ctx, const SdlTraceLine& line, SdlLineList& list) {
   const auto name = line.FieldIfAny(3);
-  if (!name || !IsTrimmedWordNoCase(*name, "sipspisignal"))
-    return;
-  const CorrelationData* c = list.CurrentCorrelation();
-  if (!c || c->correlationDevice.empty())
-    return;
-  // Never under an empty address, never over what the user typed.
-  ctx.deviceAliasList.SetLearntDescriptionForIp(c->correlationIpAddr, c->correlationDevice);
+  if (name && IsTrimmedWordNoCase(*name, "sipspisignal"))
+    LearnFromSipSpiSignal(ctx, list);
 }
 
 } // namespace sorvane

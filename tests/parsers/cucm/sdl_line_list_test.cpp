@@ -250,6 +250,68 @@ TEST(SdlLineList, PhysicalLinesRunToTheNextNumberedLineInFileOrder) {
   }
 }
 
+// A numbered line's own line ends where its first unnumbered line starts,
+// in every form the list keeps its lines in: offsets into the buffer, its
+// own copy, and the wide records (file lines from 2^31, numbers beyond 32
+// bits), also when a line gains unnumbered lines after the list widened.
+TEST(SdlLineList, OwnLineEndsAtTheFirstUnnumberedLine) {
+  const std::string buffer = "00000001.000 |t|AppInfo |a\n"
+                             "00000002.000 |t|AppInfo |b\n"
+                             "more b\n"
+                             "\n"
+                             "00000003.000 |t|SdlSig |c\n"
+                             "123456789012.000 |t|AppInfo |d\n"
+                             "00000004.000 |t|AppInfo |e\n"
+                             "more e";
+  const std::vector<std::string_view> lines = SplitLines(buffer);
+  struct Case {
+    bool inBuffer;
+    int64_t firstFileLine; // of the buffer's first line
+  } cases[] = {
+      {true, 1},
+      {false, 1},
+      {true, (int64_t{1} << 31) - 3}, // the fourth line is the first wide one
+      {false, int64_t{1} << 31},
+      {true, int64_t{1} << 33},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.inBuffer) + " " + std::to_string(c.firstFileLine));
+    SdlLineList list;
+    if (c.inBuffer)
+      list.SetBuffer(buffer);
+    std::vector<std::string> copies(lines.begin(), lines.end());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view l = c.inBuffer ? lines[i] : std::string_view(copies[i]);
+      const int64_t fileLine = c.firstFileLine + static_cast<int64_t>(i);
+      if (l.find(".000 |") != std::string_view::npos) // numbered
+        list.AddTraceLine(l, fileLine);
+      else
+        list.AppendToLastLine(l);
+    }
+    struct Want {
+      const char* line;
+      const char* lines;
+      int64_t fileLine; // from the first
+    } want[] = {
+        {"00000001.000 |t|AppInfo |a", "00000001.000 |t|AppInfo |a", 0},
+        {"00000002.000 |t|AppInfo |b", "00000002.000 |t|AppInfo |b\nmore b\n", 1},
+        {"00000003.000 |t|SdlSig |c", "00000003.000 |t|SdlSig |c", 4},
+        {"00000004.000 |t|AppInfo |e", "00000004.000 |t|AppInfo |e\nmore e", 6},
+        {"123456789012.000 |t|AppInfo |d", "123456789012.000 |t|AppInfo |d", 5},
+    };
+    list.ResetSearchPosition();
+    for (const Want& w : want) {
+      const auto l = list.GetNextTraceLine();
+      ASSERT_TRUE(l);
+      EXPECT_EQ(l->Line(), w.line);
+      EXPECT_EQ(l->Lines(), w.lines);
+      EXPECT_EQ(l->fileLineNum, c.firstFileLine + w.fileLine);
+    }
+    EXPECT_FALSE(list.GetNextTraceLine());
+    EXPECT_EQ(list.FirstKeptFileLine(1), c.firstFileLine);
+  }
+}
+
 TEST(SdlLineList, LinesThatStopFollowingTheBufferAreCopied) {
   const std::string buffer = "00000001.000 |t|AppInfo |a\ncont\n00000002.000 |t|AppInfo |b";
   const std::vector<std::string_view> lines = SplitLines(buffer);
