@@ -439,6 +439,17 @@ int64_t SdlLineList::FirstKeptFileLine(size_t position) {
 }
 
 void SdlLineList::Resettle() {
+  // The group index takes the positions in line-number order, so that a
+  // later ".000" line of the same number replaces an earlier one.
+  uint32_t lastSignal = 0; // the number of the last group in the index
+  auto noteSignal = [&](size_t position, uint32_t number) {
+    if (!signalIndex_.empty() && lastSignal == number) {
+      signalIndex_.back() = static_cast<uint32_t>(position);
+    } else {
+      signalIndex_.push_back(static_cast<uint32_t>(position));
+      lastSignal = number;
+    }
+  };
   if (!ordered_) {
     const size_t n = order_.empty() ? Count() : order_.size();
     if (!wide_) {
@@ -447,11 +458,14 @@ void SdlLineList::Resettle() {
       // A trace is nearly in order: the keys that keep rising stay where
       // they are, the few others are sorted on their own and merged in.
       // The rising keys are found again in the merge rather than kept.
+      // The group index is built as the merge passes the lines.
       LargePageVector<uint32_t> source;
       source.swap(order_);
+      const NarrowRecord* const records = lines_.data();
+      const uint32_t* const from = source.empty() ? nullptr : source.data();
       auto keyAt = [&](size_t p) {
-        const size_t i = source.empty() ? p : source[p];
-        return static_cast<uint64_t>(lines_[i].number) << 32 | i;
+        const size_t i = from ? from[p] : p;
+        return static_cast<uint64_t>(records[i].number) << 32 | i;
       };
       std::vector<uint64_t> aside;
       uint64_t top = 0;
@@ -464,7 +478,17 @@ void SdlLineList::Resettle() {
       }
       std::sort(aside.begin(), aside.end());
       order_.resize(n);
+      signalIndex_.clear();
+      signalIndex_.reserve(n);
+      ForgetLookups();
+      uint32_t* const to = order_.data();
       size_t at = 0;
+      auto put = [&](uint64_t key) {
+        const auto i = static_cast<uint32_t>(key);
+        to[at++] = i;
+        if (records[i].subNumber == 0)
+          noteSignal(at, records[i].number);
+      };
       auto a = aside.begin();
       top = 0;
       for (size_t p = 0; p < n; ++p) {
@@ -473,21 +497,24 @@ void SdlLineList::Resettle() {
           continue;
         top = key;
         for (; a != aside.end() && *a < key; ++a)
-          order_[at++] = static_cast<uint32_t>(*a);
-        order_[at++] = static_cast<uint32_t>(key);
+          put(*a);
+        put(key);
       }
       for (; a != aside.end(); ++a)
-        order_[at++] = static_cast<uint32_t>(*a);
-    } else {
-      if (order_.empty()) {
-        order_.resize(n);
-        for (size_t i = 0; i < n; ++i)
-          order_[i] = static_cast<uint32_t>(i);
-      }
-      std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-        return wideLines_[a].number < wideLines_[b].number;
-      });
+        put(*a);
+      ordered_ = true;
+      indexValid_ = true;
+      ForgetKept();
+      return;
     }
+    if (order_.empty()) {
+      order_.resize(n);
+      for (size_t i = 0; i < n; ++i)
+        order_[i] = static_cast<uint32_t>(i);
+    }
+    std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+      return wideLines_[a].number < wideLines_[b].number;
+    });
     ordered_ = true;
     indexValid_ = false;
   }
@@ -495,16 +522,28 @@ void SdlLineList::Resettle() {
     signalIndex_.clear();
     signalIndex_.reserve(Size());
     ForgetLookups();
-    // In order, so that a later ".000" line of the same number replaces an earlier one.
     const size_t n = Size();
-    for (size_t p = 1; p <= n; ++p) {
-      const size_t i = Index(p);
-      if ((wide_ ? wideLines_[i].subNumber : lines_[i].subNumber) != 0)
-        continue;
-      if (!signalIndex_.empty() && NumberAt(Index(signalIndex_.back())) == NumberAt(i))
-        signalIndex_.back() = static_cast<uint32_t>(p);
-      else
-        signalIndex_.push_back(static_cast<uint32_t>(p));
+    if (wide_) {
+      int64_t lastWide = 0;
+      for (size_t p = 1; p <= n; ++p) {
+        const WideRecord& r = wideLines_[Index(p)];
+        if (r.subNumber != 0)
+          continue;
+        if (!signalIndex_.empty() && lastWide == r.number) {
+          signalIndex_.back() = static_cast<uint32_t>(p);
+        } else {
+          signalIndex_.push_back(static_cast<uint32_t>(p));
+          lastWide = r.number;
+        }
+      }
+    } else {
+      const NarrowRecord* const records = lines_.data();
+      const uint32_t* const order = order_.empty() ? nullptr : order_.data();
+      for (size_t p = 1; p <= n; ++p) {
+        const NarrowRecord& r = records[order ? order[p - 1] : p - 1];
+        if (r.subNumber == 0)
+          noteSignal(p, r.number);
+      }
     }
     indexValid_ = true;
     ForgetKept();

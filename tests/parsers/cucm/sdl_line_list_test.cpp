@@ -78,22 +78,28 @@ TEST(SdlLineList, KeepsLineNumberOrderAndArrivalOrderWithinGroups) {
 }
 
 // Traces that are nearly in order, or not at all: the walk is a stable sort
-// by number, also after lines were removed and more added.
+// by number, also after lines were removed and more added, and a group's
+// signal is its last ".000" line in that order.
 TEST(SdlLineList, WalkIsAStableSortByNumberForAnyArrivalOrder) {
   std::mt19937 random(11);
   for (int round = 0; round < 300; ++round) {
     SdlLineList list;
     Lines t{list};
-    std::vector<std::pair<int64_t, int64_t>> expected; // number, file line
+    struct Expected {
+      int64_t number, sub, fileLine;
+    };
+    std::vector<Expected> expected;
     const int count = 1 + static_cast<int>(random() % 60);
     const int shape = round % 3; // nearly in order, shuffled, a high number first
     int64_t fileLine = 0;
     auto add = [&](int64_t number) {
       ++fileLine;
+      const int64_t sub = random() % 4 == 0 ? 1 : 0;
       char text[16];
-      std::snprintf(text, sizeof text, "%08lld.000", static_cast<long long>(number));
+      std::snprintf(text, sizeof text, "%08lld.%03lld", static_cast<long long>(number),
+                    static_cast<long long>(sub));
       t.Add(text, "|t|AppInfo |a", fileLine);
-      expected.emplace_back(number, fileLine);
+      expected.push_back({number, sub, fileLine});
     };
     for (int i = 0; i < count; ++i) {
       int64_t number = i;
@@ -112,17 +118,26 @@ TEST(SdlLineList, WalkIsAStableSortByNumberForAnyArrivalOrder) {
       if (list.GetNextTraceLine()) {
         const int64_t removed = list.GetCurrentTraceLine()->fileLineNum;
         list.RemoveCurrentMessage();
-        std::erase_if(expected, [&](const auto& e) { return e.second == removed; });
+        std::erase_if(expected, [&](const Expected& e) { return e.fileLine == removed; });
       }
       add(static_cast<int64_t>(random() % 30));
       add(static_cast<int64_t>(random() % 30));
     }
     std::stable_sort(expected.begin(), expected.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const Expected& a, const Expected& b) { return a.number < b.number; });
     std::string want;
-    for (const auto& [number, line] : expected)
-      want += std::to_string(number) + ".0:" + std::to_string(line) + " ";
+    for (const Expected& e : expected)
+      want += std::to_string(e.number) + "." + std::to_string(e.sub) + ":" +
+              std::to_string(e.fileLine) + " ";
     ASSERT_EQ(Order(list), want) << "round " << round;
+    for (int64_t number = 0; number <= 1001; number = number < 60 ? number + 1 : number + 940) {
+      int64_t signal = 0;
+      for (const Expected& e : expected)
+        if (e.number == number && e.sub == 0)
+          signal = e.fileLine;
+      const auto got = list.GetSdlSignal(number);
+      ASSERT_EQ(got ? got->fileLineNum : 0, signal) << "round " << round << " group " << number;
+    }
   }
 }
 
