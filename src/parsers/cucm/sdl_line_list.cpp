@@ -80,9 +80,6 @@ bool FitsNarrowFileLine(int64_t v) {
   return v >= 0 && v <= static_cast<int64_t>(std::numeric_limits<uint32_t>::max() >> 1);
 }
 
-// Most lines a list holds: positions are kept in 32 bits.
-constexpr size_t kMaxLines = std::numeric_limits<uint32_t>::max() - 1;
-
 } // namespace
 
 SdlTraceLine::SdlTraceLine(std::string_view line, int64_t fileLineNumber)
@@ -206,33 +203,10 @@ void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber) {
   AddTraceLine(line, fileLineNumber, number, subNumber);
 }
 
-void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber, int64_t number,
+void SdlLineList::AddOtherLine(std::string_view line, int64_t fileLineNumber, int64_t number,
                                int64_t subNumber) {
   if (Count() >= kMaxLines)
     return;
-  // The usual line: right after the last one in the buffer, its values in
-  // the narrow form.
-  if (!ownText_ && !wide_ && !lines_.empty()) {
-    const uintptr_t at =
-        reinterpret_cast<uintptr_t>(line.data()) - reinterpret_cast<uintptr_t>(buffer_.data());
-    if (at == tailEnd_ + 1 && at <= buffer_.size() && line.size() <= buffer_.size() - at &&
-        buffer_[tailEnd_] == '\n' && at <= std::numeric_limits<uint32_t>::max() &&
-        FitsNarrow(number) && FitsNarrow(subNumber) && FitsNarrowFileLine(fileLineNumber)) {
-      tailEnd_ = at + line.size();
-      if (static_cast<uint32_t>(number) < lines_.back().number)
-        ordered_ = false;
-      if (!order_.empty()) {
-        order_.push_back(static_cast<uint32_t>(lines_.size()));
-        ordered_ = false;
-      }
-      lines_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(number),
-                        static_cast<uint32_t>(subNumber),
-                        static_cast<uint32_t>(fileLineNumber) | kOneLine});
-      indexValid_ = false;
-      ForgetLookups();
-      return;
-    }
-  }
   if (!ownText_) {
     // Kept as an offset when it lies in the buffer: anywhere for the first
     // line, else right after the last line's text and one line feed.
@@ -257,7 +231,7 @@ void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber, in
   Push(offset, number, subNumber, fileLineNumber);
 }
 
-void SdlLineList::AppendToLastLine(std::string_view physicalLine) {
+void SdlLineList::AppendOtherLine(std::string_view physicalLine) {
   if (Count() == 0)
     return;
   if (wide_)

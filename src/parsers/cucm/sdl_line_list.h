@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,10 +101,16 @@ public:
   void AddTraceLine(std::string_view line, int64_t fileLineNumber);
   // The same for a line whose number the caller read already.
   void AddTraceLine(std::string_view line, int64_t fileLineNumber, int64_t number,
-                    int64_t subNumber);
+                    int64_t subNumber) {
+    if (!AddFollowingLine(line, fileLineNumber, number, subNumber))
+      AddOtherLine(line, fileLineNumber, number, subNumber);
+  }
   // Gives the most recently added line one more physical line; without one
   // the line is dropped.
-  void AppendToLastLine(std::string_view physicalLine);
+  void AppendToLastLine(std::string_view physicalLine) {
+    if (!AppendFollowingLine(physicalLine))
+      AppendOtherLine(physicalLine);
+  }
   void ClearList();
   int64_t GetNumLines() const { return static_cast<int64_t>(Size()); }
 
@@ -160,6 +167,54 @@ private:
     int64_t fileLine;
     bool oneLine;
   };
+
+  // Most lines a list holds: positions are kept in 32 bits.
+  static constexpr size_t kMaxLines = std::numeric_limits<uint32_t>::max() - 1;
+
+  // The usual line, inline: the next bytes of the buffer after the last
+  // line's text and its line feed, its values in the narrow form. False
+  // when it is not; the other functions then take the line.
+  bool AddFollowingLine(std::string_view line, int64_t fileLine, int64_t number,
+                        int64_t subNumber) {
+    if (ownText_ || wide_ || lines_.empty() || lines_.size() >= kMaxLines)
+      return false;
+    const uintptr_t at =
+        reinterpret_cast<uintptr_t>(line.data()) - reinterpret_cast<uintptr_t>(buffer_.data());
+    if (!(at == tailEnd_ + 1 && at <= buffer_.size() && line.size() <= buffer_.size() - at &&
+          buffer_[tailEnd_] == '\n' && at <= std::numeric_limits<uint32_t>::max() && number >= 0 &&
+          number <= std::numeric_limits<uint32_t>::max() && subNumber >= 0 &&
+          subNumber <= std::numeric_limits<uint32_t>::max() && fileLine >= 0 &&
+          fileLine < kOneLine))
+      return false;
+    tailEnd_ = at + line.size();
+    if (static_cast<uint32_t>(number) < lines_.back().number)
+      ordered_ = false;
+    if (!order_.empty()) {
+      order_.push_back(static_cast<uint32_t>(lines_.size()));
+      ordered_ = false;
+    }
+    lines_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(number),
+                      static_cast<uint32_t>(subNumber),
+                      static_cast<uint32_t>(fileLine) | kOneLine});
+    indexValid_ = false;
+    ForgetLookups();
+    return true;
+  }
+  bool AppendFollowingLine(std::string_view physicalLine) {
+    if (ownText_ || wide_ || lines_.empty())
+      return false;
+    const auto begin = reinterpret_cast<uintptr_t>(buffer_.data());
+    const auto at = reinterpret_cast<uintptr_t>(physicalLine.data());
+    if (!(!buffer_.empty() && physicalLine.data() && at > begin && at - begin == tailEnd_ + 1 &&
+          tailEnd_ < buffer_.size() && buffer_[tailEnd_] == '\n' &&
+          physicalLine.size() <= buffer_.size() - (at - begin)))
+      return false;
+    lines_.back().fileLine &= ~kOneLine;
+    tailEnd_ = at - begin + physicalLine.size();
+    return true;
+  }
+  void AddOtherLine(std::string_view line, int64_t fileLine, int64_t number, int64_t subNumber);
+  void AppendOtherLine(std::string_view physicalLine);
 
   // Sorts the lines and builds the group index where a change asks for it.
   void Settle() {
