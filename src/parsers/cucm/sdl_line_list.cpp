@@ -169,19 +169,32 @@ std::string SdlTraceLine::Text() const {
   return out;
 }
 
-CorrelationData::CorrelationData(std::string_view field) {
+namespace {
+
+// The three parts of a correlation field into `out`, in the strings it has.
+void ReadCorrelation(std::string_view field, CorrelationData& out) {
+  out.correlationTag.clear();
+  out.correlationIpAddr.clear();
+  out.correlationDevice.clear();
   // Exactly two carets: three parts.
   const size_t first = field.find('^');
   const size_t second = first == npos ? npos : field.find('^', first + 1);
   if (second == npos || field.find('^', second + 1) != npos)
     return;
-  auto part = [](std::string_view p) {
+  auto part = [](std::string& to, std::string_view p) {
     p = Trim(p);
-    return p == "*" ? std::string() : std::string(p);
+    if (p != "*")
+      to.assign(p);
   };
-  correlationTag = part(field.substr(0, first));
-  correlationIpAddr = part(field.substr(first + 1, second - first - 1));
-  correlationDevice = part(field.substr(second + 1));
+  part(out.correlationTag, field.substr(0, first));
+  part(out.correlationIpAddr, field.substr(first + 1, second - first - 1));
+  part(out.correlationDevice, field.substr(second + 1));
+}
+
+} // namespace
+
+CorrelationData::CorrelationData(std::string_view field) {
+  ReadCorrelation(field, *this);
 }
 
 void SdlLineList::Reserve(size_t lines) {
@@ -528,17 +541,29 @@ size_t SdlLineList::SignalPosition(int64_t lineNum) {
   Settle();
   if (lastLookupValid_ && lastLookup_ == lineNum)
     return lastLookupPosition_;
-  // A walk asks for its groups in order: the group after the last one asked
-  // for is tried before a search.
-  size_t slot = lastSlot_ + 1;
-  if (!lastLookupValid_ || slot >= signalIndex_.size() ||
-      NumberAt(Index(signalIndex_[slot])) != lineNum) {
-    slot = static_cast<size_t>(std::lower_bound(signalIndex_.begin(), signalIndex_.end(), lineNum,
-                                                [&](uint32_t position, int64_t n) {
-                                                  return NumberAt(Index(position)) < n;
-                                                }) -
-                               signalIndex_.begin());
+  auto numberAt = [&](size_t slot) { return NumberAt(Index(signalIndex_[slot])); };
+  // A walk asks for its groups in order: past the last one asked for, the
+  // search gallops on from it (1, 2, 4... slots) to the range that holds
+  // the group.
+  size_t lo = 0;
+  size_t hi = signalIndex_.size();
+  if (lastLookupValid_ && lastSlot_ < hi && numberAt(lastSlot_) < lineNum) {
+    lo = lastSlot_ + 1;
+    for (size_t step = 1; lo < hi; step *= 2) {
+      const size_t probe = std::min(lo + step - 1, hi - 1);
+      if (numberAt(probe) >= lineNum) {
+        hi = probe + 1;
+        break;
+      }
+      lo = probe + 1;
+    }
   }
+  const size_t slot = static_cast<size_t>(
+      std::lower_bound(
+          signalIndex_.begin() + static_cast<std::ptrdiff_t>(lo),
+          signalIndex_.begin() + static_cast<std::ptrdiff_t>(hi), lineNum,
+          [&](uint32_t position, int64_t n) { return NumberAt(Index(position)) < n; }) -
+      signalIndex_.begin());
   const bool found = slot < signalIndex_.size() && NumberAt(Index(signalIndex_[slot])) == lineNum;
   lastLookup_ = lineNum;
   lastLookupPosition_ = found ? signalIndex_[slot] : 0;
@@ -553,7 +578,7 @@ const CorrelationData* SdlLineList::CorrelationOf(int64_t lineNum) {
     const LineRef signal = GetSdlSignal(lineNum);
     const std::optional<std::string_view> field = signal ? signal->FieldIfAny(7) : std::nullopt;
     correlationFound_ = field.has_value();
-    correlation_ = field ? CorrelationData(*field) : CorrelationData();
+    ReadCorrelation(field.value_or(std::string_view()), correlation_);
     correlationGroup_ = lineNum;
     correlationValid_ = true;
   }

@@ -130,7 +130,16 @@ TEST(SdlLineList, WalkIsAStableSortByNumberForAnyArrivalOrder) {
       want += std::to_string(e.number) + "." + std::to_string(e.sub) + ":" +
               std::to_string(e.fileLine) + " ";
     ASSERT_EQ(Order(list), want) << "round " << round;
-    for (int64_t number = 0; number <= 1001; number = number < 60 ? number + 1 : number + 940) {
+    // Groups asked for in rising order (as a walk asks), then in any order.
+    std::vector<int64_t> asked;
+    for (int64_t number = 0; number <= 60; ++number)
+      asked.push_back(number);
+    asked.push_back(1000);
+    asked.push_back(1001);
+    std::vector<int64_t> shuffled = asked;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    asked.insert(asked.end(), shuffled.begin(), shuffled.end());
+    for (const int64_t number : asked) {
       int64_t signal = 0;
       for (const Expected& e : expected)
         if (e.number == number && e.sub == 0)
