@@ -370,9 +370,9 @@ void SdlReader::SipBranch() {
     });
     currentLine = lineList.GetNextTraceLine();
   }
-  auto m = state.New<SIPMessage>(
-      ctx.debugLog,
-      SipWrappedText{.flavours = ctx.sipFlavours, .text = appText, .time = TimeContext()});
+  auto m = state.New<SIPMessage>(ctx.debugLog, SipWrappedText{.flavours = ctx.sipFlavours,
+                                                              .text = std::move(appText),
+                                                              .time = TimeContext()});
   Finish(*m, lineNumber);
   SetCorrelationTag(*m);
   if (m->GetMessageName().empty())
@@ -432,7 +432,6 @@ void SdlReader::BackhaulBranch() {
   static const Regex hexAddress(R"(IpAddr=([a-f0-9]+) IpPort=2427)");
   static const Regex dottedAddress(
       R"(MGCPBhHandler (\d*\.\d*\.\d*\.\d*) - TCP msg available from Device)");
-  const std::string messageText = appText;
   const int64_t group = currentLine->lineNum;
   if (!backhaulGroup || backhaulGroup->lineNum != group) {
     BackhaulGroup& g = backhaulGroup.emplace();
@@ -455,7 +454,7 @@ void SdlReader::BackhaulBranch() {
   const std::string& hex = backhaulGroup->hex;
   if (dotted.empty() && !hex.empty())
     dotted = IntelToDecimal(hex);
-  auto msg = state.New<MGCPBackhaulMessage>(messageText, dotted, TimeContext());
+  auto msg = state.New<MGCPBackhaulMessage>(appText, dotted, TimeContext());
   Finish(*msg, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(msg));
   state.messageTypesFound->containsMGCPBHMessage = true;
