@@ -1,5 +1,9 @@
 #include "protocols/vcs_far_end.h"
 
+#include <bit>
+#include <cstdint>
+
+#include "core/byte_scan.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -46,13 +50,47 @@ bool ReadPlain(std::string_view text, size_t at, size_t blanks, VcsFarEnd& out) 
 
 } // namespace
 
+size_t FindVcsIpMark(std::string_view text, size_t from) {
+  constexpr size_t kMark = 5; // `-ip="`
+  const char* const t = text.data();
+  const auto isMark = [t](size_t i) {
+    return t[i] == '-' && (t[i + 1] | 0x20) == 'i' && (t[i + 2] | 0x20) == 'p' && t[i + 3] == '=' &&
+           t[i + 4] == '"';
+  };
+  size_t i = from;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  // 16 places at once: the dash with the `="` three on.
+  const __m128i dash = _mm_set1_epi8('-');
+  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i quote = _mm_set1_epi8('"');
+  const auto load = [t](size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+  };
+  for (; i < text.size() && text.size() - i >= 16 + kMark - 1; i += 16) {
+    const __m128i hits = _mm_and_si128(
+        _mm_cmpeq_epi8(load(i), dash),
+        _mm_and_si128(_mm_cmpeq_epi8(load(i + 3), equals), _mm_cmpeq_epi8(load(i + 4), quote)));
+    for (auto m = static_cast<uint32_t>(_mm_movemask_epi8(hits)); m != 0; m &= m - 1) {
+      const size_t at = i + static_cast<size_t>(std::countr_zero(m));
+      if (isMark(at))
+        return at;
+    }
+  }
+#endif
+  for (; i < text.size() && text.size() - i >= kMark; ++i)
+    if (isMark(i))
+      return i;
+  return npos;
+}
+
 bool FindVcsFarEnd(std::string_view text, const Regex& pattern, size_t blanks, VcsFarEnd& out) {
   size_t from = 0;
   while (from < text.size()) {
-    size_t p = FindAttributeNoCase(text, "-ip", from + 3);
+    // The side's three letters stand before the mark.
+    size_t p = FindVcsIpMark(text, from + 3);
     while (p != npos && !EqualsNoCase(text.substr(p - 3, 3), "Src") &&
            !EqualsNoCase(text.substr(p - 3, 3), "Dst"))
-      p = FindAttributeNoCase(text, "-ip", p + 1);
+      p = FindVcsIpMark(text, p + 1);
     if (p == npos)
       return false;
     p -= 3;

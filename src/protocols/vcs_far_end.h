@@ -21,4 +21,8 @@ struct VcsFarEnd {
 // the rest of the line.
 bool FindVcsFarEnd(std::string_view text, const Regex& pattern, size_t blanks, VcsFarEnd& out);
 
+// The first place at or after `from` of `-ip="`, "ip" in any case, or npos:
+// where an address attribute's name ends. Reads no byte outside the text.
+size_t FindVcsIpMark(std::string_view text, size_t from);
+
 } // namespace sorvane

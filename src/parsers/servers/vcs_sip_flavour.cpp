@@ -19,10 +19,12 @@ bool Matches(std::string_view text, const SipFlavourInput&) {
 // The node's own address: the digits and dots of the first
 // `Local-ip="d.d.d.d"`; empty when none.
 std::string_view FindLocalIp(std::string_view text) {
-  constexpr std::string_view kName = "Local-ip";
-  for (size_t p = FindAttributeNoCase(text, kName, 0); p != npos;
-       p = FindAttributeNoCase(text, kName, p + 1)) {
-    const size_t start = p + kName.size() + 2;
+  // "Local" stands before the mark.
+  constexpr size_t kLead = 5;
+  for (size_t p = FindVcsIpMark(text, kLead); p != npos; p = FindVcsIpMark(text, p + 1)) {
+    if (!EqualsNoCase(text.substr(p - kLead, kLead), "Local"))
+      continue;
+    const size_t start = p + 5; // past `-ip="`
     size_t i = start;
     int dots = 0;
     for (;;) {

@@ -135,3 +135,23 @@ TEST(VcsSipFlavour, PieceworkLinesReadAsTheirPatternsReadThem) {
     CheckAgainstPatterns(line);
   }
 }
+
+// The address marks at every place of a 16-byte step and the tail after it,
+// after near misses, high bytes and marks in other case, and the line cut
+// short at every length.
+TEST(VcsSipFlavour, MarksAtEveryPlaceReadAsTheirPatternsReadThem) {
+  const std::string tail =
+      R"(LOCAL-iP="1.1.1" lOcal-Ip="10.5.5.5" src-IP="1.2.3"4" DST-ip="10.1.2.3" Dst-port="99")";
+  const std::vector<std::string> fills = {"x", "\xC3\xA9", "-ip=", "=\"", "-iq=\"", "\xFF-IP=\""};
+  for (const std::string& fill : fills) {
+    for (size_t pad = 0; pad < 40; ++pad) {
+      std::string line = "Module=\"network.sip\" ";
+      for (size_t i = 0; i < pad; ++i)
+        line += fill[i % fill.size()];
+      CheckAgainstPatterns(line + tail);
+    }
+  }
+  const std::string whole = "Module=\"network.sip\" " + tail;
+  for (size_t cut = 0; cut <= whole.size(); ++cut)
+    CheckAgainstPatterns(whole.substr(0, cut));
+}
