@@ -97,6 +97,29 @@ std::optional<std::array<int64_t, 7>> StampAt(std::string_view line, size_t star
     fields[0] = fields[0] * 10 + (line[start + i] - '0');
   }
   size_t at = start + 4;
+  // The common shape, two digits from the month to the second, read at
+  // their places: the same numbers as the reading below.
+  constexpr std::string_view kTwoDigits = ".dd.dd dd:dd:dd:";
+  const auto twoDigits = [&] {
+    if (line.size() - at <= kTwoDigits.size())
+      return false;
+    for (size_t i = 0; i < kTwoDigits.size(); ++i) {
+      const char c = line[at + i];
+      if (kTwoDigits[i] == 'd' ? !IsDigit(c) : c != kTwoDigits[i])
+        return false;
+    }
+    return true;
+  };
+  if (twoDigits()) {
+    for (size_t f = 1; f < 6; ++f, at += 3)
+      fields[f] = (line[at + 1] - '0') * 10 + (line[at + 2] - '0');
+    const std::optional<int64_t> ms = Digits(line, ++at);
+    if (!ms)
+      return std::nullopt;
+    fields[6] = *ms;
+    end = at;
+    return fields;
+  }
   for (size_t f = 1; f < 7; ++f) {
     if (at >= line.size() || line[at] != kSeparators[f - 1])
       return std::nullopt;

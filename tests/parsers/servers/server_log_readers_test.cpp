@@ -421,6 +421,39 @@ TEST(BroadworksLogReader, StampIsReadInItsZone) {
   EXPECT_EQ(CountRows(app, "its times are read as UTC"), 1);
 }
 
+// Stamps of other shapes than two digits a number: fewer or more digits,
+// a long millisecond run, cut short, a high byte or another separator in
+// place, text before the stamp. What cannot be read keeps the time before.
+TEST(BroadworksLogReader, StampsOfOddShapesAreReadDigitRunByDigitRun) {
+  const std::string rest = " | Info | Sip | x\n\tSIP Bytes IN from 10.8.8.8:5060\n"
+                           "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1\n\n\n";
+  const std::string before = "2023.05.04 09:00:00:000 UTC" + rest;
+  const struct {
+    const char* line;
+    const char* expected; // UTC
+  } cases[] = {
+      {"2023.5.4 9:0:0:7 UTC", "05/04/2023 09:00:00.007"},
+      {"2023.005.04 012:00:00:123 UTC", "05/04/2023 12:00:00.123"},
+      {"2023.05.04 12:00:00:1 UTC", "05/04/2023 12:00:00.001"},
+      {"2023.05.04 12:00:00:1234567 UTC", "05/04/2023 12:16:39.999"},
+      {"2023.05.04 12:00:00: UTC", "05/04/2023 09:00:00.000"},
+      {"2023.05.04 12:00:00:", "05/04/2023 09:00:00.000"},
+      {"2023.05.04 12:00:0", "05/04/2023 09:00:00.000"},
+      {"2023.05.04 12:00:00:123UTC", "05/04/2023 09:00:00.000"},
+      {"2023.05.04 1\xC3:00:00:123 UTC", "05/04/2023 09:00:00.000"},
+      {"2023.05.04\t12:00:00:123 UTC", "05/04/2023 09:00:00.000"},
+      {"2023.05.04 12:00.00:123 UTC", "05/04/2023 09:00:00.000"},
+      {"x 2023.05.04 12:00:00:123 UTC", "05/04/2023 12:00:00.123"},
+      {"2023.05.04 12:00:00:123 2024.01.02 03:04:05:006 UTC", "05/04/2023 09:00:00.000"},
+  };
+  for (const auto& c : cases) {
+    ReaderRig app;
+    RunLogReader(app, ParseBroadworkLog, before + c.line + rest);
+    ASSERT_EQ(SipRows(app).size(), 2u) << c.line;
+    EXPECT_EQ(SipAt(app, 1).GetTimestamp(), c.expected) << c.line;
+  }
+}
+
 // The address line is the first "SIP Bytes" line within four lines of the
 // entry line; an entry without one gives no message.
 TEST(BroadworksLogReader, AddressLineIsFoundWithinTheEntrysFirstLines) {
