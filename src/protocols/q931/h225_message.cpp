@@ -1,6 +1,6 @@
 #include "protocols/q931/h225_message.h"
 
-#include <vector>
+#include <array>
 
 #include "core/pick_lists.h"
 #include "core/regex.h"
@@ -74,12 +74,20 @@ H225Message::H225Message(std::string_view block) {
   bool complete = true;
   std::string_view found; // the protocol named by the PDU line
   std::string_view name;  // a view into the block
-  std::vector<std::string_view> lines = Split(block, "\n");
-  for (std::string_view& line : lines)
+  // The block's first seven lines, the only ones read, each without a '\r'
+  // end; `count` of them, seven when there are more.
+  std::array<std::string_view, 7> lines;
+  size_t count = 0;
+  for (size_t from = 0; count < lines.size() && from != npos; ++count) {
+    const size_t end = block.find('\n', from);
+    std::string_view line = block.substr(from, end == npos ? npos : end - from);
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
+    lines[count] = line;
+    from = end == npos ? npos : end + 1;
+  }
   Match m;
-  if (lines.size() >= 3) {
+  if (count >= 3) {
     SetVcsTimestamp(lines[0]);
     if (std::string_view host; ReadVcsHost(lines[0], host))
       SetNodeId(host);
@@ -96,10 +104,10 @@ H225Message::H225Message(std::string_view block) {
         name = m.Group(1);
     } else if (lines[1].find("H.225 PDU") != npos) {
       found = "H225";
-      if (lines[2].find("Q931") != npos && lines.size() >= 6) {
+      if (lines[2].find("Q931") != npos && count >= 6) {
         if (Capture(type, lines[4], m))
           name = m.Group(1);
-        if (lines.size() > 6 && Capture(ref, lines[6], m)) {
+        if (count > 6 && Capture(ref, lines[6], m)) {
           std::string frame = "0802";
           frame.append(m.Group(1));
           callRef.emplace(frame);

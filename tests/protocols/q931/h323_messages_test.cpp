@@ -150,6 +150,51 @@ TEST(H225MessageTest, VcsBlocks) {
   EXPECT_EQ(oneLine.GetIPAddress(), "10.0.0.7");
 }
 
+// A block cut after each of its first lines, with either line end, a '\r'
+// or an empty line at the cut: the type needs the fifth line, the reference
+// the seventh, and a block of fewer than three lines is no H.225 one.
+TEST(H225MessageTest, BlockCutAfterEachLineReadsWhatItsLinesHold) {
+  const std::vector<std::string> full = {kVcsHead,
+                                         "Received H.225 PDU:",
+                                         "  Q931 message:",
+                                         "  Protocol discriminator: 8",
+                                         "  Message Type: Setup",
+                                         "  Call reference length: 2",
+                                         "  Call reference value: 0x8012",
+                                         "  rest"};
+  const struct {
+    size_t lines;
+    const char* after; // after the last line
+    const char* protocol;
+    const char* direction;
+    const char* name;
+    const char* callRef;
+  } cases[] = {
+      {1, "", "Unknown", "Out", "", "NONE"},      {2, "", "Unknown", "Out", "", "NONE"},
+      {2, "\n", "H225", "In", "", "NONE"},        {3, "", "H225", "In", "", "NONE"},
+      {5, "", "H225", "In", "", "NONE"},          {5, "\n", "H225", "In", "SETUP", "NONE"},
+      {6, "", "H225", "In", "SETUP", "NONE"},     {6, "\n", "H225", "In", "SETUP", "NONE"},
+      {7, "", "H225", "In", "SETUP", "0x8012"},   {8, "", "H225", "In", "SETUP", "0x8012"},
+      {8, "\n", "H225", "In", "SETUP", "0x8012"},
+  };
+  for (const char* end : {"\r\n", "\n"}) {
+    for (const auto& c : cases) {
+      for (const char* cr : {"", "\r"}) {
+        std::string text;
+        for (size_t i = 0; i < c.lines; ++i)
+          text += (i > 0 ? end : "") + full[i];
+        text = text + cr + c.after;
+        SCOPED_TRACE(text);
+        H225Message m(text);
+        EXPECT_EQ(m.GetProtocol(), c.protocol);
+        EXPECT_EQ(m.GetDirectionText(), c.direction);
+        EXPECT_EQ(m.GetMsgName(), c.name);
+        EXPECT_EQ(m.GetCallRefText(), c.callRef);
+      }
+    }
+  }
+}
+
 // Blocks put together from pieces of the heading and the address, so that
 // near misses of every part meet the reading: the node's name and the
 // address are what their patterns take.
