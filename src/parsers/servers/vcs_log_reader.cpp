@@ -33,8 +33,10 @@ int EntryKind(std::string_view line) {
 }
 
 // Whether the line is a bar with nothing but blanks around it. The last
-// byte that is not a blank decides most lines.
+// byte decides most lines: neither a bar nor a blank.
 bool IsBarAlone(std::string_view line) {
+  if (line.empty() || (line.back() != '|' && !IsSpace(line.back())))
+    return false;
   const std::string_view right = TrimRight(line);
   return !right.empty() && right.back() == '|' && TrimLeft(right).size() == 1;
 }
@@ -132,7 +134,7 @@ private:
       return entry_.drop ? BodyEnd::kTake : BodyEnd::kNo;
     }
     if (!entry_.opened) {
-      if (Contains(line, "|") && !Contains(line, "crypto")) {
+      if (line.find('|') != npos && !Contains(line, "crypto")) {
         entry_.opened = true;
         entry_.opening = true;
       }
