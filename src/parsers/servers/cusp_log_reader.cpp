@@ -12,6 +12,21 @@ namespace sorvane {
 
 namespace {
 
+// Whether `c` is the first letter of a level word.
+constexpr bool IsLevelInitial(char c) {
+  switch (c) {
+  case 'T':
+  case 'D':
+  case 'I':
+  case 'W':
+  case 'E':
+  case 'F':
+    return true;
+  default:
+    return false;
+  }
+}
+
 // The first line of a log record, "[thread] LEVEL yyyy.mm.dd hh:mm:ss:mmm
 // ...": a level word at the start, or after a bracketed thread name, then a
 // date. No line of a SIP message has that shape.
@@ -29,19 +44,8 @@ bool StartsLogRecord(std::string_view line) {
     ++i;
   const std::string_view rest = line.substr(i);
   // Most lines of a message start with no level's first letter.
-  if (rest.empty())
+  if (rest.empty() || !IsLevelInitial(rest[0]))
     return false;
-  switch (rest[0]) {
-  case 'T':
-  case 'D':
-  case 'I':
-  case 'W':
-  case 'E':
-  case 'F':
-    break;
-  default:
-    return false;
-  }
   for (std::string_view level : kLevels) {
     if (!rest.starts_with(level))
       continue;
@@ -65,15 +69,9 @@ inline bool MayStartLogRecord(std::string_view line) {
   case '[':
   case ' ':
   case '\t':
-  case 'T':
-  case 'D':
-  case 'I':
-  case 'W':
-  case 'E':
-  case 'F':
     return true;
   default:
-    return false;
+    return IsLevelInitial(line[0]);
   }
 }
 

@@ -379,10 +379,22 @@ TEST(BroadworksLogReader, ServerZoneEntriesWithLinesBeforeTheAddressGiveEveryMes
 // A stamp is read in the zone named after it; without a zone name or a stamp
 // the entry keeps the time of the entry before; an unknown name is read as
 // UTC with one debug-log row.
+// What follows a stamp in the entries of the stamp tests.
+constexpr std::string_view kStampRest = " | Info | Sip | x\n\tSIP Bytes IN from 10.8.8.8:5060\n"
+                                        "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1\n\n\n";
+
+// Reads an entry at 09:00 UTC and then one with `stamp`; the second
+// message's time, in UTC.
+std::string SecondStampReads(ReaderRig& app, std::string_view stamp) {
+  const std::string rest(kStampRest);
+  RunLogReader(app, ParseBroadworkLog,
+               "2023.05.04 09:00:00:000 UTC" + rest + std::string(stamp) + rest);
+  EXPECT_EQ(SipRows(app).size(), 2u) << stamp;
+  return SipRows(app).size() == 2 ? SipAt(app, 1).GetTimestamp() : std::string();
+}
+
 TEST(BroadworksLogReader, StampIsReadInItsZone) {
-  const std::string rest = " | Info | Sip | x\n\tSIP Bytes IN from 10.8.8.8:5060\n"
-                           "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1\n\n\n";
-  const std::string before = "2023.05.04 09:00:00:000 UTC" + rest;
+  const std::string rest(kStampRest);
   const struct {
     const char* line;
     const char* expected; // UTC
@@ -404,9 +416,7 @@ TEST(BroadworksLogReader, StampIsReadInItsZone) {
   };
   for (const auto& c : cases) {
     ReaderRig app;
-    RunLogReader(app, ParseBroadworkLog, before + c.line + rest);
-    ASSERT_EQ(SipRows(app).size(), 2u) << c.line;
-    EXPECT_EQ(SipAt(app, 1).GetTimestamp(), c.expected) << c.line;
+    EXPECT_EQ(SecondStampReads(app, c.line), c.expected) << c.line;
     EXPECT_EQ(CountRows(app, "its times are read as UTC"), 0) << c.line;
   }
   ReaderRig app;
@@ -425,9 +435,6 @@ TEST(BroadworksLogReader, StampIsReadInItsZone) {
 // a long millisecond run, cut short, a high byte or another separator in
 // place, text before the stamp. What cannot be read keeps the time before.
 TEST(BroadworksLogReader, StampsOfOddShapesAreReadDigitRunByDigitRun) {
-  const std::string rest = " | Info | Sip | x\n\tSIP Bytes IN from 10.8.8.8:5060\n"
-                           "OPTIONS sip:b@h SIP/2.0\nCall-ID: c1\n\n\n";
-  const std::string before = "2023.05.04 09:00:00:000 UTC" + rest;
   const struct {
     const char* line;
     const char* expected; // UTC
@@ -448,9 +455,7 @@ TEST(BroadworksLogReader, StampsOfOddShapesAreReadDigitRunByDigitRun) {
   };
   for (const auto& c : cases) {
     ReaderRig app;
-    RunLogReader(app, ParseBroadworkLog, before + c.line + rest);
-    ASSERT_EQ(SipRows(app).size(), 2u) << c.line;
-    EXPECT_EQ(SipAt(app, 1).GetTimestamp(), c.expected) << c.line;
+    EXPECT_EQ(SecondStampReads(app, c.line), c.expected) << c.line;
   }
 }
 
