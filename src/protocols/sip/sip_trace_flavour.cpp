@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "core/byte_scan.h"
 #include "core/text.h"
@@ -27,31 +29,32 @@ SipFlavourInput::~SipFlavourInput() {
     lines.swap(spareLines);
 }
 
-void SipFlavourInput::Split() {
+namespace {
+
+// The text's lines, each as `keep` gives it back, into `lines`.
+template <typename Keep>
+void SplitInto(std::string_view all, std::vector<std::string_view>& lines, Keep keep) {
   // Room for the lines of a usual message up front: one allocation mostly.
-  const std::string_view all = text;
   lines.clear();
   lines.reserve(all.size() / 16 + 8);
   const char* start = all.data();
   ForEachByte(all.data(), all.data() + all.size(), '\n', [&](const char* lf) {
-    lines.emplace_back(start, static_cast<size_t>(lf - start));
+    lines.push_back(keep(std::string_view(start, static_cast<size_t>(lf - start))));
     start = lf + 1;
   });
-  lines.emplace_back(start, static_cast<size_t>(all.data() + all.size() - start));
+  lines.push_back(
+      keep(std::string_view(start, static_cast<size_t>(all.data() + all.size() - start))));
+}
+
+} // namespace
+
+void SipFlavourInput::Split() {
+  SplitInto(text, lines, [](std::string_view line) { return line; });
   lineCount = lines.size();
 }
 
 void SipFlavourInput::SplitTrimmed() {
-  const std::string_view all = text;
-  lines.clear();
-  lines.reserve(all.size() / 16 + 8);
-  const char* start = all.data();
-  ForEachByte(all.data(), all.data() + all.size(), '\n', [&](const char* lf) {
-    lines.push_back(sorvane::Trim(std::string_view(start, static_cast<size_t>(lf - start))));
-    start = lf + 1;
-  });
-  lines.push_back(
-      sorvane::Trim(std::string_view(start, static_cast<size_t>(all.data() + all.size() - start))));
+  SplitInto(text, lines, [](std::string_view line) { return sorvane::Trim(line); });
   lineCount = lines.size();
 }
 
