@@ -1,5 +1,6 @@
 #include "parsers/servers/vcs_log_reader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/text.h"
@@ -15,15 +16,21 @@ namespace {
 
 enum Kind { kNone = 0, kSip = 1, kH323 = 2 };
 
-// The kind of entry the line starts: kSip when it holds the SIP marker, else
-// kH323 when it holds the H.323 one. Both markers share their start, which
-// is sought once.
-int EntryKind(std::string_view line) {
-  constexpr std::string_view kCommon = R"(Module="network.)";
-  static_assert(kVcsSipMarker.starts_with(kCommon) && kVcsH323Marker.starts_with(kCommon));
+constexpr std::string_view kCommon = R"(Module="network.)";
+static_assert(kVcsSipMarker.starts_with(kCommon) && kVcsH323Marker.starts_with(kCommon));
+constexpr size_t kShortest = std::min(kVcsSipMarker.size(), kVcsH323Marker.size());
+
+// EntryKind on a line that may hold a marker. Both markers share their
+// start, which is sought by its quote: few body lines hold one.
+int FindEntryKind(std::string_view line) {
+  constexpr size_t kQuote = kCommon.find('"');
+  // The last quote that may open a marker that fits.
+  const std::string_view quotes = line.substr(0, line.size() - kShortest + kQuote + 1);
   int kind = kNone;
-  for (size_t p = line.find(kCommon); p != npos; p = line.find(kCommon, p + 1)) {
-    const std::string_view rest = line.substr(p);
+  for (size_t q = quotes.find('"', kQuote); q != npos; q = quotes.find('"', q + 1)) {
+    const std::string_view rest = line.substr(q - kQuote);
+    if (!rest.starts_with(kCommon))
+      continue;
     if (rest.starts_with(kVcsSipMarker))
       return kSip;
     if (rest.starts_with(kVcsH323Marker))
@@ -32,13 +39,38 @@ int EntryKind(std::string_view line) {
   return kind;
 }
 
-// Whether the line is a bar with nothing but blanks around it. The last
-// byte decides most lines: neither a bar nor a blank.
-bool IsBarAlone(std::string_view line) {
-  if (line.empty() || (line.back() != '|' && !IsSpace(line.back())))
-    return false;
+// The kind of entry the line starts: kSip when it holds the SIP marker, else
+// kH323 when it holds the H.323 one. Most body lines are shorter than both.
+inline int EntryKind(std::string_view line) {
+  return line.size() < kShortest ? kNone : FindEntryKind(line);
+}
+
+// IsSpace in one test: the six blanks all stand at or below ' '.
+inline bool IsBlank(char c) {
+  constexpr uint64_t kBlanks = (uint64_t{1} << ' ') | (uint64_t{1} << '\t') |
+                               (uint64_t{1} << '\n') | (uint64_t{1} << '\v') |
+                               (uint64_t{1} << '\f') | (uint64_t{1} << '\r');
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && ((kBlanks >> u) & 1) != 0;
+}
+
+// Trim, for lines that mostly have no blank at either end.
+inline std::string_view TrimBlanks(std::string_view s) {
+  if (s.empty() || (!IsBlank(s.front()) && !IsBlank(s.back())))
+    return s;
+  return Trim(s);
+}
+
+// IsBarAlone on a line that ends in a bar or a blank.
+bool TrimsToBar(std::string_view line) {
   const std::string_view right = TrimRight(line);
   return !right.empty() && right.back() == '|' && TrimLeft(right).size() == 1;
+}
+
+// Whether the line is a bar with nothing but blanks around it. The last
+// byte decides most lines: neither a bar nor a blank.
+inline bool IsBarAlone(std::string_view line) {
+  return !line.empty() && (line.back() == '|' || IsBlank(line.back())) && TrimsToBar(line);
 }
 
 class VcsLogReader {
@@ -49,8 +81,10 @@ public:
 
   int StartsEntry(std::string_view line) {
     const int kind = EntryKind(line);
-    if (kind != kNone)
+    if (kind != kNone) {
       entry_ = EntryState{};
+      runFrom_ = runTo_ = line.data() + line.size();
+    }
     return kind;
   }
 
@@ -63,21 +97,24 @@ public:
 
   bool KeepsLine(int, std::string_view) const { return true; }
 
-  void AppendLine(int kind, std::string& body, std::string_view line) const {
+  // A piece that is the whole next line of the text goes on the run of
+  // lines not yet added: most lines are, and the run is added at once.
+  void AppendLine(int kind, std::string& body, std::string_view line) {
     if (entry_.drop)
       return;
-    // Room for a whole message at the first line, so the body grows once.
-    constexpr size_t kMessageRoom = 1024;
-    if (body.capacity() < kMessageRoom)
-      body.reserve(kMessageRoom);
-    body.push_back('\n');
-    if (kind == kH323) {
-      body.append(line);
+    if (kind != kH323) {
+      if (entry_.opening)
+        line = line.substr(line.find('|') + 1);
+      line = TrimBlanks(line);
+    }
+    if (runTo_ != nullptr && line.data() == runTo_ + 1 && *runTo_ == '\n') {
+      runTo_ = line.data() + line.size();
       return;
     }
-    if (entry_.opening)
-      line = line.substr(line.find('|') + 1);
-    body.append(Trim(line));
+    AddRun(body);
+    body.push_back('\n');
+    body.append(line);
+    runFrom_ = runTo_ = line.data() + line.size();
   }
 
   // A message's line is the last line its entry took: the closing line, or
@@ -85,6 +122,7 @@ public:
   void Entry(int kind, std::string&& body, int64_t entryLine) {
     if (!entry_.tagFound)
       return;
+    AddRun(body);
     const int64_t lineNumber = entryLine + entry_.linesTaken;
     TrimFirstLine(body);
     if (kind == kSip) {
@@ -126,7 +164,7 @@ private:
         return BodyEnd::kGiveBack;
       entry_.tagFound = true;
       entry_.tagLine = line;
-    } else if (StartsVcsEntry(line)) {
+    } else if (EntryKind(line) != kNone) {
       return BodyEnd::kGiveBack;
     }
     if (kind == kH323) {
@@ -155,6 +193,18 @@ private:
     bool drop = false;    // the line at hand closes the entry and is left out
   };
 
+  // The run of lines not yet in the body, with the line end before each.
+  void AddRun(std::string& body) {
+    if (runTo_ == runFrom_)
+      return;
+    // Room for a whole message at the first addition, so the body grows once.
+    constexpr size_t kMessageRoom = 1024;
+    if (body.capacity() < kMessageRoom)
+      body.reserve(kMessageRoom);
+    body.append(runFrom_, static_cast<size_t>(runTo_ - runFrom_));
+    runFrom_ = runTo_;
+  }
+
   static void TrimFirstLine(std::string& body) {
     const size_t end = std::min(body.find('\n'), body.size());
     const std::string_view first = std::string_view(body).substr(0, end);
@@ -169,6 +219,10 @@ private:
   const ParseContext& ctx_;
   const SourceFileRef& file_;
   EntryState entry_;
+  // The text after the body's last byte that belongs to it: whole lines in
+  // the file's buffer, each after its line end.
+  const char* runFrom_ = nullptr;
+  const char* runTo_ = nullptr;
 };
 
 } // namespace
