@@ -458,13 +458,34 @@ int64_t DigitsAt(std::string_view text, size_t at, size_t count) {
 // year, npos when none.
 size_t FindUtcTime(std::string_view text) {
   constexpr std::string_view kName = "UTCTime";
+  static constexpr TextShape kStamp("dddd-dd-dd dd:dd:dd,ddd\"");
+  // An entry line opens with the attribute: when the text's first quote
+  // ends its name, no attribute stands before it.
+  constexpr size_t kSkip = kName.size() + 1;
+  if (const size_t q = text.find('"'); q != npos && q >= kSkip && text[q - 1] == '=' &&
+                                       EqualsNoCase(text.substr(q - kSkip, kName.size()), kName) &&
+                                       kStamp.At(text, q + 1))
+    return q + 1;
   for (size_t p = FindAttributeNoCase(text, kName, 0); p != npos;
        p = FindAttributeNoCase(text, kName, p + 1)) {
-    static constexpr TextShape kStamp("dddd-dd-dd dd:dd:dd,ddd\"");
     if (kStamp.At(text, p + kName.size() + 2))
       return p + kName.size() + 2;
   }
   return npos;
+}
+
+// Seconds from 1904 at the start of the day: one day's entries mostly
+// follow one another, so the last day asked is kept. The parts are of two
+// or four digits.
+int64_t DayStartSeconds1904(int64_t year, int64_t month, int64_t day) {
+  thread_local int64_t lastKey = -1;
+  thread_local int64_t lastSeconds = 0;
+  const int64_t key = (year * 100 + month) * 100 + day;
+  if (key != lastKey) {
+    lastKey = key;
+    lastSeconds = CivilToSeconds1904(year, month, day, 0, 0, 0);
+  }
+  return lastSeconds;
 }
 
 // The first local time with its offset, "yyyy-mm-ddThh:mm:ss[.f]+hh:mm":
@@ -511,7 +532,10 @@ void Message::SetVcsTimestamp(std::string_view text) {
     ms = DigitsAt(text, t + 20, 3);
     FindLocalOffset(text, offHours, offMinutes);
   }
-  epochMsecTimestampGmt = CivilToSeconds1904(year, month, day, hour, minute, second) * 1000 + ms;
+  // Hours, minutes and seconds of two digits are added as they stand.
+  const int64_t seconds =
+      DayStartSeconds1904(year, month, day) + hour * 3600 + minute * 60 + second;
+  epochMsecTimestampGmt = seconds * 1000 + ms;
   // Hours and minutes count on past their range, so the offset simply adds.
   epochMsecTimestamp = epochMsecTimestampGmt + (offHours * 3600 + offMinutes * 60) * 1000;
   usingGlobalGmtOffset = false;
