@@ -1,5 +1,6 @@
 #include "protocols/vcs_far_end.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -83,30 +84,85 @@ size_t FindVcsIpMark(std::string_view text, size_t from) {
   return npos;
 }
 
-bool FindVcsFarEnd(std::string_view text, const Regex& pattern, size_t blanks, VcsFarEnd& out) {
-  size_t from = 0;
-  while (from < text.size()) {
-    // The side's three letters stand before the mark.
-    size_t p = FindVcsIpMark(text, from + 3);
-    while (p != npos && !EqualsNoCase(text.substr(p - 3, 3), "Src") &&
-           !EqualsNoCase(text.substr(p - 3, 3), "Dst"))
-      p = FindVcsIpMark(text, p + 1);
-    if (p == npos)
-      return false;
-    p -= 3;
-    if (ReadPlain(text, p, blanks, out))
-      return true;
-    size_t end = text.find('\n', p);
-    if (end == npos)
-      end = text.size();
-    Match m;
-    if (pattern.Search(text.substr(p, end - p), m)) {
-      out = {m.Group(1), m.Group(2), m.Group(4)};
-      return true;
-    }
-    from = end;
+namespace {
+
+// Whether the three bytes before the mark at `p` are `side`, in any case
+// (a lower-case word of letters).
+bool SideBefore(const char* t, size_t p, const char (&side)[4]) {
+  return (t[p - 3] | 0x20) == side[0] && (t[p - 2] | 0x20) == side[1] &&
+         (t[p - 1] | 0x20) == side[2];
+}
+
+// The node's address after the mark at `p`: the digits and dots of
+// `d.d.d.d"`; empty when the text has another shape there.
+std::string_view ReadLocalIp(std::string_view text, size_t p) {
+  const size_t start = p + 5; // past `-ip="`
+  size_t i = start;
+  int dots = 0;
+  for (;;) {
+    while (i < text.size() && IsDigit(text[i]))
+      ++i;
+    if (dots == 3 || i >= text.size() || text[i] != '.')
+      break;
+    ++dots;
+    ++i;
   }
-  return false;
+  if (dots == 3 && i < text.size() && text[i] == '"')
+    return text.substr(start, i - start);
+  return {};
+}
+
+// FindVcsFarEnd, and with `local` the node's address too, from the same
+// marks: each mark is found once.
+bool FindAddresses(std::string_view text, const Regex& pattern, size_t blanks, VcsFarEnd& out,
+                   std::string_view* local) {
+  // The side's three letters, or "Local", stand before the mark.
+  constexpr size_t kSide = 3;
+  constexpr size_t kLocal = 5;
+  const char* const t = text.data();
+  bool farDone = false;
+  bool found = false;
+  size_t from = 0; // where a far end may start
+  for (size_t p = FindVcsIpMark(text, kSide); p != npos; p = FindVcsIpMark(text, p + 1)) {
+    if (local && p >= kLocal && (t[p - 5] | 0x20) == 'l' && (t[p - 4] | 0x20) == 'o' &&
+        SideBefore(t, p, "cal")) {
+      if (*local = ReadLocalIp(text, p); !local->empty()) {
+        local = nullptr;
+        if (farDone)
+          break;
+      }
+      continue;
+    }
+    if (farDone || p < from + kSide || (!SideBefore(t, p, "src") && !SideBefore(t, p, "dst")))
+      continue;
+    const size_t at = p - kSide;
+    if (ReadPlain(text, at, blanks, out)) {
+      found = true;
+    } else {
+      // The rest of the line by the pattern; a line it fails names none.
+      from = std::min(text.find('\n', at), text.size());
+      if (Match m; pattern.Search(text.substr(at, from - at), m)) {
+        out = {m.Group(1), m.Group(2), m.Group(4)};
+        found = true;
+      }
+    }
+    farDone = found || from >= text.size();
+    if (farDone && !local)
+      break;
+  }
+  return found;
+}
+
+} // namespace
+
+bool FindVcsFarEnd(std::string_view text, const Regex& pattern, size_t blanks, VcsFarEnd& out) {
+  return FindAddresses(text, pattern, blanks, out, nullptr);
+}
+
+bool FindVcsAddresses(std::string_view text, const Regex& pattern, VcsFarEnd& out,
+                      std::string_view& localIp) {
+  localIp = {};
+  return FindAddresses(text, pattern, 0, out, &localIp);
 }
 
 } // namespace sorvane

@@ -21,6 +21,12 @@ struct VcsFarEnd {
 // the rest of the line.
 bool FindVcsFarEnd(std::string_view text, const Regex& pattern, size_t blanks, VcsFarEnd& out);
 
+// FindVcsFarEnd with one blank or more before the port, and from the same
+// marks `localIp`: the digits and dots of the first `Local-ip="d.d.d.d"`
+// ("Local" in any case), empty when none.
+bool FindVcsAddresses(std::string_view text, const Regex& pattern, VcsFarEnd& out,
+                      std::string_view& localIp);
+
 // The first place at or after `from` of `-ip="`, "ip" in any case, or npos:
 // where an address attribute's name ends. Reads no byte outside the text.
 size_t FindVcsIpMark(std::string_view text, size_t from);
