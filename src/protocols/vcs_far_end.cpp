@@ -11,32 +11,70 @@ namespace sorvane {
 
 namespace {
 
-// The far end in the shape the pattern takes first, from `at`:
-// `Src-ip="d.d.d.d"`, the blanks, `Src-port="d"`.
-bool ReadPlain(std::string_view text, size_t at, size_t blanks, VcsFarEnd& out) {
-  size_t i = at + 8; // past `Src-ip="`
-  const size_t ipStart = i;
+// Whether the three bytes before `p` are `side`, in any case (a lower-case
+// word of letters).
+bool SideBefore(const char* t, size_t p, const char (&side)[4]) {
+  return (t[p - 3] | 0x20) == side[0] && (t[p - 2] | 0x20) == side[1] &&
+         (t[p - 1] | 0x20) == side[2];
+}
+
+// Where the quote after `d.d.d.d` from `start` stands (each part of digits,
+// maybe none), npos when the text has another shape there.
+size_t DottedQuadEnd(std::string_view text, size_t start) {
+  size_t i = start;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  // Sixteen bytes hold most addresses: the first four bytes that are no
+  // digit must be three dots and the quote.
+  if (text.size() - start >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+    const auto others = static_cast<uint32_t>(~_mm_movemask_epi8(digit)) & 0xFFFF;
+    // Past the lowest one, two and three of them.
+    const uint32_t past1 = others & (others - 1);
+    const uint32_t past2 = past1 & (past1 - 1);
+    const uint32_t past3 = past2 & (past2 - 1);
+    if (past3 != 0) {
+      const auto mask = [&bytes](char c) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+      };
+      const uint32_t fourth = past3 & -past3;
+      if (((others ^ past3) & ~mask('.')) != 0 || (fourth & mask('"')) == 0)
+        return npos;
+      return start + static_cast<size_t>(std::countr_zero(fourth));
+    }
+  }
+#endif
   for (int dot = 0; dot < 4; ++dot) {
     while (i < text.size() && IsDigit(text[i]))
       ++i;
     if (dot < 3) {
       if (i >= text.size() || text[i] != '.')
-        return false;
+        return npos;
       ++i;
     }
   }
-  const size_t ipEnd = i;
-  if (i >= text.size() || text[i] != '"')
+  return i < text.size() && text[i] == '"' ? i : npos;
+}
+
+// The far end in the shape the pattern takes first, from `at`:
+// `Src-ip="d.d.d.d"`, the blanks, `Src-port="d"`.
+bool ReadPlain(std::string_view text, size_t at, size_t blanks, VcsFarEnd& out) {
+  const size_t ipStart = at + 8; // past `Src-ip="`
+  const size_t ipEnd = DottedQuadEnd(text, ipStart);
+  if (ipEnd == npos)
     return false;
-  ++i;
+  size_t i = ipEnd + 1;
   const size_t blanksFrom = i;
   while (i < text.size() && text[i] == ' ')
     ++i;
   if (i == blanksFrom || (blanks != 0 && i - blanksFrom != blanks) || text.size() - i < 10)
     return false;
-  const std::string_view side = text.substr(i, 3);
-  if ((!EqualsNoCase(side, "Src") && !EqualsNoCase(side, "Dst")) ||
-      !EqualsNoCase(text.substr(i + 3, 7), "-port=\""))
+  // `Src-port="` or `Dst-port="`, the letters in any case.
+  const char* const t = text.data();
+  if ((!SideBefore(t, i + 3, "src") && !SideBefore(t, i + 3, "dst")) || t[i + 3] != '-' ||
+      !SideBefore(t, i + 8, "ort") || (t[i + 4] | 0x20) != 'p' || t[i + 8] != '=' ||
+      t[i + 9] != '"')
     return false;
   i += 10;
   const size_t portStart = i;
@@ -86,30 +124,12 @@ size_t FindVcsIpMark(std::string_view text, size_t from) {
 
 namespace {
 
-// Whether the three bytes before the mark at `p` are `side`, in any case
-// (a lower-case word of letters).
-bool SideBefore(const char* t, size_t p, const char (&side)[4]) {
-  return (t[p - 3] | 0x20) == side[0] && (t[p - 2] | 0x20) == side[1] &&
-         (t[p - 1] | 0x20) == side[2];
-}
-
 // The node's address after the mark at `p`: the digits and dots of
 // `d.d.d.d"`; empty when the text has another shape there.
 std::string_view ReadLocalIp(std::string_view text, size_t p) {
   const size_t start = p + 5; // past `-ip="`
-  size_t i = start;
-  int dots = 0;
-  for (;;) {
-    while (i < text.size() && IsDigit(text[i]))
-      ++i;
-    if (dots == 3 || i >= text.size() || text[i] != '.')
-      break;
-    ++dots;
-    ++i;
-  }
-  if (dots == 3 && i < text.size() && text[i] == '"')
-    return text.substr(start, i - start);
-  return {};
+  const size_t end = DottedQuadEnd(text, start);
+  return end == npos ? std::string_view() : text.substr(start, end - start);
 }
 
 // FindVcsFarEnd, and with `local` the node's address too, from the same
