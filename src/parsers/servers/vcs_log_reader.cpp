@@ -160,7 +160,9 @@ private:
     if (!entry_.tagFound) {
       // The line after the entry line carries the entry's tag, or the line
       // is not the rest of an entry.
-      if (!Contains(line, kind == kSip ? "SIPMSG:" : "PDU:"))
+      // Mostly the tag is all the line holds.
+      const std::string_view tag = kind == kSip ? "SIPMSG:" : "PDU:";
+      if (!line.starts_with(tag) && !Contains(line, tag))
         return BodyEnd::kGiveBack;
       entry_.tagFound = true;
       entry_.tagLine = line;

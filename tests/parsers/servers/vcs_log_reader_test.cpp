@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "parsers/servers/vcs_log_reader.h"
 #include "parsers/sip_log_test_util.h"
 
@@ -82,6 +83,69 @@ TEST(VcsLogReader, SipMarkerAnywhereOnTheLineMakesASipEntry) {
                               {6, "INVITE", "In", "10.0.0.2", ""},
                               {18, "INVITE", "In", "10.0.0.2", ""},
                           }));
+}
+
+// The line after the entry line carries the tag anywhere, in its own case.
+TEST(VcsLogReader, TagAnywhereOnTheSecondLineOpensTheMessage) {
+  const std::string entry = R"(UTCTime="2014-09-10 08:03:53,123" )" + std::string(kVcsSipMarker) +
+                            R"( Src-ip="10.0.0.2" Src-port="5060")";
+  const struct {
+    const char* tagLine;
+    bool kept;
+  } cases[] = {
+      {"SIPMSG:", true},        {"  SIPMSG: ", true}, {"xSIPMSG:", true},
+      {"SIPMSG:SIPMSG:", true}, {"SIPMSG", false},    {"sipmsg:", false},
+      {"SIPMSG ;", false},      {"", false},          {"SIPMSG\xFF:", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tagLine);
+    const std::string text =
+        entry + "\n" + c.tagLine +
+        "\n|INVITE sip:2000@10.0.0.1 SIP/2.0\nCall-ID: c1\nCSeq: 1 INVITE\n|\n";
+    ReaderRig app;
+    app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
+    testing::RunLogReader(app, ParseVcsTraceFile, text, "vcs.log");
+    EXPECT_EQ(SipRows(app).size(), c.kept ? 1u : 0u);
+  }
+}
+
+// Body lines with every byte before and after them: blanks of each kind are
+// trimmed, other bytes stay, and lines in one run keep their order whatever
+// lines around them were trimmed.
+TEST(VcsLogReader, BodyLinesAreTrimmedOfBlanksOnly) {
+  const std::string entry =
+      R"(2014-09-10T10:03:53+02:00 vcs01 tvcs: UTCTime="2014-09-10 08:03:53,123" )"
+      R"(Module="network.sip" Level="DEBUG":  Src-ip="10.0.0.2" Src-port="5060")";
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    if (c == '\n' || c == '\r' || c == '|')
+      continue; // line ends, and the bar that closes the message
+    SCOPED_TRACE(b);
+    const std::string lines[] = {
+        "Via: SIP/2.0/UDP 10.0.0.2:5060",
+        std::string(1, c) + "X-Left: 1",
+        "X-Right: 2" + std::string(1, c),
+        std::string(2, c) + "X-Both: 3" + std::string(2, c),
+        "Call-ID: c1",
+        "CSeq: 1 INVITE",
+        std::string(1, c),
+        "",
+        "v=0",
+    };
+    std::string text = entry + "\nSIPMSG:\n \t|INVITE sip:2@10.0.0.1 SIP/2.0";
+    std::string expected = entry + "\nSIPMSG:\nINVITE sip:2@10.0.0.1 SIP/2.0";
+    for (const std::string& line : lines) {
+      text += "\n" + line;
+      expected += "\n" + std::string(Trim(line));
+    }
+    text += "\n|\n";
+    expected += "\n"; // the message's text ends its last line
+    ReaderRig app;
+    app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
+    testing::RunLogReader(app, ParseVcsTraceFile, text, "vcs.log");
+    ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
+    EXPECT_EQ(app.state.msgList->At(0)->GetMsgText(), expected);
+  }
 }
 
 } // namespace
