@@ -155,3 +155,22 @@ TEST(VcsSipFlavour, MarksAtEveryPlaceReadAsTheirPatternsReadThem) {
   for (size_t cut = 0; cut <= whole.size(); ++cut)
     CheckAgainstPatterns(whole.substr(0, cut));
 }
+
+// Addresses whose parts put the closing quote before, at and past the end of
+// a sixteen-byte read, with bytes just outside the digits, high bytes and
+// the text ending inside the address.
+TEST(VcsSipFlavour, AddressesOfEveryLengthReadAsTheirPatternsReadThem) {
+  const std::vector<std::string> odd = {"", "/", ":", "\xB0", "\x80", "\xFF", " ", "\""};
+  for (size_t a = 0; a < 7; ++a) {
+    for (size_t d = 0; d < 12; ++d) {
+      for (const std::string& o : odd) {
+        const std::string ip =
+            std::string(a, '1') + ".2." + std::string(a % 3, '3') + "." + std::string(d, '4') + o;
+        const std::string line = "Module=\"network.sip\" Local-ip=\"" + ip + "\" Src-ip=\"" + ip +
+                                 "\" Src-port=\"5\" Dst-ip=\"9.9.9.9\" Dst-port=\"6\"";
+        CheckAgainstPatterns(line);
+        CheckAgainstPatterns(line.substr(0, line.find(ip) + ip.size()));
+      }
+    }
+  }
+}
