@@ -82,8 +82,13 @@ std::string_view Mid(std::string_view s, int64_t start, int64_t length = -1);
 std::string_view Left(std::string_view s, int64_t n);
 std::string_view Right(std::string_view s, int64_t n);
 
+// One test for the six blanks: they all stand at or below ' '.
 inline bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+  constexpr uint64_t kBlanks = (uint64_t{1} << ' ') | (uint64_t{1} << '\t') |
+                               (uint64_t{1} << '\r') | (uint64_t{1} << '\n') |
+                               (uint64_t{1} << '\f') | (uint64_t{1} << '\v');
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && ((kBlanks >> u) & 1) != 0;
 }
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';

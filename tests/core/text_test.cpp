@@ -171,3 +171,15 @@ TEST(Text, SplittingAndTrimming) {
   EXPECT_EQ(Trim(" \t x y \r\n"), "x y");
   EXPECT_EQ(ReplaceAll("a.b.c", ".", "::"), "a::b::c");
 }
+
+TEST(Text, BlanksAreTheSixOfTheCLocale) {
+  // Every byte, high ones and NUL included; bytes past ' ' must not wrap
+  // into the blanks' bits.
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool blank = b == ' ' || b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r';
+    EXPECT_EQ(IsSpace(c), blank) << "byte " << b;
+    const std::string padded = std::string(1, c) + "x" + std::string(1, c);
+    EXPECT_EQ(Trim(padded), blank ? "x" : std::string_view(padded)) << "byte " << b;
+  }
+}

@@ -45,22 +45,6 @@ inline int EntryKind(std::string_view line) {
   return line.size() < kShortest ? kNone : FindEntryKind(line);
 }
 
-// IsSpace in one test: the six blanks all stand at or below ' '.
-inline bool IsBlank(char c) {
-  constexpr uint64_t kBlanks = (uint64_t{1} << ' ') | (uint64_t{1} << '\t') |
-                               (uint64_t{1} << '\n') | (uint64_t{1} << '\v') |
-                               (uint64_t{1} << '\f') | (uint64_t{1} << '\r');
-  const auto u = static_cast<unsigned char>(c);
-  return u <= ' ' && ((kBlanks >> u) & 1) != 0;
-}
-
-// Trim, for lines that mostly have no blank at either end.
-inline std::string_view TrimBlanks(std::string_view s) {
-  if (s.empty() || (!IsBlank(s.front()) && !IsBlank(s.back())))
-    return s;
-  return Trim(s);
-}
-
 // IsBarAlone on a line that ends in a bar or a blank.
 bool TrimsToBar(std::string_view line) {
   const std::string_view right = TrimRight(line);
@@ -70,7 +54,7 @@ bool TrimsToBar(std::string_view line) {
 // Whether the line is a bar with nothing but blanks around it. The last
 // byte decides most lines: neither a bar nor a blank.
 inline bool IsBarAlone(std::string_view line) {
-  return !line.empty() && (line.back() == '|' || IsBlank(line.back())) && TrimsToBar(line);
+  return !line.empty() && (line.back() == '|' || IsSpace(line.back())) && TrimsToBar(line);
 }
 
 class VcsLogReader {
@@ -105,7 +89,7 @@ public:
     if (kind != kH323) {
       if (entry_.opening)
         line = line.substr(line.find('|') + 1);
-      line = TrimBlanks(line);
+      line = Trim(line);
     }
     if (runTo_ != nullptr && line.data() == runTo_ + 1 && *runTo_ == '\n') {
       runTo_ = line.data() + line.size();
