@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/civil_day_memo.h"
 #include "core/text.h"
+#include "core/text_shape.h"
 #include "core/time_model.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/sip/sip_message.h"
@@ -12,27 +14,36 @@ namespace sorvane {
 
 namespace {
 
-// Whether `c` is the first letter of a level word.
-constexpr bool IsLevelInitial(char c) {
+// The level word `c` is the first letter of, empty when none: no two start
+// alike.
+constexpr std::string_view LevelOf(char c) {
   switch (c) {
   case 'T':
+    return "TRACE";
   case 'D':
+    return "DEBUG";
   case 'I':
+    return "INFO";
   case 'W':
+    return "WARN";
   case 'E':
+    return "ERROR";
   case 'F':
-    return true;
+    return "FATAL";
   default:
-    return false;
+    return {};
   }
+}
+
+// Whether `c` is the first letter of a level word.
+constexpr bool IsLevelInitial(char c) {
+  return !LevelOf(c).empty();
 }
 
 // The first line of a log record, "[thread] LEVEL yyyy.mm.dd hh:mm:ss:mmm
 // ...": a level word at the start, or after a bracketed thread name, then a
 // date. No line of a SIP message has that shape.
 bool StartsLogRecord(std::string_view line) {
-  static constexpr std::string_view kLevels[] = {"TRACE", "DEBUG", "INFO",
-                                                 "WARN",  "ERROR", "FATAL"};
   size_t i = 0;
   if (!line.empty() && line[0] == '[') {
     const size_t close = line.find(']');
@@ -44,20 +55,16 @@ bool StartsLogRecord(std::string_view line) {
     ++i;
   const std::string_view rest = line.substr(i);
   // Most lines of a message start with no level's first letter.
-  if (rest.empty() || !IsLevelInitial(rest[0]))
+  const std::string_view level = rest.empty() ? std::string_view() : LevelOf(rest[0]);
+  if (level.empty() || !rest.starts_with(level))
     return false;
-  for (std::string_view level : kLevels) {
-    if (!rest.starts_with(level))
-      continue;
-    size_t j = level.size();
-    const size_t blanks = j;
-    while (j < rest.size() && rest[j] == ' ')
-      ++j;
-    // Four digits of the year and the dot after them.
-    return j > blanks && j + 5 <= rest.size() && IsDigit(rest[j]) && IsDigit(rest[j + 1]) &&
-           IsDigit(rest[j + 2]) && IsDigit(rest[j + 3]) && rest[j + 4] == '.';
-  }
-  return false;
+  size_t j = level.size();
+  const size_t blanks = j;
+  while (j < rest.size() && rest[j] == ' ')
+    ++j;
+  // Four digits of the year and the dot after them.
+  return j > blanks && j + 5 <= rest.size() && IsDigit(rest[j]) && IsDigit(rest[j + 1]) &&
+         IsDigit(rest[j + 2]) && IsDigit(rest[j + 3]) && rest[j + 4] == '.';
 }
 
 // Whether a line's first byte may start a log record: a bracket, a blank or
@@ -145,7 +152,7 @@ public:
   void Entry(int, std::string&& body, int64_t lineNumber) {
     const size_t end = std::min(body.find('\n'), body.size());
     const std::string_view header = std::string_view(body).substr(0, end);
-    const CuspPacketLine packet = ReadCuspPacketLine(header);
+    const CuspPacketLine packet = ReadCuspPacketLine(header, days_);
     if (packet.direction.empty())
       ctx_.debugLog.Append("Tried to parse CUSP message but did not find Sending or Received");
     // The packet without the header line and without the blank lines that
@@ -175,6 +182,7 @@ private:
   const ParseContext& ctx_;
   const SourceFileRef& file_;
   Packet packet_;
+  CivilDayMemo days_;       // of the packet lines read so far
   std::string_view marked_; // the last line the body loop found the marker in
 };
 
@@ -237,14 +245,37 @@ Place Number(Place at, Place end, int64_t& value, size_t count = 0) {
 }
 // d+.d+.d+.d+
 Place Address(Place at, Place end, std::string_view& address) {
+  if (!at)
+    return nullptr;
   const Place start = at;
-  std::string_view part;
-  at = Digits(at, end, part);
-  for (int i = 0; i < 3; ++i)
-    at = Digits(Byte(at, end, '.'), end, part);
-  if (at)
-    address = std::string_view(start, static_cast<size_t>(at - start));
+  for (int part = 0;; ++part) {
+    const Place digits = at;
+    while (at != end && IsDigit(*at))
+      ++at;
+    if (at == digits)
+      return nullptr;
+    if (part == 3)
+      break;
+    if (at == end || *at != '.')
+      return nullptr;
+    ++at;
+  }
+  address = std::string_view(start, static_cast<size_t>(at - start));
   return at;
+}
+
+// The usual date, "yyyy.mm.dd hh:mm:ss:mmm" and the blank after it, read at
+// its fixed places: the same numbers as the reading run by run below.
+Place UsualDate(Place at, Place end, int64_t* d) {
+  static constexpr TextShape kUsual("dddd.dd.dd dd:dd:dd:ddd ");
+  if (!at || !kUsual.At(std::string_view(at, static_cast<size_t>(end - at)), 0))
+    return nullptr;
+  const auto two = [at](size_t i) { return (at[i] - '0') * 10 + (at[i + 1] - '0'); };
+  d[0] = two(0) * 100 + two(2);
+  for (size_t f = 1; f < 6; ++f)
+    d[f] = two(3 * f + 2);
+  d[6] = two(20) * 10 + (at[22] - '0');
+  return at + kUsual.size() - 1;
 }
 
 struct PacketParts {
@@ -262,25 +293,49 @@ enum class Verb { kSending, kReceived, kEither };
 bool ReadPacketPartsAt(std::string_view line, size_t at, Verb verb, PacketParts& p) {
   const Place end = line.data() + line.size();
   int64_t* d = p.date;
-  Place q = Number(Word(line.data() + at, end, "DEBUG "), end, d[0], 4);
-  q = Number(Byte(q, end, '.'), end, d[1]);
-  q = Number(Byte(q, end, '.'), end, d[2]);
-  q = Number(Byte(q, end, ' '), end, d[3]);
-  for (int i = 4; i < 7; ++i)
-    q = Number(Byte(q, end, ':'), end, d[i]);
-  q = Word(AnyByte(Word(q, end, " DsSipLlApi"), end), end, "Wire - ");
-  if (!q)
-    return false;
-  // The two verbs differ in their first letter.
-  p.sent = verb == Verb::kEither ? q != end && (*q | 0x20) == 's' : verb == Verb::kSending;
-  const Place verbAt = q;
-  q = p.sent ? Word(q, end, "Sending") : Word(q, end, "Received");
-  if (!q)
-    return false;
-  p.verb = std::string_view(verbAt, static_cast<size_t>(q - verbAt));
-  q = Byte(q, end, ' ');
-  const Place tcp = Word(q, end, "TCP");
-  q = Word(tcp ? tcp : Word(q, end, "UDP"), end, " packet on ");
+  Place q = Word(line.data() + at, end, "DEBUG ");
+  if (const Place usual = UsualDate(q, end, d)) {
+    q = usual;
+  } else {
+    q = Number(q, end, d[0], 4);
+    q = Number(Byte(q, end, '.'), end, d[1]);
+    q = Number(Byte(q, end, '.'), end, d[2]);
+    q = Number(Byte(q, end, ' '), end, d[3]);
+    for (int i = 4; i < 7; ++i)
+      q = Number(Byte(q, end, ':'), end, d[i]);
+  }
+  // The usual text up to the first address, as written: one comparison
+  // for the parts below.
+  constexpr size_t kVerbAt = 19;
+  static constexpr std::string_view kSendingUdp = " DsSipLlApi.Wire - Sending UDP packet on ";
+  static constexpr std::string_view kReceivedUdp = " DsSipLlApi.Wire - Received UDP packet on ";
+  const auto usual = [&](std::string_view text) {
+    return q && static_cast<size_t>(end - q) >= text.size() &&
+           std::memcmp(q, text.data(), text.size()) == 0;
+  };
+  if (verb != Verb::kReceived && usual(kSendingUdp)) {
+    p.sent = true;
+    p.verb = std::string_view(q + kVerbAt, 7);
+    q += kSendingUdp.size();
+  } else if (verb != Verb::kSending && usual(kReceivedUdp)) {
+    p.sent = false;
+    p.verb = std::string_view(q + kVerbAt, 8);
+    q += kReceivedUdp.size();
+  } else {
+    q = Word(AnyByte(Word(q, end, " DsSipLlApi"), end), end, "Wire - ");
+    if (!q)
+      return false;
+    // The two verbs differ in their first letter.
+    p.sent = verb == Verb::kEither ? q != end && (*q | 0x20) == 's' : verb == Verb::kSending;
+    const Place verbAt = q;
+    q = p.sent ? Word(q, end, "Sending") : Word(q, end, "Received");
+    if (!q)
+      return false;
+    p.verb = std::string_view(verbAt, static_cast<size_t>(q - verbAt));
+    q = Byte(q, end, ' ');
+    const Place tcp = Word(q, end, "TCP");
+    q = Word(tcp ? tcp : Word(q, end, "UDP"), end, " packet on ");
+  }
   q = Digits(Byte(Address(q, end, p.ownIp), end, ':'), end, p.ownPort);
   q = Blanks(Byte(Blanks(q, end), end, ','), end);
   q = p.sent ? Word(q, end, "destination ") : Word(q, end, "source ");
@@ -309,6 +364,11 @@ bool ReadPacketParts(std::string_view line, Verb verb, PacketParts& p) {
 } // namespace
 
 CuspPacketLine ReadCuspPacketLine(std::string_view line) {
+  CivilDayMemo days;
+  return ReadCuspPacketLine(line, days);
+}
+
+CuspPacketLine ReadCuspPacketLine(std::string_view line, CivilDayMemo& days) {
   CuspPacketLine p;
   PacketParts parts;
   // The direction is the first of "Sending" and "Received" (as written) the
@@ -336,13 +396,13 @@ CuspPacketLine ReadCuspPacketLine(std::string_view line) {
   if (!read)
     return p;
   // The own side and the far end.
-  (sent ? p.sourceIp : p.destinationIp).assign(parts.ownIp);
-  (sent ? p.sourcePort : p.destinationPort).assign(parts.ownPort);
-  (sent ? p.destinationIp : p.sourceIp).assign(parts.farIp);
-  (sent ? p.destinationPort : p.sourcePort).assign(parts.farPort);
+  (sent ? p.sourceIp : p.destinationIp) = parts.ownIp;
+  (sent ? p.sourcePort : p.destinationPort) = parts.ownPort;
+  (sent ? p.destinationIp : p.sourceIp) = parts.farIp;
+  (sent ? p.destinationPort : p.sourcePort) = parts.farPort;
   // Fields of any length roll over in the calendar.
   const int64_t* d = parts.date;
-  const int64_t seconds = CivilToSeconds1904(d[0], d[1], d[2], d[3], d[4], d[5]);
+  const int64_t seconds = days.Seconds1904(d[0], d[1], d[2], d[3], d[4], d[5]);
   p.epochMsec = std::max<int64_t>(0, (seconds - kSeconds1904To1970) * 1000 + d[6]);
   return p;
 }

@@ -20,6 +20,7 @@ inline constexpr Needle kCuspLogMarkers[] = {
 };
 
 struct ParseContext;
+class CivilDayMemo;
 class ArrayIterator;
 
 // One SIP message per packet line: the packet is every line up to the next
@@ -28,15 +29,17 @@ class ArrayIterator;
 void ParseCuspLogTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
                            const MessagesToRead& switches);
 
-// What one packet line tells.
+// What one packet line tells: views of the line.
 struct CuspPacketLine {
-  std::string direction; // "TX" sent, "RX" received, empty when neither is named
-  std::string sourceIp, sourcePort, destinationIp, destinationPort;
+  std::string_view direction; // "TX" sent, "RX" received, empty when neither is named
+  std::string_view sourceIp, sourcePort, destinationIp, destinationPort;
   int64_t epochMsec = 0; // ms since 1970, the line's clock taken as written
 };
 // Reads a packet line ("DEBUG 2024.05.01 10:20:30:123 DsSipLlApi.Wire -
 // Sending UDP packet on A:p, destination B:q"); addresses and time stay
 // empty and 0 when the line is not of that shape.
 CuspPacketLine ReadCuspPacketLine(std::string_view line);
+// The same, the date's start kept in `days` for the next line.
+CuspPacketLine ReadCuspPacketLine(std::string_view line, CivilDayMemo& days);
 
 } // namespace sorvane

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/civil_day_memo.h"
 #include "core/message.h"
 #include "core/regex.h"
 #include "core/text.h"
@@ -34,10 +35,10 @@ CuspPacketLine PacketByPattern(std::string_view line) {
   Match m;
   if (!(sent ? sending : received).Search(line, m))
     return p;
-  (sent ? p.sourceIp : p.destinationIp).assign(m.Group(9));
-  (sent ? p.sourcePort : p.destinationPort).assign(m.Group(10));
-  (sent ? p.destinationIp : p.sourceIp).assign(m.Group(11));
-  (sent ? p.destinationPort : p.sourcePort).assign(m.Group(12));
+  (sent ? p.sourceIp : p.destinationIp) = m.Group(9);
+  (sent ? p.sourcePort : p.destinationPort) = m.Group(10);
+  (sent ? p.destinationIp : p.sourceIp) = m.Group(11);
+  (sent ? p.destinationPort : p.sourcePort) = m.Group(12);
   auto field = [&](int g) { return std::min<int64_t>(LeadingNumber(m.Group(g)), 999'999); };
   const int64_t seconds =
       CivilToSeconds1904(field(1), field(2), field(3), field(4), field(5), field(6));
@@ -158,6 +159,35 @@ TEST(CuspLineReading, PacketLinesReadAsTheirPatternsReadThem) {
       "destination 5.6.7.8:9",
       "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4\xb9:5, "
       "destination 5.6.7.8:9",
+      // Dates near the usual shape: a digit run one longer or shorter, a
+      // high byte or another blank where a digit or separator stands.
+      "DEBUG 2021.03.01 10:00:00:0160 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:01 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.011 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:0\xb0:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016\tDsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.13.45 25:61:61:999 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:5, "
+      "source 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 ",
+      "DEBUG 2021.03.01 10:00:00:016",
+      // Addresses near their shape.
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4.5:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1..3.4:5, "
+      "destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
+      "destination 5.6.7.8:",
       // Cut at every part.
       "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
       "destination 5.6.7.8",
@@ -191,6 +221,29 @@ TEST(CuspLineReading, PacketLinesReadAsTheirPatternsReadThem) {
   for (const std::string& line :
        Piecework(more, "[t] DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - ", 4000))
     CheckPacketLine(line);
+}
+
+// Lines read in a row, the date's start kept from one to the next, give
+// what each line gives read alone.
+TEST(CuspLineReading, PacketLinesReadInARowGiveWhatEachGivesAlone) {
+  const std::string tail = " DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:5, source 5.6.7.8:9";
+  const char* const dates[] = {
+      "2021.03.01 10:00:00:016", "2021.03.01 10:00:00:017", "2021.03.01 23:59:59:999",
+      "2021.03.02 00:00:00:000", "2021.3.2 1:2:3:4",        "2021.03.02 99:99:99:999",
+      "2021.02.29 10:00:00:016", "2021.03.01 10:00:00:016", "2020.12.31 23:59:59:999",
+      "2021.01.01 00:00:00:000", "0001.99.99 999999:1:1:1", "2021.03.01 10:00:00:016",
+  };
+  CivilDayMemo days;
+  for (const char* date : dates) {
+    const std::string line = "[t] DEBUG " + std::string(date) + tail;
+    SCOPED_TRACE(line);
+    const CuspPacketLine alone = ReadCuspPacketLine(line);
+    const CuspPacketLine inRow = ReadCuspPacketLine(line, days);
+    EXPECT_EQ(inRow.direction, "RX");
+    EXPECT_EQ(inRow.sourceIp, alone.sourceIp);
+    EXPECT_EQ(inRow.epochMsec, alone.epochMsec);
+    EXPECT_EQ(inRow.epochMsec, PacketByPattern(line).epochMsec);
+  }
 }
 
 TEST(CuspLineReading, TraceTimesReadAsTheirPatternReadsThem) {

@@ -155,8 +155,9 @@ TEST(CuspLogReader, PacketLineGivesBothSidesAndTheTimeAsWritten) {
       "DEBUG 2024.5.1 10:20:30:1234 DsSipLlApi.Wire - Sending TCP packet on 1.1.1.1:5060,"
       "destination 2.2.2.2:5070");
   EXPECT_EQ(sent.direction, "TX");
-  EXPECT_EQ(sent.sourceIp + ":" + sent.sourcePort, "1.1.1.1:5060");
-  EXPECT_EQ(sent.destinationIp + ":" + sent.destinationPort, "2.2.2.2:5070");
+  EXPECT_EQ(std::string(sent.sourceIp) + ":" + std::string(sent.sourcePort), "1.1.1.1:5060");
+  EXPECT_EQ(std::string(sent.destinationIp) + ":" + std::string(sent.destinationPort),
+            "2.2.2.2:5070");
   EXPECT_EQ(sent.epochMsec, 1'714'558'830'000 + 1234);
   const CuspPacketLine both = ReadCuspPacketLine("x DsSipLlApi.Wire Sending Received");
   EXPECT_EQ(both.direction, "TX");
