@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "core/civil_day_memo.h"
 #include "core/text.h"
+#include "core/text_shape.h"
 #include "core/time_model.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/sip/sip_message.h"
@@ -99,16 +101,9 @@ std::optional<std::array<int64_t, 7>> StampAt(std::string_view line, size_t star
   size_t at = start + 4;
   // The common shape, two digits from the month to the second, read at
   // their places: the same numbers as the reading below.
-  constexpr std::string_view kTwoDigits = ".dd.dd dd:dd:dd:";
+  static constexpr TextShape kTwoDigits(".dd.dd dd:dd:dd:");
   const auto twoDigits = [&] {
-    if (line.size() - at <= kTwoDigits.size())
-      return false;
-    for (size_t i = 0; i < kTwoDigits.size(); ++i) {
-      const char c = line[at + i];
-      if (kTwoDigits[i] == 'd' ? !IsDigit(c) : c != kTwoDigits[i])
-        return false;
-    }
-    return true;
+    return line.size() - at > kTwoDigits.size() && kTwoDigits.At(line, at);
   };
   if (twoDigits()) {
     for (size_t f = 1; f < 6; ++f, at += 3)
@@ -146,7 +141,7 @@ struct EntryStamp {
 
 // The first "yyyy.m.d h:m:s:ms" of the line and the zone name (letters
 // after one blank) that follows it.
-EntryStamp ReadEntryStamp(std::string_view line) {
+EntryStamp ReadEntryStamp(std::string_view line, CivilDayMemo& days) {
   EntryStamp stamp;
   // The year's four digits stand just before a '.'.
   for (size_t dot = line.find('.', 4); dot != npos; dot = line.find('.', dot + 1)) {
@@ -171,8 +166,7 @@ EntryStamp ReadEntryStamp(std::string_view line) {
         break;
       }
     }
-    const int64_t seconds =
-        CivilToSeconds1904((*f)[0], (*f)[1], (*f)[2], (*f)[3], (*f)[4], (*f)[5]);
+    const int64_t seconds = days.Seconds1904((*f)[0], (*f)[1], (*f)[2], (*f)[3], (*f)[4], (*f)[5]);
     stamp.utcMsec =
         std::max<int64_t>(0, (seconds - kSeconds1904To1970 - minutes * 60) * 1000 + (*f)[6]);
     return stamp;
@@ -210,10 +204,9 @@ struct FarEnd {
 };
 
 // The first place of `lead` in `line`, any letter case: the first as
-// written, unless one in another case starts before it, at a byte that
-// reads as its first.
-size_t FirstNoCase(std::string_view line, std::string_view lead) {
-  const size_t exact = line.find(lead);
+// written (`exact`, line.find(lead)), unless one in another case starts
+// before it, at a byte that reads as its first.
+size_t FirstNoCase(std::string_view line, std::string_view lead, size_t exact) {
   if (exact == npos)
     return FindNoCase(line, lead);
   const char first = ToLowerAscii(lead.front());
@@ -225,23 +218,25 @@ size_t FirstNoCase(std::string_view line, std::string_view lead) {
 
 // The address and port after the first `lead` ("SIP Bytes OUT to ", any
 // letter case) that has "d.d.d.d:p" after it; the digit runs end at a fixed
-// non-digit or take all digits.
-std::optional<FarEnd> FarEndAfter(std::string_view line, std::string_view lead) {
-  for (size_t p = FirstNoCase(line, lead); p != npos; p = FindNoCase(line, lead, p + 1)) {
+// non-digit or take all digits. `exact` is line.find(lead).
+std::optional<FarEnd> FarEndAfter(std::string_view line, std::string_view lead, size_t exact) {
+  for (size_t p = FirstNoCase(line, lead, exact); p != npos; p = FindNoCase(line, lead, p + 1)) {
     const size_t start = p + lead.size();
     size_t at = start;
-    bool ok = true;
-    for (int part = 0; part < 4 && ok; ++part) {
-      if (part > 0) {
-        ok = at < line.size() && line[at] == '.';
+    // Four digit runs with a '.' between them, then ':' and the port's.
+    const auto digits = [&] {
+      const size_t from = at;
+      while (at < line.size() && IsDigit(line[at]))
         ++at;
-      }
-      ok = ok && Digits(line, at).has_value();
-    }
+      return at > from;
+    };
+    bool ok = digits();
+    for (int part = 1; part < 4 && ok; ++part)
+      ok = at < line.size() && line[at++] == '.' && digits();
     if (!ok || at >= line.size() || line[at] != ':')
       continue;
     const size_t colon = at++;
-    if (!Digits(line, at))
+    if (!digits())
       continue;
     return FarEnd{line.substr(start, colon - start), line.substr(colon + 1, at - colon - 1)};
   }
@@ -309,6 +304,16 @@ public:
   void AppendLine(int, std::string& body, std::string_view line) {
     if (entry_.drop)
       return;
+    // The usual line: right after the text in the file, one line end
+    // between them, nothing to trim (a kept line is not empty).
+    const char* const textEnd = entry_.text.data() + entry_.text.size();
+    if (entry_.inFile && !entry_.blankPending && line.data() == textEnd + 1 && *textEnd == '\n' &&
+        !IsSpace(line.front()) && !IsSpace(line.back())) {
+      ++entry_.textLines;
+      entry_.text =
+          std::string_view(entry_.text.data(), line.data() + line.size() - entry_.text.data());
+      return;
+    }
     const bool first = entry_.textLines++ == 0;
     // The one empty line between the headers and the body.
     const size_t gap = first ? 0 : entry_.blankPending ? 2 : 1;
@@ -364,6 +369,9 @@ private:
   // the lines before it, which then need no search of their own.
   bool MayHoldMarker(std::string_view line) {
     const auto start = reinterpret_cast<uintptr_t>(line.data());
+    // The usual line: between the place searched from and the next '|'.
+    if (start >= barFrom_ && start + line.size() <= nextBar_)
+      return false;
     if (start < barFrom_ || line.size() > pieceEnd_ - start)
       return true;
     if (start > nextBar_) {
@@ -383,17 +391,28 @@ private:
   // Takes the direction and far end of an address line; false for any other
   // line.
   bool ReadAddressLine(std::string_view line) {
-    if (Contains(line, "SIP Bytes OUT")) {
+    constexpr std::string_view kBytes = "SIP Bytes ";
+    constexpr std::string_view kOutTo = "SIP Bytes OUT to ";
+    constexpr std::string_view kInFrom = "SIP Bytes IN from ";
+    // Both words and both leads start with "SIP Bytes ": a line without it
+    // is no address line, and they all stand at or after its first place.
+    const size_t bytes = line.find(kBytes);
+    if (bytes == npos)
+      return false;
+    const std::string_view rest = line.substr(bytes);
+    if (Contains(rest, kOutTo.substr(0, 13))) {
       entry_.direction = "TX";
-      if (const std::optional<FarEnd> far = FarEndAfter(line, "SIP Bytes OUT to ")) {
+      const size_t exact = rest.starts_with(kOutTo) ? bytes : line.find(kOutTo, bytes);
+      if (const std::optional<FarEnd> far = FarEndAfter(line, kOutTo, exact)) {
         entry_.addrB = far->address;
         entry_.portB = far->port;
       }
       return true;
     }
-    if (Contains(line, "SIP Bytes IN")) {
+    if (Contains(rest, kInFrom.substr(0, 12))) {
       entry_.direction = "RX";
-      if (const std::optional<FarEnd> far = FarEndAfter(line, "SIP Bytes IN from ")) {
+      const size_t exact = rest.starts_with(kInFrom) ? bytes : line.find(kInFrom, bytes);
+      if (const std::optional<FarEnd> far = FarEndAfter(line, kInFrom, exact)) {
         entry_.addrA = far->address;
         entry_.portA = far->port;
       }
@@ -406,7 +425,7 @@ private:
   // after it, an unknown zone as UTC; an entry line without a stamp or zone
   // takes the time of the entry before.
   int64_t EntryTime(std::string_view line) {
-    const EntryStamp stamp = ReadEntryStamp(line);
+    const EntryStamp stamp = ReadEntryStamp(line, days_);
     switch (stamp.kind) {
     case EntryStamp::Kind::kNone:
     case EntryStamp::Kind::kNoZone:
@@ -452,6 +471,7 @@ private:
   std::string hostName_;
   std::string lastNodeId_;
   int64_t lastTime_ = 0; // of the last entry that gave a message
+  CivilDayMemo days_;    // of the stamps read so far
   bool unknownZoneLogged_ = false;
 };
 

@@ -608,6 +608,47 @@ TEST(BroadworksLogReader, MarkersAndFarEndsAreFoundWhereverTheyStand) {
   }
 }
 
+// The direction is "SIP Bytes OUT" anywhere on the address line, else "SIP
+// Bytes IN", both as written; the far end follows the first lead of that
+// direction in any letter case that has an address after it.
+TEST(BroadworksLogReader, AddressLineGivesTheDirectionAndFarEndWhereverItsWordsStand) {
+  const std::string entry = "2023.05.04 12:00:00:123 UTC | Info | Sip | x\n";
+  const std::string message = "\nOPTIONS sip:b@h SIP/2.0\nCall-ID: c1\n";
+  const struct {
+    const char* line;
+    const char* direction; // empty: no message
+    const char* ip;
+  } cases[] = {
+      {"\tSIP Bytes OUT to 10.2.2.2:2", "Out", "10.2.2.2"},
+      {"\tSIP Bytes IN from 10.1.1.1:1", "In", "10.1.1.1"},
+      {"\tSIP Bytes IN from 10.1.1.1:1 SIP Bytes OUT to 10.2.2.2:2", "Out", "10.2.2.2"},
+      {"\tSIP Bytes x SIP Bytes IN from 10.1.1.1:1", "In", "10.1.1.1"},
+      {"\tSIP Bytes OUT 7 SIP Bytes OUT to 10.2.2.2:2", "Out", "10.2.2.2"},
+      {"\tSIP Bytes IN 7 sip bytes in from 10.1.1.1:1", "In", "10.1.1.1"},
+      {"\tsip bytes out to 10.2.2.2:2 SIP Bytes IN from 10.1.1.1:1", "In", "10.1.1.1"},
+      {"SIP Bytes OUT to 10.2.2.2:2x", "Out", "10.2.2.2"},
+      {"\tSIP Bytes OUT to 10.2.2.2:", "Out", ""},
+      {"\tSIP Bytes OUT to 10.2.2:2", "Out", ""},
+      {"\tSIP Bytes OUT to 10.2.2.\xC3:2", "Out", ""},
+      {"\tSIP Bytes OUT to 10..2.2:2", "Out", ""},
+      {"\tSIP Bytes OUT to", "Out", ""},
+      {"\tSIP Bytes OU", "", ""},
+      {"\tSIP Bytes  OUT to 10.2.2.2:2", "", ""},
+      {"\tSIP BYTES OUT to 10.2.2.2:2", "", ""},
+      {"\tSIP Bytes ", "", ""},
+  };
+  for (const auto& c : cases) {
+    ReaderRig app;
+    RunLogReader(app, ParseBroadworkLog, entry + c.line + message);
+    const std::vector<SipRow> rows = SipRows(app);
+    ASSERT_EQ(rows.size(), *c.direction ? 1u : 0u) << c.line;
+    if (!rows.empty()) {
+      EXPECT_EQ(rows[0].direction, c.direction) << c.line;
+      EXPECT_EQ(rows[0].ip, c.ip) << c.line;
+    }
+  }
+}
+
 // Lines past the end of the file are not counted.
 TEST(BroadworksLogReader, EntryOnTheLastLineCountsOnlyTheLinesThatExist) {
   ReaderRig app;
