@@ -166,12 +166,6 @@ size_t SkipDigits(std::string_view s, size_t i) {
   return i;
 }
 
-size_t SkipBlanks(std::string_view s, size_t i) {
-  while (i < s.size() && s[i] == ' ')
-    ++i;
-  return i;
-}
-
 bool IsMonthAt(std::string_view s, size_t i) {
   static constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                                  "jul", "aug", "sep", "oct", "nov", "dec"};
@@ -189,23 +183,11 @@ bool IsMonthAt(std::string_view s, size_t i) {
   return false;
 }
 
-// A gateway time stamp at i: month, blanks, day, an optional year, the clock
-// with an optional fraction and an optional zone name, then its colon. Gives
-// the index of that colon, npos when there is no such stamp at i.
-size_t StampColonAt(std::string_view s, size_t i) {
+// The clock of a gateway time stamp at k, "hh:mm:ss" with an optional
+// fraction and an optional zone name, then its colon. Gives the index of that
+// colon, npos when there is no such clock at k.
+size_t ClockColonAt(std::string_view s, size_t k) {
   constexpr size_t npos = std::string_view::npos;
-  if (!IsMonthAt(s, i))
-    return npos;
-  size_t j = SkipBlanks(s, i + 3);
-  if (j == i + 3 || SkipDigits(s, j) == j)
-    return npos;
-  j = SkipDigits(s, j);
-  size_t k = SkipBlanks(s, j);
-  if (k == j)
-    return npos;
-  // A year stands between the day and the clock when digits end in a blank.
-  if (const size_t y = SkipDigits(s, k); y > k && y < s.size() && s[y] == ' ')
-    k = SkipBlanks(s, y);
   auto twoDigits = [&](size_t p) { return p + 1 < s.size() && IsDigit(s[p]) && IsDigit(s[p + 1]); };
   if (!(twoDigits(k) && k + 8 <= s.size() && s[k + 2] == ':' && twoDigits(k + 3) &&
         s[k + 5] == ':' && twoDigits(k + 6)))
@@ -221,6 +203,52 @@ size_t StampColonAt(std::string_view s, size_t i) {
       k = z;
   }
   return k < s.size() && s[k] == ':' ? k : npos;
+}
+
+// Where the run of blanks (of digits when `digits`) that ends just before
+// `end` starts.
+size_t RunStartBefore(std::string_view s, size_t end, bool digits) {
+  while (end > 0 && (digits ? IsDigit(s[end - 1]) : s[end - 1] == ' '))
+    --end;
+  return end;
+}
+
+// Whether a gateway time stamp has its clock (ClockColonAt) at k: before the
+// clock a month, blanks, the day, blanks, and optionally a year and blanks
+// (a run of digits before a blank after the day is a year). Each field is
+// a whole run, so read back from the clock the runs give the only two places
+// the month may stand: before the day, or before the day and a year.
+bool StampHasClockAt(std::string_view s, size_t k) {
+  const size_t blanks = RunStartBefore(s, k, false);
+  const size_t digits = RunStartBefore(s, blanks, true);
+  const size_t dayBlanks = RunStartBefore(s, digits, false);
+  if (blanks == k || digits == blanks || dayBlanks == digits ||
+      ClockColonAt(s, k) == std::string_view::npos)
+    return false;
+  // The digits as the day.
+  if (dayBlanks >= 3 && IsMonthAt(s, dayBlanks - 3))
+    return true;
+  // The digits as the year.
+  const size_t day = RunStartBefore(s, dayBlanks, true);
+  const size_t monthBlanks = RunStartBefore(s, day, false);
+  return day < dayBlanks && monthBlanks < day && monthBlanks >= 3 && IsMonthAt(s, monthBlanks - 3);
+}
+
+// Whether a line whose first clock "d:dd:" has its first colon at `clock`
+// starts an entry (StartsIosStampedLine). Out of line: the lines without a
+// clock, most of them, take the short way.
+[[gnu::noinline]] bool StampedFromClock(std::string_view line, size_t clock) {
+  // Besides the lines that carry a blank after the stamp's colon, copied logs
+  // give "*Mar  1 00:01:02.345://-1/..." and "Mar  1 00:01:02.345:text",
+  // where the blank was lost: these start an entry too. A stamp's clock is
+  // one of the clocks from the first on.
+  for (size_t c = clock; c != std::string_view::npos; c = FindBytePair(line, ':', 3, c + 1)) {
+    if (c >= 2 && StampHasClockAt(line, c - 2))
+      return true;
+  }
+  // The time-stamped debug line has its ": " after a clock, so after the
+  // first one.
+  return line.find(": ", clock + 6) != std::string_view::npos && IsTimeStampedDebugLine(line);
 }
 
 } // namespace
@@ -248,28 +276,12 @@ std::string_view IosDebugPathCorrelationId(std::string_view line) {
 
 bool StartsIosStampedLine(std::string_view line) {
   // Both kinds of stamp hold a clock "d:dd:"; most lines hold none.
-  size_t clock = std::string_view::npos;
   for (size_t c = FindBytePair(line, ':', 3, 1); c != std::string_view::npos;
        c = FindBytePair(line, ':', 3, c + 1)) {
-    if (IsDigit(line[c - 1]) && IsDigit(line[c + 1]) && IsDigit(line[c + 2])) {
-      clock = c;
-      break;
-    }
+    if (IsDigit(line[c - 1]) && IsDigit(line[c + 1]) && IsDigit(line[c + 2]))
+      return StampedFromClock(line, c);
   }
-  if (clock == std::string_view::npos)
-    return false;
-  // Besides the lines that carry a blank after the stamp's colon, copied logs
-  // give "*Mar  1 00:01:02.345://-1/..." and "Mar  1 00:01:02.345:text",
-  // where the blank was lost: these start an entry too.
-  for (size_t i = 0; i + 3 <= line.size(); ++i) {
-    if (StampColonAt(line, i) != std::string_view::npos)
-      return true;
-  }
-  // The time-stamped debug line has its ": " after a clock, so after the
-  // first one.
-  const size_t lastSeparator = line.rfind(": ");
-  return lastSeparator != std::string_view::npos && lastSeparator >= clock + 6 &&
-         IsTimeStampedDebugLine(line);
+  return false;
 }
 
 namespace {

@@ -28,6 +28,35 @@ const Regex& AddressPattern() {
   return address;
 }
 
+// A gateway stamp ending in its colon, anywhere in the line.
+const Regex& StampPattern() {
+  static const Regex stamp(R"((jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec) +\d+ +(\d+ +)?)"
+                           R"(\d\d:\d\d:\d\d(\.\d*)?( [a-z]+)?:)");
+  return stamp;
+}
+
+const Regex& DebugLinePattern() {
+  static const Regex line(R"((jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec) +(\d+).* )"
+                          R"((\d\d):(\d\d):(\d\d).*: )");
+  return line;
+}
+
+// Whether a line starts an entry by the patterns: a stamp anywhere, or a
+// time-stamped debug line with a ": " after the first clock "d:dd:".
+bool StampedByPattern(std::string_view line) {
+  if (StampPattern().Search(line))
+    return true;
+  auto digit = [&](size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  for (size_t c = 1; c + 3 < line.size(); ++c) {
+    if (line[c] == ':' && line[c + 3] == ':' && digit(c - 1) && digit(c + 1) && digit(c + 2)) {
+      const size_t separator = line.rfind(": ");
+      return separator != std::string_view::npos && separator >= c + 6 &&
+             DebugLinePattern().Search(line);
+    }
+  }
+  return false;
+}
+
 std::string PathByPattern(std::string_view line) {
   Match m;
   return PathPattern().Search(line, m) ? std::string(m.Group(2)) : std::string();
@@ -176,7 +205,38 @@ TEST(IosLineScans, StampedLinesEndABlock) {
       {"Mar 1 10:11:12.345 no colon after the stamp", false},
       {"10:11:12: no month", false},
       {"", false},
+      // A clock that ends no stamp before the one that does, and the other
+      // way round.
+      {"x 01:02:03 y Mar  1 10:11:12.345:", true},
+      {"Mar  1 10:11:12.345: 01:02:03", true},
+      {"Date: Mar 1 01:02:03 GMT Mar 2 2021 04:05:06:", true},
+      // The year shape, and digits that are neither day nor year.
+      {"MAR 1 2021 10:11:12:", true},
+      {"Mar 1 2021  10:11:12 EST:", true},
+      {"Mar 2021 10:11:12:", true},
+      {"Mar 1 2 3 10:11:12:", false},
+      {"Mar1 10:11:12:", false},
+      {"Mar 1 10:11:12 :", false},
+      {"Mar 1 10:11:12.:", true},
+      // Cut short, and high bytes where the stamp's bytes stand.
+      {"Mar 1 10:11:1", false},
+      {"Mar 1 10:11:12", false},
+      {"M\xC1r 1 10:11:12:", false},
+      {"Mar\xA0"
+       "1 10:11:12:",
+       false},
+      {"Mar 1 10:11:12\xBA", false},
+      {"Mar 1 10:11:12 \xC5ST:", false},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(StartsIosStampedLine(c.line), c.stamped) << c.line;
+    EXPECT_EQ(StampedByPattern(c.line), c.stamped) << c.line;
+  }
+  std::mt19937 rng(23);
+  for (int i = 0; i < 40000; ++i) {
+    const std::string line = RandomLine(
+        rng, {"Mar", "dec", "Ma", "*", " ",    "  ",   "1",  "2021", "10:11:12", "10:1",
+              ":12", ":",   "00", ".", ".345", " UTC", ": ", "x",    "\xC1",     "Date: "});
+    ASSERT_EQ(StartsIosStampedLine(line), StampedByPattern(line)) << line;
+  }
 }
