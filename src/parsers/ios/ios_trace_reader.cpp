@@ -1,10 +1,12 @@
 #include "parsers/ios/ios_trace_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "core/byte_scan.h"
-#include "core/needle_set.h"
 #include "core/text.h"
 #include "parsers/ios/cover_buffer.h"
 #include "parsers/ios/ios_sip_flavour.h"
@@ -93,70 +95,141 @@ static_assert(std::all_of(std::begin(kEntryMarkers), std::end(kEntryMarkers), []
          std::any_of(m.text.begin(), m.text.end(), [&](char c) { return (c | 0x20) == m.letter; });
 }));
 
-// Whether the line holds a marker's letter in either case: a byte with bit 5
-// set reads as a small letter only where it is that letter. Sixteen bytes at
-// a time where the processor compares sixteen at once.
-bool HoldsMarkerLetter(std::string_view line) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
+// A marker's first and last eight bytes, each as one word, letters in small
+// case.
+struct MarkerWords {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+};
+static_assert(kShortestMarker >= 8);
+constexpr uint64_t SmallCaseWord(std::string_view eight) {
+  std::array<char, 8> bytes{};
+  for (size_t j = 0; j < 8; ++j)
+    bytes[j] = eight[j] >= 'A' && eight[j] <= 'Z' ? static_cast<char>(eight[j] | 0x20) : eight[j];
+  return std::bit_cast<uint64_t>(bytes);
+}
+
+// Each place of a marker's letter in the marker, in either case.
+struct LetterPlace {
+  char letter;
+  uint8_t marker; // in kEntryMarkers
+  uint8_t offset;
+  MarkerWords words;
+};
+constexpr size_t kLetterPlaceCount = [] {
+  size_t n = 0;
+  for (const EntryMarker& m : kEntryMarkers)
+    n += static_cast<size_t>(std::count_if(m.text.begin(), m.text.end(),
+                                           [&](char c) { return (c | 0x20) == m.letter; }));
+  return n;
+}();
+constexpr auto kLetterPlaces = [] {
+  std::array<LetterPlace, kLetterPlaceCount> places{};
+  size_t n = 0;
+  for (size_t k = 0; k < std::size(kEntryMarkers); ++k) {
+    const std::string_view text = kEntryMarkers[k].text;
+    const MarkerWords words{.head = SmallCaseWord(text.substr(0, 8)),
+                            .tail = SmallCaseWord(text.substr(text.size() - 8))};
+    for (size_t j = 0; j < text.size(); ++j)
+      if ((text[j] | 0x20) == kEntryMarkers[k].letter)
+        places[n++] = {kEntryMarkers[k].letter, static_cast<uint8_t>(k), static_cast<uint8_t>(j),
+                       words};
+  }
+  return places;
+}();
+
+// The place of the first byte from `from` on that is a marker's letter in
+// either case, npos when none: with bit 5 set a byte reads as a small letter
+// only where it is that letter. Thirty-two bytes at a time where the
+// processor compares sixteen at once.
+size_t FindMarkerLetter(std::string_view line, size_t from) {
+  const size_t n = line.size();
+  size_t i = from;
 #if defined(SORVANE_BYTE_SCAN_SSE2)
-  if (line.size() >= 16) {
+  if (n >= 16 && i < n) {
     const __m128i fold = _mm_set1_epi8(0x20);
     __m128i wanted[kMarkerLetters.count];
     for (size_t k = 0; k < kMarkerLetters.count; ++k)
       wanted[k] = _mm_set1_epi8(kMarkerLetters.letters[k]);
-    // Where the sixteen bytes at `at` hold a letter.
-    const auto hits = [&](const char* at) {
+    // Bit j set where the byte at + j is a marker's letter.
+    const auto letters = [&](size_t at) {
       const __m128i bytes =
-          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), fold);
+          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at)), fold);
       __m128i hit = _mm_cmpeq_epi8(bytes, wanted[0]);
       for (size_t k = 1; k < kMarkerLetters.count; ++k)
         hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, wanted[k]));
-      return hit;
+      return static_cast<unsigned>(_mm_movemask_epi8(hit));
     };
-    // Thirty-two bytes at a time, the last sixteen ending at the line's end.
-    for (; end - p > 32; p += 32)
-      if (_mm_movemask_epi8(_mm_or_si128(hits(p), hits(p + 16))) != 0)
-        return true;
-    __m128i last = hits(end - 16);
-    if (end - p > 16)
-      last = _mm_or_si128(last, hits(p));
-    return _mm_movemask_epi8(last) != 0;
+    for (; n - i > 32; i += 32)
+      if (const unsigned m = letters(i) | letters(i + 16) << 16)
+        return i + static_cast<size_t>(std::countr_zero(m));
+    // The last one to thirty-two bytes: sixteen from i, then the sixteen
+    // that end the line, of which those before i are seen already.
+    if (n - i > 16) {
+      if (const unsigned m = letters(i))
+        return i + static_cast<size_t>(std::countr_zero(m));
+      i += 16;
+    }
+    const size_t last = n - 16;
+    if (const unsigned m = letters(last) >> (i - last))
+      return i + static_cast<size_t>(std::countr_zero(m));
+    return std::string_view::npos;
   }
 #endif
-  for (; p < end; ++p) {
-    const char c = static_cast<char>(*p | 0x20);
+  for (; i < n; ++i) {
+    const char c = static_cast<char>(line[i] | 0x20);
     for (size_t k = 0; k < kMarkerLetters.count; ++k)
       if (c == kMarkerLetters.letters[k])
-        return true;
+        return i;
   }
-  return false;
+  return std::string_view::npos;
 }
 
-// The kind of entry a line's markers start: each marker in any letter case,
-// all in one pass.
-int MarkedKind(std::string_view line) {
-  static const NeedleSet markers = [] {
-    NeedleSet set;
-    for (const EntryMarker& m : kEntryMarkers)
-      set.Add({.text = m.text, .ignoreCase = true, .meaning = m.found});
-    return set;
-  }();
-  const uint64_t found = markers.FindAll(line, kSipFound);
-  if (found & kSipFound)
-    return kSip;
+// The markers (their found bits) that hold the marker letter at p of the
+// line in one of its places, letter case aside: their first and last eight
+// bytes compared as words, then what lies between.
+uint64_t MarkersThroughLetterAt(std::string_view line, size_t p) {
+  const char c = static_cast<char>(line[p] | 0x20);
+  const auto smallCaseWordAt = [&](size_t at) {
+    uint64_t word;
+    std::memcpy(&word, line.data() + at, 8);
+    return FoldAsciiWord(word);
+  };
+  uint64_t found = 0;
+  for (const LetterPlace& place : kLetterPlaces) {
+    if (place.letter != c || p < place.offset)
+      continue;
+    const std::string_view text = kEntryMarkers[place.marker].text;
+    const size_t start = p - place.offset;
+    if (text.size() > line.size() - start || smallCaseWordAt(start) != place.words.head ||
+        smallCaseWordAt(start + text.size() - 8) != place.words.tail)
+      continue;
+    if (text.size() <= 16 ||
+        EqualsNoCase(line.substr(start + 8, text.size() - 16), text.substr(8, text.size() - 16)))
+      found |= kEntryMarkers[place.marker].found;
+  }
+  return found;
+}
+
+// The kind of entry a line's markers start, each marker in any letter case:
+// a marker holds its letter, which the log's other lines seldom hold, so
+// only the places of those letters are tried.
+int EntryKind(std::string_view line) {
+  if (line.size() < kShortestMarker)
+    return kNone;
+  uint64_t found = 0;
+  for (size_t p = FindMarkerLetter(line, 0); p != std::string_view::npos;
+       p = FindMarkerLetter(line, p + 1)) {
+    found |= MarkersThroughLetterAt(line, p);
+    // The SIP marker outranks the others.
+    if (found & kSipFound)
+      return kSip;
+  }
   if (found & kQ931Found)
     return kQ931;
   if (found & kCoverFound)
     return kCover;
   return kNone;
-}
-
-int EntryKind(std::string_view line) {
-  // A line without a marker's letter holds no marker.
-  if (line.size() < kShortestMarker || !HoldsMarkerLetter(line))
-    return kNone;
-  return MarkedKind(line);
 }
 
 // Skips a run of digits from i; gives the index after it (i when none).

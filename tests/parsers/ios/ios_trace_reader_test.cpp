@@ -265,6 +265,38 @@ TEST(IosTraceReader, CoverBufferWithoutClosingLineEndsAtTheNextEntry) {
   EXPECT_EQ(app.state.linesProcessed, 13); // the last line end leaves an empty line
 }
 
+// A cover-buffer block starts at its marker anywhere in a line, in any
+// letter case, and takes its closing line even where that line also holds
+// an entry marker: the SIP entry after a near miss of the marker is read.
+TEST(IosTraceReader, CoverBufferMarkerIsFoundAnywhereInAnyCase) {
+  struct Case {
+    std::string_view first;
+    bool cover;
+  };
+  const Case cases[] = {
+      {"------------------ Cover Buffer ---------------", true},
+      {"x: ------------------ COVER BUFFER --------------- y", true},
+      {"------------------ cover buffer ---------------", true},
+      {"------------------- Cover Buffer ---------------", true},
+      {"------------------ Cover Bufer ---------------", false},
+      {"------------------ Cover Buffer --------------", false},
+      {"----------------- Cover Buffer ---------------", false},
+      {"------------------ Cover Buff\xE5r ---------------", false},
+      {"------------------ Cover Buffer ---------------x", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    ReaderRig app;
+    Read(app, std::string(c.first) +
+                  "\nCallID = 5\n"
+                  "----------------------------------------------- //1/A/SIP/Msg/ccsipDisplayMsg:\n"
+                  "Sent: SIP UDP message from 10.1.1.2:5060 to 10.1.1.1:5060\n"
+                  "BYE sip:1000@10.1.1.1 SIP/2.0\nCall-ID: x\n");
+    EXPECT_EQ(app.state.msgList ? app.state.msgList->GetNumMessages() : 0, c.cover ? 0 : 1);
+    EXPECT_EQ(app.state.linesProcessed, 7);
+  }
+}
+
 std::string Fixture(const std::string& name) {
   std::ifstream in(std::string(SORVANE_TEST_DATA) + "/ios/" + name, std::ios::binary);
   std::stringstream ss;
@@ -326,6 +358,21 @@ TEST(IosTraceReader, EntryMarkersAreFoundAnywhereInAnyCase) {
        0},
       {" Q931: TX -", 0},
       {" Q931: TX <- ", 0},
+      // A marker's letters elsewhere, a cut marker before a whole one, and
+      // the SIP marker outranking the Q.931 one wherever it stands.
+      {"Msg/ccsipDisplayMsg", kMsgTypeSIP},
+      {"ccsipDisplayMsccsipDisplayMsg", kMsgTypeSIP},
+      {" Q931: TX - Q931: RX <- ", kMsgTypeQ931},
+      {"qqq Q931: TX -> ", kMsgTypeQ931},
+      {" Q931: TX -> ccsipDisplayMsg", kMsgTypeSIP},
+      {"ccsipDisplayMsg Q931: RX <- ", kMsgTypeSIP},
+      // One byte off in the marker's first or last eight bytes.
+      {"ccsipDisplaxMsg", 0},
+      {"xcsipDisplayMsg", 0},
+      {" Q931: TX ->x", 0},
+      {"\xC3"
+       "csipDisplayMsg",
+       0},
   };
   for (const Case& c : cases) {
     // Every place from the line's start to past two blocks of sixteen bytes.
