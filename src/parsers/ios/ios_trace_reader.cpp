@@ -380,21 +380,28 @@ public:
   }
 
   bool KeepsLine(int kind, std::string_view line) const {
-    // Lines blank after trimming are left out.
-    return kind == kCover ||
+    // Lines blank after trimming are left out; most lines with text end in
+    // it.
+    return kind == kCover || (!line.empty() && !IsSpace(line.back())) ||
            std::any_of(line.begin(), line.end(), [](char c) { return !IsSpace(c); });
   }
 
-  static void AppendLine(int, std::string& body, std::string_view line) {
-    // Room for a whole block at the first joined line: a block is read into
-    // one text without growing it a line at a time.
-    if (body.capacity() < kBlockRoom)
-      body.reserve(std::max(kBlockRoom, body.size() + line.size() + 1));
-    body.push_back('\n');
-    body.append(line);
+  void AppendLine(int, std::string& body, std::string_view line) {
+    // The store holds the file's lines one after the other, each ended by a
+    // line feed: a line that follows the run of lines joined so far lengthens
+    // it, and the run goes into the body in one piece.
+    if (inRun_ && !run_.empty() && line.data() == run_.data() + run_.size() + 1 &&
+        run_.data()[run_.size()] == '\n') {
+      run_ = std::string_view(run_.data(), run_.size() + 1 + line.size());
+      return;
+    }
+    JoinRun(body);
+    run_ = line;
+    inRun_ = true;
   }
 
   void Entry(int kind, std::string&& body, int64_t lineNumber) {
+    JoinRun(body);
     switch (kind) {
     case kSip:
       SipBlock(std::move(body), lineNumber);
@@ -421,6 +428,19 @@ public:
 
 private:
   static constexpr size_t kBlockRoom = 1000;
+
+  // Puts the run of joined lines into the body after a line feed.
+  void JoinRun(std::string& body) {
+    if (!inRun_)
+      return;
+    // Room for a whole block at the first joined run: a block is read into
+    // one text without growing it a line at a time.
+    if (body.capacity() < kBlockRoom)
+      body.reserve(std::max(kBlockRoom, body.size() + run_.size() + 1));
+    body.push_back('\n');
+    body.append(run_);
+    inRun_ = false;
+  }
 
   // The load's flavours, the debug block's row asked on its own: a block here
   // holds that row's marker in its first line (the entry scan found it
@@ -485,7 +505,9 @@ private:
   const SourceFileRef& file_;
   const std::vector<SipTraceFlavour> rows_;
   const SipFlavourTable flavours_; // over rows_
-  std::string gateway_;            // the node id of the file's SIP messages
+  std::string_view run_;           // the body's lines not joined yet, when inRun_
+  bool inRun_ = false;
+  std::string gateway_; // the node id of the file's SIP messages
   std::vector<std::shared_ptr<Q931Message>> held_;
 };
 

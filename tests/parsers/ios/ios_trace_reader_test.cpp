@@ -241,6 +241,41 @@ TEST(IosTraceReader, HeldQ931MessagesAreAddedInTheOrderMade) {
   EXPECT_EQ(rows[2].direction, "Out");
 }
 
+// A block's text is its kept lines joined by line feeds, whatever the file's
+// line ends: lines blank but for blanks and tabs are left out wherever they
+// stand, a line with text and trailing blanks stays whole.
+TEST(IosTraceReader, BlockTextIsItsKeptLinesJoined) {
+  const std::string_view first =
+      "*Mar  1 10:00:00.000: ISDN Se0/0/0:23 Q931: TX -> SETUP pd = 8  callref = 0x0001";
+  struct Case {
+    std::vector<std::string_view> body;
+    std::string_view text; // after the first line
+  };
+  const Case cases[] = {
+      {{"  Bearer Capability i = 0x8090A2", "  Cause i = 0x8290"},
+       "\n  Bearer Capability i = 0x8090A2\n  Cause i = 0x8290"},
+      {{"  a", "", "  b", "   ", "  c"}, "\n  a\n  b\n  c"},
+      {{"", "\t", "  a  ", "b\t"}, "\n  a  \nb\t"},
+      {{"  a", "  b", "", ""}, "\n  a\n  b"},
+      {{" ", "x"}, "\nx"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    for (std::string_view end : {"\n", "\r\n"}) {
+      std::string log = std::string(first) + std::string(end);
+      for (std::string_view line : c.body)
+        log.append(line).append(end);
+      log.append("*Mar  1 10:00:01.000: next entry").append(end);
+      SCOPED_TRACE(log);
+      ReaderRig app;
+      Read(app, log);
+      ASSERT_EQ(app.state.msgList->GetNumMessages(), 1);
+      EXPECT_EQ(app.state.msgList->At(0)->Decode(false),
+                std::string(first) + std::string(c.text) + "\n");
+    }
+  }
+}
+
 // Before the closing line was required the block took every later line,
 // the SIP and Q.931 blocks included.
 TEST(IosTraceReader, CoverBufferWithoutClosingLineEndsAtTheNextEntry) {
