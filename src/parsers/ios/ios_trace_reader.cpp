@@ -22,38 +22,6 @@ constexpr std::string_view kNoCorrelationId = "xxxxxxxxxxxx";
 
 enum Kind { kNone = 0, kSip = 1, kQ931 = 2, kCover = 3 };
 
-// One needle found in either letter case, skipping on the byte under the
-// needle's last place (Horspool); built once for each entry marker.
-class NoCaseFinder {
-public:
-  explicit NoCaseFinder(std::string_view needle) : needle_(needle) {
-    const size_t m = needle_.size();
-    for (uint8_t& s : skip_)
-      s = static_cast<uint8_t>(m);
-    for (size_t j = 0; j + 1 < m; ++j)
-      skip_[static_cast<unsigned char>(ToLowerAscii(needle_[j]))] = static_cast<uint8_t>(m - 1 - j);
-    last_ = ToLowerAscii(needle_[m - 1]);
-  }
-
-  // The first place at or after `from`, npos when none.
-  size_t Find(std::string_view hay, size_t from = 0) const {
-    const size_t m = needle_.size();
-    for (size_t i = from; i + m <= hay.size();) {
-      const char c = ToLowerAscii(hay[i + m - 1]);
-      if (c == last_ && EqualsNoCase(hay.substr(i, m - 1), needle_.substr(0, m - 1)))
-        return i;
-      i += skip_[static_cast<unsigned char>(c)];
-    }
-    return std::string_view::npos;
-  }
-  bool In(std::string_view hay) const { return Find(hay) != std::string_view::npos; }
-
-private:
-  std::string_view needle_; // at most 255 bytes
-  uint8_t skip_[256];
-  char last_;
-};
-
 enum : uint64_t { kSipFound = 1, kQ931Found = 2, kCoverFound = 4 };
 
 // The entry markers, the SIP marker first, each with a letter of its own
@@ -329,10 +297,31 @@ bool StampHasClockAt(std::string_view s, size_t k) {
 std::string_view IosDebugPathCorrelationId(std::string_view line) {
   // "//X/Y" then the tail, X and Y without slashes: each place of the tail
   // fixes X and Y, and the first place that fits starts the first match.
-  static const NoCaseFinder tail("/SIP/Msg/ccsipDisplayMsg");
-  constexpr size_t kTail = 24;
-  for (size_t from = 0; from + kTail <= line.size(); ++from) {
-    const size_t p = tail.Find(line, from);
+  static constexpr std::string_view kTail = "/SIP/Msg/ccsipDisplayMsg";
+  static_assert(kTail.size() == 24 && kTail[0] == '/' && kTail[4] == '/');
+  static constexpr uint64_t kTailWords[3] = {SmallCaseWord(kTail.substr(0, 8)),
+                                             SmallCaseWord(kTail.substr(8, 8)),
+                                             SmallCaseWord(kTail.substr(16, 8))};
+  // The tail's first place at or after `from`, letter case aside: its
+  // slashes four apart, then its three words.
+  const auto findTail = [&](size_t from) {
+    for (size_t p = FindBytePair(line, '/', 4, from); p != std::string_view::npos;
+         p = FindBytePair(line, '/', 4, p + 1)) {
+      if (line.size() - p < kTail.size())
+        break;
+      bool same = true;
+      for (size_t k = 0; k < 3 && same; ++k) {
+        uint64_t word;
+        std::memcpy(&word, line.data() + p + 8 * k, 8);
+        same = FoldAsciiWord(word) == kTailWords[k];
+      }
+      if (same)
+        return p;
+    }
+    return std::string_view::npos;
+  };
+  for (size_t from = 0; from + kTail.size() <= line.size(); ++from) {
+    const size_t p = findTail(from);
     if (p == std::string_view::npos)
       break;
     from = p;

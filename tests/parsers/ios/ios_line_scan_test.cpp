@@ -121,8 +121,9 @@ TEST(IosLineScans, DebugPathCorrelationIdFollowsThePattern) {
   }
   std::mt19937 rng(39);
   for (int i = 0; i < 20000; ++i) {
-    const std::string line = RandomLine(rng, {"/", "//", "a", "1", "/SIP/Msg/ccsipDisplayMsg",
-                                              "/SIP/Msg/", "ccsip", "DisplayMsg", " ", ":"});
+    const std::string line = RandomLine(
+        rng, {"/", "//", "a", "1", "/SIP/Msg/ccsipDisplayMsg", "/SIP/Msg/", "ccsip", "DisplayMsg",
+              " ", ":", "/\xD3IP/Msg/ccsipDisplayMsg", "/SIP/Msg/ccsipDisplay\xCDsg"});
     ASSERT_EQ(std::string(IosDebugPathCorrelationId(line)), PathByPattern(line)) << line;
   }
 }
