@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/byte_scan.h"
+#include "core/civil_day_memo.h"
 #include "core/debug_log.h"
 #include "core/regex.h"
 #include "core/string_list.h"
@@ -474,20 +475,6 @@ size_t FindUtcTime(std::string_view text) {
   return npos;
 }
 
-// Seconds from 1904 at the start of the day: one day's entries mostly
-// follow one another, so the last day asked is kept. The parts are of two
-// or four digits.
-int64_t DayStartSeconds1904(int64_t year, int64_t month, int64_t day) {
-  thread_local int64_t lastKey = -1;
-  thread_local int64_t lastSeconds = 0;
-  const int64_t key = (year * 100 + month) * 100 + day;
-  if (key != lastKey) {
-    lastKey = key;
-    lastSeconds = CivilToSeconds1904(year, month, day, 0, 0, 0);
-  }
-  return lastSeconds;
-}
-
 // The first local time with its offset, "yyyy-mm-ddThh:mm:ss[.f]+hh:mm":
 // the offset's hours and minutes, both negative west of Greenwich. False
 // when there is none.
@@ -532,9 +519,9 @@ void Message::SetVcsTimestamp(std::string_view text) {
     ms = DigitsAt(text, t + 20, 3);
     FindLocalOffset(text, offHours, offMinutes);
   }
-  // Hours, minutes and seconds of two digits are added as they stand.
-  const int64_t seconds =
-      DayStartSeconds1904(year, month, day) + hour * 3600 + minute * 60 + second;
+  // One day's entries mostly follow one another.
+  thread_local CivilDayMemo days;
+  const int64_t seconds = days.Seconds1904(year, month, day, hour, minute, second);
   epochMsecTimestampGmt = seconds * 1000 + ms;
   // Hours and minutes count on past their range, so the offset simply adds.
   epochMsecTimestamp = epochMsecTimestampGmt + (offHours * 3600 + offMinutes * 60) * 1000;

@@ -18,6 +18,12 @@ namespace sorvane {
 
 namespace {
 
+#if defined(_MSC_VER)
+#define SORVANE_NOINLINE __declspec(noinline)
+#else
+#define SORVANE_NOINLINE [[gnu::noinline]]
+#endif
+
 constexpr std::string_view kNoCorrelationId = "xxxxxxxxxxxx";
 
 enum Kind { kNone = 0, kSip = 1, kQ931 = 2, kCover = 3 };
@@ -278,7 +284,7 @@ bool StampHasClockAt(std::string_view s, size_t k) {
 // Whether a line whose first clock "d:dd:" has its first colon at `clock`
 // starts an entry (StartsIosStampedLine). Out of line: the lines without a
 // clock, most of them, take the short way.
-[[gnu::noinline]] bool StampedFromClock(std::string_view line, size_t clock) {
+SORVANE_NOINLINE bool StampedFromClock(std::string_view line, size_t clock) {
   // Besides the lines that carry a blank after the stamp's colon, copied logs
   // give "*Mar  1 00:01:02.345://-1/..." and "Mar  1 00:01:02.345:text",
   // where the blank was lost: these start an entry too. A stamp's clock is
