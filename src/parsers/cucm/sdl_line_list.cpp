@@ -89,14 +89,6 @@ SdlTraceLine::SdlTraceLine(std::string_view line, int64_t fileLineNumber)
     ReadLineNumber(sorvane::Field(line, '|', 0), lineNum, lineSubNum);
 }
 
-SdlTraceLine::SdlTraceLine(std::string_view text, int64_t fileLineNumber, int64_t number,
-                           int64_t subNumber, bool oneLine)
-    : fileLineNum(fileLineNumber), lineNum(number), lineSubNum(subNumber),
-      text_(text.data() ? text.data() : ""), size_(text.size()) {
-  const void* nl = size_ && !oneLine ? std::memchr(text_, '\n', size_) : nullptr;
-  lineSize_ = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_) : size_;
-}
-
 std::string_view SdlTraceLine::Field(size_t n) const {
   return sorvane::Field(Line(), '|', n);
 }
@@ -120,8 +112,8 @@ bool SdlTraceLine::HasFields(size_t n) const {
   return false;
 }
 
-std::optional<std::string_view> SdlTraceLine::FieldIfAny(size_t n) const {
-  const char* p = text_;
+std::optional<std::string_view> SdlTraceLine::FieldIfAnyByScan(size_t n) const {
+  const char* p = text_; // where field k starts
   const char* const end = text_ + lineSize_;
   size_t k = 0;
   // The usual layout, "dddddddd.ddd |hh:mm:ss.mmm |", has its first two bars
@@ -314,35 +306,14 @@ void SdlLineList::CopyToOwnText() {
     r.offset -= start;
 }
 
-SdlTraceLine SdlLineList::View(size_t index) const {
+SdlTraceLine SdlLineList::WideView(size_t index) const {
   const std::string_view text = Text();
-  const size_t count = Count();
-  size_t offset;
-  size_t end;
-  int64_t number;
-  int64_t subNumber;
-  int64_t fileLine;
-  bool oneLine;
-  if (wide_) {
-    const WideRecord& r = wideLines_[index];
-    offset = r.offset;
-    end = index + 1 < count ? wideLines_[index + 1].offset - 1 : tailEnd_;
-    number = r.number;
-    subNumber = r.subNumber;
-    fileLine = r.fileLine;
-    oneLine = r.oneLine;
-  } else {
-    const NarrowRecord& r = lines_[index];
-    offset = r.offset;
-    end = index + 1 < count ? lines_[index + 1].offset - 1 : tailEnd_;
-    number = r.number;
-    subNumber = r.subNumber;
-    fileLine = r.fileLine & ~kOneLine;
-    oneLine = (r.fileLine & kOneLine) != 0;
-  }
+  const WideRecord& r = wideLines_[index];
+  size_t end = index + 1 < wideLines_.size() ? wideLines_[index + 1].offset - 1 : tailEnd_;
   end = std::min(end, text.size());
-  offset = std::min(offset, end);
-  return SdlTraceLine(text.substr(offset, end - offset), fileLine, number, subNumber, oneLine);
+  const size_t offset = std::min<size_t>(r.offset, end);
+  return SdlTraceLine(text.substr(offset, end - offset), r.fileLine, r.number, r.subNumber,
+                      r.oneLine);
 }
 
 void SdlLineList::ClearList() {
@@ -606,12 +577,6 @@ bool SdlLineList::GetCorrelationData(CorrelationData& out) {
 
 SdlLineList::LineRef SdlLineList::GetCurrentTraceLine() {
   Settle();
-  return cursor_ ? At(cursor_) : std::nullopt;
-}
-
-SdlLineList::LineRef SdlLineList::GetNextTraceLine() {
-  Settle();
-  cursor_ = cursor_ < Size() ? cursor_ + 1 : 0;
   return cursor_ ? At(cursor_) : std::nullopt;
 }
 

@@ -4,14 +4,18 @@
 // the group's correlation field (tag^address^device).
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/byte_scan.h"
 #include "core/page_buffer.h"
 
 namespace sorvane {
@@ -27,7 +31,12 @@ public:
   // `text` is the numbered line and its unnumbered lines joined by '\n';
   // `oneLine` when it has none.
   SdlTraceLine(std::string_view text, int64_t fileLineNumber, int64_t number, int64_t subNumber,
-               bool oneLine = false);
+               bool oneLine = false)
+      : fileLineNum(fileLineNumber), lineNum(number), lineSubNum(subNumber),
+        text_(text.data() ? text.data() : ""), size_(text.size()) {
+    const void* nl = size_ && !oneLine ? std::memchr(text_, '\n', size_) : nullptr;
+    lineSize_ = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_) : size_;
+  }
 
   int64_t fileLineNum = 0;
   int64_t lineNum = 0;
@@ -56,10 +65,37 @@ public:
   template <typename F> void ForEachTraceLine(F&& f) const;
 
 private:
+  std::optional<std::string_view> FieldIfAnyByScan(size_t n) const;
+
   const char* text_ = "";
   size_t lineSize_ = 0;
   size_t size_ = 0;
 };
+
+inline std::optional<std::string_view> SdlTraceLine::FieldIfAny(size_t n) const {
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  // Most fields asked for end within the first 64 bytes: their bars in
+  // one mask.
+  if (lineSize_ >= 64) {
+    const __m128i bar = _mm_set1_epi8('|');
+    uint64_t bars = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + 16 * i));
+      bars |= static_cast<uint64_t>(
+                  static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bar))))
+              << (16 * i);
+    }
+    const char* p = text_;
+    for (size_t k = 0; bars; bars &= bars - 1, ++k) {
+      const char* const next = text_ + std::countr_zero(bars);
+      if (k == n)
+        return std::string_view(p, static_cast<size_t>(next - p));
+      p = next + 1;
+    }
+  }
+#endif
+  return FieldIfAnyByScan(n);
+}
 
 template <typename F> void SdlTraceLine::ForEachTraceLine(F&& f) const {
   std::string_view rest = Lines();
@@ -123,7 +159,11 @@ public:
 
   // Cursor walk; an empty result means none. The cursor starts before the first line.
   LineRef GetCurrentTraceLine();
-  LineRef GetNextTraceLine();
+  LineRef GetNextTraceLine() {
+    Settle();
+    cursor_ = cursor_ < Size() ? cursor_ + 1 : 0;
+    return cursor_ ? At(cursor_) : std::nullopt;
+  }
   LineRef GetPreviousTraceLine();
   LineRef PeekNextTraceLine();
   LineRef GetSdlSignal(int64_t lineNum);
@@ -239,7 +279,18 @@ private:
   size_t Index(size_t position) const { // 1-based position -> arrival index
     return order_.empty() ? position - 1 : order_[position - 1];
   }
-  SdlTraceLine View(size_t index) const;
+  SdlTraceLine View(size_t index) const {
+    if (wide_)
+      return WideView(index);
+    const std::string_view text = Text();
+    const NarrowRecord& r = lines_[index];
+    size_t end = index + 1 < lines_.size() ? lines_[index + 1].offset - 1 : tailEnd_;
+    end = std::min(end, text.size());
+    const size_t offset = std::min<size_t>(r.offset, end);
+    return SdlTraceLine(text.substr(offset, end - offset), r.fileLine & ~kOneLine, r.number,
+                        r.subNumber, (r.fileLine & kOneLine) != 0);
+  }
+  SdlTraceLine WideView(size_t index) const;
   LineRef At(size_t position) const { return View(Index(position)); }
   size_t Size() const { return order_.empty() ? Count() : order_.size(); }
   std::string_view Text() const { return ownText_ ? std::string_view(own_) : buffer_; }

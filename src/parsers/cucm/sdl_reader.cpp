@@ -1,5 +1,7 @@
 #include "parsers/cucm/sdl_reader.h"
 
+#include <bit>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -86,7 +88,27 @@ bool IsTrimmedWordNoCase(std::string_view field, std::string_view word) {
 // The kinds of line the walk reads, told from the kind field once trimmed.
 enum class LineKind { kOther, kAppInfo, kSdlSig };
 
+// Eight bytes as the word a load of them gives on this machine.
+constexpr uint64_t WordOf(std::string_view eight) {
+  uint64_t w = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    const size_t shift = std::endian::native == std::endian::little ? i : 7 - i;
+    w |= uint64_t{static_cast<unsigned char>(eight[i])} << (8 * shift);
+  }
+  return w;
+}
+
 LineKind KindOf(std::string_view kindField) {
+  // The usual fields, "AppInfo  " and "SdlSig   ", in one compare each: the
+  // letters in either case, the blanks as they are.
+  if (kindField.size() == 9 && kindField[8] == ' ') {
+    uint64_t w;
+    std::memcpy(&w, kindField.data(), 8);
+    if ((w | WordOf("\x20\x20\x20\x20\x20\x20\x20\0")) == WordOf("appinfo "))
+      return LineKind::kAppInfo;
+    if ((w | WordOf("\x20\x20\x20\x20\x20\x20\0\0")) == WordOf("sdlsig  "))
+      return LineKind::kSdlSig;
+  }
   const std::string_view kind = TrimBlanks(kindField);
   if (IsWordNoCase(kind, "appinfo"))
     return LineKind::kAppInfo;

@@ -440,6 +440,55 @@ TEST(SdlLineList, FixedLineNumberTakesDigitsOnly) {
   EXPECT_EQ(sub, 999);
 }
 
+// The fields of a plain split at every bar, or none past the last.
+void ExpectFieldsOfASplit(const std::string& line, const std::string& label) {
+  const SdlTraceLine l(line, 1, 1, 0);
+  std::vector<std::string_view> fields;
+  for (size_t pos = 0;;) {
+    const size_t bar = line.find('|', pos);
+    fields.push_back(
+        std::string_view(line).substr(pos, bar == std::string::npos ? bar : bar - pos));
+    if (bar == std::string::npos)
+      break;
+    pos = bar + 1;
+  }
+  for (size_t n = 0; n < 40; ++n) {
+    const auto field = l.FieldIfAny(n);
+    ASSERT_EQ(field.has_value(), n < fields.size()) << label << " field " << n;
+    if (field) {
+      ASSERT_EQ(*field, fields[n]) << label << " field " << n;
+    }
+  }
+}
+
+// Lines cut short around 64 bytes, where the first bytes are looked at
+// together, and longer ones: a bar or another byte at any place of them
+// moves the fields as a plain split does.
+TEST(SdlLineList, FieldsOfLinesOfAnyLengthAreThoseOfASplit) {
+  const std::string usual = "00000001.000 |08:00:00.000 |SdlSig   |SIPSPISignal |wait "
+                            "|SIPHandler(1,100,72,1) |SIPTcp(1,100,64,1) |1,100,14,1.1^10.20.0.2^"
+                            "SIPTrunk1 |*TraceFlagOverrode";
+  const size_t lengths[] = {0,  1,  15, 16, 17, 37, 38,  62,
+                            63, 64, 65, 66, 79, 80, 127, usual.size()};
+  for (const size_t length : lengths) {
+    const std::string cut = usual.substr(0, length);
+    ExpectFieldsOfASplit(cut, "length " + std::to_string(length));
+    for (size_t at = 0; at < cut.size(); ++at) {
+      for (const char b : {'|', 'x', '\xfc', '\0'}) {
+        std::string line = cut;
+        line[at] = b;
+        ExpectFieldsOfASplit(line, "length " + std::to_string(length) + " byte " +
+                                       std::to_string(static_cast<unsigned char>(b)) + " at " +
+                                       std::to_string(at));
+      }
+    }
+  }
+  // Bars only, and none.
+  for (const size_t length : {63, 64, 65, 130})
+    ExpectFieldsOfASplit(std::string(length, '|'), "bars " + std::to_string(length));
+  ExpectFieldsOfASplit(std::string(100, 'x'), "no bar");
+}
+
 // A bar at any place of the first fields, or a byte next to one, moves the
 // fields as a plain split at every bar does.
 TEST(SdlLineList, FieldsAreThoseOfASplitAtEveryBar) {

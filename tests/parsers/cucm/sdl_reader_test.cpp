@@ -281,6 +281,40 @@ TEST(SdlReader, SipSpiSignalsLearnDeviceNames) {
   EXPECT_EQ(app.deviceAliasList.Count(), 0u);
 }
 
+// The kind field decides, once its blanks are trimmed and without regard to
+// case, whether a line is an AppInfo line (read for its message) or a
+// signal line (whose SIPSPISignal teaches a device name).
+TEST(SdlReader, KindFieldIsTrimmedAndTakenWithoutCase) {
+  struct Case {
+    const char* kind;
+    bool appInfo;
+    bool signal;
+  } cases[] = {
+      {"AppInfo  ", true, false},     {"APPINFO  ", true, false},  {"appInfo  ", true, false},
+      {"AppInfo", true, false},       {" AppInfo ", true, false},  {"AppInfo\t ", true, false},
+      {"AppInfo \t", true, false},    {"AppInfo   ", true, false}, {"\vAppInfo\f", true, false},
+      {"AppInfo x ", false, false},   {"AppInf0  ", false, false}, {"AppInfo\x80 ", false, false},
+      {"AppInfo\x01 ", false, false}, {"!ppInfo  ", false, false}, {"AppInfoo ", false, false},
+      {"AppInf   ", false, false},    {"SdlSig   ", false, true},  {"SDLSIG   ", false, true},
+      {"sdlsig", false, true},        {"  SdlSig ", false, true},  {"SdlSig \t ", false, true},
+      {"SdlSig  x", false, false},    {"SdlSi    ", false, false}, {"SdlSig\xa0  ", false, false},
+      {"AppInfo  |", true, false},    {"", false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string kind = c.kind;
+    const std::string text = "00000001.000 |08:00:00.000 |" + kind +
+                             "|SIPSPISignal |wait |SIPHandler(1,100,72,1) |SIPTcp(1,100,64,1) "
+                             "|1,100,14,1.1^10.5.5.5^Dev1 |x\n"
+                             "00000002.000 |08:00:00.001 |" +
+                             kind + "|StationInit: (0000124) OnHook.\n";
+    ReaderRig app;
+    PrepareLoad(app);
+    ParseText(app, text);
+    EXPECT_EQ(app.state.msgList->GetNumMessages(), c.appInfo ? 1 : 0) << kind;
+    EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.5.5.5"), c.signal ? "Dev1" : "") << kind;
+  }
+}
+
 TEST(SdlReader, SdlLineTest) {
   EXPECT_TRUE(IsSdlLine("00000001.000 |x"));
   EXPECT_FALSE(IsSdlLine("0000001.000 |x"));
