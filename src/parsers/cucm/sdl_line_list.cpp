@@ -23,37 +23,6 @@ void ReadLineNumber(std::string_view numberField, int64_t& lineNum, int64_t& sub
 
 } // namespace
 
-bool ReadFixedLineNumber(std::string_view line, int64_t& lineNum, int64_t& subNum) {
-  if (line.size() < 14 || line[8] != '.' || line[12] != ' ' || line[13] != '|')
-    return false;
-  int64_t n = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // The eight digits as one word: every byte 0x30..0x39, then summed in
-    // pairs, fours and the eight.
-    uint64_t v;
-    std::memcpy(&v, line.data(), 8);
-    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-    if (((v & kHigh) | (((v + 0x0606060606060606) & kHigh) >> 4)) != 0x3333333333333333)
-      return false;
-    v -= 0x3030303030303030;
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
-    n = static_cast<int64_t>(v);
-  } else {
-    for (int i = 0; i < 8; ++i) {
-      if (!IsDigit(line[i]))
-        return false;
-      n = n * 10 + (line[i] - '0');
-    }
-  }
-  if (!IsDigit(line[9]) || !IsDigit(line[10]) || !IsDigit(line[11]))
-    return false;
-  lineNum = n;
-  subNum = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
-  return true;
-}
-
 namespace {
 
 // True when none of the 13 bytes at p is a "|": two overlapping words, each

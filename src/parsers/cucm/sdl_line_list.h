@@ -121,7 +121,50 @@ struct CorrelationData {
 
 // The number of a line laid out as "dddddddd.ddd |", read from its fixed
 // places; false for any other layout.
-bool ReadFixedLineNumber(std::string_view line, int64_t& lineNum, int64_t& subNum);
+inline bool ReadFixedLineNumber(std::string_view line, int64_t& lineNum, int64_t& subNum) {
+  if (line.size() < 14)
+    return false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Bytes 0-7 and 6-13 as two words: the digits tested by their halves
+    // (every byte 0x30..0x39), the ".", " " and "|" by a mask.
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+    constexpr uint64_t kSix = 0x0606060606060606;
+    constexpr uint64_t kThrees = 0x3333333333333333;
+    uint64_t v;
+    uint64_t t;
+    std::memcpy(&v, line.data(), 8);
+    std::memcpy(&t, line.data() + 6, 8);
+    constexpr uint64_t kMarks = 0xFFFF000000FF0000; // bytes 8, 12 and 13 of the line
+    constexpr uint64_t kMarkBytes = uint64_t{'|'} << 56 | uint64_t{' '} << 48 | uint64_t{'.'} << 16;
+    constexpr uint64_t kSub = 0x0000FFFFFF000000; // bytes 9 to 11
+    if ((t & kMarks) != kMarkBytes || ((v & kHigh) | (((v + kSix) & kHigh) >> 4)) != kThrees ||
+        (((t & kHigh) | (((t + kSix) & kHigh) >> 4)) & kSub) != (kThrees & kSub))
+      return false;
+    v -= 0x3030303030303030;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+    lineNum = static_cast<int64_t>(v);
+    const uint64_t d = (t >> 24) - 0x303030;
+    subNum = static_cast<int64_t>((d & 0xFF) * 100 + ((d >> 8) & 0xFF) * 10 + ((d >> 16) & 0xFF));
+    return true;
+  } else {
+    if (line[8] != '.' || line[12] != ' ' || line[13] != '|')
+      return false;
+    int64_t n = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (line[i] < '0' || line[i] > '9')
+        return false;
+      n = n * 10 + (line[i] - '0');
+    }
+    for (int i = 9; i < 12; ++i)
+      if (line[i] < '0' || line[i] > '9')
+        return false;
+    lineNum = n;
+    subNum = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
+    return true;
+  }
+}
 
 class SdlLineList {
 public:
