@@ -233,8 +233,7 @@ void SdlLineList::Push(uint64_t offset, int64_t number, int64_t subNumber, int64
                   FitsNarrow(subNumber) && FitsNarrowFileLine(fileLine)))
     Widen();
   const size_t index = Count();
-  if (index > 0 && number < NumberAt(index - 1))
-    ordered_ = false;
+  NoteNumber(number, index);
   if (!order_.empty()) {
     order_.push_back(static_cast<uint32_t>(index));
     ordered_ = false;
@@ -256,6 +255,8 @@ void SdlLineList::Widen() {
         {r.offset, r.number, r.subNumber, r.fileLine & ~kOneLine, (r.fileLine & kOneLine) != 0});
   lines_.clear();
   lines_.shrink_to_fit();
+  aside_.clear();
+  aside_.shrink_to_fit();
   wide_ = true;
 }
 
@@ -300,6 +301,9 @@ void SdlLineList::ClearList() {
   ownText_ = false;
   tailEnd_ = 0;
   ordered_ = true;
+  topNumber_ = std::numeric_limits<int64_t>::min();
+  aside_.clear();
+  aside_.shrink_to_fit();
   indexValid_ = false;
   ForgetLookups();
   ForgetKept();
@@ -368,12 +372,21 @@ int64_t SdlLineList::FirstKeptFileLine(size_t position) {
 void SdlLineList::Resettle() {
   // The group index takes the positions in line-number order, so that a
   // later ".000" line of the same number replaces an earlier one.
+  // The index is written in place, then cut to the groups it holds.
   uint32_t lastSignal = 0; // the number of the last group in the index
+  uint32_t* signals = nullptr;
+  size_t signalCount = 0;
+  auto openIndex = [&](size_t n) {
+    signalIndex_.clear();
+    signalIndex_.resize(n);
+    signals = signalIndex_.data();
+    signalCount = 0;
+  };
   auto noteSignal = [&](size_t position, uint32_t number) {
-    if (!signalIndex_.empty() && lastSignal == number) {
-      signalIndex_.back() = static_cast<uint32_t>(position);
+    if (signalCount > 0 && lastSignal == number) {
+      signals[signalCount - 1] = static_cast<uint32_t>(position);
     } else {
-      signalIndex_.push_back(static_cast<uint32_t>(position));
+      signals[signalCount++] = static_cast<uint32_t>(position);
       lastSignal = number;
     }
   };
@@ -384,7 +397,9 @@ void SdlLineList::Resettle() {
       // numbers in arrival order.
       // A trace is nearly in order: the keys that keep rising stay where
       // they are, the few others are sorted on their own and merged in.
-      // The rising keys are found again in the merge rather than kept.
+      // The rising keys are found again in the merge rather than kept; the
+      // others were set aside as the lines came, unless a sort or a removal
+      // came between.
       // The group index is built as the merge passes the lines.
       LargePageVector<uint32_t> source;
       source.swap(order_);
@@ -395,18 +410,23 @@ void SdlLineList::Resettle() {
         return static_cast<uint64_t>(records[i].number) << 32 | i;
       };
       std::vector<uint64_t> aside;
+      aside.swap(aside_);
       uint64_t top = 0;
-      for (size_t p = 0; p < n; ++p) {
-        const uint64_t key = keyAt(p);
-        if (p == 0 || key > top)
-          top = key;
-        else
-          aside.push_back(key);
+      if (from) {
+        aside.clear();
+        for (size_t p = 0; p < n; ++p) {
+          const uint64_t key = keyAt(p);
+          if (p == 0 || key > top)
+            top = key;
+          else
+            aside.push_back(key);
+        }
       }
       std::sort(aside.begin(), aside.end());
+      // No key reaches this: it ends the merge of the keys set aside.
+      aside.push_back(std::numeric_limits<uint64_t>::max());
       order_.resize(n);
-      signalIndex_.clear();
-      signalIndex_.reserve(n);
+      openIndex(n);
       ForgetLookups();
       uint32_t* const to = order_.data();
       size_t at = 0;
@@ -423,12 +443,13 @@ void SdlLineList::Resettle() {
         if (p > 0 && key <= top)
           continue;
         top = key;
-        for (; a != aside.end() && *a < key; ++a)
+        for (; *a < key; ++a)
           put(*a);
         put(key);
       }
-      for (; a != aside.end(); ++a)
+      for (; a + 1 != aside.end(); ++a)
         put(*a);
+      signalIndex_.resize(signalCount);
       ordered_ = true;
       indexValid_ = true;
       ForgetKept();
@@ -466,11 +487,13 @@ void SdlLineList::Resettle() {
     } else {
       const NarrowRecord* const records = lines_.data();
       const uint32_t* const order = order_.empty() ? nullptr : order_.data();
+      openIndex(n);
       for (size_t p = 1; p <= n; ++p) {
         const NarrowRecord& r = records[order ? order[p - 1] : p - 1];
         if (r.subNumber == 0)
           noteSignal(p, r.number);
       }
+      signalIndex_.resize(signalCount);
     }
     indexValid_ = true;
     ForgetKept();

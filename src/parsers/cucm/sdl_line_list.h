@@ -270,8 +270,7 @@ private:
           fileLine < kOneLine))
       return false;
     tailEnd_ = at + line.size();
-    if (static_cast<uint32_t>(number) < lines_.back().number)
-      ordered_ = false;
+    NoteNumber(number, lines_.size());
     if (!order_.empty()) {
       order_.push_back(static_cast<uint32_t>(lines_.size()));
       ordered_ = false;
@@ -295,6 +294,18 @@ private:
     lines_.back().fileLine &= ~kOneLine;
     tailEnd_ = at - begin + physicalLine.size();
     return true;
+  }
+  // Keeps the highest number so far; a line below it leaves the list out
+  // of order, and its key is set aside for the sort while the lines stand
+  // in arrival order.
+  void NoteNumber(int64_t number, size_t index) {
+    if (number >= topNumber_) {
+      topNumber_ = number;
+      return;
+    }
+    ordered_ = false;
+    if (!wide_ && order_.empty())
+      aside_.push_back(static_cast<uint64_t>(number) << 32 | index);
   }
   void AddOtherLine(std::string_view line, int64_t fileLine, int64_t number, int64_t subNumber);
   void AppendOtherLine(std::string_view physicalLine);
@@ -349,6 +360,10 @@ private:
   bool ownText_ = false; // offsets point into own_
   size_t tailEnd_ = 0;   // end of the last line's text
   bool ordered_ = true;  // arrival order is line-number order
+  int64_t topNumber_ = std::numeric_limits<int64_t>::min(); // the highest number added
+  // The keys (number << 32 | arrival index) of the narrow lines that came
+  // below an earlier line's number, while `order_` is empty.
+  std::vector<uint64_t> aside_;
   bool indexValid_ = false;
   // Position of each group's last ".000" line, in line-number order.
   LargePageVector<uint32_t> signalIndex_;

@@ -150,6 +150,80 @@ TEST(SdlLineList, WalkIsAStableSortByNumberForAnyArrivalOrder) {
   }
 }
 
+// Lines read from one buffer, as the reader adds them, in any arrival
+// order: the walk is a stable sort by number also when lines come after a
+// walk has sorted the list, and each group's signal line is found.
+TEST(SdlLineList, WalkOfBufferLinesIsAStableSortAlsoAfterEarlierWalks) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    struct Expected {
+      int64_t number, sub, fileLine;
+    };
+    const int count = 1 + static_cast<int>(random() % 60);
+    const int extra = static_cast<int>(random() % 4);
+    const int shape = round % 3; // nearly in order, shuffled, a high number first
+    std::string text;
+    std::vector<Expected> all;
+    for (int i = 0; i < count + extra; ++i) {
+      int64_t number = i;
+      if (shape == 0 && random() % 8 == 0)
+        number = static_cast<int64_t>(random() % (i + 1));
+      else if (shape == 1)
+        number = static_cast<int64_t>(random() % 20);
+      else if (shape == 2 && i == 0)
+        number = 1000;
+      const int64_t sub = random() % 4 == 0 ? 1 : 0;
+      char head[16];
+      std::snprintf(head, sizeof head, "%08lld.%03lld", static_cast<long long>(number),
+                    static_cast<long long>(sub));
+      text += std::string(head) + " |t|AppInfo |a\n";
+      if (random() % 3 == 0)
+        text += "unnumbered\n";
+      all.push_back({number, sub, 0});
+    }
+    text.pop_back();
+    SdlLineList list;
+    list.SetBuffer(text);
+    const std::vector<std::string_view> lines = SplitLines(text);
+    std::vector<Expected> expected;
+    int64_t fileLine = 0;
+    size_t next = 0;
+    auto feed = [&](size_t upTo) {
+      for (; fileLine < static_cast<int64_t>(lines.size()); ++fileLine) {
+        const std::string_view l = lines[static_cast<size_t>(fileLine)];
+        if (l[0] == 'u') {
+          list.AppendToLastLine(l);
+          continue;
+        }
+        if (next == upTo)
+          return;
+        list.AddTraceLine(l, fileLine + 1);
+        all[next].fileLine = fileLine + 1;
+        expected.push_back(all[next++]);
+      }
+    };
+    feed(static_cast<size_t>(count));
+    if (round % 2 == 0)
+      Order(list); // a walk sorts the list before the last lines come
+    feed(all.size());
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Expected& a, const Expected& b) { return a.number < b.number; });
+    std::string want;
+    for (const Expected& e : expected)
+      want += std::to_string(e.number) + "." + std::to_string(e.sub) + ":" +
+              std::to_string(e.fileLine) + " ";
+    ASSERT_EQ(Order(list), want) << "round " << round;
+    for (int64_t number = 0; number <= 1001; number += number == 60 ? 940 : 1) {
+      int64_t signal = 0;
+      for (const Expected& e : expected)
+        if (e.number == number && e.sub == 0)
+          signal = e.fileLine;
+      const auto got = list.GetSdlSignal(number);
+      ASSERT_EQ(got ? got->fileLineNum : 0, signal) << "round " << round << " group " << number;
+    }
+  }
+}
+
 TEST(SdlLineList, CursorWalkAndPositions) {
   SdlLineList empty;
   CorrelationData c;
