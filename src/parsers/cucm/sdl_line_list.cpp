@@ -85,6 +85,23 @@ std::optional<std::string_view> SdlTraceLine::FieldIfAnyByScan(size_t n) const {
   const char* p = text_; // where field k starts
   const char* const end = text_ + lineSize_;
   size_t k = 0;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  // 64 bytes at a time, the last 64 ending with the line, of which only the
+  // bytes not yet seen count.
+  if (lineSize_ >= 64) {
+    for (size_t at = 0; at < lineSize_; at += 64) {
+      const size_t block = at + 64 <= lineSize_ ? at : lineSize_ - 64;
+      for (uint64_t bars = sdl_line_detail::BarMask64(text_ + block) >> (at - block); bars;
+           bars &= bars - 1, ++k) {
+        const char* const next = text_ + at + std::countr_zero(bars);
+        if (k == n)
+          return std::string_view(p, static_cast<size_t>(next - p));
+        p = next + 1;
+      }
+    }
+    return k == n ? std::optional<std::string_view>(std::string_view(p, end - p)) : std::nullopt;
+  }
+#endif
   // The usual layout, "dddddddd.ddd |hh:mm:ss.mmm |", has its first two bars
   // at 13 and 27.
   if (n >= 2 && lineSize_ > 27 && text_[13] == '|' && text_[27] == '|' && NoBar13(text_) &&

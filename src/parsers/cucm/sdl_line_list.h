@@ -72,21 +72,31 @@ private:
   size_t size_ = 0;
 };
 
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+namespace sdl_line_detail {
+// Bit i set where at[i] is a "|", for i in [0, 64).
+inline uint64_t BarMask64(const char* at) {
+  const __m128i bar = _mm_set1_epi8('|');
+  uint64_t bars = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+    bars |=
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bar))))
+        << (16 * i);
+  }
+  return bars;
+}
+} // namespace sdl_line_detail
+#endif
+
 inline std::optional<std::string_view> SdlTraceLine::FieldIfAny(size_t n) const {
 #if defined(SORVANE_BYTE_SCAN_SSE2)
   // Most fields asked for end within the first 64 bytes: their bars in
   // one mask.
   if (lineSize_ >= 64) {
-    const __m128i bar = _mm_set1_epi8('|');
-    uint64_t bars = 0;
-    for (int i = 0; i < 4; ++i) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + 16 * i));
-      bars |= static_cast<uint64_t>(
-                  static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bar))))
-              << (16 * i);
-    }
     const char* p = text_;
-    for (size_t k = 0; bars; bars &= bars - 1, ++k) {
+    size_t k = 0;
+    for (uint64_t bars = sdl_line_detail::BarMask64(text_); bars; bars &= bars - 1, ++k) {
       const char* const next = text_ + std::countr_zero(bars);
       if (k == n)
         return std::string_view(p, static_cast<size_t>(next - p));
@@ -206,6 +216,17 @@ public:
     Settle();
     cursor_ = cursor_ < Size() ? cursor_ + 1 : 0;
     return cursor_ ? At(cursor_) : std::nullopt;
+  }
+  // GetNextTraceLine into `line`, which the walk keeps from line to line.
+  void MoveToNextTraceLine(LineRef& line) {
+    Settle();
+    cursor_ = cursor_ < Size() ? cursor_ + 1 : 0;
+    if (!cursor_)
+      line.reset();
+    else if (line)
+      *line = View(Index(cursor_));
+    else
+      line.emplace(View(Index(cursor_)));
   }
   LineRef GetPreviousTraceLine();
   LineRef PeekNextTraceLine();

@@ -124,7 +124,9 @@ bool IsSipSpiSignal(std::string_view line, std::string_view kind) {
   if (start > line.size())
     return false; // no field after it
   const std::string_view rest = line.substr(start);
-  return IsTrimmedWordNoCase(rest.substr(0, rest.find('|')), "sipspisignal");
+  const std::string_view field = rest.substr(0, rest.find('|'));
+  constexpr std::string_view kName = "sipspisignal";
+  return field.size() >= kName.size() && IsTrimmedWordNoCase(field, kName);
 }
 
 // What ProcessSdlSignal learns from a line whose signal field it read.
@@ -316,7 +318,7 @@ void SdlReader::Walk(ArrayIterator& lines) {
       currentLine = lineList.GetCurrentTraceLine();
     }
     if (currentLine)
-      currentLine = lineList.GetNextTraceLine();
+      lineList.MoveToNextTraceLine(currentLine);
   }
   CarryOpenQ931Group();
   lineList.ClearList();

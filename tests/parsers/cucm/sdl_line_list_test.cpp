@@ -542,8 +542,8 @@ TEST(SdlLineList, FieldsOfLinesOfAnyLengthAreThoseOfASplit) {
   const std::string usual = "00000001.000 |08:00:00.000 |SdlSig   |SIPSPISignal |wait "
                             "|SIPHandler(1,100,72,1) |SIPTcp(1,100,64,1) |1,100,14,1.1^10.20.0.2^"
                             "SIPTrunk1 |*TraceFlagOverrode";
-  const size_t lengths[] = {0,  1,  15, 16, 17, 37, 38,  62,
-                            63, 64, 65, 66, 79, 80, 127, usual.size()};
+  const size_t lengths[] = {0,  1,  15, 16, 17, 37,  38,  62,  63,
+                            64, 65, 66, 79, 80, 127, 128, 129, usual.size()};
   for (const size_t length : lengths) {
     const std::string cut = usual.substr(0, length);
     ExpectFieldsOfASplit(cut, "length " + std::to_string(length));
