@@ -185,7 +185,9 @@ struct SdlReader {
   SdlLineList lineList;
   SdlLineList::LineRef currentLine;
   std::string appText;
-  std::optional<CorrelationData> correlation;
+  // The correlation of the group of the AppInfo line read, as the list
+  // keeps it (the branches read no other group's); none without one.
+  const CorrelationData* correlation = nullptr;
 
   std::string sccpIpAddress;
   std::string sccpDeviceName;
@@ -331,7 +333,7 @@ void SdlReader::Walk(ArrayIterator& lines) {
 }
 
 void SdlReader::AppInfo() {
-  correlation.reset();
+  correlation = nullptr;
   // No marker spans a line end: the lines as the file holds them decide the
   // branch, and most lines open none.
   const std::string_view lines = currentLine->Lines();
@@ -347,11 +349,8 @@ void SdlReader::AppInfo() {
   currentLine->AppendLines(appText, kLineEnd);
   // Only the SIP, Q.931 and SCCP messages take the group's correlation.
   if (branch == AppInfoBranch::kSip || branch == AppInfoBranch::kQ931 ||
-      branch == AppInfoBranch::kSccp) {
-    CorrelationData c;
-    if (lineList.GetCorrelationData(c))
-      correlation = std::move(c);
-  }
+      branch == AppInfoBranch::kSccp)
+    correlation = lineList.CurrentCorrelation();
   switch (branch) {
   case AppInfoBranch::kSip:
     return SipBranch();
