@@ -464,10 +464,17 @@ void SdlReader::BackhaulBranch() {
     Match m;
     for (SdlLineList::LineRef scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
          scan = lineList.GetNextTraceLine()) {
+      // The patterns read the text; the markers, which hold no line end,
+      // the lines as the list holds them.
+      const std::string_view lines = scan->Lines();
+      const bool hex = Contains(lines, "IpPort=2427");
+      const bool dotted = Contains(lines, "TCP msg available from Device");
+      if (!hex && !dotted)
+        continue;
       const std::string t = scan->Text();
-      if (Contains(t, "IpPort=2427") && hexAddress.Search(t, m))
+      if (hex && hexAddress.Search(t, m))
         g.hex.assign(m.Group(1));
-      if (Contains(t, "TCP msg available from Device") && dottedAddress.Search(t, m))
+      if (dotted && dottedAddress.Search(t, m))
         g.dotted.assign(m.Group(1));
     }
     lineList.ReturnToSavedPosition();
@@ -554,18 +561,23 @@ void SdlReader::ScanQ931Group(int64_t group) {
   lineList.SetPositionToSdlLineNum(group);
   SdlLineList::LineRef scan = lineList.GetCurrentTraceLine();
   while (scan && scan->lineNum == group) {
-    const std::string t = scan->Text();
-    if (Contains(t, "In  Message -- ")) {
+    // The markers are looked for in the lines as the list holds them (no
+    // marker holds a line end); the text is made for the lines that have one.
+    const std::string_view lines = scan->Lines();
+    if (Contains(lines, "In  Message -- ")) {
+      const std::string t = scan->Text();
       q931.currentDirection = true;
       q931.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
       g.direction = {true, q931.currentProtocol, messageLineNumber};
-    } else if (Contains(t, "Out Message -- ")) {
+    } else if (Contains(lines, "Out Message -- ")) {
+      const std::string t = scan->Text();
       q931.currentDirection = false;
       q931.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
       g.direction = {false, q931.currentProtocol, messageLineNumber};
-    } else if (Contains(t, "MMan_Id")) {
+    } else if (Contains(lines, "MMan_Id")) {
+      const std::string t = scan->Text();
       const size_t ip = t.find(kIpAddrField);
       if (ip == npos)
         ++malformed; // a bad cut; the address is still taken from the line's start
@@ -573,7 +585,8 @@ void SdlReader::ScanQ931Group(int64_t group) {
       const size_t e = t.find(' ', s);
       q931.currentGwIP.assign(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
       g.gwIp = q931.currentGwIP;
-    } else if (Contains(t, "value H323") && Contains(t, "::=")) {
+    } else if (Contains(lines, "value H323") && Contains(lines, "::=")) {
+      const std::string t = scan->Text();
       const size_t s = t.find("value H323") + 6;
       const size_t e = t.find(' ', s);
       const std::string dumpName = t.substr(s, e == npos ? npos : e - s);
