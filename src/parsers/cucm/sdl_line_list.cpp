@@ -210,6 +210,7 @@ void SdlLineList::AddOtherLine(std::string_view line, int64_t fileLineNumber, in
     if (inBuffer && (Count() == 0 || (offset == tailEnd_ + 1 && buffer_[tailEnd_] == '\n'))) {
       tailEnd_ = offset + line.size();
       Push(offset, number, subNumber, fileLineNumber);
+      Refollow();
       return;
     }
     CopyToOwnText();
@@ -220,6 +221,7 @@ void SdlLineList::AddOtherLine(std::string_view line, int64_t fileLineNumber, in
   own_.append(line);
   tailEnd_ = own_.size();
   Push(offset, number, subNumber, fileLineNumber);
+  Refollow();
 }
 
 void SdlLineList::AppendOtherLine(std::string_view physicalLine) {
@@ -236,6 +238,7 @@ void SdlLineList::AppendOtherLine(std::string_view physicalLine) {
         tailEnd_ < buffer_.size() && buffer_[tailEnd_] == '\n' &&
         physicalLine.size() <= buffer_.size() - (at - begin)) {
       tailEnd_ = at - begin + physicalLine.size();
+      Refollow();
       return;
     }
     CopyToOwnText();
@@ -243,6 +246,7 @@ void SdlLineList::AppendOtherLine(std::string_view physicalLine) {
   own_.push_back('\n');
   own_.append(physicalLine);
   tailEnd_ = own_.size();
+  Refollow();
 }
 
 void SdlLineList::Push(uint64_t offset, int64_t number, int64_t subNumber, int64_t fileLine) {
@@ -317,6 +321,7 @@ void SdlLineList::ClearList() {
   own_.shrink_to_fit();
   ownText_ = false;
   tailEnd_ = 0;
+  followAt_ = kNoFollow;
   ordered_ = true;
   topNumber_ = std::numeric_limits<int64_t>::min();
   aside_.clear();

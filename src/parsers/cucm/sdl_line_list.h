@@ -181,7 +181,10 @@ public:
   using LineRef = std::optional<SdlTraceLine>; // empty: no line
 
   // The file's whole text, which the lines are read from. Set before the first line.
-  void SetBuffer(std::string_view buffer) { buffer_ = buffer; }
+  void SetBuffer(std::string_view buffer) {
+    buffer_ = buffer;
+    Refollow();
+  }
   // Room for this many numbered lines.
   void Reserve(size_t lines);
   // Inserts a numbered line (one physical line, no line feed in it) in
@@ -280,17 +283,15 @@ private:
   // when it is not; the other functions then take the line.
   bool AddFollowingLine(std::string_view line, int64_t fileLine, int64_t number,
                         int64_t subNumber) {
-    if (ownText_ || wide_ || lines_.empty() || lines_.size() >= kMaxLines)
-      return false;
     const uintptr_t at =
         reinterpret_cast<uintptr_t>(line.data()) - reinterpret_cast<uintptr_t>(buffer_.data());
-    if (!(at == tailEnd_ + 1 && at <= buffer_.size() && line.size() <= buffer_.size() - at &&
-          buffer_[tailEnd_] == '\n' && at <= std::numeric_limits<uint32_t>::max() && number >= 0 &&
-          number <= std::numeric_limits<uint32_t>::max() && subNumber >= 0 &&
-          subNumber <= std::numeric_limits<uint32_t>::max() && fileLine >= 0 &&
-          fileLine < kOneLine))
+    if (!(at == followAt_ && at <= buffer_.size() && line.size() <= buffer_.size() - at &&
+          at <= std::numeric_limits<uint32_t>::max() && lines_.size() < kMaxLines &&
+          static_cast<uint64_t>(number) <= std::numeric_limits<uint32_t>::max() &&
+          static_cast<uint64_t>(subNumber) <= std::numeric_limits<uint32_t>::max() &&
+          static_cast<uint64_t>(fileLine) < kOneLine))
       return false;
-    tailEnd_ = at + line.size();
+    FollowTo(at + line.size());
     NoteNumber(number, lines_.size());
     if (!order_.empty()) {
       order_.push_back(static_cast<uint32_t>(lines_.size()));
@@ -304,17 +305,24 @@ private:
     return true;
   }
   bool AppendFollowingLine(std::string_view physicalLine) {
-    if (ownText_ || wide_ || lines_.empty())
-      return false;
-    const auto begin = reinterpret_cast<uintptr_t>(buffer_.data());
-    const auto at = reinterpret_cast<uintptr_t>(physicalLine.data());
-    if (!(!buffer_.empty() && physicalLine.data() && at > begin && at - begin == tailEnd_ + 1 &&
-          tailEnd_ < buffer_.size() && buffer_[tailEnd_] == '\n' &&
-          physicalLine.size() <= buffer_.size() - (at - begin)))
+    const uintptr_t at = reinterpret_cast<uintptr_t>(physicalLine.data()) -
+                         reinterpret_cast<uintptr_t>(buffer_.data());
+    if (!(at == followAt_ && at <= buffer_.size() && physicalLine.size() <= buffer_.size() - at))
       return false;
     lines_.back().fileLine &= ~kOneLine;
-    tailEnd_ = at - begin + physicalLine.size();
+    FollowTo(at + physicalLine.size());
     return true;
+  }
+  // The last line's text now ends at `tailEnd` in the buffer.
+  void FollowTo(size_t tailEnd) {
+    tailEnd_ = tailEnd;
+    followAt_ = tailEnd < buffer_.size() && buffer_[tailEnd] == '\n' ? tailEnd + 1 : kNoFollow;
+  }
+  // Sets `followAt_` from the storage as it stands.
+  void Refollow() {
+    followAt_ = kNoFollow;
+    if (!ownText_ && !wide_ && !lines_.empty())
+      FollowTo(tailEnd_);
   }
   // Keeps the highest number so far; a line below it leaves the list out
   // of order, and its key is set aside for the sort while the lines stand
@@ -380,7 +388,12 @@ private:
   std::string own_;      // the lines' text once they did not follow each other in the buffer
   bool ownText_ = false; // offsets point into own_
   size_t tailEnd_ = 0;   // end of the last line's text
-  bool ordered_ = true;  // arrival order is line-number order
+  // Where the next physical line starts when it is the next in the buffer
+  // after the last line's text and a line feed, and the lines are kept as
+  // narrow offsets into the buffer: the usual line, taken inline.
+  static constexpr size_t kNoFollow = std::numeric_limits<size_t>::max();
+  size_t followAt_ = kNoFollow;
+  bool ordered_ = true;                                     // arrival order is line-number order
   int64_t topNumber_ = std::numeric_limits<int64_t>::min(); // the highest number added
   // The keys (number << 32 | arrival index) of the narrow lines that came
   // below an earlier line's number, while `order_` is empty.

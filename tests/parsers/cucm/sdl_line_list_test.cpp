@@ -224,6 +224,69 @@ TEST(SdlLineList, WalkOfBufferLinesIsAStableSortAlsoAfterEarlierWalks) {
   }
 }
 
+// Lines handed over from a buffer, mostly one after the other but now and
+// then with a byte other than a line feed between them, a line left out, or
+// a line from elsewhere: every line reads as it does in a list that copies
+// all of them.
+TEST(SdlLineList, BufferLinesReadAsCopiedLines) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 400; ++round) {
+    std::string buffer;
+    struct Piece {
+      size_t at, size;
+      bool numbered;
+    };
+    std::vector<Piece> pieces;
+    const int count = 1 + static_cast<int>(random() % 30);
+    for (int i = 0; i < count; ++i) {
+      const bool numbered = i == 0 || random() % 3 != 0;
+      char head[16];
+      std::snprintf(head, sizeof head, "%08d.%03d", static_cast<int>(random() % 5),
+                    static_cast<int>(random() % 2));
+      const std::string line =
+          numbered ? std::string(head) + " |t|AppInfo |" + std::string(random() % 3, 'a')
+                   : std::string(random() % 4, 'u');
+      pieces.push_back({buffer.size(), line.size(), numbered});
+      buffer += line;
+      const unsigned gap = random() % 12;
+      buffer += gap == 0 ? "\r" : gap == 1 ? "\n\n" : gap == 2 ? "" : "\n";
+    }
+    const std::string elsewhere = "00000002.000 |t|AppInfo |from elsewhere";
+    SdlLineList fromBuffer;
+    SdlLineList copied;
+    fromBuffer.SetBuffer(buffer);
+    std::vector<std::string> copies; // the copied list's lines, kept alive
+    copies.reserve(pieces.size());
+    int64_t fileLine = 0;
+    for (const Piece& piece : pieces) {
+      ++fileLine;
+      if (random() % 10 == 0)
+        continue; // a line left out
+      const bool outside = random() % 15 == 0 && piece.numbered;
+      const std::string_view line = outside ? std::string_view(elsewhere)
+                                            : std::string_view(buffer).substr(piece.at, piece.size);
+      copies.emplace_back(line);
+      if (piece.numbered) {
+        fromBuffer.AddTraceLine(line, fileLine);
+        copied.AddTraceLine(copies.back(), fileLine);
+      } else {
+        fromBuffer.AppendToLastLine(line);
+        copied.AppendToLastLine(copies.back());
+      }
+    }
+    ASSERT_EQ(fromBuffer.GetNumLines(), copied.GetNumLines()) << "round " << round;
+    fromBuffer.ResetSearchPosition();
+    copied.ResetSearchPosition();
+    for (auto a = fromBuffer.GetNextTraceLine(), b = copied.GetNextTraceLine(); a || b;
+         a = fromBuffer.GetNextTraceLine(), b = copied.GetNextTraceLine()) {
+      ASSERT_TRUE(a && b) << "round " << round;
+      ASSERT_EQ(a->Lines(), b->Lines()) << "round " << round;
+      ASSERT_EQ(a->Line(), b->Line()) << "round " << round;
+      ASSERT_EQ(a->fileLineNum, b->fileLineNum) << "round " << round;
+    }
+  }
+}
+
 TEST(SdlLineList, CursorWalkAndPositions) {
   SdlLineList empty;
   CorrelationData c;
