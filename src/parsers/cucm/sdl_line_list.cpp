@@ -332,7 +332,29 @@ void SdlLineList::ClearList() {
   cursor_ = savedPosition_ = 0;
 }
 
+size_t SdlLineList::LowestIndexFrom(size_t from) {
+  const size_t n = order_.size();
+  if (keptBlockLowest_.empty()) {
+    // Each block's lowest index and those of all the blocks after it.
+    const size_t blocks = (n + kKeptBlock - 1) / kKeptBlock;
+    keptBlockLowest_.assign(blocks + 1, std::numeric_limits<uint32_t>::max());
+    for (size_t b = blocks; b-- > 0;) {
+      uint32_t lowest = keptBlockLowest_[b + 1];
+      for (size_t p = b * kKeptBlock; p < std::min(n, (b + 1) * kKeptBlock); ++p)
+        lowest = std::min(lowest, order_[p]);
+      keptBlockLowest_[b] = lowest;
+    }
+  }
+  const size_t block = from / kKeptBlock;
+  uint32_t lowest = keptBlockLowest_[block + 1];
+  for (size_t p = from; p < std::min(n, (block + 1) * kKeptBlock); ++p)
+    lowest = std::min(lowest, order_[p]);
+  return lowest;
+}
+
 void SdlLineList::ForgetKept() {
+  keptBlockLowest_.clear();
+  keptBlockLowest_.shrink_to_fit();
   keptScan_ = keptGroupStart_ = keptFirst_ = 0;
   keptPassedTo_ = 1;
   keptPassed_.clear();
@@ -374,6 +396,10 @@ int64_t SdlLineList::FirstKeptFileLine(size_t position) {
   size_t first; // arrival index
   if (order_.empty()) {
     first = keptGroupStart_ - 1;
+  } else if (order_.size() == Count()) {
+    // Every arrival index stands at one position: the lowest one not
+    // before the group is the lowest from the group on.
+    first = LowestIndexFrom(keptGroupStart_ - 1);
   } else {
     // Out of order: the lowest arrival index that no position before the
     // group holds.

@@ -419,7 +419,13 @@ private:
   size_t keptScan_ = 0;
   size_t keptGroupStart_ = 0;
   size_t keptPassedTo_ = 1;
-  std::vector<uint8_t> keptPassed_; // only while the lines arrived out of order
+  std::vector<uint8_t> keptPassed_; // only once a line was removed
+  // The lowest arrival index at `from` or after, for lines out of order
+  // where every index stands at one position: the lowest of each block of
+  // positions and all after it, then the rest of the block of `from`.
+  size_t LowestIndexFrom(size_t from);
+  static constexpr size_t kKeptBlock = 4096;
+  std::vector<uint32_t> keptBlockLowest_;
   size_t keptFirst_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
@@ -283,6 +284,68 @@ TEST(SdlLineList, BufferLinesReadAsCopiedLines) {
       ASSERT_EQ(a->Lines(), b->Lines()) << "round " << round;
       ASSERT_EQ(a->Line(), b->Line()) << "round " << round;
       ASSERT_EQ(a->fileLineNum, b->fileLineNum) << "round " << round;
+    }
+  }
+}
+
+// The first file line a walk at a position may still read is the lowest of
+// its group's lines and all after them, for lines in order, out of order
+// across many blocks of positions, and after a removal; asked at rising
+// positions and again after a lower one.
+TEST(SdlLineList, FirstKeptFileLineIsTheLowestFromTheGroupOn) {
+  std::mt19937 random(23);
+  for (const int count : {1, 2, 50, 4095, 4096, 4097, 10000}) {
+    // In order, a few out of order, shuffled, shuffled and a line removed.
+    for (int shape = 0; shape < 4; ++shape) {
+      SdlLineList list;
+      Lines t{list};
+      for (int i = 0; i < count; ++i) {
+        int64_t number = i / 2;
+        if (shape == 1 && random() % 50 == 0)
+          number = static_cast<int64_t>(random() % (i / 2 + 1));
+        else if (shape >= 2)
+          number = static_cast<int64_t>(random() % (count / 2 + 1));
+        char text[16];
+        std::snprintf(text, sizeof text, "%08lld.000", static_cast<long long>(number));
+        t.Add(text, "|t|AppInfo |a", i + 1);
+      }
+      // A removed line counts as never passed: its text is kept.
+      int64_t removed = std::numeric_limits<int64_t>::max();
+      if (shape == 3 && count > 2) {
+        list.ResetSearchPosition();
+        list.GetNextTraceLine();
+        removed = list.GetNextTraceLine()->fileLineNum;
+        list.RemoveCurrentMessage();
+      }
+      // Each position's number and file line in walk order.
+      std::vector<int64_t> numbers, fileLines;
+      list.ResetSearchPosition();
+      while (auto l = list.GetNextTraceLine()) {
+        numbers.push_back(l->lineNum);
+        fileLines.push_back(l->fileLineNum);
+      }
+      const size_t n = numbers.size();
+      std::vector<int64_t> lowestFrom(n + 1, std::numeric_limits<int64_t>::max());
+      for (size_t q = n; q-- > 0;)
+        lowestFrom[q] = std::min(lowestFrom[q + 1], fileLines[q]);
+      auto expected = [&](size_t position) {
+        size_t start = position - 1;
+        while (start > 0 && numbers[start - 1] == numbers[position - 1])
+          --start;
+        return std::min(lowestFrom[start], removed);
+      };
+      std::vector<size_t> asked;
+      for (size_t p = 1; p <= n; p += 1 + random() % 13)
+        asked.push_back(p);
+      for (size_t b = 4096; b <= n + 1; b += 4096)
+        for (size_t p = b - 1; p <= b + 1 && p <= n; ++p)
+          asked.push_back(p);
+      std::sort(asked.begin(), asked.end());
+      asked.push_back(1);
+      asked.push_back(n);
+      for (const size_t p : asked)
+        ASSERT_EQ(list.FirstKeptFileLine(p), expected(p))
+            << "count " << count << " shape " << shape << " position " << p;
     }
   }
 }
