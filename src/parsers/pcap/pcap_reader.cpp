@@ -80,7 +80,9 @@ std::optional<size_t> ContentLength(std::string_view line) {
   // Told by the first letter first: most lines are neither.
   const char first = static_cast<char>(line[0] | 0x20);
   size_t i = 0;
-  if (first == 'c' && line.size() >= 14 && EqualsNoCase(line.substr(0, 14), "Content-Length"))
+  // "Content-" and an "L" first: Content-Type, Contact and Call-ID are not.
+  if (first == 'c' && line.size() >= 14 && line[7] == '-' && (line[8] | 0x20) == 'l' &&
+      EqualsNoCase(line.substr(0, 14), "Content-Length"))
     i = 14;
   else if (first == 'l')
     i = 1;

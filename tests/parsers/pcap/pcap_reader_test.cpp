@@ -546,6 +546,12 @@ TEST(PcapReader, RepeatedStartLinesInOneSegmentEachEndAsBefore) {
            sent('2') + "L:2\r\n\r\nyz" + sent('3'),
        {read('1') + "Xontent-Length: 5\nContent-Lengthy: 5\nCONTENT-length \t: 1\n\nx",
         read('2') + "L:2\n\nyz", read('3')}},
+      {"names one byte off the length's are no length",
+       sent('1') + "Content_Length: 9\r\nContentLength: 9\r\nContent-Type: 9\r\n" +
+           "Content-Lengt: 9\r\ncontent-lENGTH:1\r\n\r\nx" + sent('2'),
+       {read('1') + "Content_Length: 9\nContentLength: 9\nContent-Type: 9\n" +
+            "Content-Lengt: 9\ncontent-lENGTH:1\n\nx",
+        read('2')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
