@@ -346,8 +346,10 @@ public:
       if (pos_ < text_.size() && text_[pos_] == '/') {
         // A closing tag: the name of the open element, blanks, '>'.
         ++pos_;
-        const std::string_view name = Name();
-        if (open.empty() || name != open.back())
+        if (open.empty())
+          return false;
+        const size_t depth = open.size() - 1;
+        if (!(depth < kSeenDepths && Seen(elements_[depth])) && Name() != open.back())
           return false;
         SkipSpace();
         if (pos_ >= text_.size() || text_[pos_] != '>')
@@ -358,10 +360,10 @@ public:
         rootDone = open.empty();
         continue;
       }
-      std::string_view name = Name();
+      const size_t depth = open.size();
+      std::string_view name = depth < kSeenDepths ? NameAsSeen(elements_[depth]) : Name();
       if (name.empty())
         return false;
-      const size_t depth = open.size();
       if (depth == 0) {
         // The root closes after all else: its name is kept apart.
         rootName_.assign(name);
@@ -402,6 +404,53 @@ private:
     pos_ = at;
   }
 
+  // A name as met before, in bytes of its own (the text it was read from
+  // may be gone); empty for one too long to keep.
+  struct SeenName {
+    char bytes[16] = {};
+    size_t size = 0;
+  };
+  // Names are kept by depth, and by depth and place in the tag: the same
+  // ones recur element after element.
+  static constexpr size_t kSeenDepths = 6;
+  static constexpr size_t kSeenAttributes = 4;
+
+  // Whether the name in `seen` stands at `pos_`, whole (no name character
+  // follows); if so, moves past it.
+  bool Seen(const SeenName& seen) {
+    const size_t n = seen.size;
+    if (n == 0 || text_.size() - pos_ < sizeof seen.bytes)
+      return false;
+    const char* const at = text_.data() + pos_;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+    const __m128i equal =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(seen.bytes)));
+    const unsigned want = (1u << n) - 1;
+    if ((static_cast<unsigned>(_mm_movemask_epi8(equal)) & want) != want)
+      return false;
+#else
+    if (std::memcmp(at, seen.bytes, n) != 0)
+      return false;
+#endif
+    if (IsNameChar(at[n]))
+      return false;
+    pos_ += n;
+    return true;
+  }
+
+  // The name at `pos_`, as Name reads it, found at once where it is the one
+  // in `seen`; a name read otherwise is kept there.
+  std::string_view NameAsSeen(SeenName& seen) {
+    const size_t start = pos_;
+    if (Seen(seen))
+      return text_.substr(start, seen.size);
+    const std::string_view name = Name();
+    seen.size = name.size() < sizeof seen.bytes ? name.size() : 0;
+    std::copy_n(name.data(), seen.size, seen.bytes);
+    return name;
+  }
+
   std::string_view Name() {
     const size_t start = pos_;
     if (start >= text_.size() || !IsNameStart(text_[start]))
@@ -418,6 +467,7 @@ private:
   // are kept, the first of each name.
   bool Attributes(size_t depth, bool inSip, bool& selfClosing) {
     bool valueSeen = false;
+    size_t index = 0; // of the attribute
     while (true) {
       if (pos_ >= text_.size())
         return false;
@@ -438,7 +488,10 @@ private:
       SkipSpace();
       if (pos_ < text_.size() && (text_[pos_] == '>' || text_[pos_] == '/'))
         continue;
-      const std::string_view name = Name();
+      const std::string_view name = depth < kSeenDepths && index < kSeenAttributes
+                                        ? NameAsSeen(attributes_[depth][index])
+                                        : Name();
+      ++index;
       if (name.empty())
         return false;
       SkipSpace();
@@ -491,6 +544,8 @@ private:
 
   std::string_view text_;
   size_t pos_ = 0;
+  SeenName elements_[kSeenDepths];
+  SeenName attributes_[kSeenDepths][kSeenAttributes];
   PlainMessage message_;
   std::string rootName_;
 };

@@ -790,6 +790,18 @@ TEST(TpsXmlReader, PlainDocumentsGiveWhatTheXmlParserGives) {
       {"an entity in capitals", odd + "X: &LT;a&GT;\"/></SIP></RX></message>"},
       {"an ampersand alone", odd + "X: a & b\"/></SIP></RX></message>"},
       {"a character reference", odd + "X: &#97;\"/></SIP></RX></message>"},
+      {"names like ones met before: longer, shorter, in other cases, past 16 bytes",
+       "<message protocol=\"SIP\" source=\"1.1.1.1:1\"><RX><SIP><p Value=\"" + invite +
+           "\"/></SIP></RX></message>"
+           "<messages protocol=\"SIP\"><RX><SIP><p Value=\"A\"/></SIP></RX></messages>"
+           "<Message protocolx=\"H323\" protocol=\"SIP\" sourc=\"2.2.2.2:2\" source.=\"3\">"
+           "<RX.1><SIP-><p Value=\"B\"/></SIP-><SIP><p Value=\"C\"/></SIP></RX.1></Message>"
+           "<message protocol=\"SIP\"><RX_msg_with_a_long_name><SIP><p_with_a_long_name_ "
+           "Value=\"" +
+           invite +
+           "\" Value_=\"D\"/></SIP></RX_msg_with_a_long_name></message>"
+           "<message PROTOCOL=\"H323\" protocol=\"SIP\"><RX><SIP><p:q Value=\"" +
+           invite + "\"/><p Value=\"E\"/></SIP></RX></message>"},
       {"the other quote and bytes past ASCII",
        odd + "X: it's \xc3\xa9\n\"/><p Value='Y: \"\xff\"\n'/></SIP></RX></message>"},
   };
