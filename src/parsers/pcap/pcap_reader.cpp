@@ -235,16 +235,21 @@ const char* CopyBeforeLineEnd(const char* p, const char* end, char*& out) {
 #if defined(SORVANE_BYTE_SCAN_SSE2)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16, out += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  // Whole blocks of sixteen, by one offset into both runs.
+  const size_t blocks = static_cast<size_t>(end - p) & ~size_t{15};
+  size_t i = 0;
+  for (; i < blocks; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
     const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
     if (const auto m = static_cast<unsigned>(_mm_movemask_epi8(ends))) {
-      const int k = std::countr_zero(m);
+      const size_t k = i + static_cast<size_t>(std::countr_zero(m));
       out += k;
       return p + k;
     }
   }
+  p += i;
+  out += i;
 #endif
   for (; p < end && *p != '\r' && *p != '\n'; ++p)
     *out++ = *p;
@@ -259,7 +264,11 @@ void AppendNormalised(std::string& out, std::string_view text, PcapHeadedText& r
   out.resize(from + text.size()); // the text only shrinks
   char* const base = out.data();
   char* o = base + from;
-  record.lines.clear();
+  // The lines go to the room `record.lines` keeps, grown as needed.
+  std::vector<std::string_view>& lines = record.lines;
+  std::string_view* room = lines.data();
+  size_t roomSize = lines.size();
+  size_t count = 0;
   record.body = from;
   const auto note = [&](const char* b, const char* e) {
     // A line that ends in a byte above the blanks on both sides is whole.
@@ -270,7 +279,12 @@ void AppendNormalised(std::string& out, std::string_view text, PcapHeadedText& r
       while (e > b && IsSpace(e[-1]))
         --e;
     }
-    record.lines.emplace_back(b, static_cast<size_t>(e - b));
+    if (count == roomSize) {
+      lines.resize(std::max<size_t>(16, 2 * roomSize));
+      room = lines.data();
+      roomSize = lines.size();
+    }
+    room[count++] = std::string_view(b, static_cast<size_t>(e - b));
   };
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -293,6 +307,7 @@ void AppendNormalised(std::string& out, std::string_view text, PcapHeadedText& r
     line = o;
   }
   note(line, o);
+  record.lineCount = count;
   out.resize(static_cast<size_t>(o - base));
   record.text = out.data();
   record.textSize = out.size();

@@ -130,7 +130,8 @@ void ApplyHeaded(SIPMessage& message, SipFlavourInput& s) {
   size_t body = record.body;
   if (all.data() == record.text && all.size() == record.textSize) {
     // The text the reader wrote, moved in: its lines as noted.
-    s.lines.assign(record.lines.begin(), record.lines.end());
+    s.lines.assign(record.lines.begin(),
+                   record.lines.begin() + static_cast<ptrdiff_t>(record.lineCount));
   } else {
     // The heading line holds no line end and a blank line follows it.
     const size_t blank = all.find('\n');

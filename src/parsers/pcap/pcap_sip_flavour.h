@@ -29,7 +29,10 @@ extern const SipTraceFlavour kPcapSipFlavour;
 // normalised text in one copy: its record, and the SIP lines of the text,
 // trimmed, noted as they were written.
 struct PcapHeadedText : PcapHeaderData {
+  // The first `lineCount` of `lines`, which keeps its room from one text
+  // to the next.
   std::vector<std::string_view> lines;
+  size_t lineCount = 0;
   const char* text = nullptr; // where the text the lines are of was written
   size_t textSize = 0;
   size_t body = 0;  // where the lines after the heading start
