@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -70,11 +69,30 @@ HostPort SplitHostPort(std::string_view value) {
 // a whole, non-negative decimal number.
 std::optional<int64_t> ReadTimestamp(std::string_view text) {
   text = Trim(text);
-  int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0)
+  // A '-' may lead, as for std::from_chars; of such numbers only zero is
+  // not below 0.
+  size_t i = 0;
+  const bool minus = !text.empty() && text[0] == '-';
+  if (minus)
+    i = 1;
+  if (i == text.size())
     return std::nullopt;
-  return value;
+  // Past its leading zeros, a number of more than 19 digits is too large;
+  // 19 digits do not overflow 64 bits unsigned.
+  while (i + 1 < text.size() && text[i] == '0')
+    ++i;
+  if (text.size() - i > 19)
+    return std::nullopt;
+  uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9)
+      return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (value > uint64_t{INT64_MAX} || (minus && value != 0))
+    return std::nullopt;
+  return static_cast<int64_t>(value);
 }
 
 // The closing tags of "message" elements in a text: where each starts and

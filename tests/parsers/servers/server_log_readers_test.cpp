@@ -683,6 +683,53 @@ TEST(TpsXmlReader, TimeStampThatIsNoNumberKeepsTheMessageAtTimeZeroWithALogRow) 
   EXPECT_EQ(CountRows(app, "\"12:00:00\" is not a number; the message keeps time 0"), 1);
 }
 
+// A time stamp is a whole decimal number of no less than 0 and at most the
+// largest 64-bit signed number, blanks around it left out; any other text
+// reads as time 0 with a log row.
+TEST(TpsXmlReader, TimeStampsAreWholeNonNegativeNumbersInRange) {
+  const struct {
+    const char* stamp;
+    int64_t msec; // -1: not a number
+  } cases[] = {
+      {"1683201600123", 1683201600123},
+      {" \t7\n", 7},
+      {"0001", 1},
+      {"0", 0},
+      {"-0", 0},
+      {"-000", 0},
+      {"000000000000000000001683201600123", 1683201600123},
+      {"-1", -1},
+      {"-", -1},
+      {"+1", -1},
+      {"", -1},
+      {" ", -1},
+      {"12a", -1},
+      {"1 2", -1},
+      {"1e3", -1},
+      {"0x10", -1},
+      {"--1", -1},
+      {"\xd9\xa3", -1},
+      {"9223372036854775808", -1},
+      {"09999999999999999999", -1},
+      {"18446744073709551616", -1},
+      {"123456789012345678901234", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stamp);
+    ReaderRig app;
+    RunLogReader(app, ParseTpsProtocolLog,
+                 std::string("<?xml version=\"1.0\"?>\n<root>\n<message protocol=\"SIP\" "
+                             "timestamp=\"") +
+                     c.stamp +
+                     "\"><RX><SIP><p Value=\"OPTIONS sip:a@b SIP/2.0&#10;Call-ID: c&#10;\"/>"
+                     "</SIP></RX></message>\n</root>\n",
+                 "tps.xml");
+    ASSERT_EQ(SipRows(app).size(), 1u);
+    EXPECT_EQ(SipAt(app, 0).GetEpochTimestamp(), kMsec1904To1970 + std::max<int64_t>(c.msec, 0));
+    EXPECT_EQ(CountRows(app, "is not a number; the message keeps time 0"), c.msec < 0 ? 1 : 0);
+  }
+}
+
 TEST(TpsXmlReader, XmlErrorsAreReportedWithFileAndLine) {
   ReaderRig app;
   RunLogReader(app, ParseTpsProtocolLog,
