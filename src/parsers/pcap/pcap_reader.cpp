@@ -186,12 +186,6 @@ private:
   std::vector<Line>& lengths_;
 };
 
-// The four bytes at `at`, the first highest.
-uint32_t Address(std::string_view b, size_t at) {
-  return uint32_t{Byte(b, at)} << 24 | uint32_t{Byte(b, at + 1)} << 16 |
-         uint32_t{Byte(b, at + 2)} << 8 | uint32_t{Byte(b, at + 3)};
-}
-
 // The decimal digits of a byte: their count, then the digits.
 struct ByteDigits {
   uint8_t count;
@@ -565,8 +559,11 @@ void PcapRecordReader::Frame(uint32_t seconds, uint32_t microseconds, std::strin
 
 PcapRecordReader::Ends& PcapRecordReader::EndsOf(std::string_view b, size_t ip, size_t transport,
                                                  unsigned protocol) {
-  const uint64_t addresses = uint64_t{Address(b, ip + 12)} << 32 | Address(b, ip + 16);
-  const uint32_t ports = Be16(b, transport) << 16 | Be16(b, transport + 2);
+  // The bytes as they stand: only told equal or not.
+  uint64_t addresses;
+  std::memcpy(&addresses, b.data() + ip + 12, sizeof addresses);
+  uint32_t ports;
+  std::memcpy(&ports, b.data() + transport, sizeof ports);
   const auto same = [&](const Ends& e) {
     return e.addresses == addresses && e.ports == ports && e.protocol == protocol;
   };

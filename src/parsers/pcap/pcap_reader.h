@@ -108,7 +108,7 @@ private:
   // The ends of a frame (addresses, ports, transport) with their texts and
   // heading, kept for the frames between the same ends that follow.
   struct Ends {
-    uint64_t addresses = 0; // source, then destination
+    uint64_t addresses = 0; // source, then destination, as the frame holds them
     uint32_t ports = 0;     // the same
     unsigned protocol = 0;  // none yet
     PcapHeadedText record;  // the frame being read, when it has these ends
