@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "core/same_bytes.h"
 #include "core/word_hash.h"
 
 namespace sorvane {
@@ -46,7 +47,7 @@ public:
         break;
       if (slot.tag == tag) {
         const std::string& held = Text(slot.number - 1);
-        if (held == text)
+        if (SameBytes(held, text))
           return held;
       }
     }
@@ -161,24 +162,30 @@ InternPool& ProgramPool() {
 
 // The calling thread's pool while a scope is open; null: the program's.
 thread_local InternPool* currentPool = nullptr;
+// That pool's serial; 0: the program's.
+thread_local uint64_t currentSerial = 0;
 
 // Per thread, the copies found last by hash: most lookups end here without
-// taking a share's lock. It holds copies of one pool at a time.
+// taking a share's lock. It holds copies of one pool at a time, the one of
+// `serial` (0: the program's).
 constexpr size_t kCacheSlots = 4096;
 struct Cache {
   uint64_t serial = 0;
   std::array<const std::string*, kCacheSlots> slots{};
 };
+thread_local Cache cache;
 
 } // namespace
 
 InternScope::InternScope(std::shared_ptr<InternPool> pool)
     : pool_(std::move(pool)), previous_(currentPool) {
   currentPool = pool_.get();
+  currentSerial = currentPool ? currentPool->Serial() : 0;
 }
 
 InternScope::~InternScope() {
   currentPool = previous_;
+  currentSerial = previous_ ? previous_->Serial() : 0;
 }
 
 namespace {
@@ -188,22 +195,29 @@ size_t TextHash(std::string_view text) {
   return static_cast<size_t>(HashWords(text, [](uint64_t w) { return w; }));
 }
 
+// The cache did not hold `text`: the pool's copy, remembered in its place.
+// Apart from InternText so that the common path saves no registers.
+[[gnu::noinline]] const std::string& InternMissed(std::string_view text, size_t hash) {
+  InternPool& pool = currentPool ? *currentPool : ProgramPool();
+  if (cache.serial != currentSerial) {
+    cache.slots.fill(nullptr);
+    cache.serial = currentSerial;
+  }
+  const std::string*& slot = cache.slots[hash & (kCacheSlots - 1)];
+  slot = &pool.Intern(text, hash);
+  return *slot;
+}
+
 } // namespace
 
 const std::string& InternText(std::string_view text) {
   if (text.empty())
     return InternedText().str();
-  thread_local Cache cache;
-  InternPool& pool = currentPool ? *currentPool : ProgramPool();
-  if (cache.serial != pool.Serial()) {
-    cache.slots.fill(nullptr);
-    cache.serial = pool.Serial();
-  }
   const size_t hash = TextHash(text);
-  const std::string*& slot = cache.slots[hash & (kCacheSlots - 1)];
-  if (!slot || *slot != text)
-    slot = &pool.Intern(text, hash);
-  return *slot;
+  const std::string* const held = cache.slots[hash & (kCacheSlots - 1)];
+  if (held && cache.serial == currentSerial && SameBytes(*held, text))
+    return *held;
+  return InternMissed(text, hash);
 }
 
 size_t InternedTextCount() {
