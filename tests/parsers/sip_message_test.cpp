@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/debug_log.h"
 #include "core/pick_lists.h"
 #include "core/regex.h"
+#include "core/text.h"
 #include "core/time_model.h"
 #include "parsers/parse_state.h"
 #include "parsers/servers/cusp_sip_flavour.h"
@@ -678,6 +680,91 @@ TEST(SipTextUtilities, HeaderAddressesAndUserParts) {
     EXPECT_EQ(SIPMessage::ExtractHeaderIpAddress(c.line), c.host);
     EXPECT_EQ(SIPMessage::ExtractUriUserPart(c.line), c.user);
   }
+}
+
+// The From and To lines' user parts, hosts and tags are read by hand: on
+// random lines (URI parts of every length about the sixteen-byte steps, odd
+// case, stray stops, colons and "=", high bytes) they agree with the URI
+// pattern and with a plain search for "tag=".
+TEST(SipTextUtilities, UriPartsAndTagsAgreeWithThePatterns) {
+  static const Regex uriPattern(R"(<?sip:([^@<> :;]*)(@?)([^@<> :;]*)>?)");
+  static const char* const kParts[] = {"<sip:",
+                                       "sip:",
+                                       "SIP:",
+                                       "sIp:",
+                                       "sips:",
+                                       "sip",
+                                       ":",
+                                       "@",
+                                       "<",
+                                       ">",
+                                       " ",
+                                       ";",
+                                       "tag=",
+                                       "TAG=",
+                                       "Tag",
+                                       "ta",
+                                       "g=",
+                                       "=",
+                                       "\"",
+                                       "a",
+                                       "4085581528",
+                                       "10.30.1.29",
+                                       "host.example",
+                                       "\x80",
+                                       "\xff",
+                                       "\xe9t\xe9",
+                                       "x=1",
+                                       "-",
+                                       "<sip:4085581528@",
+                                       "sip:bob@",
+                                       ";tag=f2051"};
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  const auto tagValue = [](std::string_view line, size_t p) {
+    if (p == std::string_view::npos)
+      return std::string_view();
+    const std::string_view rest = line.substr(p + 4);
+    return rest.substr(0, std::min(rest.size(), rest.find_first_of(";> \t")));
+  };
+  int users = 0, tags = 0;
+  for (int n = 0; n < 3000; ++n) {
+    std::string rest;
+    for (int i = 0, count = static_cast<int>(next() % 14); i < count; ++i)
+      rest.append(kParts[next() % std::size(kParts)]);
+    SCOPED_TRACE(rest);
+    std::string_view user, host;
+    bool found = false;
+    if (Match m; uriPattern.Search(rest, m)) {
+      found = true;
+      const bool at = !m.Group(2).empty();
+      user = at ? m.Group(1) : std::string_view();
+      host = at ? m.Group(3) : m.Group(1);
+    }
+    users += !user.empty();
+    EXPECT_EQ(SIPMessage::ExtractUriUserPart(rest), user);
+    if (found && !host.empty() && rest.find(',') == std::string::npos) {
+      EXPECT_EQ(SIPMessage::ExtractHeaderIpAddress(rest), host);
+    }
+
+    SipRig rig;
+    const std::string from = "From: " + rest, to = "To: " + rest;
+    SIPMessage m(rig.debugLog,
+                 SipWrappedText{.flavours = DefaultSipFlavours(),
+                                .text = "x\nSIP/2.0 200 OK\n" + from + "\n" + to + "\n"});
+    EXPECT_EQ(m.fromHeaderUser, user);
+    EXPECT_EQ(m.toHeaderUser, user);
+    EXPECT_EQ(m.GetDeviceTag(), tagValue(from, from.find("tag=")));
+    EXPECT_EQ(m.GetToTag(), tagValue(to, FindNoCase(to, "tag=")));
+    tags += !m.GetToTag().empty();
+  }
+  // The lines reach every branch: users and tags found and not.
+  EXPECT_GT(users, 300);
+  EXPECT_GT(tags, 300);
+  EXPECT_LT(tags, 2700);
 }
 
 TEST(SipTextUtilities, CleaningAndPadding) {

@@ -182,10 +182,80 @@ constexpr std::array<bool, 256> kUriStops = [] {
   return stops;
 }();
 
+// Calls `accept(i)` for each place i in [from, line.size()) whose byte is
+// marked, in order, until one gives true: that place, or npos. A line of
+// sixteen bytes or more is read sixteen at a time (`mask16`: bit k set where
+// at[k] is marked), the last sixteen ending at the line's end; a shorter one
+// byte by byte (`isMarked`). Nothing outside the line is read.
+template <typename Mask, typename IsMarked, typename Accept>
+size_t FindMarked(std::string_view line, size_t from, Mask&& mask16, IsMarked&& isMarked,
+                  Accept&& accept) {
+  const char* const h = line.data();
+  const size_t n = line.size();
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  if (n >= 16) {
+    const auto first = [&](unsigned marks, size_t at) {
+      for (; marks; marks &= marks - 1)
+        if (const size_t i = at + static_cast<size_t>(std::countr_zero(marks)); accept(i))
+          return i;
+      return npos;
+    };
+    for (; n - from >= 16; from += 16)
+      if (const size_t i = first(mask16(h + from), from); i != npos)
+        return i;
+    return from < n ? first(mask16(h + n - 16) >> (16 - (n - from)), from) : npos;
+  }
+#else
+  (void)mask16;
+#endif
+  for (; from < n; ++from)
+    if (isMarked(h[from]) && accept(from))
+      return from;
+  return npos;
+}
+
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+inline unsigned ByteMask16(const char* at, char c) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+#endif
+
+// The first place from `from` on of a byte `c` that `accept` takes; npos
+// when none.
+template <typename Accept>
+size_t FindByte(std::string_view line, size_t from, char c, Accept&& accept) {
+  return FindMarked(
+      line, from,
+      [c](const char* at) {
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+        return ByteMask16(at, c);
+#else
+        (void)at;
+        return 0u;
+#endif
+      },
+      [c](char b) { return b == c; }, accept);
+}
+
+// The end of the run of [^@<> :;] from `from` on.
 size_t UriRunEnd(std::string_view line, size_t from) {
-  while (from < line.size() && !kUriStops[static_cast<unsigned char>(line[from])])
-    ++from;
-  return from;
+  const size_t end = FindMarked(
+      line, from,
+      [](const char* at) {
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_or_si128(is('@'), is('<')), is('>')),
+                                           _mm_or_si128(_mm_or_si128(is(' '), is(':')), is(';')));
+        return static_cast<unsigned>(_mm_movemask_epi8(stops));
+#else
+        (void)at;
+        return 0u;
+#endif
+      },
+      [](char c) { return kUriStops[static_cast<unsigned char>(c)]; }, [](size_t) { return true; });
+  return end == npos ? line.size() : end;
 }
 
 // Whether the three bytes before `p` read "sip" in any case.
@@ -197,9 +267,7 @@ bool SipBefore(std::string_view line, size_t p) {
 SipUri FindSipUri(std::string_view line) {
   SipUri uri;
   // Each "sip:" ends at a colon: the first colon after "sip" is the match.
-  size_t colon = line.find(':');
-  while (colon != npos && !SipBefore(line, colon))
-    colon = line.find(':', colon + 1);
+  const size_t colon = FindByte(line, 0, ':', [&](size_t c) { return SipBefore(line, c); });
   if (colon == npos)
     return uri;
   uri.found = true;
@@ -211,31 +279,62 @@ SipUri FindSipUri(std::string_view line) {
   return uri;
 }
 
+// Where "tag=" first stands in the line (letters in any case when `anyCase`);
+// npos when nowhere. Each match ends at its own "=".
+size_t FindTag(std::string_view line, bool anyCase) {
+  const size_t equals = FindByte(line, 0, '=', [&](size_t e) {
+    if (e < 3)
+      return false;
+    const char* const t = line.data() + e - 3;
+    return anyCase
+               ? ToLowerAscii(t[0]) == 't' && ToLowerAscii(t[1]) == 'a' && ToLowerAscii(t[2]) == 'g'
+               : t[0] == 't' && t[1] == 'a' && t[2] == 'g';
+  });
+  return equals == npos ? npos : equals - 3;
+}
+
 bool EqualsNoCase3(std::string_view line, size_t p, std::string_view word) {
   return ToLowerAscii(line[p]) == word[0] && ToLowerAscii(line[p + 1]) == word[1] &&
          ToLowerAscii(line[p + 2]) == word[2];
 }
 
+// The first ";" or ":" from `from` on; the line's size when none.
+size_t HostEnd(std::string_view line, size_t from) {
+  const size_t end = FindMarked(
+      line, from,
+      [](const char* at) {
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+        return ByteMask16(at, ';') | ByteMask16(at, ':');
+#else
+        (void)at;
+        return 0u;
+#endif
+      },
+      [](char c) { return c == ';' || c == ':'; }, [](size_t) { return true; });
+  return end == npos ? line.size() : end;
+}
+
 // Group 2 of SIP\/2.0\/(TCP|UDP) ([^;:]+) (letters in any case, "." any byte
 // but LF) at its first match; empty when none.
 std::string_view FindViaHost(std::string_view line) {
-  for (size_t slash = line.find('/'); slash != npos; slash = line.find('/', slash + 1)) {
+  std::string_view host;
+  FindByte(line, 0, '/', [&](size_t slash) {
     const size_t p = slash - 3; // the match starts at "SIP/"
     if (!SipBefore(line, slash) || line.size() - p < 13)
-      continue;
+      return false;
     if (line[p + 4] != '2' || line[p + 5] == '\n' || line[p + 6] != '0' || line[p + 7] != '/')
-      continue;
+      return false;
     if (!EqualsNoCase3(line, p + 8, "tcp") && !EqualsNoCase3(line, p + 8, "udp"))
-      continue;
+      return false;
     if (line[p + 11] != ' ')
-      continue;
-    size_t e = p + 12;
-    while (e < line.size() && line[e] != ';' && line[e] != ':')
-      ++e;
-    if (e > p + 12)
-      return line.substr(p + 12, e - p - 12);
-  }
-  return {};
+      return false;
+    const size_t e = HostEnd(line, p + 12);
+    if (e == p + 12)
+      return false;
+    host = line.substr(p + 12, e - p - 12);
+    return true;
+  });
+  return host;
 }
 
 // Host part of a start line or a From, To or Via line, in the line; empty
@@ -550,7 +649,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
           (HasPrefixNoCase(line, "From:") || HasPrefixNoCase(line, preSplit ? "f: " : "f:"))) {
         fromDone = true;
         fromHeaderUser = UriUser(line);
-        const size_t p = line.find("tag=");
+        const size_t p = FindTag(line, false);
         if (p != npos)
           deviceTag.assign(TagValue(line.substr(p + 4)));
       }
@@ -563,7 +662,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
         const SipUri uri = FindSipUri(line);
         toHost = HeaderHost(line, &uri);
         toHeaderUser = uri.found && uri.at ? uri.user : std::string_view();
-        const size_t p = FindNoCase(line, "tag=");
+        const size_t p = FindTag(line, true);
         if (p != npos)
           toTag.assign(TagValue(line.substr(p + 4)));
       }
