@@ -767,6 +767,65 @@ TEST(SipTextUtilities, UriPartsAndTagsAgreeWithThePatterns) {
   EXPECT_LT(tags, 2700);
 }
 
+// "CSeq:" (any case) and "Cisco-Guid: " are found anywhere in a line, by
+// the colons: on random lines (the names at every place about the
+// sixteen-byte steps, near names, stray colons, high bytes) the message reads
+// the line a plain search finds first.
+TEST(SipMessageHeaders, CSeqAndCiscoGuidAgreeWithAPlainSearch) {
+  static const char* const kParts[] = {"CSeq:",       "cseq:",
+                                       "CSEQ: ",      "Cseq",
+                                       "seq:",        "q:",
+                                       "Q:",          "CSeq: 12 BYE",
+                                       "cseq: 7 ACK", "Cisco-Guid: ",
+                                       "Cisco-Guid:", "cisco-guid: ",
+                                       "Guid: ",      "d:",
+                                       "d: ",         ":",
+                                       " ",           "7",
+                                       "BYE",         "\x80",
+                                       "\xff",        "ab"};
+  uint32_t seed = 11;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  int cseqs = 0, guids = 0;
+  for (int n = 0; n < 2000; ++n) {
+    std::vector<std::string> lines;
+    for (int l = 0, count = 1 + static_cast<int>(next() % 4); l < count; ++l) {
+      std::string line = "X" + std::string(next() % 20, 'p');
+      for (int i = 0, parts = static_cast<int>(next() % 6); i < parts; ++i)
+        line.append(kParts[next() % std::size(kParts)]);
+      lines.push_back(line + "Z");
+    }
+    std::string text = "x\nINVITE sip:a@b SIP/2.0\n";
+    std::string cseq = " ", guid;
+    bool cseqSeen = false, guidSeen = false;
+    for (const std::string& line : lines) {
+      text += line + "\n";
+      if (!cseqSeen && FindNoCase(line, "cseq:") != std::string::npos) {
+        cseqSeen = true;
+        const std::string_view value = Trim(Field(line, ':', 1));
+        const size_t blank = value.find(' ');
+        if (blank != std::string_view::npos && value.find(' ', blank + 1) == std::string_view::npos)
+          cseq = std::string(value.substr(0, blank)) + " " + std::string(value.substr(blank + 1));
+      }
+      if (!guidSeen && line.find("Cisco-Guid: ") != std::string::npos) {
+        guidSeen = true;
+        guid = line.substr(12);
+      }
+    }
+    SCOPED_TRACE(text);
+    SipRig rig;
+    SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = text});
+    EXPECT_EQ(m.GetCSeqNumAndMethod(), cseq);
+    EXPECT_EQ(m.ciscoGuid, guid);
+    cseqs += cseq != " ";
+    guids += !guid.empty();
+  }
+  EXPECT_GT(cseqs, 100);
+  EXPECT_GT(guids, 100);
+}
+
 TEST(SipTextUtilities, CleaningAndPadding) {
   EXPECT_EQ(SIPMessage::StripLf("a\r\r\nb\r\r\n"), "a\r\nb\r\n");
   EXPECT_EQ(SIPMessage::StripLf("\r\r\r"), "\r\r");

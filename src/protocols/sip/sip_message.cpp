@@ -314,6 +314,39 @@ size_t HostEnd(std::string_view line, size_t from) {
   return end == npos ? line.size() : end;
 }
 
+// Calls `f(c)` for each colon c of the line whose byte before is "q", "Q"
+// or "d", in order: where "CSeq:" (any case) or "Cisco-Guid:" may end. Each
+// colon is tested with its byte before, sixteen at a time (the last sixteen
+// ending at the line's end); nothing outside the line is read.
+template <typename F> void ForEachNamedColon(std::string_view line, F&& f) {
+  const char* const h = line.data();
+  const size_t n = line.size();
+  size_t from = 1; // a colon needs a byte before it
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  if (n > 16) {
+    const auto marks = [&](size_t at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at - 1));
+      const __m128i lower = _mm_or_si128(before, _mm_set1_epi8(0x20));
+      const __m128i named = _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('q')),
+                                         _mm_cmpeq_epi8(before, _mm_set1_epi8('d')));
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), named)));
+    };
+    for (; n - from >= 16; from += 16)
+      for (unsigned found = marks(from); found; found &= found - 1)
+        f(from + static_cast<size_t>(std::countr_zero(found)));
+    if (from < n)
+      for (unsigned found = marks(n - 16) >> (16 - (n - from)); found; found &= found - 1)
+        f(from + static_cast<size_t>(std::countr_zero(found)));
+    return;
+  }
+#endif
+  for (; from < n; ++from)
+    if (h[from] == ':' && (ToLowerAscii(h[from - 1]) == 'q' || h[from - 1] == 'd'))
+      f(from);
+}
+
 // Group 2 of SIP\/2.0\/(TCP|UDP) ([^;:]+) (letters in any case, "." any byte
 // but LF) at its first match; empty when none.
 std::string_view FindViaHost(std::string_view line) {
@@ -745,11 +778,11 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
     // colons are tried, not every byte.
     bool cseqIn = false, guidIn = false, guidNoBlankIn = false;
     if (!cseqDone || !guidDone) {
-      ForEachByteInLine(line.data(), line.data() + line.size(), ':', [&](const char* colon) {
-        const auto c = static_cast<size_t>(colon - line.data());
-        if (!cseqDone && c >= 4 && EqualsNoCase(line.substr(c - 4, 4), "cseq"))
+      ForEachNamedColon(line, [&](size_t c) {
+        const char before = line[c - 1];
+        if (!cseqDone && before != 'd' && c >= 4 && EqualsNoCase(line.substr(c - 4, 4), "cseq"))
           cseqIn = true;
-        if (!guidDone && c >= kGuidName.size() &&
+        if (!guidDone && before == 'd' && c >= kGuidName.size() &&
             line.compare(c - kGuidName.size(), kGuidName.size(), kGuidName) == 0) {
           if (c + 1 < line.size() && line[c + 1] == ' ')
             guidIn = true;
@@ -769,8 +802,12 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
     }
     if (!cseqDone && cseqIn) {
       cseqDone = true;
-      // Two words with one blank between them.
-      const std::string_view value = Trim(Field(line, ':', 1));
+      // Two words with one blank between them, between the first colon
+      // (the line has one) and the next.
+      const size_t first = line.find(':');
+      const size_t second = line.find(':', first + 1);
+      const std::string_view value =
+          Trim(line.substr(first + 1, second == npos ? npos : second - first - 1));
       const size_t blank = value.find(' ');
       if (blank != npos && value.find(' ', blank + 1) == npos) {
         cSeqNum.assign(value.substr(0, blank));
