@@ -457,6 +457,48 @@ TEST(SipMessageHeaders, MessagesRegisterTheirSessionIds) {
   EXPECT_EQ(group->callIds.Items(), (std::vector<std::string>{"leg-b", "leg-a"}));
 }
 
+// The first Session-ID line counts wherever it stands: before the other
+// headers, among them, or after every other header is read (in the body
+// too), in both name forms; a later one never replaces it.
+TEST(SipMessageHeaders, FirstSessionIdLineCountsWhereverItStands) {
+  const std::string a = "0123456789abcdef0123456789abcdef";
+  const std::string b = "fedcba9876543210fedcba9876543210";
+  const std::string all = "From: <sip:a@h1>;tag=f1\nTo: <sip:b@h2>\nVia: SIP/2.0/UDP 10.0.0.9\n"
+                          "Call-ID: c1\nCSeq: 1 INVITE\nCisco-Guid: 1-2-3-4\n"
+                          "Content-Type: application/sdp\n";
+  const std::string first = "Session-ID: " + a + ";remote=" + b + "\n";
+  const std::string second = "Session-ID: " + b + ";remote=" + a + "\n";
+  const std::string noBlank = "session-id:" + b + ";remote=" + a + "\n";
+  struct Case {
+    const char* name;
+    std::string headers;
+    const std::string* local; // null: none
+    const std::string* localPreSplit;
+  } cases[] = {
+      {"before the others", first + all + second, &a, &a},
+      {"among the others", "Call-ID: c1\n" + first + all + second, &a, &a},
+      {"after the others", all + "s=-\nsdp: x\n" + first + second, &a, &a},
+      {"after the body", all + "\nv=0\ns=-\n" + first, &a, &a},
+      {"no blank after the name", all + noBlank + first, &a, &b},
+      {"first without ids", all + "Session-ID: none\n" + first, nullptr, nullptr},
+      {"none", all, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = "INVITE sip:1@h SIP/2.0\n" + c.headers;
+    SipRig rig;
+    SIPMessage wrapped(rig.debugLog,
+                       SipWrappedText{.flavours = DefaultSipFlavours(), .text = "x\n" + text});
+    SIPMessage split(rig.debugLog,
+                     SipSplitText{.text = text, .sourceIp = "1", .epochMsec = 1, .rxTx = "RX"});
+    EXPECT_EQ(wrapped.GetSessionIdLocal(), c.local ? *c.local : "");
+    EXPECT_EQ(wrapped.GetSessionIdRemote(), c.local ? (*c.local == a ? b : a) : "");
+    EXPECT_EQ(split.GetSessionIdLocal(), c.localPreSplit ? *c.localPreSplit : "");
+    EXPECT_EQ(wrapped.GetCallId(), "c1");
+    EXPECT_EQ(split.GetCSeqNumAndMethod(), "1 INVITE");
+  }
+}
+
 TEST(SipMessageDecode, TimeLinesFollowTheGmtOffset) {
   SipRig rig;
   SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = Body()});

@@ -667,6 +667,17 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
   bool fromDone = false, toDone = false, viaDone = false, callIdDone = false;
   bool contentTypeFound = false, contentTypeDone = false, guidDone = false, cseqDone = false;
   bool sessionDone = false;
+  const std::string_view sessionName = preSplit ? "Session-ID:" : "Session-ID: ";
+  const auto readSession = [&](std::string_view line) {
+    std::string_view local, remote;
+    if (FindSessionIds(line, local, remote)) {
+      if (!local.empty() || !remote.empty()) {
+        RareFields& rare = RareToFill();
+        rare.sessionIdLocal.assign(local);
+        rare.sessionIdRemote.assign(remote);
+      }
+    }
+  };
   bool guidFound = false;
   bool contentTypeLine = false; // this line gave the Content-Type
 
@@ -748,17 +759,9 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       }
       break;
     case 's':
-      if (!sessionDone &&
-          HasPrefixNoCase(line, preSplit ? std::string_view("Session-ID:") : "Session-ID: ")) {
+      if (!sessionDone && HasPrefixNoCase(line, sessionName)) {
         sessionDone = true;
-        std::string_view local, remote;
-        if (FindSessionIds(line, local, remote)) {
-          if (!local.empty() || !remote.empty()) {
-            RareFields& rare = RareToFill();
-            rare.sessionIdLocal.assign(local);
-            rare.sessionIdRemote.assign(remote);
-          }
-        }
+        readSession(line);
       }
       break;
     default:
@@ -814,9 +817,18 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
         cSeqMethod.assign(value.substr(blank + 1));
       }
     }
-    if (fromDone && toDone && viaDone && callIdDone && contentTypeDone && guidDone && cseqDone &&
-        sessionDone)
+    if (fromDone && toDone && viaDone && callIdDone && contentTypeDone && guidDone && cseqDone) {
+      // Only the Session-ID may be left: the lines after are tried for it
+      // alone.
+      for (size_t k = i + 1; !sessionDone && k < s.lineCount; ++k) {
+        const std::string_view rest = s.lines[k];
+        if (!rest.empty() && (rest[0] | 0x20) == 's' && HasPrefixNoCase(rest, sessionName)) {
+          sessionDone = true;
+          readSession(rest);
+        }
+      }
       break;
+    }
   }
 
   remoteCcSession_ = preSplit && !GetRemoteCcCallId().empty();
