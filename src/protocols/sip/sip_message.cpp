@@ -517,9 +517,9 @@ SIPMessage::SIPMessage(DebugLog& log, const SipSplitText& split) {
   TakeText(s);
   if (nodeId.empty()) {
     if (IsIn(direction))
-      nodeId = isRequest ? toHost : viaHeaderIp;
+      nodeId = isRequest ? InternedText(toHost) : viaHeaderIp;
     else if (IsOut(direction))
-      nodeId = isRequest ? viaHeaderIp : toHost;
+      nodeId = isRequest ? viaHeaderIp : InternedText(toHost);
   }
 }
 
@@ -888,10 +888,11 @@ bool SIPMessage::RegisterSessionIdentifiers(SipStores& stores) const {
 
 void SIPMessage::CompleteAddresses(const SipFlavourInput& s, std::string_view toHost) {
   auto ruleB = [&] {
+    // The Via address is interned already: its copy is taken as it is.
     if (IsIn(direction))
-      nodeId.assign(isRequest ? toHost : std::string_view(viaHeaderIp));
+      nodeId = isRequest ? InternedText(toHost) : viaHeaderIp;
     else if (IsOut(direction))
-      nodeId.assign(isRequest ? std::string_view(viaHeaderIp) : toHost);
+      nodeId = isRequest ? viaHeaderIp : InternedText(toHost);
   };
   const bool ruleA = (s.endpointFlavour && !s.peerAddressSet) || s.cuspTraceFlavour ||
                      (s.tahoeFlavour && ipAddress.empty());
