@@ -55,6 +55,36 @@ std::string Order(SdlLineList& list) {
   return out;
 }
 
+// A line added, as the walk must give it.
+struct ExpectedLine {
+  int64_t number, sub, fileLine;
+};
+
+// The walk order of the lines: a stable sort by number.
+std::string WalkOrder(std::vector<ExpectedLine> lines) {
+  std::stable_sort(lines.begin(), lines.end(), [](const ExpectedLine& a, const ExpectedLine& b) {
+    return a.number < b.number;
+  });
+  std::string out;
+  for (const ExpectedLine& e : lines)
+    out += std::to_string(e.number) + "." + std::to_string(e.sub) + ":" +
+           std::to_string(e.fileLine) + " ";
+  return out;
+}
+
+// Each group asked for has the last of its ".000" lines as its signal line.
+void ExpectSignalLines(SdlLineList& list, const std::vector<ExpectedLine>& lines,
+                       const std::vector<int64_t>& asked, int round) {
+  for (const int64_t number : asked) {
+    int64_t signal = 0;
+    for (const ExpectedLine& e : lines)
+      if (e.number == number && e.sub == 0)
+        signal = e.fileLine;
+    const auto got = list.GetSdlSignal(number);
+    ASSERT_EQ(got ? got->fileLineNum : 0, signal) << "round " << round << " group " << number;
+  }
+}
+
 } // namespace
 
 TEST(SdlLineList, KeepsLineNumberOrderAndArrivalOrderWithinGroups) {
@@ -86,10 +116,7 @@ TEST(SdlLineList, WalkIsAStableSortByNumberForAnyArrivalOrder) {
   for (int round = 0; round < 300; ++round) {
     SdlLineList list;
     Lines t{list};
-    struct Expected {
-      int64_t number, sub, fileLine;
-    };
-    std::vector<Expected> expected;
+    std::vector<ExpectedLine> expected;
     const int count = 1 + static_cast<int>(random() % 60);
     const int shape = round % 3; // nearly in order, shuffled, a high number first
     int64_t fileLine = 0;
@@ -119,18 +146,12 @@ TEST(SdlLineList, WalkIsAStableSortByNumberForAnyArrivalOrder) {
       if (list.GetNextTraceLine()) {
         const int64_t removed = list.GetCurrentTraceLine()->fileLineNum;
         list.RemoveCurrentMessage();
-        std::erase_if(expected, [&](const Expected& e) { return e.fileLine == removed; });
+        std::erase_if(expected, [&](const ExpectedLine& e) { return e.fileLine == removed; });
       }
       add(static_cast<int64_t>(random() % 30));
       add(static_cast<int64_t>(random() % 30));
     }
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const Expected& a, const Expected& b) { return a.number < b.number; });
-    std::string want;
-    for (const Expected& e : expected)
-      want += std::to_string(e.number) + "." + std::to_string(e.sub) + ":" +
-              std::to_string(e.fileLine) + " ";
-    ASSERT_EQ(Order(list), want) << "round " << round;
+    ASSERT_EQ(Order(list), WalkOrder(expected)) << "round " << round;
     // Groups asked for in rising order (as a walk asks), then in any order.
     std::vector<int64_t> asked;
     for (int64_t number = 0; number <= 60; ++number)
@@ -140,14 +161,9 @@ TEST(SdlLineList, WalkIsAStableSortByNumberForAnyArrivalOrder) {
     std::vector<int64_t> shuffled = asked;
     std::shuffle(shuffled.begin(), shuffled.end(), random);
     asked.insert(asked.end(), shuffled.begin(), shuffled.end());
-    for (const int64_t number : asked) {
-      int64_t signal = 0;
-      for (const Expected& e : expected)
-        if (e.number == number && e.sub == 0)
-          signal = e.fileLine;
-      const auto got = list.GetSdlSignal(number);
-      ASSERT_EQ(got ? got->fileLineNum : 0, signal) << "round " << round << " group " << number;
-    }
+    ExpectSignalLines(list, expected, asked, round);
+    if (HasFatalFailure())
+      return;
   }
 }
 
@@ -157,14 +173,11 @@ TEST(SdlLineList, WalkIsAStableSortByNumberForAnyArrivalOrder) {
 TEST(SdlLineList, WalkOfBufferLinesIsAStableSortAlsoAfterEarlierWalks) {
   std::mt19937 random(5);
   for (int round = 0; round < 300; ++round) {
-    struct Expected {
-      int64_t number, sub, fileLine;
-    };
     const int count = 1 + static_cast<int>(random() % 60);
     const int extra = static_cast<int>(random() % 4);
     const int shape = round % 3; // nearly in order, shuffled, a high number first
     std::string text;
-    std::vector<Expected> all;
+    std::vector<ExpectedLine> all;
     for (int i = 0; i < count + extra; ++i) {
       int64_t number = i;
       if (shape == 0 && random() % 8 == 0)
@@ -186,7 +199,7 @@ TEST(SdlLineList, WalkOfBufferLinesIsAStableSortAlsoAfterEarlierWalks) {
     SdlLineList list;
     list.SetBuffer(text);
     const std::vector<std::string_view> lines = SplitLines(text);
-    std::vector<Expected> expected;
+    std::vector<ExpectedLine> expected;
     int64_t fileLine = 0;
     size_t next = 0;
     auto feed = [&](size_t upTo) {
@@ -207,21 +220,13 @@ TEST(SdlLineList, WalkOfBufferLinesIsAStableSortAlsoAfterEarlierWalks) {
     if (round % 2 == 0)
       Order(list); // a walk sorts the list before the last lines come
     feed(all.size());
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const Expected& a, const Expected& b) { return a.number < b.number; });
-    std::string want;
-    for (const Expected& e : expected)
-      want += std::to_string(e.number) + "." + std::to_string(e.sub) + ":" +
-              std::to_string(e.fileLine) + " ";
-    ASSERT_EQ(Order(list), want) << "round " << round;
-    for (int64_t number = 0; number <= 1001; number += number == 60 ? 940 : 1) {
-      int64_t signal = 0;
-      for (const Expected& e : expected)
-        if (e.number == number && e.sub == 0)
-          signal = e.fileLine;
-      const auto got = list.GetSdlSignal(number);
-      ASSERT_EQ(got ? got->fileLineNum : 0, signal) << "round " << round << " group " << number;
-    }
+    ASSERT_EQ(Order(list), WalkOrder(expected)) << "round " << round;
+    std::vector<int64_t> asked;
+    for (int64_t number = 0; number <= 1001; number += number == 60 ? 940 : 1)
+      asked.push_back(number);
+    ExpectSignalLines(list, expected, asked, round);
+    if (HasFatalFailure())
+      return;
   }
 }
 
