@@ -55,10 +55,6 @@ void StringList::Reserve(size_t count) {
 
 template <typename Text> void StringList::Put(Text&& text) {
   const std::string_view view(text);
-  Recent& recent = recent_[RecentSlot(view.data())];
-  if (recent.data == view.data() && recent.position != 0 && recent.position <= values_.size() &&
-      values_[recent.position - 1] == view)
-    return; // present, with this very value
   PutTagged(std::forward<Text>(text), Tag(HashNoCase(view)));
 }
 
@@ -98,12 +94,13 @@ void StringList::RefillFrom(TextSpill& spill) {
     Add(spill.TakeText());
 }
 
-void StringList::Add(std::string_view text) {
+void StringList::AddByHash(std::string_view text) {
   Put(text);
 }
 
 void StringList::Take(std::string&& text) {
-  Put(std::move(text));
+  if (!AddedLast(text))
+    Put(std::move(text));
 }
 
 void StringList::TakeAll(StringList&& later) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,7 +18,10 @@ class TextSpill;
 class StringList {
 public:
   // A text already present stays one entry; its value becomes the text just added.
-  void Add(std::string_view text);
+  void Add(std::string_view text) {
+    if (!AddedLast(text))
+      AddByHash(text);
+  }
   void Take(std::string&& text); // Add, taking the text when it is new
   // Room for `count` texts in all without growing (growing by half at least).
   void Reserve(size_t count);
@@ -58,6 +62,8 @@ private:
   size_t Find(std::string_view text, uint32_t tag) const;
   static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
   void Rehash(size_t slots);
+  // Add without the recent texts: the text is looked up by its hash.
+  void AddByHash(std::string_view text);
   template <typename Text> void Put(Text&& text);
   template <typename Text> void PutTagged(Text&& text, uint32_t tag);
 
@@ -75,6 +81,44 @@ private:
     constexpr int kBits = std::countr_zero(kRecent);
     return static_cast<size_t>((reinterpret_cast<uintptr_t>(data) * 0x9E3779B97F4A7C15ull) >>
                                (64 - kBits));
+  }
+
+  // Whether `text` was added last from these very bytes and its value still
+  // reads the same: then adding it again changes nothing.
+  bool AddedLast(std::string_view text) const {
+    const Recent& recent = recent_[RecentSlot(text.data())];
+    return recent.data == text.data() && recent.position != 0 &&
+           recent.position <= values_.size() && SameBytes(values_[recent.position - 1], text);
+  }
+  // a == b, read a word at a time in place: the texts are short.
+  static bool SameBytes(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size())
+      return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+      for (size_t i = 0; i + 8 <= n; i += 8)
+        if (Load64(p + i) != Load64(q + i))
+          return false;
+      return Load64(p + n - 8) == Load64(q + n - 8);
+    }
+    if (n >= 4)
+      return Load32(p) == Load32(q) && Load32(p + n - 4) == Load32(q + n - 4);
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != q[i])
+        return false;
+    return true;
+  }
+  static uint64_t Load64(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+  static uint32_t Load32(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
   }
 
   std::vector<std::string> values_;

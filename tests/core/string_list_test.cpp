@@ -125,6 +125,30 @@ TEST(StringList, TheSameBytesAddedAgainReadAsTheyAreNow) {
   EXPECT_FALSE(list.Contains("Alpha"));
 }
 
+// A byte changed in place at any position of a text of any length, in its
+// letter case or to another letter, is seen: the list follows the text.
+TEST(StringList, AByteChangedInPlaceIsSeenAtEveryPlace) {
+  for (size_t len = 1; len <= 40; ++len) {
+    for (size_t at = 0; at < len; ++at) {
+      SCOPED_TRACE(testing::Message() << len << " " << at);
+      StringList list;
+      std::string buffer(len, 'q');
+      list.Add(buffer);
+      buffer[at] = 'Q'; // the same text in other letters
+      list.Add(buffer);
+      ASSERT_EQ(list.Values(), std::vector<std::string>{buffer});
+      buffer[at] = 'r'; // another text
+      list.Add(buffer);
+      ASSERT_EQ(list.Count(), 2u);
+      EXPECT_EQ(list.Values()[1], buffer);
+      list.Add(buffer); // the same again: nothing new
+      buffer[at] = '\xF1';
+      list.Add(buffer);
+      EXPECT_EQ(list.Count(), 3u);
+    }
+  }
+}
+
 // A list set aside and made again holds the same texts in the same order and
 // finds them as before, at every size around its table's growth steps; it
 // goes on adding as before.
