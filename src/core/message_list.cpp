@@ -50,10 +50,12 @@ void MessageList::Append(MessagePtr msg, int64_t index) {
   const int64_t count = GetNumMessages();
   if (index != count + 1)
     indexIsPosition_ = false;
-  if (count > 0 && index <= IndexAt(static_cast<size_t>(count - 1)))
+  if (indexRising_ && count > 0 && index <= IndexAt(static_cast<size_t>(count - 1)))
     indexRising_ = false;
   const int64_t kind = msg->GetMsgType();
-  Own().push_back({std::move(msg), index, kind});
+  // Most appends go to entries of this list's own.
+  Nodes& nodes = !picks_ && nodes_ && nodes_.use_count() == 1 ? *nodes_ : Own();
+  nodes.push_back({std::move(msg), index, kind});
   if (indexMapValid_)
     indexMap_[index] = count + 1;
 }
