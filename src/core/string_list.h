@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/same_bytes.h"
+
 namespace sorvane {
 
 class TextSpill;
@@ -89,36 +91,6 @@ private:
     const Recent& recent = recent_[RecentSlot(text.data())];
     return recent.data == text.data() && recent.position != 0 &&
            recent.position <= values_.size() && SameBytes(values_[recent.position - 1], text);
-  }
-  // a == b, read a word at a time in place: the texts are short.
-  static bool SameBytes(std::string_view a, std::string_view b) {
-    const size_t n = a.size();
-    if (n != b.size())
-      return false;
-    const char* p = a.data();
-    const char* q = b.data();
-    if (n >= 8) {
-      for (size_t i = 0; i + 8 <= n; i += 8)
-        if (Load64(p + i) != Load64(q + i))
-          return false;
-      return Load64(p + n - 8) == Load64(q + n - 8);
-    }
-    if (n >= 4)
-      return Load32(p) == Load32(q) && Load32(p + n - 4) == Load32(q + n - 4);
-    for (size_t i = 0; i < n; ++i)
-      if (p[i] != q[i])
-        return false;
-    return true;
-  }
-  static uint64_t Load64(const char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-  }
-  static uint32_t Load32(const char* p) {
-    uint32_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
   }
 
   std::vector<std::string> values_;
