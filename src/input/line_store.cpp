@@ -2,11 +2,13 @@
 
 #include "core/byte_scan.h"
 #include "core/file_io.h"
+#include "input/line_feed_index.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -118,6 +120,10 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size
   return bytes;
 }
 
+// Fewer bytes than a trace's lines hold on average: the line starts are
+// made room for from the text's size by it.
+constexpr size_t kLineBytesGuess = 16;
+
 std::string SizeText(size_t bytes) {
   if (bytes >= (size_t{1} << 30))
     return std::to_string(bytes >> 30) + " GB";
@@ -127,6 +133,23 @@ std::string SizeText(size_t bytes) {
 }
 
 } // namespace
+
+template <typename T> void LineStarts<T>::ResizeFirst(size_t room) {
+  const size_t held = static_cast<size_t>(next_ - tail_);
+  T* bigger = static_cast<T*>(AllocatePages((room + 1) * sizeof(T)));
+  std::memcpy(bigger, tail_, held * sizeof(T));
+  FreePages(tail_, (firstRoom_ + 1) * sizeof(T));
+  blocks_[0] = tail_ = bigger;
+  next_ = tail_ + held;
+  end_ = tail_ + room;
+  firstRoom_ = room;
+}
+
+template <typename T> void LineStarts<T>::ReserveFirst(size_t entries) {
+  const size_t room = std::bit_ceil(std::clamp(entries, kFirstBlock, kBlock));
+  if (blocks_.size() == 1 && room > firstRoom_)
+    ResizeFirst(room);
+}
 
 template <typename T> void LineStarts<T>::Grow(T start) {
   // Every block has one slot more than its room: the spare.
@@ -138,14 +161,7 @@ template <typename T> void LineStarts<T>::Grow(T start) {
   } else if (blocks_.size() == 1 && firstRoom_ < kBlock) {
     // The first block doubles until it is full size: a small text keeps a
     // small index, and what is copied stays below one block.
-    const size_t room = firstRoom_ * 2, held = static_cast<size_t>(next_ - tail_);
-    T* bigger = static_cast<T*>(AllocatePages((room + 1) * sizeof(T)));
-    std::memcpy(bigger, tail_, held * sizeof(T));
-    FreePages(tail_, (firstRoom_ + 1) * sizeof(T));
-    blocks_[0] = tail_ = bigger;
-    next_ = tail_ + held;
-    end_ = tail_ + room;
-    firstRoom_ = room;
+    ResizeFirst(firstRoom_ * 2);
   } else {
     *end_ = start; // the full block's spare: its last entry's next
     tailFirst_ += BlockRoom(blocks_.size() - 1);
@@ -255,6 +271,7 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   // nothing split, while the last messages are made.
   store->data_ = PageBuffer(options.firstCapacity ? capacity : std::max<size_t>(capacity, 4096),
                             PageBuffer::kLargePage);
+  store->starts_.ReserveFirst(capacity / kLineBytesGuess);
   // A compressed file of moderate size inflates at once, about twice as fast
   // as through the streaming reader; anything unusual is left to that reader.
   if (compressed && fileSize > 0 && store->data_.capacity() <= kWholeInflateText + 1) {
@@ -307,6 +324,7 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
 std::shared_ptr<const LineStore> LineStore::FromText(std::string_view text) {
   std::shared_ptr<LineStore> store(new LineStore());
   store->data_ = PageBuffer(text.size() + 1);
+  store->starts_.ReserveFirst(text.size() / kLineBytesGuess);
   if (!text.empty())
     std::memcpy(store->data_.data(), text.data(), text.size());
   store->Take(text.size(), 0);
@@ -323,11 +341,10 @@ void LineStore::Take(size_t count, size_t from) {
   if (lastWasCr_ && r < end && *r == '\n')
     ++r;
   lastWasCr_ = false;
-  const auto push = [&](const char* lf) { PushStart(static_cast<size_t>(lf + 1 - base)); };
   if (w == r) {
     // Text in place: its line starts are found in the pass that looks for
     // a CR; only what follows a CR is moved.
-    const char* const cr = ForEachByteBefore(r, end, '\n', '\r', push);
+    const char* const cr = IndexStarts(r, end);
     w += cr - r;
     r = cr;
   }
@@ -348,9 +365,28 @@ void LineStore::Take(size_t count, size_t from) {
     else if (*r == '\n')
       ++r;
   }
-  // The line starts of what was moved, while it is in the cache.
-  ForEachByte(moved, w, '\n', push);
+  // The line starts of what was moved (no CR is left), while it is in the
+  // cache.
+  IndexStarts(moved, w);
   size_ = static_cast<size_t>(w - base);
+}
+
+const char* LineStore::IndexStarts(const char* p, const char* end) {
+  const char* const base = data_.data();
+  if (wide_ || static_cast<size_t>(end - base) > UINT32_MAX)
+    return ForEachByteBefore(
+        p, end, '\n', '\r', [&](const char* lf) { PushStart(static_cast<size_t>(lf + 1 - base)); });
+  // Straight into the last block's free slots; where they run out, the
+  // next start makes room.
+  for (;;) {
+    uint32_t* out = starts_.RoomBegin();
+    p = IndexLineFeeds(base, p, end, out, starts_.RoomEnd());
+    starts_.Filled(out);
+    if (p == end || *p == '\r')
+      return p;
+    starts_.push_back(static_cast<uint32_t>(p + 1 - base));
+    ++p;
+  }
 }
 
 #if !defined(_WIN32)
@@ -375,6 +411,7 @@ bool LineStore::ReadMapped(int fd, size_t chunk, const std::function<void()>& pu
   if (std::memchr(mapped.data(), '\r', std::min(size, kCrLook)))
     return false;
   data_ = std::move(mapped);
+  starts_.ReserveFirst(size / kLineBytesGuess);
   size_t end = size;
   for (size_t from = 0; from < end; from += chunk) {
     // A file cut short since (a log rotated by truncation) ends at the cut.

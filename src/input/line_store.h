@@ -48,6 +48,15 @@ public:
     else
       *next_++ = start;
   }
+  // The free slots of the last block, to be written in order; Filled(next)
+  // then takes the entries before `next`. A full block gives none: the next
+  // push_back makes room.
+  T* RoomBegin() const { return next_; }
+  const T* RoomEnd() const { return end_; }
+  void Filled(T* next) { next_ = next; }
+  // Room for about `entries` in the first block, where it is still the
+  // only one: fewer copies while it grows.
+  void ReserveFirst(size_t entries);
   // No entries; every block freed.
   void clear();
   // Entries before `entry` are never read again: the whole blocks before it
@@ -58,6 +67,8 @@ public:
 private:
   // Makes room and puts `start`.
   void Grow(T start);
+  // Moves the first block, the only one, to one of `room` entries.
+  void ResizeFirst(size_t room);
   // Entries a block holds, its spare slot aside.
   size_t BlockRoom(size_t block) const { return block == 0 ? firstRoom_ : kBlock; }
 
@@ -164,6 +175,9 @@ private:
   // straddle two calls) and records the line starts, in one pass while the
   // bytes are fresh.
   void Take(size_t count, size_t from);
+  // Records the line starts after the LFs of [p, end) before its first CR;
+  // gives the place of that CR, or `end`.
+  const char* IndexStarts(const char* p, const char* end);
   // Closes the line starts after the last byte.
   void Finish();
 #if !defined(_WIN32)

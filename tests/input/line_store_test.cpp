@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -446,6 +447,69 @@ std::string WithoutCr(std::string_view text) {
       out[w++] = '\n';
   out.resize(w);
   return out;
+}
+
+// `text` split at every LF, as the store gives its lines.
+std::vector<std::string> SplitAtLf(std::string_view text) {
+  std::vector<std::string> lines;
+  if (text.empty())
+    return lines;
+  for (size_t from = 0;;) {
+    const size_t lf = text.find('\n', from);
+    lines.emplace_back(text.substr(from, lf == std::string_view::npos ? lf : lf - from));
+    if (lf == std::string_view::npos)
+      return lines;
+    from = lf + 1;
+  }
+}
+
+// Texts of every length up to past three 64-byte steps, LF lines with a CR,
+// a CR LF or an LF at every place; the CR also as the last byte of a read
+// piece with its LF in the next. The last line with no LF is kept.
+TEST(LineStore, LineEndsAtEveryPlaceOfTextsOfEveryLength) {
+  for (size_t size = 0; size <= 200; ++size) {
+    std::string lines(size, 'x');
+    for (size_t i = 0; i < size; ++i)
+      if (i % 9 == 4 || i % 64 == 63)
+        lines[i] = '\n';
+    for (size_t at = 0; at <= size; ++at)
+      for (const char* end : {"\r", "\r\n", "\n"}) {
+        std::string text = lines;
+        text.replace(std::min(at, size), std::strlen(end) <= size - at ? std::strlen(end) : 0, end);
+        SCOPED_TRACE(::testing::Message() << "size " << size << ", at " << at << ", end "
+                                          << (end[1]           ? "CR LF"
+                                              : end[0] == '\r' ? "CR"
+                                                               : "LF"));
+        const std::vector<std::string> expected = SplitAtLf(WithoutCr(text));
+        ASSERT_EQ(Lines(*LineStore::FromText(text)), expected);
+        if (size % 67 != 66 || end[0] != '\r')
+          continue;
+        const fs::path path = TempFile("every_place", text);
+        for (const size_t chunk : {at + 1, size_t{64}}) {
+          auto read = LineStore::ReadFile(path, {}, chunk);
+          ASSERT_TRUE(read.opened);
+          ASSERT_EQ(Lines(*read.store), expected) << "in pieces of " << chunk;
+        }
+        fs::remove(path);
+      }
+  }
+}
+
+// Lines shorter than the store guesses from the text's size: the first
+// block of starts grows past its first room, then more blocks follow.
+TEST(LineStore, ShortLinesOutgrowTheRoomMadeFromTheSize) {
+  constexpr size_t kBlock = LineStarts<uint32_t>::kBlock;
+  for (const size_t count : {size_t{5000}, kBlock - 1, kBlock, 3 * kBlock + 5}) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+      text.append(1, static_cast<char>('0' + i % 10)).append(i % 3 ? "\n" : "\r\n");
+    const auto store = LineStore::FromText(text);
+    ASSERT_EQ(store->LineCount(), count + 1);
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_EQ(store->Line(i), std::string(1, static_cast<char>('0' + i % 10)))
+          << count << " " << i;
+    EXPECT_EQ(store->Line(count), "");
+  }
 }
 
 // Dates `path` an hour back: a file at rest, not a log being written.
