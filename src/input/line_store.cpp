@@ -120,6 +120,24 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size
   return bytes;
 }
 
+#if !defined(_WIN32)
+// Closes a file descriptor unless handed on.
+struct FileCloser {
+  int fd;
+  ~FileCloser() {
+    if (fd >= 0)
+      ::close(fd);
+  }
+};
+
+// Whether the file starts as gzip data does; the reader takes anything
+// else, a file of under two bytes too, as plain text.
+bool StartsGzip(int fd) {
+  unsigned char magic[2] = {};
+  return ::pread(fd, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+}
+#endif
+
 // Fewer bytes than a trace's lines hold on average: the line starts are
 // made room for from the text's size by it.
 constexpr size_t kLineBytesGuess = 16;
@@ -223,13 +241,19 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
   if (refused.empty())
     opened = gzopen_w(path.c_str(), "rb"); // wide path: names beyond the code page
 #else
-  int plainFd = -1; // the reader's own: closed with it
   if (const int fd = OpenRegularFileDescriptor(path, &refused); fd >= 0) {
-    plainFd = fd;
+    // Plain text at rest is mapped with no reader at all: the reader would
+    // read (and copy) its first megabyte only to find it plain.
+    FileCloser closer{fd};
+    if (!options.firstCapacity && !StartsGzip(fd) && store->ReadMapped(fd, chunk, pulse)) {
+      store->Finish();
+      result.opened = true;
+      return result;
+    }
     errno = 0;
     opened = gzdopen(fd, "rb");
-    if (!opened)
-      ::close(fd);
+    if (opened)
+      closer.fd = -1; // the reader's own: closed with it
   }
 #endif
   // Closed however the read ends (an allocation or the pulse may throw).
@@ -261,12 +285,6 @@ LineStore::ReadResult LineStore::ReadFile(const std::filesystem::path& path,
     if (pulse)
       pulse();
   };
-#if !defined(_WIN32)
-  if (!compressed && !options.firstCapacity && store->ReadMapped(plainFd, chunk, pulse)) {
-    store->Finish();
-    return result;
-  }
-#endif
   // The file's last 2 MB take small pages: they go back in small steps, with
   // nothing split, while the last messages are made.
   store->data_ = PageBuffer(options.firstCapacity ? capacity : std::max<size_t>(capacity, 4096),
