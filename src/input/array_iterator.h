@@ -24,11 +24,11 @@ public:
   std::string_view ReadLine() {
     if (pump_)
       pump_->Pulse();
-    if (counter > size || counter < 0) {
-      ++counter;
+    const int64_t i = counter++;
+    // Past the last line, or before the first: one test for both.
+    if (static_cast<uint64_t>(i) >= static_cast<uint64_t>(size + 1))
       return {};
-    }
-    return savedArray->Line(static_cast<size_t>(counter++));
+    return savedArray->Line(static_cast<size_t>(i));
   }
   void Reset() { counter = 0; }
 
