@@ -46,6 +46,9 @@ namespace sorvane {
 
 namespace {
 
+// The small-page end of a buffer goes back in steps of this much.
+constexpr size_t kSmallStep = size_t{256} << 10;
+
 // The system's page size; 4 KB where it cannot be asked.
 size_t SmallPageSize() {
 #if defined(__linux__)
@@ -607,12 +610,23 @@ size_t PageBuffer::ReleaseEnd(size_t released, size_t to) const {
     return to;
   if (to <= largeEnd_)
     return std::max(released, to & ~(kLargePage - 1));
-  constexpr size_t kSmallStep = size_t{256} << 10;
   const size_t from = std::max(released, largeEnd_);
   // At a page's start: the next release begins where this one ends, and no
   // page between two releases is left held.
   const size_t end = to & ~(SmallPageSize() - 1);
   return end > from && end - from >= kSmallStep ? end : from;
+}
+
+size_t PageBuffer::ReleaseFrom(size_t released) const {
+  if (ReleaseStep() == 0)
+    return released + 1;
+  // The next large page's end, if it is one; else the first page end a
+  // small step past what is back.
+  const size_t large = (released & ~(kLargePage - 1)) + kLargePage;
+  if (large <= largeEnd_)
+    return large;
+  const size_t page = SmallPageSize();
+  return (std::max(released, largeEnd_) + kSmallStep + page - 1) & ~(page - 1);
 }
 
 void PageBuffer::ReleaseInside(size_t from, size_t to) const {

@@ -53,6 +53,9 @@ public:
   // a file's end stays held while its last messages are made. Every byte
   // before `to` in builds with AddressSanitizer.
   size_t ReleaseEnd(size_t released, size_t to) const;
+  // The least `to` past `released` for which ReleaseEnd gives more than
+  // `released`: every `to` between them gives `released`.
+  size_t ReleaseFrom(size_t released) const;
 
 #if !defined(_WIN32)
   // A buffer of at least `capacity` bytes whose first `size` are those of the

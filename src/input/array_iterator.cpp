@@ -31,9 +31,4 @@ void ArrayIterator::ReleaseInside(int64_t line) {
   store.ReleaseLines(static_cast<size_t>(insideFrom_), end);
 }
 
-void ArrayIterator::ReleaseBefore(int64_t line, bool withStarts) {
-  if (savedArray)
-    savedArray->ReleaseBefore(static_cast<size_t>(std::min(line, size + 1)), withStarts);
-}
-
 } // namespace sorvane

@@ -3,6 +3,7 @@
 // past the end gives empty lines.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -67,7 +68,10 @@ public:
   int64_t size = -1;   // last index of the lines (-1 when there are none)
 
 private:
-  void ReleaseBefore(int64_t line, bool withStarts);
+  void ReleaseBefore(int64_t line, bool withStarts) {
+    if (savedArray)
+      savedArray->ReleaseBefore(static_cast<size_t>(std::min(line, size + 1)), withStarts);
+  }
   void ReleaseInside(int64_t line);
 
   std::shared_ptr<const LineStore> savedArray;

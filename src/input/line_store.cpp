@@ -517,7 +517,7 @@ void LineStore::ReleaseLines(size_t first, size_t end) const {
   data_.ReleaseInside(Start(first), to);
 }
 
-void LineStore::ReleaseBefore(size_t line, bool withStarts) const {
+void LineStore::GiveBackBefore(size_t line, bool withStarts) const {
   line = std::min(line, LineCount());
   // The starts before releasedLines_ are gone: never read them.
   if (line <= releasedLines_)
@@ -529,6 +529,7 @@ void LineStore::ReleaseBefore(size_t line, bool withStarts) const {
     data_.Release(released_, end);
     released_ = end;
   }
+  releaseFrom_ = data_.ReleaseFrom(released_);
   // The starts go with their text or after it, so that a store with nothing
   // given back (ReleasedBytes() 0) still reads whole: those of the lines
   // whose text is all given back (looked up only when more text went).

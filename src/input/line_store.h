@@ -156,7 +156,15 @@ public:
   // last reading may call it; nothing reads those lines again. With
   // `withStarts` false the starts stay, so LineAt still finds every line;
   // a later call gives them back.
-  void ReleaseBefore(size_t line, bool withStarts = true) const;
+  void ReleaseBefore(size_t line, bool withStarts = true) const {
+    // Most calls come before the next page can go back: nothing to do.
+    if (line > releasedLines_ && line < LineCount()) {
+      const size_t to = Start(line);
+      if (to > released_ && to < releaseFrom_)
+        return;
+    }
+    GiveBackBefore(line, withStarts);
+  }
   // Bytes from the text's start given back so far.
   size_t ReleasedBytes() const { return released_; }
   // The text of lines [first, end) is read for good, out of order (a piece
@@ -180,6 +188,8 @@ private:
   const char* IndexStarts(const char* p, const char* end);
   // Closes the line starts after the last byte.
   void Finish();
+  // ReleaseBefore past its quick test.
+  void GiveBackBefore(size_t line, bool withStarts) const;
 #if !defined(_WIN32)
   // Takes the open plain file `fd` as a mapping, `chunk` bytes at a time,
   // and reads on whatever was written past the size it had; false, with
@@ -194,6 +204,9 @@ private:
   size_t lineCount_ = 0;   // set when the text is complete
   mutable size_t released_ = 0;
   mutable size_t releasedLines_ = 0; // the starts before this line are given back
+  // A release ends before this text offset (PageBuffer::ReleaseFrom) while
+  // released_ stays; 0 until asked.
+  mutable size_t releaseFrom_ = 0;
   mutable std::atomic<bool> gaveBackLines_{false};
   // One entry per line plus a last entry one past the final line's end, so
   // line i spans [Start(i), Start(i + 1) - 1). Kept in 32 bits until the

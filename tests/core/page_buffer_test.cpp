@@ -216,6 +216,28 @@ TEST(PageBuffer, ReleaseEndKeepsLargePagesWhole) {
   }
 }
 
+// Below the offset ReleaseFrom names nothing goes back, at it something
+// does: from releases before, at and between the large pages' ends, at the
+// large end and in the small-page end.
+TEST(PageBuffer, ReleaseFromNamesTheFirstOffsetThatGivesBack) {
+  constexpr size_t kLarge = PageBuffer::kLargePage;
+  constexpr size_t kStep = size_t{256} << 10;
+  const PageBuffer buffer(10 * (size_t{1} << 20), 3 * (size_t{1} << 20));
+  for (const size_t released :
+       {size_t{0}, size_t{4096}, kLarge - 4096, kLarge, 2 * kLarge, 3 * kLarge, 3 * kLarge + kStep,
+        3 * kLarge + kStep + 4096, 4 * kLarge + 3 * 4096}) {
+    const size_t from = buffer.ReleaseFrom(released);
+    ASSERT_GT(from, released);
+    EXPECT_GT(buffer.ReleaseEnd(released, from), released) << released;
+    for (size_t page = released / 4096 * 4096; page < from + 4096; page += 4096)
+      for (const size_t to : {page - 1, page, page + 1}) {
+        if (to > released && to < from) {
+          ASSERT_EQ(buffer.ReleaseEnd(released, to), released) << released << " " << to;
+        }
+      }
+  }
+}
+
 #if defined(SORVANE_GLIBC_HEAPS) && defined(__linux__)
 // What /proc tells of the mapping that holds `p`.
 struct Mapping {
