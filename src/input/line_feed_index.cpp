@@ -19,8 +19,10 @@ namespace sorvane {
 
 namespace {
 
-// Bytes looked at in one step, and so the most starts one step writes.
+// Bytes looked at in one step, and so the most starts one step writes:
+// 64 by 16 at once, twice that by 32 at once.
 constexpr ptrdiff_t kStep = 64;
+constexpr ptrdiff_t kWideStep = 2 * kStep;
 
 const char* IndexBytes(const char* base, const char* p, const char* end, uint32_t*& out,
                        const uint32_t* outEnd) {
@@ -45,7 +47,7 @@ inline void PutStarts(uint64_t found, uint32_t at, uint32_t*& out) {
 }
 
 // Whole steps from `p` up to `last` while no CR shows, each writing at
-// most kStep starts; gives where it stopped: `last`, or the step that
+// most as many starts as it has bytes; gives where it stopped: `last`, or the step that
 // holds a CR.
 using IndexSteps = const char* (*)(const char* base, const char* p, const char* last,
                                    uint32_t*& out);
@@ -79,15 +81,22 @@ SORVANE_TARGET_AVX2 const char* StepsAvx2(const char* base, const char* p, const
   const __m256i cr = _mm256_set1_epi8('\r');
   uint32_t* o = out;
   auto at = static_cast<uint32_t>(p + 1 - base);
-  for (; p < last; p += kStep, at += kStep) {
+  for (; p < last; p += kWideStep, at += kWideStep) {
     const auto* in = reinterpret_cast<const __m256i*>(p);
     const __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1);
-    const __m256i crs = _mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(b, cr));
+    const __m256i c = _mm256_loadu_si256(in + 2), d = _mm256_loadu_si256(in + 3);
+    const __m256i crs =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(b, cr)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(c, cr), _mm256_cmpeq_epi8(d, cr)));
     if (!_mm256_testz_si256(crs, crs))
       break;
-    const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)));
-    const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf)));
-    PutStarts(static_cast<uint64_t>(high) << 32 | low, at, o);
+    // (A lambda would not be compiled for AVX2.)
+    const auto ma = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)));
+    const auto mb = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf)));
+    const auto mc = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, lf)));
+    const auto md = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, lf)));
+    PutStarts(static_cast<uint64_t>(mb) << 32 | ma, at, o);
+    PutStarts(static_cast<uint64_t>(md) << 32 | mc, at + kStep, o);
   }
   out = o;
   return p;
@@ -95,15 +104,15 @@ SORVANE_TARGET_AVX2 const char* StepsAvx2(const char* base, const char* p, const
 
 // As many whole steps at a time as there is surely room for; the step
 // that holds a CR, and what is left, byte by byte.
-template <IndexSteps kSteps>
+template <IndexSteps kSteps, ptrdiff_t kBytes>
 const char* IndexBySteps(const char* base, const char* p, const char* end, uint32_t*& out,
                          const uint32_t* outEnd) {
   for (;;) {
     const auto steps = std::min(static_cast<size_t>(end - p), static_cast<size_t>(outEnd - out)) /
-                       static_cast<size_t>(kStep);
+                       static_cast<size_t>(kBytes);
     if (steps == 0)
       break;
-    const char* const last = p + steps * kStep;
+    const char* const last = p + steps * kBytes;
     p = kSteps(base, p, last, out);
     if (p != last)
       break;
@@ -143,9 +152,9 @@ const char* IndexLineFeeds(LineFeedScan way, const char* base, const char* p, co
                            uint32_t*& out, const uint32_t* outEnd) {
 #if defined(SORVANE_LINE_FEED_SIMD)
   if (way == LineFeedScan::kAvx2)
-    return IndexBySteps<StepsAvx2>(base, p, end, out, outEnd);
+    return IndexBySteps<StepsAvx2, kWideStep>(base, p, end, out, outEnd);
   if (way == LineFeedScan::kSse2)
-    return IndexBySteps<StepsSse2>(base, p, end, out, outEnd);
+    return IndexBySteps<StepsSse2, kStep>(base, p, end, out, outEnd);
 #endif
   (void)way;
   return IndexBytes(base, p, end, out, outEnd);

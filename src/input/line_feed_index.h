@@ -1,7 +1,7 @@
-// The line starts of a text whose lines end in LF alone, found 64 bytes at
-// a time: 32 at once where the processor has AVX2 (asked once), else 16 at
-// once, else byte by byte. The offsets are written straight into a run of
-// free slots.
+// The line starts of a text whose lines end in LF alone, found 128 bytes at
+// a time, 32 at once, where the processor has AVX2 (asked once); else 64 at
+// a time, 16 at once; else byte by byte. The offsets are written straight
+// into a run of free slots.
 #pragma once
 
 #include <cstdint>
