@@ -386,9 +386,15 @@ TEST(LineStore, LineStartsReadRightAcrossEachBlockStepAndReleasedInPieces) {
           ASSERT_EQ(store->LineAt(start + store->Line(i).size()), i);
         }
         if (store->ReleasedBytes() > 0) {
-          // An offset in the text given back names the first line kept.
-          const std::string_view first = store->Line(store->LineAt(0));
-          EXPECT_EQ(first.data(), store->Text().data() + store->ReleasedBytes());
+          // An offset in the text given back names the last line that starts
+          // in it or at its end (text is given back by whole pages, so that
+          // line may have lost its first bytes); every later line is whole.
+          const size_t first = store->LineAt(0);
+          const char* const kept = store->Text().data() + store->ReleasedBytes();
+          EXPECT_LE(store->Line(first).data(), kept) << entries << " cut " << cut;
+          if (first + 1 < lines) {
+            EXPECT_GT(store->Line(first + 1).data(), kept) << entries << " cut " << cut;
+          }
         }
       }
       EXPECT_EQ(store->Line(lines - 1), lineText(lines - 1));
