@@ -18,23 +18,28 @@ int64_t CallReference::GetValueNoMSB() const {
 
 std::string CallReference::CallRefString(DebugLog* log) const {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string digits;
+  // "0x", up to three zeros and sixteen digits, the digits written from the end.
+  char buf[2 + 3 + 16];
+  char* const end = buf + sizeof buf;
+  char* first = end;
   auto u = static_cast<uint64_t>(value_);
   do {
-    digits.insert(digits.begin(), kDigits[u & 0xF]);
+    *--first = kDigits[u & 0xF];
     u >>= 4;
   } while (u);
-  const int64_t fill = 2 * length_ - static_cast<int64_t>(digits.size());
-  std::string out = "0x";
+  const auto count = static_cast<int64_t>(end - first);
+  const int64_t fill = 2 * length_ - count;
   if (fill >= 1 && fill <= 3) {
-    out.append(static_cast<size_t>(fill), '0');
+    for (int64_t i = 0; i < fill; ++i)
+      *--first = '0';
   } else if (fill != 0) {
     std::string report = "Alert! Invalid CallRef Size passed to CallRefString. value =";
-    report.append(digits).append(" padDigits = ").append(std::to_string(fill));
+    report.append(first, end).append(" padDigits = ").append(std::to_string(fill));
     DebugMsgBox(log, report);
   }
-  out.append(digits);
-  return out;
+  *--first = 'x';
+  *--first = '0';
+  return std::string(first, end);
 }
 
 } // namespace sorvane

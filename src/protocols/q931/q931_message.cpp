@@ -1,12 +1,17 @@
 #include "protocols/q931/q931_message.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
+#include <span>
 #include <vector>
 
+#include "core/byte_scan.h"
 #include "core/conversions.h"
 #include "core/debug_log.h"
 #include "core/line_end.h"
 #include "core/pick_lists.h"
+#include "core/string_list.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -53,35 +58,135 @@ std::vector<uint8_t> FrameOctets(std::string_view hex) {
   return octets;
 }
 
-// Whether `word` (lower case) is at `at` in `text`, letters in any case.
-bool WordAt(std::string_view text, size_t at, std::string_view word) {
-  if (at > text.size() || text.size() - at < word.size())
-    return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (ToLowerAscii(text[at + i]) != word[i])
-      return false;
-  return true;
+uint64_t Load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
 }
 
-constexpr std::string_view kIsdn = " isdn ";
+// Whether the text at `p`, which has at least `room` bytes, is `word` (lower
+// case) with its letters in any case: eight bytes at a time, folded together.
+template <size_t N> bool WordAt(const char* p, size_t room, const char (&word)[N]) {
+  constexpr size_t n = N - 1;
+  if constexpr (n < 8) {
+    // The word's bytes and, past them, zeros; the text's bytes as far.
+    uint64_t w = 0;
+    std::memcpy(&w, word, n);
+    uint64_t t = 0;
+    if (std::endian::native == std::endian::little && room >= 8)
+      t = Load8(p) & (~uint64_t{0} >> (8 * (8 - n)));
+    else
+      std::memcpy(&t, p, n);
+    return FoldAsciiWord(t) == w;
+  } else {
+    for (size_t i = 0; i + 8 <= n; i += 8)
+      if (FoldAsciiWord(Load8(p + i)) != Load8(word + i))
+        return false;
+    // The rest as the last eight bytes of the word.
+    return n % 8 == 0 || FoldAsciiWord(Load8(p + n - 8)) == Load8(word + n - 8);
+  }
+}
+
+// As above, for `at` in `text`: false where the text has no room for it.
+template <size_t N> bool WordAt(std::string_view text, size_t at, const char (&word)[N]) {
+  return at <= text.size() && text.size() - at >= N - 1 &&
+         WordAt(text.data() + at, text.size() - at, word);
+}
+
+// One byte a place must have, `offset` bytes on from it: a lower-case letter
+// there in either case, any other byte as it is.
+struct Probe {
+  size_t offset;
+  char byte;
+};
+
+// The first place at or after `from`, with `room` bytes of `text` from it,
+// whose bytes stand as `probes` (each offset below `room`) say and where
+// `fits` holds; npos when none. Sixteen places at a time where the processor
+// compares sixteen bytes at once.
+template <size_t N, typename Fits>
+size_t FirstPlace(std::string_view text, size_t from, size_t room, const Probe (&probes)[N],
+                  Fits fits) {
+  if (text.size() < room)
+    return npos;
+  const size_t last = text.size() - room;
+  const char* const t = text.data();
+  const auto folded = [](char byte) {
+    return static_cast<char>(byte >= 'a' && byte <= 'z' ? 0x20 : 0);
+  };
+  size_t p = from;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  __m128i folds[N];
+  __m128i wanted[N];
+  for (size_t k = 0; k < N; ++k) {
+    folds[k] = _mm_set1_epi8(folded(probes[k].byte));
+    wanted[k] = _mm_set1_epi8(probes[k].byte);
+  }
+  // The places of [at, at + 16) that have the probes' bytes, as bits.
+  const auto places = [&](size_t at) {
+    unsigned found = 0xFFFF;
+    for (size_t k = 0; k < N; ++k) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + probes[k].offset));
+      found &= static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, folds[k]), wanted[k])));
+    }
+    return found;
+  };
+  // Every probe's sixteen bytes from a place up to `last - 15` lie in the
+  // text; the last sixteen places end at `last`, of which only those not yet
+  // seen count.
+  if (last >= 15 && p <= last) {
+    for (; p + 15 <= last; p += 16)
+      for (unsigned found = places(p); found; found &= found - 1) {
+        const size_t at = p + static_cast<size_t>(std::countr_zero(found));
+        if (fits(at))
+          return at;
+      }
+    if (p <= last) {
+      const size_t q = last - 15;
+      for (unsigned found = places(q) >> (p - q); found; found &= found - 1) {
+        const size_t at = p + static_cast<size_t>(std::countr_zero(found));
+        if (fits(at))
+          return at;
+      }
+    }
+    return npos;
+  }
+#endif
+  for (; p <= last; ++p) {
+    bool all = true;
+    for (const Probe& probe : probes)
+      all = all && static_cast<char>(t[p + probe.offset] | folded(probe.byte)) == probe.byte;
+    if (all && fits(p))
+      return p;
+  }
+  return npos;
+}
+
+constexpr char kIsdn[] = " isdn ";
+constexpr size_t kIsdnSize = sizeof kIsdn - 1;
 constexpr size_t kHeadSize = 13; // " Q931: TX -> "
-constexpr std::string_view kPdWord = " pd = ";
-constexpr std::string_view kRefWord = "  callref = 0x";
+constexpr char kPdWord[] = " pd = ";
+constexpr char kRefWord[] = "  callref = 0x";
 constexpr size_t kTailSize = 21; // " pd = 0  callref = 0x"
 
 bool HeadAt(std::string_view line, size_t at) {
-  if (at > line.size() || line.size() - at < kHeadSize || line[at + 5] != ':' ||
-      !WordAt(line, at, " q931: "))
+  if (at > line.size() || line.size() - at < kHeadSize)
     return false;
-  const std::string_view dir = line.substr(at + 7, 2);
-  const std::string_view arrow = line.substr(at + 10, 2);
-  return (WordAt(dir, 0, "tx") || WordAt(dir, 0, "rx")) && line[at + 9] == ' ' &&
-         (arrow == "->" || arrow == "<-") && line[at + 12] == ' ';
+  const char* const p = line.data() + at;
+  const char d = ToLowerAscii(p[7]);
+  return p[5] == ':' && WordAt(p, kHeadSize, " q931: ") && (d == 't' || d == 'r') &&
+         ToLowerAscii(p[8]) == 'x' && p[9] == ' ' &&
+         ((p[10] == '-' && p[11] == '>') || (p[10] == '<' && p[11] == '-')) && p[12] == ' ';
 }
 
 bool TailAt(std::string_view line, size_t at) {
-  return at <= line.size() && line.size() - at >= kTailSize && line[at + 4] == '=' &&
-         WordAt(line, at, kPdWord) && IsDigit(line[at + 6]) && WordAt(line, at + 7, kRefWord);
+  if (at > line.size() || line.size() - at < kTailSize)
+    return false;
+  const char* const p = line.data() + at;
+  return p[4] == '=' && IsDigit(p[6]) && WordAt(p, kTailSize, kPdWord) &&
+         WordAt(p + 7, kTailSize - 7, kRefWord);
 }
 
 // The last place in [from, to] where `fits` holds, tried only where the byte
@@ -98,15 +203,22 @@ size_t LastPlace(std::string_view line, size_t from, size_t to, size_t offset, c
 } // namespace
 
 bool FindIosQ931Fields(std::string_view text, IosQ931Fields* out) {
-  for (size_t lineStart = 0; lineStart <= text.size();) {
-    size_t lineEnd = text.find('\n', lineStart);
+  // Each line's first " ISDN " counts alone: later ones of the same line
+  // leave less room. The " ISDN "s are sought through the text, and past a
+  // line that has one but does not fit, from the next line on.
+  static constexpr Probe kIsdnProbes[] = {{1, 'i'}, {3, 'd'}, {4, 'n'}};
+  for (size_t from = 0; from <= text.size();) {
+    const size_t isdn = FirstPlace(text, from, kIsdnSize, kIsdnProbes,
+                                   [&](size_t at) { return WordAt(text, at, kIsdn); });
+    if (isdn == npos)
+      return false;
+    size_t lineEnd = text.find('\n', isdn);
     if (lineEnd == npos)
       lineEnd = text.size();
-    const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    // Later " ISDN " of the same line leave less room, so only the first counts.
-    const size_t isdn = FindNoCase(line, kIsdn);
-    if (isdn != npos && line.size() >= isdn + kIsdn.size() + kHeadSize + kTailSize) {
-      const size_t first = isdn + kIsdn.size();
+    // The line as far as its end; nothing before the " ISDN " is read.
+    const std::string_view line = text.substr(0, lineEnd);
+    if (line.size() >= isdn + kIsdnSize + kHeadSize + kTailSize) {
+      const size_t first = isdn + kIsdnSize;
       // The type runs to the last tail; the address to the last head before
       // it. A tail has its "=" four bytes in, a head its colon five.
       const size_t tail = LastPlace(line, first + kHeadSize, line.size() - kTailSize, 4, '=',
@@ -124,29 +236,27 @@ bool FindIosQ931Fields(std::string_view text, IosQ931Fields* out) {
         return true;
       }
     }
-    if (lineEnd == text.size())
-      break;
-    lineStart = lineEnd + 1;
+    from = lineEnd + 1;
   }
   return false;
 }
 
 bool FindIosCauseOctet(std::string_view text, std::string_view* octet) {
-  // Each "cause i = 0x" has its only "=" eight bytes in: look at the "="s alone.
-  static constexpr std::string_view kCause = "cause i = 0x";
-  static constexpr size_t kEquals = 8;
-  for (size_t eq = text.find('=', kEquals); eq != npos; eq = text.find('=', eq + 1)) {
-    const size_t at = eq - kEquals;
-    if (!WordAt(text, at, kCause))
-      continue;
-    const size_t digits = at + kCause.size();
-    if (text.size() - digits < 7 || text.substr(digits, 4).find('\n') != npos ||
-        text.substr(digits + 4, 3) != " - ")
-      continue;
-    *octet = text.substr(digits + 2, 2);
-    return true;
-  }
-  return false;
+  // The first "cause i = 0x" followed by four bytes of its line and " - ".
+  static constexpr char kCause[] = "cause i = 0x";
+  constexpr size_t kCauseSize = sizeof kCause - 1;
+  static constexpr Probe kCauseProbes[] = {{0, 'c'}, {8, '='}};
+  const size_t at = FirstPlace(text, 0, kCauseSize, kCauseProbes, [&](size_t p) {
+    if (!WordAt(text, p, kCause))
+      return false;
+    const size_t digits = p + kCauseSize;
+    return text.size() - digits >= 7 && text.substr(digits, 4).find('\n') == npos &&
+           text.substr(digits + 4, 3) == " - ";
+  });
+  if (at == npos)
+    return false;
+  *octet = text.substr(at + kCauseSize + 2, 2);
+  return true;
 }
 
 Q931Message::Q931Message() {
@@ -297,26 +407,39 @@ void Q931Message::AddTypeValuesToPickLists(PickLists& pickLists) const {
   pickLists.msgCallRefList.Add(GetCallRefText());
 }
 
-std::string Q931Message::GetMessageTypeText(int64_t pd, int64_t type) {
+void Q931Message::AddMsgNameToPickList(StringList& list) const {
+  list.Add(MessageTypeName(protocolDiscriminator, messageType));
+}
+
+namespace {
+
+std::string_view TypeNameOf(std::span<const TypeName> rows, int64_t type) {
+  for (const TypeName& row : rows)
+    if (row.code == type)
+      return row.name;
+  return "UNKNOWN";
+}
+
+} // namespace
+
+std::string_view Q931Message::MessageTypeName(int64_t pd, int64_t type) {
   if (pd == 0x08)
-    return DecodeMessageType(type);
+    return TypeNameOf(kMessageTypes, type);
   if (pd == 0x03 || pd == 0x43)
-    return DecodeMaintMessageType(type);
+    return TypeNameOf(kMaintenanceTypes, type);
   return "UNKNOWN PD";
 }
 
+std::string Q931Message::GetMessageTypeText(int64_t pd, int64_t type) {
+  return std::string(MessageTypeName(pd, type));
+}
+
 std::string Q931Message::DecodeMessageType(int64_t type) {
-  for (const TypeName& row : kMessageTypes)
-    if (row.code == type)
-      return std::string(row.name);
-  return "UNKNOWN";
+  return std::string(TypeNameOf(kMessageTypes, type));
 }
 
 std::string Q931Message::DecodeMaintMessageType(int64_t type) {
-  for (const TypeName& row : kMaintenanceTypes)
-    if (row.code == type)
-      return std::string(row.name);
-  return "UNKNOWN";
+  return std::string(TypeNameOf(kMaintenanceTypes, type));
 }
 
 int64_t Q931Message::DecodeMessageTextToType(std::string_view name) {

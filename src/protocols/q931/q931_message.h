@@ -21,6 +21,7 @@ namespace sorvane {
 class DebugLog;
 class QsigDecoder;
 struct PickLists;
+class StringList;
 
 // A Q.931 frame of a Unified CM SDI or SDL trace line.
 struct Q931TraceFrame {
@@ -73,6 +74,8 @@ public:
   std::string GetProtocolText() const override { return protocol; }
   std::string GetMsgName() const override { return GetMessageTypeText(); }
   void AddTypeValuesToPickLists(PickLists& pickLists) const override;
+  // The name's text from its table, as GetMsgName gives it.
+  void AddMsgNameToPickList(StringList& list) const override;
 
   // The frame's hex digits: the text after its first "=", up to "|<CLID::",
   // without blanks.
@@ -81,6 +84,7 @@ public:
   static std::string FormatEntireMessage(std::string_view frameHex);
 
   // Message-type names.
+  static std::string_view MessageTypeName(int64_t pd, int64_t type);
   static std::string GetMessageTypeText(int64_t pd, int64_t type);
   static std::string DecodeMessageType(int64_t type);
   static std::string DecodeMaintMessageType(int64_t type);

@@ -20,6 +20,10 @@ TEST(CallReferenceTest, TextAndFlagFreeValue) {
       {0x81, 2, "0x0081", 0x81},
       {0, 0, "0x0", 0},
       {0x123456, 3, "0x123456", 0x11B456},
+      // All sixteen digits, and a length the digits cannot fill: not padded.
+      {-1, 8, "0xFFFFFFFFFFFFFFFF", -1},
+      {1, 4, "0x1", 1},
+      {0x123, 2, "0x0123", 0x123},
   };
   for (const Case& c : cases) {
     CallReference ref(c.value, c.length);

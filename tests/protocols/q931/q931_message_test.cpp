@@ -400,6 +400,16 @@ TEST(Q931MessageTest, IosLineScansMatchThePatterns) {
       " ISDN a Q931: TX -> b pd = 1 = callref = 0x1",
       " ISDN \xe9 Q931: RX <- \xff pd = 9  callref = 0x\xc3",
       " ISDN Q931: TX ->Q931: TX -> pd = 1  callref = 0xpd = 2  callref = 0x",
+      // High bytes and near-letters where the keywords' letters stand.
+      " \xc9SDN a Q931: TX -> b pd = 1  callref = 0x1",
+      " I\xd3"
+      "DN a Q931: TX -> b pd = 1  callref = 0x1",
+      " IS@N a Q931: TX -> b pd = 1  callref = 0x1",
+      "\xc3"
+      "ause i = 0x8090 - ",
+      "Cause \xc9 = 0x8090 - ",
+      "Cause i = 0\xd8"
+      "8090 - ",
   };
   for (const char* l : lines)
     ExpectScansAgreeWithPatterns(l);
@@ -408,6 +418,16 @@ TEST(Q931MessageTest, IosLineScansMatchThePatterns) {
                            "callref = 0x8001 Cause i = 0x8090 - Normal";
   for (size_t n = 0; n <= full.size(); ++n)
     ExpectScansAgreeWithPatterns(std::string_view(full).substr(0, n));
+  // Every place of a match against the scans' sixteen-byte steps, and a
+  // line with " ISDN " but no room before the line that fits.
+  for (size_t n = 0; n <= 40; ++n) {
+    const std::string pad(n, 'x');
+    ExpectScansAgreeWithPatterns(pad + " iSdN a Q931: tX -> b pd = 1  callref = 0x1\n" + pad +
+                                 "CAUSE i = 0x8090 - x");
+    ExpectScansAgreeWithPatterns(pad + " ISDN a\n" + pad +
+                                 " ISDN b Q931: RX <- c pd = 2  callref = 0x2\n" + pad);
+    ExpectScansAgreeWithPatterns(pad + "Cause i = 0x80" + pad + "Cause i = 0x8191 - ");
+  }
 }
 
 TEST(Q931MessageTest, AddMessageFeedsTheCallReferencePickList) {
@@ -418,6 +438,9 @@ TEST(Q931MessageTest, AddMessageFeedsTheCallReferencePickList) {
   EXPECT_TRUE(pickLists.msgCallRefList.Contains("0x8001"));
   EXPECT_TRUE(pickLists.msgCallRefList.Contains("NONE"));
   EXPECT_TRUE(pickLists.msgMessageNameList.Contains("RELEASE_COMP"));
+  // The name list takes what GetMsgName gives, an unknown discriminator's too.
+  EXPECT_TRUE(pickLists.msgMessageNameList.Contains("UNKNOWN PD"));
+  EXPECT_EQ(pickLists.msgMessageNameList.Count(), 2u);
 }
 
 } // namespace
