@@ -3,7 +3,6 @@
 #include <array>
 
 #include "core/line_end.h"
-#include "core/regex.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -52,6 +51,27 @@ std::string_view Lookup(const std::array<TypeName, N>& table, int64_t type,
 
 } // namespace
 
+bool FindBackhaulHeader(std::string_view text, std::array<std::string_view, 6>& fields) {
+  static constexpr std::string_view kMarker = "bhhdr: ";
+  // Six fields of four digits, a blank between each two.
+  static constexpr size_t kFieldsSize = 6 * 5 - 1;
+  for (size_t at = FindNoCase(text, kMarker); at != npos; at = FindNoCase(text, kMarker, at + 1)) {
+    const size_t first = at + kMarker.size();
+    if (text.size() - first < kFieldsSize)
+      return false; // later markers have less room still
+    const std::string_view rest = text.substr(first, kFieldsSize);
+    bool fits = true;
+    for (size_t i = 0; i < kFieldsSize && fits; ++i)
+      fits = i % 5 == 4 ? rest[i] == ' ' : IsHexDigit(rest[i]);
+    if (!fits)
+      continue;
+    for (size_t g = 0; g < fields.size(); ++g)
+      fields[g] = rest.substr(5 * g, 4);
+    return true;
+  }
+  return false;
+}
+
 MGCPBackhaulMessage::MGCPBackhaulMessage(std::string_view text, std::string_view addressText,
                                          const TraceTimeContext& time) {
   msgType = kMsgTypeMGCPBackhaul;
@@ -63,18 +83,12 @@ MGCPBackhaulMessage::MGCPBackhaulMessage(std::string_view text, std::string_view
   else if (text.find("Sending BhHdr") != npos)
     direction = "Out";
 
-  if (text.find("BhHdr: ") != npos) {
-    static const Regex header(
-        R"(BhHdr: ([a-f0-9][a-f0-9][a-f0-9][a-f0-9]) ([a-f0-9][a-f0-9][a-f0-9][a-f0-9]) )"
-        R"(([a-f0-9][a-f0-9][a-f0-9][a-f0-9]) ([a-f0-9][a-f0-9][a-f0-9][a-f0-9]) )"
-        R"(([a-f0-9][a-f0-9][a-f0-9][a-f0-9]) ([a-f0-9][a-f0-9][a-f0-9][a-f0-9]))");
-    Match m;
-    if (header.Search(text, m)) {
-      int64_t* const fields[] = {&ProtocolID, &MessageCategory, &MessageType,
-                                 &ChannelID,  &Version,         &Length};
-      for (int g = 1; g <= 6; ++g)
-        *fields[g - 1] = static_cast<int64_t>(LeadingHex(m.Group(g)));
-    }
+  std::array<std::string_view, 6> fields;
+  if (text.find("BhHdr: ") != npos && FindBackhaulHeader(text, fields)) {
+    int64_t* const values[] = {&ProtocolID, &MessageCategory, &MessageType,
+                               &ChannelID,  &Version,         &Length};
+    for (size_t g = 0; g < fields.size(); ++g)
+      *values[g] = static_cast<int64_t>(LeadingHex(fields[g]));
   }
 
   if (time.sdl) {

@@ -2,6 +2,7 @@
 // "BhHdr: " header and the name of its type. Nothing beyond the header is read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@
 #include "core/string_list.h"
 
 namespace sorvane {
+
+// The six fields of four hex digits, a blank before each but the first,
+// after the first "BhHdr: " (letters in any case) they follow; false when
+// no marker has them.
+bool FindBackhaulHeader(std::string_view text, std::array<std::string_view, 6>& fields);
 
 class MGCPBackhaulMessage : public Message, public CountedInstance<MGCPBackhaulMessage> {
 public:

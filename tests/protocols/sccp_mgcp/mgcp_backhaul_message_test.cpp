@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/line_end.h"
+#include "core/regex.h"
 
 using namespace sorvane;
 
@@ -93,5 +94,48 @@ TEST(MGCPBackhaulMessage, PeerAddress) {
         TraceTimeContext{"01/01/2020", c.sdl, 0, true});
     EXPECT_EQ(m.GetIPAddress(), c.ip) << c.address;
     EXPECT_EQ(m.GetMsgName(), "DL_ESTABLISH_REQ");
+  }
+}
+
+// The hand-read header takes what this pattern takes, group for group.
+TEST(MGCPBackhaulMessage, HeaderReadAsThePatternReadsIt) {
+  static const Regex header(
+      R"(BhHdr: ([a-f0-9][a-f0-9][a-f0-9][a-f0-9]) ([a-f0-9][a-f0-9][a-f0-9][a-f0-9]) )"
+      R"(([a-f0-9][a-f0-9][a-f0-9][a-f0-9]) ([a-f0-9][a-f0-9][a-f0-9][a-f0-9]) )"
+      R"(([a-f0-9][a-f0-9][a-f0-9][a-f0-9]) ([a-f0-9][a-f0-9][a-f0-9][a-f0-9]))");
+  const std::string_view texts[] = {
+      "",
+      "BhHdr: 0000 0001 0000 0005 0001 0010",
+      "x BHHDR: abcd EF01 2345 6789 aBcD 0000 tail",
+      "bhhdr: 0000 0001 0000 0005 0001 001",              // cut short
+      "BhHdr: 0000 0001 0000 0005 0001  0010",            // two blanks
+      "BhHdr:  0000 0001 0000 0005 0001 0010",            // blank before the first
+      "BhHdr: 0000 0001 000g 0005 0001 0010",             // not hex
+      "BhHdr: 0000 0001 0000 0005 0001 00100",            // a fifth digit: taken as four
+      "BhHdr: 0000 0001\n0000 0005 0001 0010",            // a line end
+      "BhHdr: 0000 \xc1\xc2\xc3\xc4 0000 0005 0001 0010", // high bytes
+      "BhHdr: 12 BhHdr: 0000 0001 0000 0005 0001 0010",
+      "BhHdr: BhHdr: 0000 0001 0000 0005 0001 0010 BhHdr: 1111 1111 1111 1111 1111 1111",
+      "BhHd: 0000 0001 0000 0005 0001 0010",
+  };
+  for (std::string_view text : texts) {
+    SCOPED_TRACE(std::string(text));
+    Match m;
+    std::array<std::string_view, 6> fields;
+    const bool found = FindBackhaulHeader(text, fields);
+    ASSERT_EQ(found, header.Search(text, m));
+    for (int g = 1; found && g <= 6; ++g) {
+      EXPECT_EQ(fields[static_cast<size_t>(g - 1)], m.Group(g)) << "group " << g;
+      EXPECT_EQ(fields[static_cast<size_t>(g - 1)].data() - text.data(),
+                static_cast<ptrdiff_t>(m.Start(g)));
+    }
+  }
+  // Every cut of a full header.
+  const std::string_view full = "BhHdr: 0000 0001 0000 0005 0001 0010";
+  for (size_t n = 0; n <= full.size(); ++n) {
+    Match m;
+    std::array<std::string_view, 6> fields;
+    EXPECT_EQ(FindBackhaulHeader(full.substr(0, n), fields), header.Search(full.substr(0, n), m))
+        << n;
   }
 }
