@@ -58,17 +58,62 @@ bool ReadVcsHost(std::string_view line, std::string_view& host) {
   return true;
 }
 
-// First capture of `re` in `text`, when the pattern matched with one.
-bool Capture(const Regex& re, std::string_view text, Match& m) {
-  return re.Search(text, m) && m.GroupCount() > 1;
+// The rest of `line` after the first `marker` (lower case; letters in any
+// case) in it; false when there is none.
+bool RestAfter(std::string_view line, std::string_view marker, std::string_view& out) {
+  const size_t at = FindNoCase(line, marker);
+  if (at == npos)
+    return false;
+  out = line.substr(at + marker.size());
+  return true;
+}
+
+// First capture of `re` in `line`: where "." may stop before a line's end,
+// the pattern reads it.
+bool Capture(const Regex& re, std::string_view line, std::string_view& out) {
+  Match m;
+  if (!re.Search(line, m) || m.GroupCount() <= 1)
+    return false;
+  out = m.Group(1);
+  return true;
 }
 
 } // namespace
 
+bool ReadRasName(std::string_view line, std::string_view& name) {
+  if (!Regex::LinesEndAtLfOnly()) {
+    static const Regex ras(R"(value RasMessage ::= (.*) :)");
+    return Capture(ras, line, name);
+  }
+  static constexpr std::string_view kMarker = "value rasmessage ::= ";
+  std::string_view rest;
+  if (!RestAfter(line, kMarker, rest))
+    return false;
+  // The name runs to the last " :" of the line.
+  const size_t end = rest.rfind(" :");
+  if (end == npos)
+    return false;
+  name = rest.substr(0, end);
+  return true;
+}
+
+bool ReadQ931TypeName(std::string_view line, std::string_view& name) {
+  if (!Regex::LinesEndAtLfOnly()) {
+    static const Regex type(R"(Message Type: (.*))");
+    return Capture(type, line, name);
+  }
+  return RestAfter(line, "message type: ", name);
+}
+
+bool ReadCallRefDigits(std::string_view line, std::string_view& digits) {
+  if (!Regex::LinesEndAtLfOnly()) {
+    static const Regex ref(R"(Call reference value: 0x(.*))");
+    return Capture(ref, line, digits);
+  }
+  return RestAfter(line, "call reference value: 0x", digits);
+}
+
 H225Message::H225Message(std::string_view block) {
-  static const Regex ras(R"(value RasMessage ::= (.*) :)");
-  static const Regex type(R"(Message Type: (.*))");
-  static const Regex ref(R"(Call reference value: 0x(.*))");
   static const Regex address(R"re((Src|Dst)-ip="(\d*.\d*.\d*.\d*)"  (Src|Dst)-port="(\d*)")re");
   msgType = kMsgTypeH225;
   bool complete = true;
@@ -86,7 +131,6 @@ H225Message::H225Message(std::string_view block) {
     lines[count] = line;
     from = end == npos ? npos : end + 1;
   }
-  Match m;
   if (count >= 3) {
     SetVcsTimestamp(lines[0]);
     if (std::string_view host; ReadVcsHost(lines[0], host))
@@ -100,16 +144,14 @@ H225Message::H225Message(std::string_view block) {
     }
     if (lines[1].find("RAS PDU") != npos) {
       found = "RAS";
-      if (Capture(ras, lines[2], m))
-        name = m.Group(1);
+      ReadRasName(lines[2], name);
     } else if (lines[1].find("H.225 PDU") != npos) {
       found = "H225";
       if (lines[2].find("Q931") != npos && count >= 6) {
-        if (Capture(type, lines[4], m))
-          name = m.Group(1);
-        if (count > 6 && Capture(ref, lines[6], m)) {
+        ReadQ931TypeName(lines[4], name);
+        if (std::string_view digits; count > 6 && ReadCallRefDigits(lines[6], digits)) {
           std::string frame = "0802";
-          frame.append(m.Group(1));
+          frame.append(digits);
           callRef.emplace(frame);
         }
       }

@@ -18,6 +18,16 @@ namespace sorvane {
 
 struct PickLists;
 
+// The heading lines of a VCS H.225 block, each read from one line without
+// its line end; keywords in any letter case. False when the line lacks the
+// keyword (or the RAS name its closing " :").
+// The RAS message name in "value RasMessage ::= <name> :", to the last " :".
+bool ReadRasName(std::string_view line, std::string_view& name);
+// The Q.931 message name after "Message Type: ", to the line's end.
+bool ReadQ931TypeName(std::string_view line, std::string_view& name);
+// The hex digits after "Call reference value: 0x", to the line's end.
+bool ReadCallRefDigits(std::string_view line, std::string_view& digits);
+
 class H225Message : public Message, public CountedInstance<H225Message> {
 public:
   static constexpr std::string_view kCensusName = "H225Message";

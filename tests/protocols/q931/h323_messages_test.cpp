@@ -236,6 +236,65 @@ TEST(H225MessageTest, HeadingAndAddressReadAsTheirPatternsReadThem) {
   }
 }
 
+// The heading lines read by hand give what their patterns capture.
+TEST(H225MessageTest, HeadingLinesReadAsTheirPatternsReadThem) {
+  struct Reader {
+    const char* pattern;
+    bool (*read)(std::string_view, std::string_view&);
+  };
+  const Reader readers[] = {
+      {R"(value RasMessage ::= (.*) :)", ReadRasName},
+      {R"(Message Type: (.*))", ReadQ931TypeName},
+      {R"(Call reference value: 0x(.*))", ReadCallRefDigits},
+  };
+  const std::string_view lines[] = {
+      "",
+      "value RasMessage ::= registrationRequest : {",
+      "  VALUE rasmessage ::= gatekeeperRequest :",
+      "value RasMessage ::= a : b : {",
+      "value RasMessage ::= : {",
+      "value RasMessage ::=  :",
+      "value RasMessage ::= x:",
+      "value RasMessage ::= x",
+      "value RasMessage :: x :",
+      "value RasMessage ::= value RasMessage ::= y :",
+      "value RasMessage ::= \xe9\xff :\r",
+      "value RasMessage ::= a\rb : c",
+      "  Message Type: Setup Ack",
+      "message type: ",
+      "Message Type:Setup",
+      "Message  Type: Setup",
+      "MESSAGE TYPE: Message Type: \xc3\r",
+      "Message Type",
+      "Call reference value: 0x8012",
+      "CALL REFERENCE VALUE: 0X",
+      "Call reference value: 0x",
+      "Call reference value: 8012",
+      "Call reference value: 0x0x12 \xff",
+      "Call reference value: 0",
+  };
+  for (const Reader& r : readers) {
+    const Regex re(r.pattern);
+    for (std::string_view line : lines) {
+      SCOPED_TRACE(std::string(r.pattern) + " on " + std::string(line));
+      Match m;
+      std::string_view got;
+      const bool found = r.read(line, got);
+      ASSERT_EQ(found, re.Search(line, m));
+      if (found) {
+        EXPECT_EQ(got, m.Group(1));
+        EXPECT_EQ(got.data() - line.data(), static_cast<ptrdiff_t>(m.Start(1)));
+      }
+      // Every cut of the line.
+      for (size_t n = 0; n < line.size(); ++n) {
+        Match cut;
+        std::string_view part;
+        EXPECT_EQ(r.read(line.substr(0, n), part), re.Search(line.substr(0, n), cut)) << n;
+      }
+    }
+  }
+}
+
 // Messages made empty and then set, as the filters' tests make them; the
 // Q.931-only fields read empty or zero on every message.
 TEST(H225MessageTest, SettersAndQ931OnlyFields) {
