@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/line_end.h"
+#include "core/string_list.h"
 #include "core/text.h"
 
 namespace sorvane {
@@ -133,6 +134,13 @@ MGCPMessage::MGCPMessage(std::string_view text, const TraceTimeContext& time)
 std::string MGCPMessage::DecodeMessageName(std::string_view name) {
   const Verb* v = FindVerb(name);
   return std::string(v ? v->longName : name);
+}
+
+void MGCPMessage::AddMsgNameToPickList(StringList& list) const {
+  const Verb* v = FindVerb(messageName);
+  const std::string_view name = v ? v->longName : std::string_view(messageName);
+  if (!name.empty())
+    list.Add(name);
 }
 
 std::string MGCPMessage::GetEndpointID() const {

@@ -14,6 +14,8 @@
 
 namespace sorvane {
 
+class StringList;
+
 class MGCPMessage : public Message, public CountedInstance<MGCPMessage> {
 public:
   static constexpr std::string_view kCensusName = "MGCPMessage";
@@ -24,6 +26,8 @@ public:
   std::string GetDirection() const override { return direction; }
   std::string GetProtocolText() const override { return "MGCP"; }
   std::string GetMsgName() const override { return GetDecodedMessageName(); }
+  // The name GetMsgName gives, without making it.
+  void AddMsgNameToPickList(StringList& list) const override;
 
   // The long name of a verb ("CreateConnection (CRCX)"), any other name unchanged.
   static std::string DecodeMessageName(std::string_view name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/line_end.h"
+#include "core/string_list.h"
 
 using namespace sorvane;
 
@@ -81,6 +82,13 @@ TEST(MGCPMessage, LineShapes) {
     EXPECT_EQ(m.IsCommand(), c.command) << c.line1;
     EXPECT_EQ(m.GetDirection(), "In");
     EXPECT_EQ(m.GetNumParameterLines(), 0);
+    // The name list takes the decoded name, and nothing for an empty one.
+    StringList names;
+    m.AddMsgNameToPickList(names);
+    const std::vector<std::string> listed = c.decoded.empty()
+                                                ? std::vector<std::string>{}
+                                                : std::vector<std::string>{std::string(c.decoded)};
+    EXPECT_EQ(names.Values(), listed) << c.line1;
   }
 }
 
