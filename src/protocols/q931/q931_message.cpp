@@ -1,5 +1,6 @@
 #include "protocols/q931/q931_message.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -50,11 +51,25 @@ std::string HexNoZeros(int64_t v) {
   return out;
 }
 
+// Each byte's value as a hex digit, or -1.
+constexpr std::array<int8_t, 256> kHexValues = [] {
+  std::array<int8_t, 256> values{};
+  for (int c = 0; c < 256; ++c)
+    values[static_cast<size_t>(c)] = static_cast<int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                                         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                                : -1);
+  return values;
+}();
+
 // The frame's octets: whole hex pairs, each read as far as it is hex.
 std::vector<uint8_t> FrameOctets(std::string_view hex) {
   std::vector<uint8_t> octets(hex.size() / 2);
-  for (size_t i = 0; i < octets.size(); ++i)
-    octets[i] = static_cast<uint8_t>(LeadingHex(hex.substr(2 * i, 2)));
+  for (size_t i = 0; i < octets.size(); ++i) {
+    const int high = kHexValues[static_cast<unsigned char>(hex[2 * i])];
+    const int low = kHexValues[static_cast<unsigned char>(hex[2 * i + 1])];
+    octets[i] = static_cast<uint8_t>(high < 0 ? 0 : low < 0 ? high : high * 16 + low);
+  }
   return octets;
 }
 
@@ -362,11 +377,15 @@ std::string Q931Message::CreateFrameString(std::string_view text) {
   const size_t clid = rest.find("|<CLID::");
   if (clid != npos)
     rest = rest.substr(0, clid);
-  std::string out;
-  out.reserve(rest.size());
-  for (char c : rest)
-    if (c != ' ')
-      out.push_back(c);
+  // Every byte written, the write place moved past all but blanks.
+  std::string out(rest.size(), '\0');
+  char* const first = out.data();
+  char* next = first;
+  for (char c : rest) {
+    *next = c;
+    next += c != ' ';
+  }
+  out.resize(static_cast<size_t>(next - first));
   return out;
 }
 

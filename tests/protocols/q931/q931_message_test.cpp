@@ -172,6 +172,35 @@ TEST(Q931MessageTest, FrameStringAndProtocol) {
   EXPECT_EQ(Frame("08 00 05", "SIP")->GetProtocol(), "Unknown");
 }
 
+// A pair of frame digits is read as far as it is hex: "8G" is 0x08, "G8"
+// is 0; the elements decode as from those octets written plainly.
+TEST(Q931MessageTest, FrameOctetsReadAsFarAsTheyAreHex) {
+  struct Case {
+    const char* odd;
+    const char* plain;
+  } cases[] = {
+      {"08 02 80 01 5A 08 02 8G 9z", "08 02 80 01 5A 08 02 08 09"},
+      {"08 02 80 01 5A 08 02 G0 \xff\xff", "08 02 80 01 5A 08 02 00 00"},
+      {"08 02 80 01 5A 08 02 aB cd", "08 02 80 01 5A 08 02 AB CD"},
+      {"08 02 80 01 5A 08 0\x80 80 90", "08 02 80 01 5A 08 00 80 90"},
+      {"08 02 80 01 5A 08 02 80 9", "08 02 80 01 5A 08 02 80"},
+      {"08  02 80 01 5A 70 03 81 3- -1", "08 02 80 01 5A 70 03 81 03 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.odd);
+    const auto odd = Frame(c.odd);
+    const auto plain = Frame(c.plain);
+    EXPECT_EQ(Ids(*odd), Ids(*plain));
+    EXPECT_EQ(odd->GetHasCause(), plain->GetHasCause());
+    EXPECT_EQ(odd->GetCause(), plain->GetCause());
+    const auto& a = odd->GetIEList()->Elements();
+    const auto& b = plain->GetIEList()->Elements();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+      EXPECT_EQ(a[i].Decode(nullptr), b[i].Decode(nullptr)) << i;
+  }
+}
+
 TEST(Q931MessageTest, MessageTypeNames) {
   EXPECT_EQ(Q931Message::GetMessageTypeText(0x43, 0x0F), "SERVICE");
   EXPECT_EQ(Q931Message::GetMessageTypeText(0x03, 0x07), "SERVICE ACK");
