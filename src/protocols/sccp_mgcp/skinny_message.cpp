@@ -220,8 +220,8 @@ SkinnyMessage::SkinnyMessage(std::string_view line, const TraceTimeContext& time
   for (size_t st = line.find("Station"); st != npos && !(stationInit && stationD);
        st = line.find("Station", st + 7)) {
     const std::string_view after = line.substr(st + 7);
-    stationInit = stationInit || StartsWith(after, "Init:");
-    stationD = stationD || StartsWith(after, "D:");
+    stationInit = stationInit || after.starts_with("Init:");
+    stationD = stationD || after.starts_with("D:");
   }
 
   if (line.find("InboundStim - KeepAliveMessage") != npos) {
@@ -322,11 +322,11 @@ bool SkinnyMessage::IsValidSCCPMsgName(std::string_view token) {
   case '-':
     return false;
   case 'S':
-    if (StartsWith(token, "Sending"))
+    if (token.starts_with("Sending"))
       return false;
     break;
   case 'T':
-    if (StartsWith(token, "TCPPid"))
+    if (token.starts_with("TCPPid"))
       return false;
     break;
   default:
@@ -347,9 +347,9 @@ void SkinnyMessage::SetMessageName(std::string_view input) {
     name = "StartMediaTransmission";
   if (name.find("alarmSeverity=") != npos)
     name = "StationAlarm";
-  if (StartsWith(name, "Broken"))
+  if (name.starts_with("Broken"))
     name = "Socket Broken";
-  if (StartsWith(name, "restart0_"))
+  if (name.starts_with("restart0_"))
     name.remove_prefix(9);
   name = Trim(name);
 
@@ -365,13 +365,13 @@ void SkinnyMessage::SetMessageName(std::string_view input) {
     }
   }
 
-  if (StartsWith(name, "StationRegisterMessageId"))
+  if (name.starts_with("StationRegisterMessageId"))
     name = "Register";
-  if (StartsWith(name, "SoftkeySets["))
+  if (name.starts_with("SoftkeySets["))
     okToAddMessage = false;
   if (name.size() == 15 && EqualsNoCase(name.substr(0, 3), "SEP"))
     okToAddMessage = false;
-  if (StartsWith(name, "star_MediaExchangeAgenaOpenLogicalChannel"))
+  if (name.starts_with("star_MediaExchangeAgenaOpenLogicalChannel"))
     okToAddMessage = false;
 
   std::string stored(name); // `input` may view the current name
