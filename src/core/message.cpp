@@ -139,77 +139,110 @@ struct ClockFields {
   int64_t hour = 0, minute = 0, second = 0, msec = 0;
 };
 
-// "HH:MM:SS.mmm" by position; other lengths leave zeros.
 // The number in `len` characters at the 1-based `start`: read straight when
-// they are all digits, else as the leading number of that part.
-int64_t FieldNum(std::string_view t, size_t start, size_t len) {
+// they are all digits, else as the leading number of that part (and `digits`
+// cleared).
+int64_t FieldNum(std::string_view t, size_t start, size_t len, bool& digits) {
   int64_t v = 0;
   for (size_t k = start - 1; k < start - 1 + len; ++k) {
-    if (!IsDigit(t[k]))
+    if (!IsDigit(t[k])) {
+      digits = false;
       return Num(Mid(t, static_cast<int64_t>(start), static_cast<int64_t>(len)));
+    }
     v = v * 10 + (t[k] - '0');
   }
   return v;
 }
 
-ClockFields ReadClock(std::string_view t) {
+// "HH:MM:SS.mmm" by position; other lengths leave zeros. `plain`: the
+// length is right, the separators are in place and the fields all digits.
+ClockFields ReadClock(std::string_view t, bool& plain) {
   ClockFields f;
-  if (t.size() == 12) {
-    f.hour = FieldNum(t, 1, 2);
-    f.minute = FieldNum(t, 4, 2);
-    f.second = FieldNum(t, 7, 2);
-    f.msec = FieldNum(t, 10, 3);
+  plain = t.size() == 12;
+  if (plain) {
+    f.hour = FieldNum(t, 1, 2, plain);
+    f.minute = FieldNum(t, 4, 2, plain);
+    f.second = FieldNum(t, 7, 2, plain);
+    f.msec = FieldNum(t, 10, 3, plain);
+    plain = plain && t[2] == ':' && t[5] == ':' && t[8] == '.';
   }
   return f;
 }
 
-// "MM/DD/YYYY" by position; other lengths leave zeros.
-void ReadDate(std::string_view d, int64_t& year, int64_t& month, int64_t& day) {
+// "MM/DD/YYYY" by position; other lengths leave zeros; `plain` as above.
+void ReadDate(std::string_view d, int64_t& year, int64_t& month, int64_t& day, bool& plain) {
   year = month = day = 0;
-  if (d.size() == 10) {
-    month = FieldNum(d, 1, 2);
-    day = FieldNum(d, 4, 2);
-    year = FieldNum(d, 7, 4);
+  plain = d.size() == 10;
+  if (plain) {
+    month = FieldNum(d, 1, 2, plain);
+    day = FieldNum(d, 4, 2, plain);
+    year = FieldNum(d, 7, 4, plain);
+    plain = plain && d[2] == '/' && d[5] == '/';
   }
+}
+
+int64_t DaysInMonth(int64_t year, int64_t month) {
+  if (month == 2)
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0) ? 29 : 28;
+  return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
+}
+
+// The local time of a Unified CM date and clock. `derived`: the two, joined
+// by a blank, are the text FormatTimestamp gives for that time (plain and
+// with no field out of its range), so none need be kept.
+int64_t UcmLocalTime(std::string_view date, std::string_view clock, bool& derived) {
+  bool plainClock, plainDate;
+  const ClockFields c = ReadClock(clock, plainClock);
+  int64_t year, month, day;
+  ReadDate(date, year, month, day, plainDate);
+  derived = plainClock && plainDate && month >= 1 && month <= 12 && day >= 1 &&
+            day <= DaysInMonth(year, month) && c.hour < 24 && c.minute < 60 && c.second < 60;
+  // A trace's lines mostly share their date.
+  thread_local CivilDayMemo days;
+  return days.Seconds1904(year, month, day, c.hour, c.minute, c.second) * 1000 + c.msec;
 }
 
 } // namespace
 
 void Message::SetTimestamp(std::string_view line, const TraceTimeContext& time) {
-  const size_t c = line.find('C');
+  // Up to the first "C" before the first "|", else up to that "|".
   const size_t b = line.find('|');
   size_t n = 0;
-  if (b != npos)
-    n = (c != npos && c < b) ? c : b;
+  if (b != npos) {
+    const size_t c = line.substr(0, b).find('C');
+    n = c != npos ? c : b;
+  }
   const std::string_view head = Trim(line.substr(0, n));
   const size_t s = head.find(' ');
   const std::string_view datePart = s == npos ? std::string_view() : head.substr(0, s);
   const std::string_view timePart = s == npos ? head : head.substr(s + 1);
-  const ClockFields clock = ReadClock(timePart);
-  int64_t year, month, day;
-  ReadDate(datePart, year, month, day);
-  const int64_t local =
-      CivilToSeconds1904(year, month, day, clock.hour, clock.minute, clock.second) * 1000 +
-      clock.msec;
+  bool derived;
+  const int64_t local = UcmLocalTime(datePart, timePart, derived);
   epochMsecTimestamp = local;
   epochMsecTimestampGmt = local - time.gmtOffset * 1000;
-  SetTimeStampText(head);
+  if (derived)
+    UseDerivedTimestamp();
+  else
+    SetTimeStampText(head);
 }
 
 void Message::SetSdlTimestamp(std::string_view line, const TraceTimeContext& time) {
   const std::string_view date = time.date;
   // The second "|" field; the scan stops there, however long the text.
-  const std::string_view timePart =
-      line.find('|') != std::string_view::npos ? Trim(Field(line, '|', 1)) : "";
-  const ClockFields clock = ReadClock(timePart);
-  int64_t year, month, day;
-  ReadDate(date, year, month, day);
-  const int64_t local =
-      CivilToSeconds1904(year, month, day, clock.hour, clock.minute, clock.second) * 1000 +
-      clock.msec;
+  std::string_view timePart = "";
+  if (const size_t first = line.find('|'); first != npos) {
+    const size_t second = line.find('|', first + 1);
+    timePart = Trim(line.substr(first + 1, second == npos ? npos : second - first - 1));
+  }
+  bool derived;
+  const int64_t local = UcmLocalTime(date, timePart, derived);
   epochMsecTimestamp = local;
   usingGlobalGmtOffset = time.useDefaultOffset;
   epochMsecTimestampGmt = local - time.gmtOffset * 1000;
+  if (derived) {
+    UseDerivedTimestamp();
+    return;
+  }
   char shortText[64];
   const size_t size = date.size() + 1 + timePart.size();
   if (size <= sizeof shortText) {
@@ -274,31 +307,59 @@ size_t RunStart(std::string_view t, size_t end, bool digits) {
   return end;
 }
 
-// The stamp "Mon +D[ Y] hh:mm:ss" whose clock starts at `h` (the clock and
-// the blank before it already checked), read back from the clock: every
-// field is a whole run, so each clock ends at most one stamp of each shape.
-// `withYear` picks the shape; the fields go to `f` when it is there.
-bool IosStampBefore(std::string_view t, size_t h, bool withYear, FoundTime* f) {
-  const size_t blank = h - 1;
-  size_t dayEnd = blank;
-  if (withYear) {
-    const size_t yearStart = RunStart(t, blank, true);
-    if (yearStart == blank || yearStart < 2 || t[yearStart - 1] != ' ' ||
-        !IsAsciiDigit(t[yearStart - 2]))
-      return false;
-    f->year = t.substr(yearStart, blank - yearStart);
-    dayEnd = yearStart - 1;
-  }
-  const size_t dayStart = RunStart(t, dayEnd, true);
+// The run of digits from `start` to `end` as LeadingNumber reads it.
+int64_t RunNumber(std::string_view t, size_t start, size_t end) {
+  // Eighteen digits always fit.
+  if (end - start > 18)
+    return Num(t.substr(start, end - start));
+  int64_t v = 0;
+  for (size_t i = start; i < end; ++i)
+    v = v * 10 + (t[i] - '0');
+  return v;
+}
+
+// Where a stamp "Mon +D[ Y] hh:mm:ss" has its fields.
+struct IosStampAt {
+  size_t clock = npos; // the hour's first digit; npos for no stamp
+  size_t dayStart = 0, dayEnd = 0;
+  size_t yearStart = 0, yearEnd = 0; // an empty run for no year
+  int month = 0;
+};
+
+// The month name that ends, after one or more blanks, just before
+// `dayStart`: its number, 0 for none.
+int MonthBefore(std::string_view t, size_t dayStart) {
   const size_t blanks = RunStart(t, dayStart, false);
-  if (dayStart == dayEnd || blanks == dayStart || blanks < 3 || MonthNumberAt(t, blanks - 3) == 0)
+  if (blanks == dayStart || blanks < 3)
+    return 0;
+  return MonthNumberAt(t, blanks - 3);
+}
+
+// The stamp of each shape, with and without a year, whose clock starts at
+// `h` (the clock and the blank before it already checked), read back from
+// the clock: every field is a whole run, so each clock ends at most one
+// stamp of each shape. `run` starts the digits before that blank.
+bool IosStampWithoutYear(std::string_view t, size_t h, size_t run, IosStampAt& s) {
+  const int month = MonthBefore(t, run);
+  if (month == 0)
     return false;
-  f->hasYear = withYear;
-  f->month = t.substr(blanks - 3, 3);
-  f->day = t.substr(dayStart, dayEnd - dayStart);
-  f->hour = t.substr(h, 2);
-  f->minute = t.substr(h + 3, 2);
-  f->second = t.substr(h + 6, 2);
+  s = {.clock = h, .dayStart = run, .dayEnd = h - 1, .month = month};
+  return true;
+}
+
+bool IosStampWithYear(std::string_view t, size_t h, size_t run, IosStampAt& s) {
+  if (run < 2 || t[run - 1] != ' ' || !IsAsciiDigit(t[run - 2]))
+    return false;
+  const size_t dayStart = RunStart(t, run - 1, true);
+  const int month = MonthBefore(t, dayStart);
+  if (month == 0)
+    return false;
+  s = {.clock = h,
+       .dayStart = dayStart,
+       .dayEnd = run - 1,
+       .yearStart = run,
+       .yearEnd = h - 1,
+       .month = month};
   return true;
 }
 
@@ -324,10 +385,7 @@ void Message::SetIosTimestamp(std::string_view text) {
   // clock after a blank; clocks are taken left to right, so the first one
   // that ends a stamp of a shape gives that shape's first match. A stamp of
   // the first shape ends the walk.
-  // Each shape's first clock; its fields are read once, for the shape taken.
-  constexpr size_t kNone = std::string_view::npos;
-  size_t clockOf[4] = {kNone, kNone, kNone, kNone};
-  FoundTime stamp;
+  IosStampAt shapes[4];
   for (size_t c = FindBytePair(text, ':', 3); c != std::string_view::npos;
        c = FindBytePair(text, ':', 3, c + 1)) {
     // `c` as the clock's first colon: "d d : d d : d d" around it.
@@ -336,35 +394,56 @@ void Message::SetIosTimestamp(std::string_view text) {
         !IsAsciiDigit(text[c + 4]) || !IsAsciiDigit(text[c + 5]))
       continue;
     const size_t h = c - 2;
+    // Every shape has digits before the clock's blank.
+    const size_t run = RunStart(text, h - 1, true);
+    if (run == h - 1)
+      continue;
     const bool msec = text.size() - c >= 10 && text[c + 6] == '.' && IsAsciiDigit(text[c + 7]) &&
                       IsAsciiDigit(text[c + 8]) && IsAsciiDigit(text[c + 9]);
     for (const bool withYear : {false, true}) {
       // Shapes 1 and 4 have no year, 2 and 3 one; 1 and 2 the fraction.
-      const int fraction = withYear ? 1 : 0;
-      const int whole = withYear ? 2 : 3;
-      if ((clockOf[whole] != kNone && (clockOf[fraction] != kNone || !msec)) ||
-          !IosStampBefore(text, h, withYear, &stamp))
+      IosStampAt& fraction = shapes[withYear ? 1 : 0];
+      IosStampAt& whole = shapes[withYear ? 2 : 3];
+      if (whole.clock != npos && (fraction.clock != npos || !msec))
         continue;
-      if (clockOf[whole] == kNone)
-        clockOf[whole] = h;
-      if (msec && clockOf[fraction] == kNone)
-        clockOf[fraction] = h;
+      IosStampAt found;
+      if (!(withYear ? IosStampWithYear(text, h, run, found)
+                     : IosStampWithoutYear(text, h, run, found)))
+        continue;
+      if (whole.clock == npos)
+        whole = found;
+      if (msec && fraction.clock == npos)
+        fraction = found;
     }
-    if (clockOf[0] != kNone)
+    if (shapes[0].clock != npos)
       break;
   }
-  FoundTime f;
+  int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+  bool hasYear = false;
   for (int k = 0; k < 4; ++k) {
-    if (clockOf[k] == kNone)
+    const IosStampAt& s = shapes[k];
+    if (s.clock == npos)
       continue;
-    IosStampBefore(text, clockOf[k], k == 1 || k == 2, &f);
-    f.msec = k < 2 ? text.substr(clockOf[k] + 9, 3) : std::string_view("0");
+    const auto two = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    hasYear = s.yearEnd != s.yearStart;
+    if (hasYear)
+      year = RunNumber(text, s.yearStart, s.yearEnd);
+    month = s.month;
+    day = RunNumber(text, s.dayStart, s.dayEnd);
+    hour = two(s.clock);
+    minute = two(s.clock + 3);
+    second = two(s.clock + 6);
+    if (k < 2)
+      ms = two(s.clock + 9) * 10 + (text[s.clock + 11] - '0');
     break;
   }
-  const int64_t year = f.hasYear ? Num(f.year) : CurrentLocalYear();
-  const int64_t secs = CivilToSeconds1904(year, MonthNumberAt(f.month, 0), Num(f.day), Num(f.hour),
-                                          Num(f.minute), Num(f.second));
-  epochMsecTimestamp = epochMsecTimestampGmt = secs * 1000 + Num(f.msec);
+  if (!hasYear)
+    year = CurrentLocalYear();
+  // A log's entries mostly share their date; stamps with a year and without
+  // one may take turns.
+  thread_local CivilDayMemo days[2];
+  epochMsecTimestamp = epochMsecTimestampGmt =
+      days[hasYear].Seconds1904(year, month, day, hour, minute, second) * 1000 + ms;
   UseDerivedTimestamp();
 }
 

@@ -127,6 +127,106 @@ TEST(MessageTimes, SdiLinesTakeTheDefaultOffsetLikeSdlLines) {
   }
 }
 
+namespace {
+
+// The Unified CM reading as first written: each field by position, all
+// digits or else its leading number; another length reads as zeros.
+int64_t UcmFieldAsFirstRead(std::string_view t, size_t start, size_t len) {
+  for (size_t k = start - 1; k < start - 1 + len; ++k)
+    if (!IsDigit(t[k]))
+      return LeadingNumber(Mid(t, static_cast<int64_t>(start), static_cast<int64_t>(len)));
+  return LeadingNumber(t.substr(start - 1, len));
+}
+
+int64_t UcmTimeAsFirstRead(std::string_view date, std::string_view clock) {
+  int64_t f[7] = {};
+  if (date.size() == 10) {
+    f[0] = UcmFieldAsFirstRead(date, 7, 4);
+    f[1] = UcmFieldAsFirstRead(date, 1, 2);
+    f[2] = UcmFieldAsFirstRead(date, 4, 2);
+  }
+  if (clock.size() == 12) {
+    f[3] = UcmFieldAsFirstRead(clock, 1, 2);
+    f[4] = UcmFieldAsFirstRead(clock, 4, 2);
+    f[5] = UcmFieldAsFirstRead(clock, 7, 2);
+    f[6] = UcmFieldAsFirstRead(clock, 10, 3);
+  }
+  return CivilToSeconds1904(f[0], f[1], f[2], f[3], f[4], f[5]) * 1000 + f[6];
+}
+
+} // namespace
+
+// SDI and SDL stamps, plain and odd, read as they were first read: the time
+// from the fields, and the text shown as the trace wrote it, whether or not
+// it is the text the time formats to.
+TEST(MessageTimes, UnifiedCmStampsReadAsFirstRead) {
+  std::vector<std::pair<std::string, std::string>> stamps = {
+      {"03/07/2016", "10:00:00.000"},
+      {"03/07/2016", "10:00:00.001"},
+      {"03/07/2016", "23:59:59.999"},
+      {"03/08/2016", "00:00:00.000"},
+      {"02/29/2016", "12:00:00.000"},
+      {"02/29/2015", "12:00:00.000"},
+      {"02/29/1900", "12:00:00.000"},
+      {"02/29/2000", "12:00:00.000"},
+      {"02/28/1900", "12:00:00.000"},
+      {"12/31/1999", "23:59:59.999"},
+      {"01/01/2000", "00:00:00.000"},
+      {"12/31/9999", "23:59:59.999"},
+      {"01/01/0000", "00:00:00.000"},
+      {"00/01/2016", "10:00:00.000"},
+      {"13/01/2016", "10:00:00.000"},
+      {"01/00/2016", "10:00:00.000"},
+      {"01/32/2016", "10:00:00.000"},
+      {"04/31/2016", "10:00:00.000"},
+      {"04/30/2016", "24:00:00.000"},
+      {"04/30/2016", "23:60:00.000"},
+      {"04/30/2016", "23:59:60.000"},
+      {"99/99/9999", "99:99:99.999"},
+      {"03-07-2016", "10:00:00.000"},
+      {"03/07/2016", "10.00.00:000"},
+      {"3/7/2016xx", "10:00:00.000"},
+      {"03/07/2016", "x1:02:03.456"},
+      {"03/07/2016", "+1:-2:03.456"},
+      {"0x/07/2016", "10:00:00.000"},
+      {"03/07/\xff"
+       "016",
+       "10:00:00.000"},
+      {"03/07/2016", "10:00:00.\xe9"
+                     "00"},
+      {"03/07/2016", "10:00:00.0000"},
+      {"03/07/2016", "10:00:00"},
+      {"", "10:00:00.000"},
+      {"03/07/2016", ""},
+  };
+  // And a plain stamp cut at every length on either side.
+  const std::string date = "03/07/2016", clock = "10:00:00.000";
+  for (size_t n = 0; n < date.size(); ++n)
+    stamps.emplace_back(date.substr(0, n), clock);
+  for (size_t n = 0; n < clock.size(); ++n)
+    stamps.emplace_back(date, clock.substr(0, n));
+  for (const auto& [d, c] : stamps) {
+    SCOPED_TRACE(d + " " + c);
+    const std::string shown = d + " " + c;
+    const int64_t local = UcmTimeAsFirstRead(d, c);
+    TimedMessage sdl;
+    sdl.SetSdlTimestamp("00000001.000 |" + c + " |AppInfo |x",
+                        TraceTimeContext::Sdl(d, -18000, false));
+    EXPECT_EQ(sdl.GetEpochTimestamp(), local);
+    EXPECT_EQ(sdl.GetEpochTimestampGMT(), local + 18000 * 1000);
+    EXPECT_EQ(sdl.GetTimestamp(), shown);
+    // An SDI line splits at its first blank: a date without one.
+    if (d.empty() || c.empty() || d.find(' ') != std::string::npos ||
+        c.find(' ') != std::string::npos)
+      continue;
+    TimedMessage sdi;
+    sdi.SetTimestamp(shown + " CCM|x", TraceTimeContext::Sdi(3600));
+    EXPECT_EQ(sdi.GetEpochTimestamp(), local);
+    EXPECT_EQ(sdi.GetEpochTimestampGMT(), local - 3600 * 1000);
+    EXPECT_EQ(sdi.GetTimestamp(), shown);
+  }
+}
+
 TEST(MessageTimes, MonthToDigit) {
   struct Case {
     const char* in;
@@ -238,11 +338,49 @@ TEST(MessageTimes, IosStampScanMatchesItsPatterns) {
       "Date: Mon, 01 Mar 2021 00:01:02 GMT\nCSeq: 1 INVITE",
       "Mar 1 123:02:03.456 Mar 1 12:02:03.4 Mar 1 12:02:03.45678",
       "Feb 29 2020 23:59:59.999",
+      "Feb 29 2021 23:59:59.999",
+      "feb 29 1900 00:00:00.000 then Feb 29 2000 00:00:00",
+      "Dec 31 1999 23:59:59.999 Jan 1 2000 00:00:00.000",
+      "Dec 31 9999 23:59:59 Jan 1 0000 00:00:00",
+      "Mar 0 2021 00:00:00.000",
+      "Mar 32 2021 24:60:60.000",
+      "Mar 99 99:99:99.999",
+      // Runs of digits longer than a number holds, as day and as year.
+      "Mar 123456789012345678 10:00:00.000",
+      "Mar 1234567890123456789 10:00:00.000",
+      "Mar 9999999999999999999 10:00:00.000",
+      "Mar 1 9999999999999999999 10:00:00",
+      "Mar 99999999999999999999999 10:00:00",
+      "Mar 1 123456789012345678 10:00:00",
+      "Mar 1 1234567890123456789 10:00:00",
+      "Mar 1 99999999999999999999999 10:00:00.000",
+      "Mar 00000000000000000000001 2021 10:00:00",
+      // Bytes above 127 around and inside the stamp.
+      "\xc3\xa9Mar 1 2021 10:00:00.017\xff",
+      "M\xe1r 1 2021 10:00:00.017 Apr 2 2021 10:00:00",
+      "Mar\xa0"
+      "1 10:00:00.017 Mar 1 \xb0"
+      "2021 10:00:00",
+      "Mar 1 2021 10:00:00.\xff"
+      "17 aPR 9 2019 01:02:03.004",
   };
   for (const auto& t : fixed) {
     TimedMessage m;
     m.SetIosTimestamp(t);
     EXPECT_EQ(m.GetEpochTimestamp(), expected(t)) << t;
+  }
+  // Each stamp cut at every length, from the end and from the start.
+  const std::string whole[] = {"*Mar  1 2021 10:00:00.017: //2/80B3/SIP/Msg/ccsipDisplayMsg:",
+                               "*Mar  1 10:00:00.017: ISDN Se0/0/0:23 Q931: TX",
+                               "Date: Tue, 02 Mar 2021 11:00:00 GMT Apr 3 04:05:06.789"};
+  for (const std::string& t : whole) {
+    for (size_t n = 0; n <= t.size(); ++n) {
+      for (const std::string& cut : {t.substr(0, n), t.substr(n)}) {
+        TimedMessage m;
+        m.SetIosTimestamp(cut);
+        ASSERT_EQ(m.GetEpochTimestamp(), expected(cut)) << cut;
+      }
+    }
   }
   // Many months in one text (more than a first pass keeps), the stamp last.
   std::string many;
