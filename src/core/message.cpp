@@ -191,14 +191,29 @@ int64_t DaysInMonth(int64_t year, int64_t month) {
 // by a blank, are the text FormatTimestamp gives for that time (plain and
 // with no field out of its range), so none need be kept.
 int64_t UcmLocalTime(std::string_view date, std::string_view clock, bool& derived) {
+  // A trace's lines mostly share their date.
+  thread_local CivilDayMemo days;
+  static constexpr TextShape kDate("dd/dd/dddd");
+  static constexpr TextShape kClock("dd:dd:dd.ddd");
+  if (date.size() == 10 && clock.size() == 12 && kDate.At(date, 0) && kClock.At(clock, 0)) {
+    // Both plain: the digits read straight.
+    const auto two = [](std::string_view t, size_t at) {
+      return (t[at] - '0') * 10 + (t[at + 1] - '0');
+    };
+    const int64_t month = two(date, 0), day = two(date, 3),
+                  year = two(date, 6) * 100 + two(date, 8);
+    const int64_t hour = two(clock, 0), minute = two(clock, 3), second = two(clock, 6);
+    derived = month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
+              hour < 24 && minute < 60 && second < 60;
+    return days.Seconds1904(year, month, day, hour, minute, second) * 1000 + two(clock, 9) * 10 +
+           (clock[11] - '0');
+  }
   bool plainClock, plainDate;
   const ClockFields c = ReadClock(clock, plainClock);
   int64_t year, month, day;
   ReadDate(date, year, month, day, plainDate);
   derived = plainClock && plainDate && month >= 1 && month <= 12 && day >= 1 &&
             day <= DaysInMonth(year, month) && c.hour < 24 && c.minute < 60 && c.second < 60;
-  // A trace's lines mostly share their date.
-  thread_local CivilDayMemo days;
   return days.Seconds1904(year, month, day, c.hour, c.minute, c.second) * 1000 + c.msec;
 }
 
