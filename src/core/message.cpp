@@ -297,12 +297,11 @@ int MonthNumberAt(std::string_view t, size_t i) {
   }();
   if (!(kLetters[uint8_t(t[i])] & 1) || !(kLetters[uint8_t(t[i + 2])] & 2))
     return 0;
-  // The three letters folded to lower case in one word.
-  uint32_t w = 0;
-  for (int k = 0; k < 3; ++k) {
-    const auto c = static_cast<unsigned char>(t[i + k]);
-    w = (w << 8) | (c >= 'A' && c <= 'Z' ? c + 32u : c);
-  }
+  // The three bytes in one word with the case bit set: a byte then equals a
+  // lower-case letter only when it is that letter in either case.
+  const uint32_t w =
+      ((uint32_t(uint8_t(t[i])) << 16) | (uint32_t(uint8_t(t[i + 1])) << 8) | uint8_t(t[i + 2])) |
+      0x202020u;
   constexpr auto kWord = [](const char* m) {
     return (uint32_t(uint8_t(m[0])) << 16) | (uint32_t(uint8_t(m[1])) << 8) | uint8_t(m[2]);
   };

@@ -361,6 +361,10 @@ TEST(MessageTimes, IosStampScanMatchesItsPatterns) {
       "Mar\xa0"
       "1 10:00:00.017 Mar 1 \xb0"
       "2021 10:00:00",
+      // Month names in any case, and bytes a letter's case bit away from one.
+      "mAR 1 10:00:00.000 jUn 2 10:00:00",
+      "M!r 1 10:00:00.000 M\x81r 2 2021 10:00:00.000 Ma2 3 10:00:00",
+      "@ar 1 10:00:00.000 Mar 1 10:00:00",
       "Mar 1 2021 10:00:00.\xff"
       "17 aPR 9 2019 01:02:03.004",
   };
