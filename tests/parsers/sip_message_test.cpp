@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -866,6 +867,61 @@ TEST(SipMessageHeaders, CSeqAndCiscoGuidAgreeWithAPlainSearch) {
   }
   EXPECT_GT(cseqs, 100);
   EXPECT_GT(guids, 100);
+}
+
+// The analysis id is each of the Guid's four numbers read as LeadingNumber
+// reads them and printed in upper-case hex of eight digits at least.
+TEST(SipMessageHeaders, AnalysisIdAgreesWithLeadingNumberAndPrintf) {
+  static const char* const kGuids[] = {
+      "1-2-3-4",
+      "0-0-0-0",
+      "9-10-15-16",
+      "4294967295-4294967296-2882400171-3735928559",
+      "2147483647-2147483648-123456789012345678-1234567890123456789",
+      "9223372036854775807-9223372036854775808-99999999999999999999-18446744073709551615",
+      " 12-  34-\t56-+78",
+      "-1-+-+5-x",
+      "12ab-0034x-56 7-8.9@host",
+      "---",
+      "1-2-3-4@a-b",
+      "\x80\x39-\xff-1\x80-2",
+      "0000000000000000000000000001-2-3-4",
+      "abc-def-123-456",
+  };
+  const auto expected = [](std::string_view guid) {
+    guid = guid.substr(0, guid.find('@'));
+    if (std::count(guid.begin(), guid.end(), '-') != 3)
+      return std::string();
+    std::string out;
+    for (int k = 0; k < 4; ++k) {
+      const size_t dash = guid.find('-');
+      char hex[24];
+      std::snprintf(hex, sizeof hex, "%08llX",
+                    static_cast<unsigned long long>(LeadingNumber(guid.substr(0, dash))));
+      out += hex;
+      guid = dash == std::string_view::npos ? std::string_view() : guid.substr(dash + 1);
+    }
+    return out;
+  };
+  for (const char* guid : kGuids) {
+    SCOPED_TRACE(guid);
+    SipRig rig;
+    const std::string text =
+        std::string("x\nINVITE sip:1@h SIP/2.0\nCall-ID: g\nCisco-Guid: ") + guid + "\n";
+    SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = text});
+    EXPECT_EQ(m.GetAnalysisCallId(), expected(guid));
+  }
+  // Every value of a few bit patterns, through the same path.
+  for (uint64_t v : {0x0ull, 0x9ull, 0xAull, 0xFull, 0x10ull, 0x9A9A9A9Aull, 0xA9A9A9A9ull,
+                     0xFFFFFFFFull, 0x100000000ull, 0xFEDCBA9876543210ull}) {
+    const std::string number = std::to_string(v > INT64_MAX ? INT64_MAX : v);
+    const std::string guid = number + "-" + number + "-" + number + "-" + number;
+    SCOPED_TRACE(guid);
+    SipRig rig;
+    const std::string text = "x\nINVITE sip:1@h SIP/2.0\nCall-ID: g\nCisco-Guid: " + guid + "\n";
+    SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = text});
+    EXPECT_EQ(m.GetAnalysisCallId(), expected(guid));
+  }
 }
 
 TEST(SipTextUtilities, CleaningAndPadding) {

@@ -425,6 +425,54 @@ std::string_view UriUser(std::string_view line) {
   return uri.found && uri.at ? uri.user : std::string_view();
 }
 
+// LeadingNumber of the text, as its bits: the overflow test is made only
+// past eighteen digits, which no fewer can reach.
+uint64_t GuidNumber(std::string_view s) {
+  const std::string_view t = TrimLeft(s);
+  size_t i = 0;
+  bool neg = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
+    neg = t[i] == '-';
+    ++i;
+  }
+  const size_t sure = std::min(t.size(), i + 18);
+  uint64_t v = 0;
+  for (; i < sure && IsDigit(t[i]); ++i)
+    v = v * 10 + static_cast<uint64_t>(t[i] - '0');
+  if (i < t.size() && IsDigit(t[i]))
+    return static_cast<uint64_t>(LeadingNumber(s)); // a nineteenth digit
+  return neg ? 0 - v : v;
+}
+
+// `v` in upper-case hex at `out`, zero-padded to eight digits at least;
+// gives the digits written (at most sixteen). A value of 32 bits is written
+// eight digits at once: each nibble spread to its own byte, then turned to
+// its digit.
+size_t WriteHex8(char* out, uint64_t v) {
+  if (v > UINT32_MAX || std::endian::native != std::endian::little) {
+    // Written from the last digit: past the number's own digits the value
+    // is 0, which writes the padding.
+    const size_t width = std::max<size_t>(8, (static_cast<size_t>(std::bit_width(v)) + 3) / 4);
+    for (size_t j = width; j-- > 0; v >>= 4)
+      out[j] = "0123456789ABCDEF"[v & 0xF];
+    return width;
+  }
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  // Halves, bytes, then nibbles swapped apart: the first digit's nibble
+  // ends in the lowest byte, the first written.
+  constexpr uint64_t kHalf = 0x000000000000FFFFull;
+  constexpr uint64_t kByte = 0x000000FF000000FFull;
+  constexpr uint64_t kNibble = 0x000F000F000F000Full;
+  uint64_t x = ((v >> 16) & kHalf) | ((v & kHalf) << 32);
+  x = ((x >> 8) & kByte) | ((x & kByte) << 16);
+  x = ((x >> 4) & kNibble) | ((x & kNibble) << 8);
+  // Bytes of 10 and more become letters: 7 more than a digit would be.
+  const uint64_t letters = ((x + 6 * kOnes) >> 4) & kOnes;
+  x += '0' * kOnes + letters * 7;
+  std::memcpy(out, &x, 8);
+  return 8;
+}
+
 // StartsWithNoCase, inline: the header scan asks it of most lines.
 inline bool HasPrefixNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
@@ -845,15 +893,8 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       // Each number in upper-case hex, zero-padded to eight digits at least.
       char id[4 * 16];
       size_t length = 0;
-      for (size_t k = 0, from = 0; k < 4; from = dashes[k++] + 1) {
-        uint64_t v = static_cast<uint64_t>(LeadingNumber(guid.substr(from, dashes[k] - from)));
-        // Written from the last digit: past the number's own digits the
-        // value is 0, which writes the padding.
-        const size_t width = std::max<size_t>(8, (static_cast<size_t>(std::bit_width(v)) + 3) / 4);
-        for (size_t j = width; j-- > 0; v >>= 4)
-          id[length + j] = "0123456789ABCDEF"[v & 0xF];
-        length += width;
-      }
+      for (size_t k = 0, from = 0; k < 4; from = dashes[k++] + 1)
+        length += WriteHex8(id + length, GuidNumber(guid.substr(from, dashes[k] - from)));
       analysisCallId.assign(std::string_view(id, length));
     }
   }
