@@ -613,6 +613,27 @@ TEST(SipMessageDigest, IsOfTheLinesAsBuiltWheneverAsked) {
   }
 }
 
+// The digest covers the lines from the start line on whatever their
+// number and length: texts of a few bytes up to thousands, short lines and
+// empty ones.
+TEST(SipMessageDigest, CoversEveryLineOfShortAndLongTexts) {
+  for (const size_t length : {0, 1, 2, 7, 15, 16, 17, 31}) {
+    for (const size_t count : {1, 2, 3, 300, 600, 5000}) {
+      SCOPED_TRACE(std::to_string(count) + " lines of " + std::to_string(length));
+      std::string text = "x\nINVITE sip:1@h SIP/2.0";
+      std::string hashed = "INVITE sip:1@h SIP/2.0";
+      for (size_t i = 0; i < count; ++i) {
+        const std::string line(length, static_cast<char>('a' + i % 26));
+        text += "\n" + line;
+        hashed += line;
+      }
+      SipRig rig;
+      SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = text});
+      EXPECT_EQ(m.GetMsgHash(), Md5(hashed));
+    }
+  }
+}
+
 TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
   const std::string request =
       "INVITE sip:1@10.2.2.2 SIP/2.0\r\n  Refer-To: <sip:x@10.9.9.9>\r\nTo: <sip:b@10.2.2.2>\r\n"

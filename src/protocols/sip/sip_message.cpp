@@ -132,6 +132,40 @@ template <typename F> void ForEachLine(std::string_view text, F&& f) {
   f(std::string_view(start, static_cast<size_t>(end - start)));
 }
 
+// How many bytes of `text` are `c`. Sixteen bytes are compared at a time,
+// the matches summed per byte lane (a lane holds up to 255), and the last
+// sixteen end at the text's end, of which only the bytes not yet seen
+// count; nothing outside the text is read.
+size_t CountByte(std::string_view text, char c) {
+  const char* const h = text.data();
+  const size_t n = text.size();
+  size_t count = 0;
+  size_t i = 0;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  if (n >= 16) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    const auto matches = [&](size_t at) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at)), wanted);
+    };
+    while (n - i >= 16) {
+      __m128i lanes = _mm_setzero_si128();
+      for (size_t stop = i + 16 * std::min<size_t>((n - i) / 16, 255); i < stop; i += 16)
+        lanes = _mm_sub_epi8(lanes, matches(i)); // a match is -1
+      const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+      count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+    if (i < n)
+      count += static_cast<size_t>(std::popcount(
+          static_cast<unsigned>(_mm_movemask_epi8(matches(n - 16))) >> (16 - (n - i))));
+    return count;
+  }
+#endif
+  for (; i < n; ++i)
+    count += h[i] == c;
+  return count;
+}
+
 // The text after "tag=" up to the end of the parameter.
 std::string_view TagValue(std::string_view rest) {
   size_t e = 0;
@@ -657,17 +691,18 @@ bool SIPMessage::HashLinesRecur(const SipFlavourInput& s) {
   // Lines that stand one after the other in the text, each ended by an LF,
   // with no other LF among them, are its lines as they are.
   if (lineStart == from && lineEnd == at(last.data()) + last.size() - begin) {
+    // The first line starts in the text, so each line that follows the one
+    // before does too.
     const uintptr_t textEnd = begin + text.size();
-    bool adjoin = true;
-    for (size_t k = s.startIndex; adjoin && k + 1 < s.lineCount; ++k) {
-      const uintptr_t end = at(s.lines[k].data()) + s.lines[k].size();
-      adjoin = at(s.lines[k].data()) >= begin && end < textEnd &&
-               at(s.lines[k + 1].data()) == end + 1 && text[end - begin] == '\n';
+    const std::string_view* line = &s.lines[s.startIndex];
+    const std::string_view* const lastLine = &s.lines[s.lineCount - 1];
+    for (; line != lastLine; ++line) {
+      const uintptr_t end = at(line->data()) + line->size();
+      if (end >= textEnd || at(line[1].data()) != end + 1 || text[end - begin] != '\n')
+        break;
     }
-    if (adjoin) {
-      size_t lineEnds = 0;
-      const char* const region = text.data() + lineStart;
-      ForEachByte(region, region + (lineEnd - lineStart), '\n', [&](const char*) { ++lineEnds; });
+    if (line == lastLine) {
+      const size_t lineEnds = CountByte(text.substr(lineStart, lineEnd - lineStart), '\n');
       if (lineEnds + 1 == s.lineCount - s.startIndex) {
         hashTrimmed_ = false;
         hashFrom_ = static_cast<uint32_t>(base + lineStart);
