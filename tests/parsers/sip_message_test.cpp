@@ -251,6 +251,35 @@ TEST(SipMessageFlavours, WrapperDetails) {
   EXPECT_EQ(bare.GetMsgText(), Body());
 }
 
+// The start line is the first line, from the one after the wrapper on,
+// that holds "SIP/2.0" (in that case) anywhere; the line after the wrapper
+// when none does.
+TEST(SipMessageFlavours, StartLineIsTheFirstLineHoldingTheVersion) {
+  struct Case {
+    const char* text;
+    const char* messageName;
+    bool isRequest;
+  } cases[] = {
+      {"x\nINVITE sip:a@b SIP/2.0\nCall-ID: c\n", "INVITE", true},
+      {"x\nSIP/2.0 180 Ringing\nCall-ID: c\n", "180 Ringing", false},
+      {"x\nfoo\nsip/2.0 200 OK\nBYE sip:a SIP/2.0\n", "BYE", true},
+      {"x\nCall-ID: c\nmid SIP/2.0x\nSIP/2.0 200 OK\n", "mid", true},
+      {"x\nSIP/2.\nIP/2.0 1\nSIP/2.0\n", "", true},
+      {"x\nA XSIP/2.0\nSIP/2.0 200 OK\n", "A", true},
+      {"x\nOPTIONS a\nfoo\nSIP/2\n", "OPTIONS", true},
+      {"x\n\xff\x80SIP/2.0\xff 1\nSIP/2.0 200 OK\n", "\xff\x80SIP/2.0\xff", true},
+      {"x\nSIP/2.0\n", "", true},
+      {"x\nSIP/2.0  2 X\nfoo\n", " 2 X", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SipRig rig;
+    SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = c.text});
+    EXPECT_EQ(m.GetMessageName(), c.messageName);
+    EXPECT_EQ(m.isRequest, c.isRequest);
+  }
+}
+
 TEST(SipMessageFlavours, TwoLineMessageHasNoStartLine) {
   SipRig rig;
   SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(),

@@ -507,6 +507,13 @@ size_t WriteHex8(char* out, uint64_t v) {
   return 8;
 }
 
+// Whether the line contains "SIP/2.0": where a start line holds it, at its
+// end (a request) or its start (a response), is looked at first.
+bool HoldsSipVersion(std::string_view line) {
+  constexpr std::string_view kVersion = "SIP/2.0";
+  return line.ends_with(kVersion) || line.starts_with(kVersion) || Contains(line, kVersion);
+}
+
 // StartsWithNoCase, inline: the header scan asks it of most lines.
 inline bool HasPrefixNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
@@ -547,13 +554,13 @@ SIPMessage::SIPMessage(DebugLog& log, SipWrappedText wrapped) {
 
   if (s.lineCount > 2) {
     for (size_t i = s.startIndex; i < s.lineCount; ++i) {
-      if (Contains(s.lines[i], "SIP/2.0")) {
+      if (HoldsSipVersion(s.lines[i])) {
         s.startIndex = i;
         break;
       }
     }
     ReadStartLine(s.lines[s.startIndex]);
-  } else if (s.startLineFirst && s.lineCount > 0 && Contains(s.lines[0], "SIP/2.0")) {
+  } else if (s.startLineFirst && s.lineCount > 0 && HoldsSipVersion(s.lines[0])) {
     ReadStartLine(s.lines[0]);
   }
   ComputeHash(s);
