@@ -578,7 +578,7 @@ SIPMessage::SIPMessage(DebugLog& log, const SipSplitText& split) {
   NormaliseInto(s.text, split.text);
   usingGlobalGmtOffset = false;
   SetIosEventTimestamp(static_cast<uint64_t>(split.epochMsec));
-  s.Split();
+  const bool trimmed = s.SplitTrimmed();
   if (EqualsNoCase(split.rxTx, "RX")) {
     direction = "In";
     ipAddress.assign(split.sourceIp);
@@ -588,7 +588,6 @@ SIPMessage::SIPMessage(DebugLog& log, const SipSplitText& split) {
     ipAddress.assign(split.destinationIp);
     nodeId.assign(split.sourceIp);
   }
-  const bool trimmed = s.Trim();
   if (s.lineCount > 0)
     ReadStartLine(s.lines[0]);
   // The lines hashed are all the text's own lines, each as it is or, where

@@ -53,9 +53,15 @@ void SipFlavourInput::Split() {
   lineCount = lines.size();
 }
 
-void SipFlavourInput::SplitTrimmed() {
-  SplitInto(text, lines, [](std::string_view line) { return sorvane::Trim(line); });
+bool SipFlavourInput::SplitTrimmed() {
+  bool changed = false;
+  SplitInto(text, lines, [&changed](std::string_view line) {
+    const std::string_view trimmed = sorvane::Trim(line);
+    changed |= trimmed.size() != line.size();
+    return trimmed;
+  });
   lineCount = lines.size();
+  return changed;
 }
 
 bool SipFlavourInput::Trim() {

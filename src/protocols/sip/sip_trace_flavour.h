@@ -63,8 +63,8 @@ struct SipFlavourInput {
   void Split();
   // Trims every line; whether that changed any.
   bool Trim();
-  // Split then Trim in one pass, when whether a line changed is not asked.
-  void SplitTrimmed();
+  // Split then Trim in one pass; whether that changed any line.
+  bool SplitTrimmed();
 };
 
 struct SipTraceFlavour {

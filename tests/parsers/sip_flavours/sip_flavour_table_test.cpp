@@ -131,7 +131,8 @@ TEST(SipFlavourTable, RebuildFromLinesJoinsTheCleanedLines) {
 }
 
 // The one-pass split gives the lines that splitting and then trimming give,
-// blank, cut and high-byte lines among them.
+// blank, cut and high-byte lines among them, and tells as Trim does whether
+// any line lost a blank.
 TEST(SipFlavourInput, SplitTrimmedIsSplitThenTrim) {
   const std::string texts[] = {
       "",
@@ -145,6 +146,9 @@ TEST(SipFlavourInput, SplitTrimmedIsSplitThenTrim) {
       std::string("\xA0x\xA0\n\x85 y \x85\n", 11),
       std::string(" \0 \n\0", 5),
       std::string(40, ' ') + "\n" + std::string(70, 'z') + " \n" + std::string(17, '\n'),
+      "SIP/2.0 200 OK\nCall-ID: x\n\nv=0",
+      "a\nb\nc ",
+      "\ta\nb",
   };
   ReaderRig app;
   for (const std::string& text : texts) {
@@ -152,8 +156,8 @@ TEST(SipFlavourInput, SplitTrimmedIsSplitThenTrim) {
     SipFlavourInput two(app.debugLog), one(app.debugLog);
     two.text = one.text = text;
     two.Split();
-    two.Trim();
-    one.SplitTrimmed();
+    const bool trimmed = two.Trim();
+    EXPECT_EQ(one.SplitTrimmed(), trimmed);
     EXPECT_EQ(one.lines, two.lines);
     EXPECT_EQ(one.lineCount, two.lineCount);
     // The same places in the text, too.
