@@ -937,6 +937,9 @@ TEST(SipMessageHeaders, AnalysisIdAgreesWithLeadingNumberAndPrintf) {
       "\x80\x39-\xff-1\x80-2",
       "0000000000000000000000000001-2-3-4",
       "abc-def-123-456",
+      "12345678/1-1234567:90-12345;789-1234567?90",
+      "\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9-99999999-999999999999999999-00000000",
+      "1234567812345678-123456781234567812-0000000012345678-87654321",
   };
   const auto expected = [](std::string_view guid) {
     guid = guid.substr(0, guid.find('@'));

@@ -471,6 +471,21 @@ uint64_t GuidNumber(std::string_view s) {
   }
   const size_t sure = std::min(t.size(), i + 18);
   uint64_t v = 0;
+  // Eight digits at a time while eight bytes are all digits: each byte's
+  // digit, then pairs, fours and the eight joined by multiplying.
+  for (uint64_t w; std::endian::native == std::endian::little && sure - i >= 8; i += 8) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    std::memcpy(&w, t.data() + i, 8);
+    const uint64_t digits = w - '0' * kOnes;
+    // Every byte from '0' to '9': its high half is 3, and stays 3 with 6 added.
+    if (((w & 0xF0F0F0F0F0F0F0F0ull) | ((w + 6 * kOnes) & 0xF0F0F0F0F0F0F0F0ull) >> 4) !=
+        0x3333333333333333ull)
+      break;
+    uint64_t x = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFull;
+    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
+    x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
+    v = v * 100000000 + x;
+  }
   for (; i < sure && IsDigit(t[i]); ++i)
     v = v * 10 + static_cast<uint64_t>(t[i] - '0');
   if (i < t.size() && IsDigit(t[i]))
