@@ -529,6 +529,42 @@ bool HoldsSipVersion(std::string_view line) {
   return line.ends_with(kVersion) || line.starts_with(kVersion) || Contains(line, kVersion);
 }
 
+// The analysis id of a Cisco-Guid: its four numbers, between three dashes
+// before any "@", each in upper-case hex of eight digits at least, written
+// at `out` (room for 64); its length, 0 when the Guid has another shape.
+// Apart from the header scan, which stays small enough to keep its own
+// helpers inline.
+[[gnu::noinline]] size_t WriteAnalysisId(std::string_view guid, char* out) {
+  // The dashes and the "@" found in one pass.
+  size_t dashes[4] = {};
+  size_t dashCount = 0;
+  const size_t at = FindMarked(
+      guid, 0,
+      [](const char* p) {
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+        return ByteMask16(p, '-') | ByteMask16(p, '@');
+#else
+        (void)p;
+        return 0u;
+#endif
+      },
+      [](char c) { return c == '-' || c == '@'; },
+      [&](size_t i) {
+        if (guid[i] == '@')
+          return true;
+        if (dashCount < 4)
+          dashes[dashCount++] = i;
+        return false;
+      });
+  if (dashCount != 3)
+    return 0;
+  dashes[3] = std::min(at, guid.size());
+  size_t length = 0;
+  for (size_t k = 0, from = 0; k < 4; from = dashes[k++] + 1)
+    length += WriteHex8(out + length, GuidNumber(guid.substr(from, dashes[k] - from)));
+  return length;
+}
+
 // StartsWithNoCase, inline: the header scan asks it of most lines.
 inline bool HasPrefixNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
@@ -938,21 +974,9 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
   remoteCcSession_ = preSplit && !GetRemoteCcCallId().empty();
   ciscoGuidFound_ = guidFound;
   if (guidFound) {
-    const std::string_view guid = std::string_view(ciscoGuid).substr(0, ciscoGuid.str().find('@'));
-    // Four numbers between three dashes.
-    size_t dashes[4] = {};
-    size_t dashCount = 0;
-    for (size_t d = guid.find('-'); d != npos && dashCount < 4; d = guid.find('-', d + 1))
-      dashes[dashCount++] = d;
-    if (dashCount == 3) {
-      dashes[3] = guid.size();
-      // Each number in upper-case hex, zero-padded to eight digits at least.
-      char id[4 * 16];
-      size_t length = 0;
-      for (size_t k = 0, from = 0; k < 4; from = dashes[k++] + 1)
-        length += WriteHex8(id + length, GuidNumber(guid.substr(from, dashes[k] - from)));
+    char id[4 * 16];
+    if (const size_t length = WriteAnalysisId(ciscoGuid, id))
       analysisCallId.assign(std::string_view(id, length));
-    }
   }
 }
 
