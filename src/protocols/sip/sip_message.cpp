@@ -535,7 +535,7 @@ bool HoldsSipVersion(std::string_view line) {
 // Apart from the header scan, which stays small enough to keep its own
 // helpers inline.
 [[gnu::noinline]] size_t WriteAnalysisId(std::string_view guid, char* out) {
-  // The dashes and the "@" found in one pass.
+  // The dashes and the "@" found in one pass, up to a fourth dash.
   size_t dashes[4] = {};
   size_t dashCount = 0;
   const size_t at = FindMarked(
@@ -552,9 +552,8 @@ bool HoldsSipVersion(std::string_view line) {
       [&](size_t i) {
         if (guid[i] == '@')
           return true;
-        if (dashCount < 4)
-          dashes[dashCount++] = i;
-        return false;
+        dashes[dashCount++] = i;
+        return dashCount == 4; // one too many: no need to read on
       });
   if (dashCount != 3)
     return 0;
@@ -563,6 +562,21 @@ bool HoldsSipVersion(std::string_view line) {
   for (size_t k = 0, from = 0; k < 4; from = dashes[k++] + 1)
     length += WriteHex8(out + length, GuidNumber(guid.substr(from, dashes[k] - from)));
   return length;
+}
+
+// The CSeq's number and method from its line: two words with one blank
+// between them, between the first colon (the line has one) and the next.
+// Apart from the header scan, as WriteAnalysisId.
+[[gnu::noinline]] void ReadCSeq(std::string_view line, InternedText& number, InternedText& method) {
+  const size_t first = line.find(':');
+  const size_t second = line.find(':', first + 1);
+  const std::string_view value =
+      Trim(line.substr(first + 1, second == npos ? npos : second - first - 1));
+  const size_t blank = value.find(' ');
+  if (blank != npos && value.find(' ', blank + 1) == npos) {
+    number.assign(value.substr(0, blank));
+    method.assign(value.substr(blank + 1));
+  }
 }
 
 // StartsWithNoCase, inline: the header scan asks it of most lines.
@@ -945,17 +959,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
     }
     if (!cseqDone && cseqIn) {
       cseqDone = true;
-      // Two words with one blank between them, between the first colon
-      // (the line has one) and the next.
-      const size_t first = line.find(':');
-      const size_t second = line.find(':', first + 1);
-      const std::string_view value =
-          Trim(line.substr(first + 1, second == npos ? npos : second - first - 1));
-      const size_t blank = value.find(' ');
-      if (blank != npos && value.find(' ', blank + 1) == npos) {
-        cSeqNum.assign(value.substr(0, blank));
-        cSeqMethod.assign(value.substr(blank + 1));
-      }
+      ReadCSeq(line, cSeqNum, cSeqMethod);
     }
     if (fromDone && toDone && viaDone && callIdDone && contentTypeDone && guidDone && cseqDone) {
       // Only the Session-ID may be left: the lines after are tried for it
