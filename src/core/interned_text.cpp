@@ -220,6 +220,10 @@ const std::string& InternText(std::string_view text) {
   return InternMissed(text, hash);
 }
 
+uint64_t CurrentInternSerial() {
+  return currentSerial;
+}
+
 size_t InternedTextCount() {
   return liveTexts.load(std::memory_order_relaxed);
 }

@@ -106,4 +106,29 @@ private:
   const std::string* value_ = &kEmpty;
 };
 
+// The serial of the pool the calling thread interns into now (0: the
+// program's).
+uint64_t CurrentInternSerial();
+
+// The interned copy of the text last given, kept while the calling thread
+// interns into the same pool: a text that repeats from one call to the next
+// (a node's own address, a port) is taken again without hashing. Meant to
+// be thread_local at the place that interns; a copy left from a pool that
+// has gone is never read.
+class LastInterned {
+public:
+  const InternedText& Get(std::string_view text) {
+    const uint64_t serial = CurrentInternSerial();
+    if (serial != serial_ || std::string_view(last_) != text) {
+      last_ = text;
+      serial_ = serial;
+    }
+    return last_;
+  }
+
+private:
+  uint64_t serial_ = ~uint64_t{0}; // no pool's
+  InternedText last_;
+};
+
 } // namespace sorvane

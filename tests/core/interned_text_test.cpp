@@ -104,6 +104,28 @@ TEST(InternedText, ScopedPoolHoldsItsTextsUntilItGoes) {
   }
 }
 
+// The last text kept is the copy the current pool holds: a new text, a
+// pool of a scope and the program's pool again each give their own copy,
+// and a copy of a pool that has gone is not handed out.
+TEST(InternedText, LastInternedGivesTheCurrentPoolsCopy) {
+  LastInterned last;
+  EXPECT_EQ(&last.Get("10.1.1.1").str(), &InternText("10.1.1.1"));
+  EXPECT_EQ(&last.Get("10.1.1.1").str(), &InternText("10.1.1.1"));
+  EXPECT_EQ(&last.Get("10.1.1.2").str(), &InternText("10.1.1.2"));
+  EXPECT_EQ(last.Get("").str(), "");
+  EXPECT_EQ(last.Get("10.1.1").str(), "10.1.1");
+  for (int round = 0; round < 3; ++round) {
+    auto pool = std::make_shared<InternPool>();
+    const InternScope scope(pool);
+    const std::string& copy = last.Get("10.1.1.2").str();
+    EXPECT_EQ(&copy, &InternText("10.1.1.2")) << round;
+    EXPECT_EQ(&last.Get("10.1.1.2").str(), &copy) << round;
+    EXPECT_EQ(pool->Count(), 1u) << round;
+  }
+  // Back in the program's pool after the scopes' pools went.
+  EXPECT_EQ(&last.Get("10.1.1.2").str(), &InternText("10.1.1.2"));
+}
+
 // A pool's strings stand in blocks: counts just under, at and past a block
 // and many blocks, a text longer than a block, texts that differ only past
 // the hashed words, and the empty text all read back as interned and stay put.

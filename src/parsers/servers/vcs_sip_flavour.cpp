@@ -24,13 +24,16 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   static const Regex addresses(R"re((Src|Dst)-ip="(\d*.\d*.\d*.\d*)" +(Src|Dst)-port="(\d*)")re");
   VcsFarEnd far;
   std::string_view localIp;
+  // The direction, the port and the node's own address mostly repeat from
+  // one entry to the next.
+  thread_local LastInterned in, out, port, local;
   if (FindVcsAddresses(s.text, addresses, far, localIp)) {
-    message.direction = EqualsNoCase(far.side, "Src") ? "In" : "Out";
+    message.direction = EqualsNoCase(far.side, "Src") ? in.Get("In") : out.Get("Out");
     message.SetIpAddress(far.ip);
-    message.portNumber.assign(far.port);
+    message.portNumber = port.Get(far.port);
   }
   if (!localIp.empty())
-    s.wrapperNodeIp.assign(localIp);
+    s.wrapperNodeIp = local.Get(localIp);
 }
 
 } // namespace

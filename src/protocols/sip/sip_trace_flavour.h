@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/interned_text.h"
 #include "core/line_end.h"
 #include "core/needle_set.h"
 #include "core/trace_time_context.h"
@@ -58,7 +59,7 @@ struct SipFlavourInput {
   // The wrapper's entry line was cut down to the SIP start line: a text of
   // one or two lines is still read from it.
   bool startLineFirst = false;
-  std::string wrapperNodeIp;
+  InternedText wrapperNodeIp;
 
   void Split();
   // Trims every line; whether that changed any.
