@@ -18,8 +18,7 @@ std::optional<std::string_view> OpenEndpointSipEntry(SIPMessage& message, SipFla
                                                      std::string_view inMarker,
                                                      std::string_view outMarker) {
   s.endpointFlavour = true;
-  s.Split();
-  s.Trim();
+  s.SplitTrimmed();
   // A start line logged alone is a message too.
   if (s.lines.empty())
     return std::nullopt;

@@ -114,10 +114,9 @@ std::optional<SipAddressLine> ReadTcpLine(std::string_view line, size_t after) {
 
 // Direction, far end and port from the first line.
 void ReadAddressLine(SIPMessage& message, SipFlavourInput& s) {
-  s.Split();
+  s.SplitTrimmed();
   if (s.lineCount == 0)
     return;
-  s.Trim();
   if (const std::optional<SipAddressLine> a = FindSipAddressLine(s.lines[0])) {
     message.direction = a->inbound ? "In" : "Out";
     message.SetIpAddress(a->address);

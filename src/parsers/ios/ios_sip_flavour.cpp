@@ -24,9 +24,8 @@ bool MatchesEvent(std::string_view, const SipFlavourInput& in) {
 
 void ApplyEvent(SIPMessage& message, SipFlavourInput& s) {
   s.endpointFlavour = true;
-  s.Split();
+  s.SplitTrimmed();
   if (s.lineCount > 0) {
-    s.Trim();
     message.direction = s.iosElement->isSent != 0 ? "Out" : "In";
   }
   if (s.iosElement->timestamp < kEventTimeLimit) {

@@ -165,10 +165,9 @@ bool MatchesTrace(std::string_view text, const SipFlavourInput&) {
 void ApplyTrace(SIPMessage& message, SipFlavourInput& s) {
   s.cuspTraceFlavour = true;
   SetCuspTimestamp(message, s.text);
-  s.Split();
+  s.SplitTrimmed();
   if (s.lineCount == 0)
     return;
-  s.Trim();
   const std::string_view l0 = s.lines[0];
   if (Contains(l0, "RX"))
     message.direction = "In";

@@ -102,10 +102,9 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   static const Regex incoming(R"(.* <== V[46] ([\[\]:\d\.]*):(\d*))");
   s.tahoeFlavour = true;
   SetWebExTimestamp(message, s.text);
-  s.Split();
+  s.SplitTrimmed();
   if (s.lineCount == 0)
     return;
-  s.Trim();
   const std::string_view l0 = s.lines[0];
   const Regex* pattern = nullptr;
   if (Contains(l0, "Receive")) {

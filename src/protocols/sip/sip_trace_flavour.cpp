@@ -121,8 +121,7 @@ const SipTraceFlavour* SipFlavourTable::FindRowByRow(std::string_view text,
 }
 
 void ApplyPlainSip(SIPMessage&, SipFlavourInput& in) {
-  in.Split();
-  in.Trim();
+  in.SplitTrimmed();
   in.headerLine = 0;
 }
 
