@@ -24,6 +24,16 @@ using namespace sorvane;
 
 namespace {
 
+// A small linear congruential generator: the same numbers on every
+// platform, 15 bits each.
+struct SmallRandom {
+  uint32_t seed;
+  uint32_t operator()() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  }
+};
+
 // What a SIP message reaches while it is made and shown: the load's state
 // (its SIP stores, its arena), the debug log and the pick lists.
 struct SipRig {
@@ -812,11 +822,7 @@ TEST(SipTextUtilities, UriPartsAndTagsAgreeWithThePatterns) {
                                        "<sip:4085581528@",
                                        "sip:bob@",
                                        ";tag=f2051"};
-  uint32_t seed = 7;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7fff;
-  };
+  SmallRandom next{7u};
   const auto tagValue = [](std::string_view line, size_t p) {
     if (p == std::string_view::npos)
       return std::string_view();
@@ -876,11 +882,7 @@ TEST(SipMessageHeaders, CSeqAndCiscoGuidAgreeWithAPlainSearch) {
                                        " ",           "7",
                                        "BYE",         "\x80",
                                        "\xff",        "ab"};
-  uint32_t seed = 11;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7fff;
-  };
+  SmallRandom next{11u};
   int cseqs = 0, guids = 0;
   for (int n = 0; n < 2000; ++n) {
     std::vector<std::string> lines;
@@ -1029,11 +1031,7 @@ TEST(SipMessageFlavours, CuspEntryCheckAgreesWithThePattern) {
   static const char* const kNoise[] = {
       "on ", "to the Remote IP ", ".", " on port ", " from the Remote IP ", "x", "sent at ", "12"};
   static const char* const kAddresses[] = {"10.0.0.1", "1.2.3", "a.b.c.d.e", "1..2.", "x"};
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7fff;
-  };
+  SmallRandom next{12345u};
   int matched = 0;
   for (int n = 0; n < 3000; ++n) {
     std::string line = "Request received at ";
@@ -1106,11 +1104,7 @@ TEST(SipMessageFlavours, RandomTextsNeverFail) {
                                        "\"",
                                        "^M",
                                        "1.2.3.4"};
-  uint32_t seed = 99;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7fff;
-  };
+  SmallRandom next{99u};
   const IosTraceBufferElement rec{1, 5};
   const PcapHeaderData pcap{"a", "b", 1, 2, "TCP", 3, 4};
   for (int n = 0; n < 1500; ++n) {
