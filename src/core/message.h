@@ -101,6 +101,12 @@ public:
     if (!id.empty())
       nodeId.assign(id);
   }
+  // The same two from texts interned already.
+  void SetIpAddressInterned(const InternedText& ip) { ipAddress = ip; }
+  void SetNodeIdInterned(const InternedText& id) {
+    if (!id.empty())
+      nodeId = id;
+  }
   // A log line's own wall-clock time, with no offset known: local and GMT alike.
   void SetWallClockTime(int64_t msecFrom1904);
   // A capture's time, UTC already (not moved by the default offset);

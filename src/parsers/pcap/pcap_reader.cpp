@@ -579,8 +579,10 @@ PcapRecordReader::Ends& PcapRecordReader::EndsOf(std::string_view b, size_t ip, 
   ends.ports = ports;
   ends.protocol = protocol;
   PcapHeadedText& record = ends.record;
-  SetDottedQuad(record.srcIp, b, ip + 12);
-  SetDottedQuad(record.dstIp, b, ip + 16);
+  record.srcIpText = AddressText(b, ip + 12);
+  record.dstIpText = AddressText(b, ip + 16);
+  record.srcIp.assign(record.srcIpText.str());
+  record.dstIp.assign(record.dstIpText.str());
   record.srcPort = Be16(b, transport);
   record.dstPort = Be16(b, transport + 2);
   record.protocol = protocol == 17 ? "UDP" : "TCP";
@@ -589,6 +591,46 @@ PcapRecordReader::Ends& PcapRecordReader::EndsOf(std::string_view b, size_t ip, 
   ends.heading.clear();
   AppendPcapHeading(ends.heading, record);
   return ends;
+}
+
+InternedText PcapRecordReader::AddressText(std::string_view b, size_t at) {
+  // Half full at the most; past 4096 addresses the table starts again.
+  constexpr size_t kFirstSlots = 256;
+  constexpr size_t kMaxSlots = 8192;
+  const auto slot = [](uint32_t bytes, size_t mask) {
+    return static_cast<size_t>((bytes * 0x9E3779B1u) >> 16) & mask;
+  };
+  if (addressCount_ * 2 >= addresses_.size()) {
+    if (addresses_.empty() || addresses_.size() >= kMaxSlots) {
+      addresses_.assign(addresses_.empty() ? kFirstSlots : addresses_.size(), Address{});
+      addressCount_ = 0;
+    } else {
+      std::vector<Address> old(addresses_.size() * 2);
+      old.swap(addresses_);
+      const size_t mask = addresses_.size() - 1;
+      for (const Address& a : old) {
+        if (!a.held)
+          continue;
+        size_t i = slot(a.bytes, mask);
+        while (addresses_[i].held)
+          i = (i + 1) & mask;
+        addresses_[i] = a;
+      }
+    }
+  }
+  uint32_t bytes;
+  std::memcpy(&bytes, b.data() + at, sizeof bytes);
+  const size_t mask = addresses_.size() - 1;
+  size_t i = slot(bytes, mask);
+  for (; addresses_[i].held; i = (i + 1) & mask) {
+    if (addresses_[i].bytes == bytes)
+      return addresses_[i].text;
+  }
+  std::string dotted;
+  SetDottedQuad(dotted, b, at);
+  addresses_[i] = {.bytes = bytes, .held = true, .text = InternedText(dotted)};
+  ++addressCount_;
+  return addresses_[i].text;
 }
 
 void PcapRecordReader::Keep(std::string_view text, Ends& ends) {

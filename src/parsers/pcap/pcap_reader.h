@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/interned_text.h"
 #include "core/message.h"
 #include "core/message_kinds.h"
 #include "parsers/parse_state.h"
@@ -124,6 +125,9 @@ private:
   // The ends of `frame`, its IPv4 header at `ip` and its transport header
   // (UDP or TCP, `protocol`) at `transport`.
   Ends& EndsOf(std::string_view frame, size_t ip, size_t transport, unsigned protocol);
+  // The dotted text of the IPv4 address at `at` of `frame`, interned once
+  // per address while the table holds it.
+  InternedText AddressText(std::string_view frame, size_t at);
   void Keep(std::string_view text, Ends& ends);
 
   ParseContext ctx_; // a few references: kept by value
@@ -135,7 +139,16 @@ private:
   uint32_t linkType_ = 0;
   size_t needed_ = 24;
   Skips skips_;
-  Ends ends_[2];             // the two ends seen last
+  Ends ends_[2]; // the two ends seen last
+  // The texts of the addresses met, open-addressed by the address; emptied
+  // when it would grow past its bound.
+  struct Address {
+    uint32_t bytes = 0; // as the frame holds them
+    bool held = false;
+    InternedText text;
+  };
+  std::vector<Address> addresses_; // a power of two; none before the first
+  size_t addressCount_ = 0;
   size_t last_ = 0;          // of those, the one of the frame before
   int64_t damagedTimes_ = 0; // records whose microsecond field was a second or more
 };

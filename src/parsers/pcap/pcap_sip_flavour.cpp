@@ -67,11 +67,13 @@ bool Matches(std::string_view, const SipFlavourInput& in) {
   return in.pcapHeader != nullptr;
 }
 
-// `out`: "Out", interned.
-void ReadRecord(SIPMessage& message, const PcapHeaderData& pcap, const InternedText& out) {
+// `source` and `destination`: the record's addresses, interned; `out`:
+// "Out", interned.
+void ReadRecord(SIPMessage& message, const PcapHeaderData& pcap, const InternedText& source,
+                const InternedText& destination, const InternedText& out) {
   SetPcapTimestamp(message, pcap.timestamp, pcap.timestampUsec);
-  message.SetNodeId(pcap.srcIp);
-  message.SetIpAddress(pcap.dstIp);
+  message.SetNodeIdInterned(source);
+  message.SetIpAddressInterned(destination);
   message.direction = out;
 }
 
@@ -99,7 +101,8 @@ bool HoldsIosDebugEntry(std::string_view text) {
 
 void Apply(SIPMessage& message, SipFlavourInput& s) {
   const PcapHeaderData& pcap = *s.pcapHeader;
-  ReadRecord(message, pcap, InternedText("Out"));
+  ReadRecord(message, pcap, InternedText(pcap.srcIp), InternedText(pcap.dstIp),
+             InternedText("Out"));
   s.Split();
   s.Trim();
   // An IOS debug entry carried in the packet keeps its two wrapper lines.
@@ -123,8 +126,12 @@ std::string_view Trimmed(const char* b, const char* e) {
 
 void ApplyHeaded(SIPMessage& message, SipFlavourInput& s) {
   const auto& record = static_cast<const PcapHeadedText&>(*s.pcapHeader);
-  // "Out" as the reader interned it; a record it did not make has none.
-  ReadRecord(message, record, record.out.empty() ? InternedText("Out") : record.out);
+  // The texts as the reader interned them; a record it did not make has none.
+  const InternedText out = record.out.empty() ? InternedText("Out") : record.out;
+  if (record.srcIpText.empty())
+    ReadRecord(message, record, InternedText(record.srcIp), InternedText(record.dstIp), out);
+  else
+    ReadRecord(message, record, record.srcIpText, record.dstIpText, out);
   const std::string_view all = s.text;
   s.lines.clear();
   size_t body = record.body;

@@ -37,6 +37,9 @@ struct PcapHeadedText : PcapHeaderData {
   size_t textSize = 0;
   size_t body = 0;  // where the lines after the heading start
   InternedText out; // "Out", interned once
+  // srcIp and dstIp interned by the reader; empty in a record it did not make.
+  InternedText srcIpText;
+  InternedText dstIpText;
 };
 
 // The same for a text that begins with its heading already: the two heading

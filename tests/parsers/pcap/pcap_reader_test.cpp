@@ -307,6 +307,51 @@ TEST(PcapReader, EachMessageNamesTheEndsOfItsOwnFrame) {
   }
 }
 
+// More addresses than the reader keeps texts for, then some met long before
+// and some that share bytes with others: each message still names its own.
+TEST(PcapReader, MessagesNameTheirAddressesPastManyOthers) {
+  using tracegen_pcap::Ip4;
+  std::vector<std::pair<Ip4, Ip4>> ends;
+  for (unsigned k = 0; k < 2100; ++k) {
+    const auto hi = static_cast<uint8_t>(k >> 8);
+    const auto lo = static_cast<uint8_t>(k);
+    ends.push_back({Ip4{10, hi, lo, 1}, Ip4{10, hi, lo, 2}});
+  }
+  const std::vector<std::pair<Ip4, Ip4>> later = {
+      {{10, 0, 0, 1}, {10, 0, 0, 2}},       {{10, 0, 0, 2}, {10, 0, 0, 1}},
+      {{11, 0, 0, 1}, {10, 0, 0, 1}},       {{1, 0, 0, 10}, {0, 0, 0, 0}},
+      {{0, 0, 0, 0}, {255, 255, 255, 255}}, {{10, 3, 232, 1}, {10, 8, 51, 2}},
+      {{10, 0, 0, 1}, {11, 0, 0, 1}},
+  };
+  ends.insert(ends.end(), later.begin(), later.end());
+  const auto dotted = [](const Ip4& a) {
+    if ((a[0] | a[1] | a[2] | a[3]) == 0)
+      return std::string("invalid IP");
+    return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+           std::to_string(a[3]);
+  };
+  std::vector<std::string> frames;
+  for (const auto& [src, dst] : ends) {
+    FrameFields f;
+    f.src = src;
+    f.dst = dst;
+    frames.push_back(EthernetFrame(f, kInvite));
+  }
+  Loaded l;
+  l.Read(Capture(frames));
+  ASSERT_EQ(l.Count(), ends.size());
+  for (size_t i = 0; i < ends.size(); ++i) {
+    SCOPED_TRACE(i);
+    const SIPMessage& m = l.At(i);
+    const std::string src = dotted(ends[i].first);
+    const std::string dst = dotted(ends[i].second);
+    ASSERT_EQ(m.GetNodeId(), src);
+    ASSERT_EQ(m.GetIPAddress(), dst);
+    ASSERT_EQ(m.GetMsgText().substr(0, m.GetMsgText().find('\n')),
+              "UDP SIP Message from " + src + ":5060 to " + dst + ":5060");
+  }
+}
+
 TEST(PcapReader, BothByteOrdersGiveTheSameMessagesAndRetransmissionsAreKept) {
   FrameFields back;
   back.tcp = true;
