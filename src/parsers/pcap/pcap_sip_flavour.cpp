@@ -103,8 +103,7 @@ void Apply(SIPMessage& message, SipFlavourInput& s) {
   const PcapHeaderData& pcap = *s.pcapHeader;
   ReadRecord(message, pcap, InternedText(pcap.srcIp), InternedText(pcap.dstIp),
              InternedText("Out"));
-  s.Split();
-  s.Trim();
+  s.SplitTrimmed();
   // An IOS debug entry carried in the packet keeps its two wrapper lines.
   s.headerLine = HoldsIosDebugEntry(s.text) ? 2 : 0;
   const std::string& text = s.text; // the normalised text
