@@ -31,4 +31,18 @@ void ArrayIterator::ReleaseInside(int64_t line) {
   store.ReleaseLines(static_cast<size_t>(insideFrom_), end);
 }
 
+const LineStore* LineRun::EmptyStore() {
+  static const std::shared_ptr<const LineStore> empty = LineStore::FromText({});
+  return empty.get();
+}
+
+bool LineRun::NextStretch() {
+  if (next_ >= end_)
+    return false;
+  if (pump_)
+    pump_->Check();
+  stop_ = end_ - next_ > kPulseLines ? next_ + kPulseLines : end_;
+  return true;
+}
+
 } // namespace sorvane

@@ -68,6 +68,8 @@ public:
   int64_t size = -1;   // last index of the lines (-1 when there are none)
 
 private:
+  friend class LineRun;
+
   void ReleaseBefore(int64_t line, bool withStarts) {
     if (savedArray)
       savedArray->ReleaseBefore(static_cast<size_t>(std::min(line, size + 1)), withStarts);
@@ -79,6 +81,48 @@ private:
   bool release_ = false;
   int64_t insideFrom_ = -1;     // the first line a piece gives back; none: -1
   size_t insideReleasedTo_ = 0; // the text offset given back up to
+};
+
+// The lines of an iterator read in a loop that keeps the cursor to itself:
+// a line costs a bound test and the store's look-up, and the event pump is
+// looked at once per kPulseLines lines. The iterator stays where the run
+// began until Sync() (or Passed()) moves it to the run's place.
+class LineRun {
+public:
+  static constexpr int64_t kPulseLines = 1024;
+
+  explicit LineRun(ArrayIterator& lines)
+      : lines_(lines), store_(lines.savedArray ? lines.savedArray.get() : EmptyStore()),
+        pump_(lines.pump_), next_(lines.counter), stop_(next_), end_(lines.size + 1) {}
+
+  // Lines are left before the iterator's last one (eof() the same).
+  bool More() { return next_ < stop_ || NextStretch(); }
+  // The next line; only after More() gave true.
+  std::string_view Take() {
+    // Before the first line, the index is past the store's end: empty.
+    return store_->Line(static_cast<size_t>(next_++));
+  }
+  // The index of the next line Take returns: the 1-based number of the line
+  // it returned last.
+  int64_t Next() const { return next_; }
+  void Sync() { lines_.counter = next_; }
+  // ArrayIterator::Passed at the run's place.
+  void Passed() {
+    Sync();
+    lines_.Passed();
+  }
+
+private:
+  static const LineStore* EmptyStore();
+  // The pump's turn, then up to kPulseLines more lines; false at the end.
+  bool NextStretch();
+
+  ArrayIterator& lines_;
+  const LineStore* store_;
+  EventPump* pump_;
+  int64_t next_;
+  int64_t stop_; // where the stretch read without a look at the pump ends
+  const int64_t end_;
 };
 
 } // namespace sorvane

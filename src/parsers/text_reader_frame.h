@@ -54,39 +54,45 @@ enum class BodyEnd {
 template <typename Reader>
 void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader) {
   ParseState& state = ctx.state;
-  std::optional<std::string_view> givenBack;
-  // A piece of a file: its lines keep their numbers in the file.
-  int64_t lineCount = lines.counter;
+  // Every line read is consumed, a given-back one by the entry scan: the
+  // count is the distance the cursor moved. A piece of a file: its lines
+  // keep their numbers in the file.
+  const int64_t firstLine = lines.counter;
   const bool toFileEnd = ReachesFileEnd(lines);
-  while (!lines.eof() || givenBack) {
-    lines.Passed();
+  LineRun run(lines);
+  std::string_view givenBack;
+  bool hasGivenBack = false;
+  // Lines are given back to the system once per kPassedLines scanned.
+  constexpr unsigned kPassedLines = 64;
+  unsigned scanned = 0;
+  while (hasGivenBack || run.More()) {
+    if ((++scanned & (kPassedLines - 1)) == 0)
+      run.Passed();
     std::string_view line;
-    if (givenBack) {
-      line = *givenBack;
-      givenBack.reset();
+    if (hasGivenBack) {
+      line = givenBack;
+      hasGivenBack = false;
     } else {
-      line = lines.ReadLine();
+      line = run.Take();
     }
-    ++state.linesProcessed;
-    ++lineCount;
     const int kind = reader.StartsEntry(line);
     if (kind == 0)
       continue;
-    const int64_t entryLine = lineCount;
+    // Nothing is read between a line and its being given back.
+    const int64_t entryLine = run.Next();
     // The room a message left on this thread: no new block per entry.
     std::string body = TakeTextRoom();
     body.assign(line);
     bool bodyEnded = false;
-    while (!lines.eof()) {
-      const std::string_view next = lines.ReadLine();
+    while (run.More()) {
+      const std::string_view next = run.Take();
       const BodyEnd end = reader.EndsBody(kind, next);
       if (end == BodyEnd::kGiveBack) {
         givenBack = next;
+        hasGivenBack = true;
         bodyEnded = true;
         break;
       }
-      ++state.linesProcessed;
-      ++lineCount;
       if (end == BodyEnd::kTake || reader.KeepsLine(kind, next)) {
         if constexpr (requires { reader.AppendLine(kind, body, next); }) {
           reader.AppendLine(kind, body, next);
@@ -102,12 +108,14 @@ void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader
     }
     // A piece's last entry ends at the seam only when the next piece's
     // first line would have ended it.
-    if (!bodyEnded && !toFileEnd && lines.eof() &&
+    if (!bodyEnded && !toFileEnd &&
         reader.EndsBody(kind, LineAfterPiece(lines)) != BodyEnd::kGiveBack)
       state.carried.Get<PieceSeam>().entryGoesOn = true;
     reader.Entry(kind, std::move(body), entryLine);
     GiveTextRoom(std::move(body)); // what the entry left of it
   }
+  run.Sync();
+  state.linesProcessed += lines.counter - firstLine;
   if (!toFileEnd)
     return;
   reader.AtEnd();

@@ -133,5 +133,77 @@ TEST(ArrayIterator, PassedLinesAreGivenBackOnlyWhereAllowed) {
   }
 }
 
+// A run reads what ReadLine would from the same place, to the same end, and
+// leaves the iterator where ReadLine would have.
+TEST(LineRun, ReadsWhatReadLineReads) {
+  std::string longText;
+  for (int i = 0; i < 2500; ++i)
+    longText += "line " + std::to_string(i) + "\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool noStore;
+    int64_t counter; // -1: as made
+    int64_t size;    // -2: as made
+  } cases[] = {
+      {"no store", "", true, -1, -2},
+      {"empty text", "", false, -1, -2},
+      {"one line", "only", false, -1, -2},
+      {"blank lines and a trailing line end", "a\n\n\r\nb\r\n", false, -1, -2},
+      {"a piece inside the text", "a\nb\nc\nd\ne", false, 1, 2},
+      {"a piece past the text's end", "a\nb", false, 1, 5},
+      {"the cursor past the end", "a\nb", false, 4, -2},
+      {"longer than a stretch", longText, false, -1, -2},
+      {"a piece across stretches", longText, false, 1000, 2100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&c] {
+      ArrayIterator it = c.noStore ? ArrayIterator() : ArrayIterator::FromText(c.text);
+      if (c.counter >= 0)
+        it.counter = c.counter;
+      if (c.size != -2)
+        it.size = c.size;
+      return it;
+    };
+    ArrayIterator byLine = make();
+    std::vector<std::string_view> expected;
+    while (!byLine.eof())
+      expected.push_back(byLine.ReadLine());
+    ArrayIterator it = make();
+    LineRun run(it);
+    std::vector<std::string_view> read;
+    while (run.More()) {
+      read.push_back(run.Take());
+      ASSERT_EQ(run.Next(), it.counter + static_cast<int64_t>(read.size()));
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_FALSE(run.More());
+    run.Sync();
+    EXPECT_EQ(it.counter, byLine.counter);
+    EXPECT_TRUE(it.eof());
+  }
+}
+
+TEST(LineRun, ReadingLetsEventsRunOnItsBudget) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i)
+    text += "x\n";
+  ArrayIterator it = ArrayIterator::FromText(text);
+  int yields = 0;
+  EventPump pump([&yields] { ++yields; }, std::chrono::milliseconds(0));
+  it.SetEventPump(&pump);
+  LineRun run(it);
+  size_t read = 0;
+  while (run.More()) {
+    run.Take();
+    ++read;
+  }
+  EXPECT_EQ(read, 5001u);
+  // Once per 1024 lines, not per line.
+  EXPECT_GE(yields, 4);
+  EXPECT_LE(yields, 5);
+}
+
 } // namespace
 } // namespace sorvane

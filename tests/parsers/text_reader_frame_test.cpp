@@ -75,6 +75,55 @@ TEST(TextReaderFrame, EntriesBodiesLineNumbersAndCounts) {
   }
 }
 
+// A piece of a file keeps the file's line numbers and counts its own lines
+// only; a long text reads alike across the cursor's stretches.
+TEST(TextReaderFrame, PiecesAndLongTextsKeepLineNumbersAndCounts) {
+  std::string longText;
+  std::vector<Recorder::Seen> longEntries;
+  for (int i = 1; i <= 3000; ++i) {
+    if (i % 7 == 1) {
+      longText += "START " + std::to_string(i) + "\n";
+      longEntries.push_back({"START " + std::to_string(i), i});
+    } else if (i % 7 == 3) {
+      longText += "NEXT\n";
+    } else {
+      longText += "b" + std::to_string(i) + "\n";
+      if (i % 7 == 2)
+        longEntries.back().body += "\nb" + std::to_string(i);
+    }
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    int64_t counter; // the piece's first line (0-based)
+    int64_t size;    // its last; -2: the text's last
+    std::vector<Recorder::Seen> expected;
+    int64_t lines;
+  } cases[] = {
+      {"a piece inside", "START 1\na\nSTART 3\nb\nSTART 5\nc", 2, 3, {{"START 3\nb", 3}}, 2},
+      {"a piece from a body line", "START 1\na\nb\nSTART 4\nc", 1, -2, {{"START 4\nc", 4}}, 4},
+      {"a given-back line at the piece's end", "x\nSTART 2\nNEXT\ny", 1, 2, {{"START 2", 2}}, 2},
+      {"a long text", longText, 0, -2, longEntries, 3001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig app;
+    ArrayIterator lines = ArrayIterator::FromText(c.text);
+    lines.counter = c.counter;
+    if (c.size != -2)
+      lines.size = c.size;
+    Recorder r;
+    RunTextReader(app.ReaderContext(), lines, r);
+    ASSERT_EQ(r.entries.size(), c.expected.size());
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(r.entries[i].body, c.expected[i].body) << i;
+      EXPECT_EQ(r.entries[i].line, c.expected[i].line) << i;
+    }
+    EXPECT_EQ(app.state.linesProcessed, c.lines);
+    EXPECT_TRUE(lines.eof());
+  }
+}
+
 TEST(TextReaderFrame, TimeStampedDebugLineAgreesWithThePattern) {
   const Regex pattern(
       "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +(\\d+).* (\\d\\d):(\\d\\d):(\\d\\d).*: ");
