@@ -11,7 +11,7 @@
 
 namespace sorvane {
 
-std::string_view LogLineCursor::TakeLine() {
+std::string_view LogLineCursor::TakeHeldOrUnmasked() {
   if (pushedBack_) {
     last_ = *pushedBack_;
     pushedBack_.reset();

@@ -39,7 +39,15 @@ public:
 
   bool HasLine() const { return pushedBack_.has_value() || !lines_.eof(); }
   // The given-back line, else the next line of the file.
-  std::string_view TakeLine();
+  std::string_view TakeLine() {
+    // The usual line: none given back, no tokens to unmask.
+    if (pushedBack_ || (unmask_ && !unmask_->empty()))
+      return TakeHeldOrUnmasked();
+    last_ = lines_.ReadLine();
+    ++linesProcessed_;
+    ++lineNumber_;
+    return last_;
+  }
   // Gives the line just taken back (its count too): the next TakeLine
   // returns it again.
   void PushBack();
@@ -49,6 +57,8 @@ public:
   void Passed() { lines_.Passed(); }
 
 private:
+  std::string_view TakeHeldOrUnmasked();
+
   ArrayIterator& lines_;
   int64_t& linesProcessed_;
   const CallingEnvironment* unmask_ = nullptr;

@@ -51,6 +51,40 @@ TEST(LogLineCursor, UnmasksLinesGivenBackAgain) {
   EXPECT_EQ(cursor.TakeLine(), "z");
 }
 
+// Without an environment, with an empty one and with one that unmasks, the
+// lines, their numbers and the count come out alike but for the unmasking.
+TEST(LogLineCursor, ReadsAlikeWithAndWithoutAnEnvironment) {
+  const CallingEnvironment empty;
+  const CallingEnvironment names{{"name", "Bob"}};
+  struct Case {
+    const char* name;
+    const CallingEnvironment* env;
+    const char* first;
+  } cases[] = {
+      {"no environment", nullptr, "a {!Name!}"},
+      {"an empty environment", &empty, "a {!Name!}"},
+      {"an environment that unmasks", &names, "a Bob"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrayIterator lines = ArrayIterator::FromText("a {!Name!}\nb\n\nc");
+    int64_t processed = 5;
+    LogLineCursor cursor =
+        c.env ? LogLineCursor(lines, processed, *c.env) : LogLineCursor(lines, processed);
+    std::vector<std::string> read;
+    std::vector<int64_t> numbers;
+    while (cursor.HasLine()) {
+      read.emplace_back(cursor.TakeLine());
+      numbers.push_back(cursor.LineNumber());
+      if (read.size() == 2 || read.size() == 4)
+        cursor.PushBack();
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{c.first, "b", "b", "", "", "c"}));
+    EXPECT_EQ(numbers, (std::vector<int64_t>{1, 2, 2, 3, 3, 4}));
+    EXPECT_EQ(processed, 5 + 4);
+  }
+}
+
 std::shared_ptr<SIPMessage> Invite(ReaderRig& app, std::string_view from, std::string_view to,
                                    std::string_view guid, std::string_view name = "INVITE") {
   std::string text = std::string(name) + " sip:" + std::string(to) + "@10.0.0.2 SIP/2.0\n" +
