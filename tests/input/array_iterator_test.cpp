@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,9 @@ TEST(ArrayIterator, LinesOutliveTheIteratorThatMadeThem) {
   EXPECT_EQ(a.ReadLine().data(), b.ReadLine().data());
 }
 
-TEST(ArrayIterator, ReadingLetsEventsRunOnItsBudget) {
+// How often a pump with no budget yields while `read` reads 5000 short
+// lines to their end.
+int YieldsReading5000Lines(const std::function<void(ArrayIterator&)>& read) {
   std::string text;
   for (int i = 0; i < 5000; ++i)
     text += "x\n";
@@ -70,8 +73,15 @@ TEST(ArrayIterator, ReadingLetsEventsRunOnItsBudget) {
   int yields = 0;
   EventPump pump([&yields] { ++yields; }, std::chrono::milliseconds(0));
   it.SetEventPump(&pump);
-  while (!it.eof())
-    it.ReadLine();
+  read(it);
+  return yields;
+}
+
+TEST(ArrayIterator, ReadingLetsEventsRunOnItsBudget) {
+  const int yields = YieldsReading5000Lines([](ArrayIterator& it) {
+    while (!it.eof())
+      it.ReadLine();
+  });
   // Once per 1024 lines at most, not per line.
   EXPECT_GE(yields, 4);
   EXPECT_LE(yields, 5);
@@ -186,19 +196,14 @@ TEST(LineRun, ReadsWhatReadLineReads) {
 }
 
 TEST(LineRun, ReadingLetsEventsRunOnItsBudget) {
-  std::string text;
-  for (int i = 0; i < 5000; ++i)
-    text += "x\n";
-  ArrayIterator it = ArrayIterator::FromText(text);
-  int yields = 0;
-  EventPump pump([&yields] { ++yields; }, std::chrono::milliseconds(0));
-  it.SetEventPump(&pump);
-  LineRun run(it);
   size_t read = 0;
-  while (run.More()) {
-    run.Take();
-    ++read;
-  }
+  const int yields = YieldsReading5000Lines([&read](ArrayIterator& it) {
+    LineRun run(it);
+    while (run.More()) {
+      run.Take();
+      ++read;
+    }
+  });
   EXPECT_EQ(read, 5001u);
   // Once per 1024 lines, not per line.
   EXPECT_GE(yields, 4);
