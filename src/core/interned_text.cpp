@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "core/no_inline.h"
 #include "core/same_bytes.h"
 #include "core/word_hash.h"
 
@@ -197,7 +198,7 @@ size_t TextHash(std::string_view text) {
 
 // The cache did not hold `text`: the pool's copy, remembered in its place.
 // Apart from InternText so that the common path saves no registers.
-[[gnu::noinline]] const std::string& InternMissed(std::string_view text, size_t hash) {
+SORVANE_NOINLINE const std::string& InternMissed(std::string_view text, size_t hash) {
   InternPool& pool = currentPool ? *currentPool : ProgramPool();
   if (cache.serial != currentSerial) {
     cache.slots.fill(nullptr);

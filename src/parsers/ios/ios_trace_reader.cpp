@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/byte_scan.h"
+#include "core/no_inline.h"
 #include "core/text.h"
 #include "parsers/ios/cover_buffer.h"
 #include "parsers/ios/ios_sip_flavour.h"
@@ -17,12 +18,6 @@
 namespace sorvane {
 
 namespace {
-
-#if defined(_MSC_VER)
-#define SORVANE_NOINLINE __declspec(noinline)
-#else
-#define SORVANE_NOINLINE [[gnu::noinline]]
-#endif
 
 constexpr std::string_view kNoCorrelationId = "xxxxxxxxxxxx";
 

@@ -13,6 +13,7 @@
 #include "core/byte_scan.h"
 #include "core/debug_log.h"
 #include "core/message_text.h"
+#include "core/no_inline.h"
 #include "core/pick_lists.h"
 #include "core/regex.h"
 #include "core/text.h"
@@ -534,7 +535,7 @@ bool HoldsSipVersion(std::string_view line) {
 // at `out` (room for 64); its length, 0 when the Guid has another shape.
 // Apart from the header scan, which stays small enough to keep its own
 // helpers inline.
-[[gnu::noinline]] size_t WriteAnalysisId(std::string_view guid, char* out) {
+SORVANE_NOINLINE size_t WriteAnalysisId(std::string_view guid, char* out) {
   // The dashes and the "@" found in one pass, up to a fourth dash.
   size_t dashes[4] = {};
   size_t dashCount = 0;
@@ -567,7 +568,7 @@ bool HoldsSipVersion(std::string_view line) {
 // The CSeq's number and method from its line: two words with one blank
 // between them, between the first colon (the line has one) and the next.
 // Apart from the header scan, as WriteAnalysisId.
-[[gnu::noinline]] void ReadCSeq(std::string_view line, InternedText& number, InternedText& method) {
+SORVANE_NOINLINE void ReadCSeq(std::string_view line, InternedText& number, InternedText& method) {
   const size_t first = line.find(':');
   const size_t second = line.find(':', first + 1);
   const std::string_view value =
