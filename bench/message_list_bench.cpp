@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <random>
 
 #include "app/app.h"
@@ -85,6 +86,38 @@ void BM_Sort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 
+// Eight files read apart over the same hours, each in time order: the list
+// sorted from each file's own order, as a parallel load ends.
+void BM_SortFromFileOrders(benchmark::State& state) {
+  constexpr size_t kFiles = 8;
+  const size_t n = static_cast<size_t>(state.range(0));
+  auto file = std::make_shared<SourceFile>();
+  std::vector<MessageList> parts(kFiles);
+  for (size_t f = 0; f < kFiles; ++f) {
+    std::vector<std::string> lines = MakeLines(n / kFiles);
+    std::sort(lines.begin(), lines.end());
+    for (const auto& line : lines)
+      parts[f].AddMessage(std::make_shared<BenchMessage>(line, file));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    MessageList list;
+    std::vector<TimeRun> runs;
+    for (const MessageList& part : parts) {
+      runs.push_back({static_cast<size_t>(list.GetNumMessages()), part.TimeOrder(true)});
+      for (size_t i = 0; i < static_cast<size_t>(part.GetNumMessages()); ++i)
+        list.AddMessage(part.At(i));
+    }
+    state.ResumeTiming();
+    list.SortByTimestamp(true, std::move(runs));
+    benchmark::DoNotOptimize(list.GetMessageN(1));
+    state.PauseTiming();
+    list.ClearList();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_AppendAndSort, no_pick_lists, false)
@@ -96,3 +129,4 @@ BENCHMARK_CAPTURE(BM_AppendAndSort, with_pick_lists, true)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortFromFileOrders)->Arg(512'000)->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -13,38 +13,6 @@ bool Earlier(const TimeKey& a, const TimeKey& b) {
   return a.time < b.time;
 }
 
-// Merges sorted spans of `keys` that meet end to end (`bounds` holds their
-// starts and the end), pairwise, the left span winning ties, until one is left.
-void MergeSpans(std::vector<TimeKey>& keys, std::vector<size_t> bounds) {
-  if (bounds.size() <= 2)
-    return; // one span or none: in order already
-  std::vector<TimeKey> scratch(keys.size());
-  while (bounds.size() > 2) {
-    std::vector<size_t> merged;
-    merged.reserve(bounds.size() / 2 + 2);
-    size_t s = 0;
-    for (; s + 2 < bounds.size(); s += 2) {
-      const auto a = keys.begin() + static_cast<std::ptrdiff_t>(bounds[s]);
-      const auto b = keys.begin() + static_cast<std::ptrdiff_t>(bounds[s + 1]);
-      const auto c = keys.begin() + static_cast<std::ptrdiff_t>(bounds[s + 2]);
-      std::merge(std::make_move_iterator(a), std::make_move_iterator(b), std::make_move_iterator(b),
-                 std::make_move_iterator(c),
-                 scratch.begin() + static_cast<std::ptrdiff_t>(bounds[s]), Earlier);
-      merged.push_back(bounds[s]);
-    }
-    // An odd span left over moves as it is.
-    if (s + 1 < bounds.size()) {
-      std::copy(keys.begin() + static_cast<std::ptrdiff_t>(bounds[s]),
-                keys.begin() + static_cast<std::ptrdiff_t>(bounds[s + 1]),
-                scratch.begin() + static_cast<std::ptrdiff_t>(bounds[s]));
-      merged.push_back(bounds[s]);
-    }
-    merged.push_back(bounds.back());
-    keys.swap(scratch);
-    bounds = std::move(merged);
-  }
-}
-
 } // namespace
 
 void SortTimeKeys(std::vector<TimeKey>& keys) {
@@ -55,36 +23,75 @@ void SortTimeKeys(std::vector<TimeKey>& keys) {
 
 std::vector<TimeKey> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
                                    const std::function<int64_t(size_t)>& timeAt) {
-  std::vector<TimeKey> keys;
-  keys.reserve(count);
-  std::vector<size_t> bounds;
-  auto sortGap = [&](size_t from, size_t to) {
+  // The spans in list order, none empty: a run's keys where they are, a
+  // gap's sorted here.
+  struct Span {
+    const TimeKey* next;
+    const TimeKey* end;
+    size_t first;
+  };
+  std::vector<Span> spans;
+  std::vector<std::vector<TimeKey>> gaps; // their buffers stay put as this grows
+  auto addGap = [&](size_t from, size_t to) {
     if (from >= to)
       return;
-    bounds.push_back(keys.size());
+    std::vector<TimeKey>& keys = gaps.emplace_back();
+    keys.reserve(to - from);
     for (size_t i = from; i < to; ++i)
-      keys.push_back({timeAt(i), static_cast<uint32_t>(i)});
-    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(bounds.back());
-    if (!std::is_sorted(first, keys.end(), Earlier))
-      std::stable_sort(first, keys.end(), Earlier);
+      keys.push_back({timeAt(i), static_cast<uint32_t>(i - from)});
+    SortTimeKeys(keys);
+    spans.push_back({keys.data(), keys.data() + keys.size(), from});
   };
   size_t at = 0;
-  for (TimeRun& run : runs) {
+  for (const TimeRun& run : runs) {
     assert(run.first >= at && run.first + run.keys.size() <= count && "runs out of order");
     if (run.first < at || run.first + run.keys.size() > count)
       continue; // not a span of this list: its entries are sorted as a gap
-    sortGap(at, run.first);
-    if (!run.keys.empty()) {
-      bounds.push_back(keys.size());
-      for (const TimeKey& k : run.keys)
-        keys.push_back({k.time, static_cast<uint32_t>(run.first + k.position)});
-    }
+    addGap(at, run.first);
+    if (!run.keys.empty())
+      spans.push_back({run.keys.data(), run.keys.data() + run.keys.size(), run.first});
     at = run.first + run.keys.size();
-    run.keys = {};
   }
-  sortGap(at, count);
-  bounds.push_back(keys.size());
-  MergeSpans(keys, std::move(bounds));
+  addGap(at, count);
+
+  std::vector<TimeKey> keys;
+  keys.reserve(count);
+  auto take = [&keys](Span& span) {
+    keys.push_back({span.next->time, static_cast<uint32_t>(span.first + span.next->position)});
+    ++span.next;
+  };
+  // All spans merged at once: a heap of the spans by their next key, the
+  // earlier span first on equal times. The span on top gives keys until the
+  // next span's head comes first, so spans that do not overlap in time go
+  // over whole.
+  auto after = [&spans](uint32_t a, uint32_t b) {
+    const int64_t ta = spans[a].next->time, tb = spans[b].next->time;
+    return ta != tb ? ta > tb : a > b;
+  };
+  std::vector<uint32_t> heap(spans.size());
+  for (uint32_t s = 0; s < heap.size(); ++s)
+    heap[s] = s;
+  std::make_heap(heap.begin(), heap.end(), after);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), after);
+    const uint32_t s = heap.back();
+    Span& span = spans[s];
+    if (heap.size() == 1) {
+      while (span.next != span.end)
+        take(span);
+      break;
+    }
+    const uint32_t rival = heap.front();
+    const int64_t rivalTime = spans[rival].next->time;
+    do
+      take(span);
+    while (span.next != span.end &&
+           (span.next->time < rivalTime || (span.next->time == rivalTime && s < rival)));
+    if (span.next == span.end)
+      heap.pop_back();
+    else
+      std::push_heap(heap.begin(), heap.end(), after);
+  }
   return keys;
 }
 
