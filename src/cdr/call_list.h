@@ -27,6 +27,8 @@ public:
   void AddCallWithIndex(CdrPtr call, int64_t index);
   // The calls of a later file, after these (indexes follow the numbers).
   void AppendAll(const CallList& later);
+  // Room for `more` calls beyond those held.
+  void Reserve(size_t more) { calls_.reserve(calls_.size() + more); }
   void ClearList();
   // This list becomes a copy of `source`: same calls, same order, same indexes.
   void CopyFromCallList(const CallList& source);

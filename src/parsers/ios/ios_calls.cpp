@@ -22,6 +22,11 @@ void FindIosCalls(const ParseContext& ctx) {
   ParseState& state = ctx.state;
   if (!state.parseCallList)
     return;
+  const IosCorrelationIdToSipCallIdMap& links = state.iosCorrelationIdToSipCallid;
+  const size_t most =
+      (state.iosGuidList ? state.iosGuidList->size() : 0) + links.KeysInOrder().size();
+  state.iosCallsListed.reserve(state.iosCallsListed.size() + most);
+  state.parseCallList->Reserve(most);
 
   if (state.iosGuidList) {
     // In origination order, then by GUID: the same list whatever the hashing.
@@ -44,7 +49,6 @@ void FindIosCalls(const ParseContext& ctx) {
       ListOnce(state, guid.entry->second);
   }
 
-  const IosCorrelationIdToSipCallIdMap& links = state.iosCorrelationIdToSipCallid;
   std::vector<CdrPtr> records;
   for (const std::string& correlationId : links.KeysInOrder()) {
     const UniqueTextList& callIds = links.Get(correlationId);
