@@ -15,14 +15,17 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
   // The stores below touch nothing of one another: a large part merges
   // the SIP links, the IOS calls and `alongside` on threads of their own
   // while this thread merges the rest.
+  // The links and per-key Call-ID lists merged whole give what registering
+  // the messages again in order would. The two identifier maps, the largest
+  // stores, merge apart from each other.
   auto sipLinks = [&] {
-    // The links and per-key Call-ID lists merged whole give what
-    // registering the messages again in order would.
     sip.sipSessionData.MergeFrom(std::move(part.sip.sipSessionData));
-    sip.sipCiscoGuidToCallId.MergeFrom(std::move(part.sip.sipCiscoGuidToCallId),
-                                       &part.mergedAway.guidLinks);
     sip.sipAnalysisIdToCallId.MergeFrom(std::move(part.sip.sipAnalysisIdToCallId),
                                         &part.mergedAway.analysisLinks);
+  };
+  auto guidLinks = [&] {
+    sip.sipCiscoGuidToCallId.MergeFrom(std::move(part.sip.sipCiscoGuidToCallId),
+                                       &part.mergedAway.guidLinks);
   };
   auto iosCalls = [&] {
     for (const auto& [callId, record] : part.tempIosCdrData.theMap)
@@ -37,7 +40,7 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
       MergeCiscoGuidCalls(*iosGuidList, *part.iosGuidList, &part.mergedAway.guidCalls);
     }
   };
-  std::vector<std::function<void()>> apart{sipLinks, iosCalls};
+  std::vector<std::function<void()>> apart{guidLinks, sipLinks, iosCalls};
   if (alongside)
     apart.push_back(alongside);
   if (part.msgList && part.msgList->GetNumMessages() >= apartFrom) {
