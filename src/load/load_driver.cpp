@@ -582,6 +582,10 @@ private:
   void MergeFile(const std::filesystem::path& file, std::unique_ptr<WorkerFile>& w,
                  std::vector<std::filesystem::path>* deferred);
   bool MergeRun(WorkerRun& run);
+  // Makes room in the load's message list for what the files still to merge
+  // are likely to add, judged by the files merged so far, before `part`
+  // joins it.
+  void ReserveAhead(const ParseState& part);
   // On a worker: slot `piece` of a split file. The first detects the file
   // and cuts it; the others wait for the cut and read their piece. Touches
   // nothing of the load but `split`.
@@ -623,6 +627,10 @@ private:
   std::vector<TimeRun> messageRuns_;
   std::vector<TimeRun> h225Runs_;
   std::vector<TimeRun> callRuns_;
+  // The bytes of the files the workers read in this pass, and of those the
+  // merging has reached.
+  uint64_t workerBytes_ = 0;
+  uint64_t bytesReached_ = 0;
 };
 
 // A clearing load lets the previous load go before it reads a file: its
@@ -833,6 +841,11 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   }
   batchSlot[batches.size()] = slots.size();
 
+  workerBytes_ = 0;
+  bytesReached_ = 0;
+  for (const FileBatch& batch : batches)
+    workerBytes_ += batch.bytes;
+
   std::vector<std::unique_ptr<WorkerFile>> files(n);
   // Why reading a file on a worker failed past its reader's guard.
   std::vector<std::optional<std::string>> failures(n);
@@ -913,6 +926,7 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
 
   for (size_t b = 0; b < batches.size(); ++b) {
     admit(batchSlot[b]);
+    bytesReached_ += batches[b].bytes;
     bool waited = false;
     for (size_t i = batches[b].first; i < batches[b].end; ++i) {
       const std::filesystem::path& file = paths[i];
@@ -1242,6 +1256,7 @@ bool Load::MergeRun(WorkerRun& run) {
   const size_t messagesBefore = static_cast<size_t>(to.msgList->GetNumMessages());
   const size_t h225Before = static_cast<size_t>(to.h225msgList->GetNumMessages());
   const size_t callsBefore = static_cast<size_t>(to.parseCallList->GetNumCalls());
+  ReserveAhead(part);
   // The worker's lists fed its own pick lists in the readers' order; the
   // pick lists and the address descriptions are no store of the state.
   to.MergeFrom(
@@ -1256,6 +1271,22 @@ bool Load::MergeRun(WorkerRun& run) {
   h225Runs_.push_back({h225Before, std::move(run.h225Order)});
   callRuns_.push_back({callsBefore, std::move(run.callOrder)});
   return true;
+}
+
+// Growing the list a file at a time copies it and takes new pages at
+// nearly every merge; room reserved ahead costs no memory until it is used.
+void Load::ReserveAhead(const ParseState& part) {
+  if (!state_.msgList || !part.msgList || bytesReached_ == 0 || workerBytes_ <= bytesReached_)
+    return;
+  MessageList& list = *state_.msgList;
+  const auto merged = static_cast<uint64_t>(list.GetNumMessages() + part.msgList->GetNumMessages());
+  // A quarter more than the files so far foretell, and no message in fewer
+  // than 16 bytes of a file.
+  const auto foretold =
+      static_cast<uint64_t>(static_cast<double>(merged) * static_cast<double>(workerBytes_) /
+                            static_cast<double>(bytesReached_));
+  const uint64_t room = std::min(foretold + foretold / 4, merged + workerBytes_ / 16);
+  list.Reserve(static_cast<size_t>(room - static_cast<uint64_t>(list.GetNumMessages())));
 }
 
 void Load::ClosingPasses(int64_t barValue) {
