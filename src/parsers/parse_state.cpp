@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/interned_text.h"
+#include "core/map_merge.h"
 #include "core/parallel_work.h"
 #include "parsers/cisco_guid_call.h"
 
@@ -28,8 +29,10 @@ void ParseState::MergeFrom(ParseState& part, const std::vector<std::string>& row
                                        &part.mergedAway.guidLinks);
   };
   auto iosCalls = [&] {
-    for (const auto& [callId, record] : part.tempIosCdrData.theMap)
-      tempIosCdrData.AssignCdrToSipCallid(callId, record);
+    // Each of the part's Call-IDs takes its record here, its node moved over
+    // where the Call-ID is new.
+    MergeNewKeys(tempIosCdrData.theMap, part.tempIosCdrData.theMap,
+                 [](CdrPtr& held, CdrPtr& made) { held = std::move(made); });
     for (const std::string& id : part.iosCorrelationIdToSipCallid.KeysInOrder()) {
       for (const std::string& callId : part.iosCorrelationIdToSipCallid.Get(id))
         iosCorrelationIdToSipCallid.AssignCallIdToIosCorrelationId(id, callId);
