@@ -46,8 +46,22 @@ namespace sorvane {
 
 namespace {
 
-// The small-page end of a buffer goes back in steps of this much.
+// The small-page end of a buffer goes back in steps of this much; on the
+// threads of a load's workers in larger ones, as each release makes the
+// other threads of the program flush their address translations.
 constexpr size_t kSmallStep = size_t{256} << 10;
+constexpr size_t kWorkerSmallStep = size_t{2} << 20;
+
+// The WideThreadHeaps alive (0: none), and the one the calling thread joined.
+std::atomic<uint64_t> liveWideHeaps{0};
+std::atomic<uint64_t> nextWideHeaps{1};
+thread_local uint64_t joinedWideHeaps = 0;
+
+size_t SmallStep() {
+  const uint64_t joined = joinedWideHeaps;
+  return joined != 0 && joined == liveWideHeaps.load(std::memory_order_relaxed) ? kWorkerSmallStep
+                                                                                : kSmallStep;
+}
 
 // The system's page size; 4 KB where it cannot be asked.
 size_t SmallPageSize() {
@@ -439,13 +453,16 @@ size_t OwnMappingAt(uintptr_t base, uintptr_t at) {
 } // namespace
 #endif
 
-WideThreadHeaps::WideThreadHeaps() {
+WideThreadHeaps::WideThreadHeaps() : serial_(nextWideHeaps.fetch_add(1)) {
+  liveWideHeaps.store(serial_, std::memory_order_relaxed);
 #if defined(SORVANE_GLIBC_HEAPS)
   mallopt(M_TOP_PAD, kWideTopPad);
 #endif
 }
 
 WideThreadHeaps::~WideThreadHeaps() {
+  uint64_t live = serial_;
+  liveWideHeaps.compare_exchange_strong(live, 0, std::memory_order_relaxed);
 #if defined(SORVANE_GLIBC_HEAPS)
   mallopt(M_TOP_PAD, kDefaultTopPad);
   // A block this size freed makes glibc trim its heap's top to the pad.
@@ -455,6 +472,7 @@ WideThreadHeaps::~WideThreadHeaps() {
 }
 
 void WideThreadHeaps::Join() {
+  joinedWideHeaps = serial_;
 #if defined(SORVANE_GLIBC_HEAPS)
   thread_local const WideThreadHeaps* joined = nullptr;
   thread_local uintptr_t advised = 0;
@@ -614,7 +632,7 @@ size_t PageBuffer::ReleaseEnd(size_t released, size_t to) const {
   // At a page's start: the next release begins where this one ends, and no
   // page between two releases is left held.
   const size_t end = to & ~(SmallPageSize() - 1);
-  return end > from && end - from >= kSmallStep ? end : from;
+  return end > from && end - from >= SmallStep() ? end : from;
 }
 
 size_t PageBuffer::ReleaseFrom(size_t released) const {
@@ -626,7 +644,7 @@ size_t PageBuffer::ReleaseFrom(size_t released) const {
   if (large <= largeEnd_)
     return large;
   const size_t page = SmallPageSize();
-  return (std::max(released, largeEnd_) + kSmallStep + page - 1) & ~(page - 1);
+  return (std::max(released, largeEnd_) + SmallStep() + page - 1) & ~(page - 1);
 }
 
 void PageBuffer::ReleaseInside(size_t from, size_t to) const {

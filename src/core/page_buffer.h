@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -49,8 +50,9 @@ public:
   // Where bytes read from the start up to `to`, of which those before
   // `released` are given back already, are best given back up to now (at
   // least `released`): the large pages whole, as splitting one costs more
-  // than its bytes; the small-page end in steps of 256 KB, so that little of
-  // a file's end stays held while its last messages are made. Every byte
+  // than its bytes; the small-page end in steps of 256 KB (2 MB on a load's
+  // workers, see WideThreadHeaps::Join), so that little of a file's end stays
+  // held while its last messages are made. Every byte
   // before `to` in builds with AddressSanitizer.
   size_t ReleaseEnd(size_t released, size_t to) const;
   // The least `to` past `released` for which ReleaseEnd gives more than
@@ -130,9 +132,13 @@ public:
   // On a worker thread, before each job: marks the thread's heap for giving
   // back at the end, and asks for 2 MB pages over it where that heap can be
   // told for sure (a mapping of its own, opening with the heap's header).
+  // Until this ends, the thread gives buffers' small-page ends back in
+  // steps of 2 MB (PageBuffer::ReleaseEnd) instead of 256 KB; on every
+  // platform.
   void Join();
 
 private:
+  uint64_t serial_;
   // A block from each worker's heap; freeing it at the end gives that
   // heap's free top back.
   [[maybe_unused]] std::mutex mutex_;

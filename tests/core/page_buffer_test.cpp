@@ -290,6 +290,43 @@ TEST(WideThreadHeaps, AdvisesAWorkerThreadsHeapOnly) {
 #endif
 }
 
+// While a load's workers read, the threads that joined them give a buffer's
+// small-page end back in 2 MB steps; other threads, and those threads once
+// the workers are done, in 256 KB steps.
+TEST(WideThreadHeaps, JoinedThreadsGiveSmallPagesBackInLargerSteps) {
+  if (PageBuffer::ReleaseStep() == 0)
+    GTEST_SKIP() << "every byte goes back at once";
+  static constexpr size_t kStep = size_t{256} << 10;
+  static constexpr size_t kWide = size_t{2} << 20;
+  const PageBuffer buffer(10 * (size_t{1} << 20), 10 * (size_t{1} << 20)); // small pages only
+  struct Steps {
+    size_t atStep, atWide, from;
+  };
+  auto steps = [&] {
+    return Steps{buffer.ReleaseEnd(0, kStep), buffer.ReleaseEnd(0, kWide), buffer.ReleaseFrom(0)};
+  };
+  auto expectSteps = [](const Steps& s, size_t step, const char* where) {
+    EXPECT_EQ(s.atStep, step == kStep ? kStep : 0) << where;
+    EXPECT_EQ(s.atWide, kWide) << where;
+    EXPECT_EQ(s.from, step) << where;
+  };
+  expectSteps(steps(), kStep, "before");
+  {
+    WideThreadHeaps wide;
+    Steps onWorker{};
+    std::thread worker([&] {
+      wide.Join();
+      onWorker = steps();
+    });
+    worker.join();
+    expectSteps(onWorker, kWide, "on a worker");
+    expectSteps(steps(), kStep, "on a thread that did not join");
+    wide.Join();
+    expectSteps(steps(), kWide, "on a thread that joined");
+  }
+  expectSteps(steps(), kStep, "after the workers");
+}
+
 // What a worker's heap kept free while the workers read goes back when they
 // are done.
 TEST(WideThreadHeaps, GiveBackWhatTheWorkersKept) {
