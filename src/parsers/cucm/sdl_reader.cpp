@@ -1,5 +1,6 @@
 #include "parsers/cucm/sdl_reader.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -185,6 +186,10 @@ struct SdlReader {
   SdlLineList lineList;
   SdlLineList::LineRef currentLine;
   std::string appText;
+  // The texts from the bar before the kind field of the last two AppInfo
+  // lines that opened no branch (empty: none), and the one met last.
+  std::array<std::string, 2> quietTexts;
+  size_t quietLast = 0;
   // The correlation of the group of the AppInfo line read, as the list
   // keeps it (the branches read no other group's); none without one.
   const CorrelationData* correlation = nullptr;
@@ -203,7 +208,11 @@ struct SdlReader {
   // Walks the list; the text before the group under the cursor goes back
   // through `lines` as the walk passes it.
   void Walk(ArrayIterator& lines);
-  void AppInfo();
+  // Reads the AppInfo line under the cursor, `kind` its kind field.
+  void AppInfo(std::string_view kind);
+  // ClassifyAppInfo of the line's text: many AppInfo lines that open no
+  // branch repeat one of the last few but for number and time.
+  AppInfoBranch Classify(std::string_view lines, std::string_view kind);
 
   void Finish(Message& m, int64_t lineNumber) {
     m.SetSource(file);
@@ -306,7 +315,7 @@ void SdlReader::Walk(ArrayIterator& lines) {
       if (const auto kind = currentLine->FieldIfAny(2)) {
         const LineKind k = KindOf(*kind);
         if (k == LineKind::kAppInfo)
-          AppInfo();
+          AppInfo(*kind);
         else if (k == LineKind::kSdlSig && IsSipSpiSignal(currentLine->Line(), *kind))
           LearnFromSipSpiSignal(ctx, lineList);
       }
@@ -332,14 +341,55 @@ void SdlReader::Walk(ArrayIterator& lines) {
   }
 }
 
-void SdlReader::AppInfo() {
+// True when no byte of `field` is 0x40 or above: it holds no letter, so no
+// AppInfo marker (each has one) stands in it.
+bool HoldsNoLetter(std::string_view field) {
+  constexpr uint64_t kTopBits = 0xC0C0C0C0C0C0C0C0;
+  if (field.size() == 13) { // the usual time field, as two words
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, field.data(), 8);
+    std::memcpy(&b, field.data() + 5, 8);
+    return ((a | b) & kTopBits) == 0;
+  }
+  for (const char c : field)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0)
+      return false;
+  return true;
+}
+
+AppInfoBranch SdlReader::Classify(std::string_view lines, std::string_view kind) {
+  // A marker found in the text either lies before the bar that opens the
+  // kind field or after it: none holds a bar but at its start. Before it
+  // stand the line number (no letter) and the time field.
+  constexpr size_t kTimeField = 14;
+  const size_t bar = static_cast<size_t>(kind.data() - lines.data()) - 1;
+  if (bar < kTimeField || bar >= lines.size() ||
+      !HoldsNoLetter(std::string_view(lines.data() + kTimeField, bar - kTimeField)))
+    return ClassifyAppInfo(lines, toRead);
+  const std::string_view text(lines.data() + bar, lines.size() - bar);
+  for (size_t i = 0; i < quietTexts.size(); ++i) {
+    if (quietTexts[i] == text) {
+      quietLast = i;
+      return AppInfoBranch::kNone;
+    }
+  }
+  const AppInfoBranch branch = ClassifyAppInfo(lines, toRead);
+  if (branch == AppInfoBranch::kNone) {
+    quietLast = quietLast == 0 ? 1 : 0; // over the one asked for before the last
+    quietTexts[quietLast].assign(text);
+  }
+  return branch;
+}
+
+void SdlReader::AppInfo(std::string_view kind) {
   correlation = nullptr;
   // No marker spans a line end: the lines as the file holds them decide the
   // branch, and most lines open none.
   const std::string_view lines = currentLine->Lines();
   if (lines.empty())
     return;
-  const AppInfoBranch branch = ClassifyAppInfo(lines, toRead);
+  const AppInfoBranch branch = Classify(lines, kind);
   if (branch == AppInfoBranch::kNone)
     return;
   appText.clear();

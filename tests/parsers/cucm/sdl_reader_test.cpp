@@ -577,6 +577,73 @@ TEST(SdlReader, AppInfoFieldWithOneBlankReadsLikeTwo) {
             std::string::npos);
 }
 
+// AppInfo lines that repeat an earlier text but for their number and time
+// are read as that text is: a marker in an odd time field, a marker right
+// after the kind field, and texts that take turns all read as each line alone.
+TEST(SdlReader, RepeatedAppInfoTextsReadAsEachLineAlone) {
+  const std::string quiet = "|AppInfo  |Digit Analysis: star_DaReq: daReq(1000)";
+  const std::string other = "|AppInfo  |Digit Analysis: star_DaReq: daReq(2000)";
+  const std::string third = "|AppInfo  |RouteList: nothing to see";
+  const std::string isdn = "|AppInfo  |IsdnMsgData1= 08 02 00 05 05 04 03 80 90 A5";
+  const struct {
+    const char* time;
+    const std::string* text;
+  } lines[] = {
+      {"08:00:00.001 ", &quiet},
+      {"StationD:    (0000002) StartTone ", &quiet}, // a marker in the time field
+      {"08:00:00.002 ", &quiet},
+      {"StationInit: (0000124) OnHook.", &quiet},
+      {"08:00:00.00a ", &quiet},
+      {"08:00:00.003", &quiet}, // one byte short
+      {"", &quiet},
+      {"08:00:00.\xe9\x30\x34 ", &quiet},
+      {"08:00:00.004 ", &isdn},
+      {"08:00:00.005 ", &quiet},
+      {"08:00:00.006 ", &isdn},
+      {"08:00:00.007 ", &other},
+      {"08:00:00.008 ", &third},
+      {"08:00:00.009 ", &quiet},
+      {"08:00:00.010 ", &other},
+      {"EnvProcessCdr::outputCdrData", &third},
+      {"08:00:00.011 ", &third},
+      {"(H245Client session) ", &quiet},
+      {"08:00:00.012 ", &quiet},
+  };
+  auto line = [](int number, const char* time, const std::string& text) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%08d.000 |", number);
+    return head + std::string(time) + text + "\n";
+  };
+  auto rows = [](const std::string& text) {
+    ReaderRig app;
+    PrepareLoad(app);
+    ParseText(app, text);
+    std::vector<std::string> out;
+    for (size_t i = 0; i < static_cast<size_t>(app.state.msgList->GetNumMessages()); ++i) {
+      const Message& m = *app.state.msgList->At(i);
+      out.push_back(std::to_string(m.GetMsgType()) + "," + m.GetMsgName());
+    }
+    out.push_back(std::to_string(app.state.parseCallList->GetNumCalls()));
+    return out;
+  };
+  std::string together;
+  std::vector<std::string> alone;
+  int64_t aloneCalls = 0;
+  int number = 0;
+  for (const auto& l : lines) {
+    together += line(++number, l.time, *l.text);
+    std::vector<std::string> one = rows(line(1, l.time, *l.text));
+    aloneCalls += std::stoll(one.back());
+    one.pop_back();
+    alone.insert(alone.end(), one.begin(), one.end());
+  }
+  std::vector<std::string> all = rows(together);
+  EXPECT_EQ(all.back(), std::to_string(aloneCalls));
+  all.pop_back();
+  EXPECT_EQ(all, alone);
+  EXPECT_GE(alone.size(), 4u); // the odd time fields and the ISDN lines opened messages
+}
+
 TEST(SdlReader, HeaderlessTextIsDatedByTheDayTheFileWasWritten) {
   const std::filesystem::path path =
       std::filesystem::path(::testing::TempDir()) / "sdl_no_header_dated.txt";
