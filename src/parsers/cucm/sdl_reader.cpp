@@ -553,31 +553,44 @@ void SdlReader::TransportBranch() {
     state.h245pidToTransportMap.AssignIpPortToH245Pid(pid, m.Group(1), m.Group(2));
 }
 
+// The number of lines of `text` (split at '\n') that hold `c`.
+size_t LinesHolding(std::string_view text, char c) {
+  size_t n = 0;
+  for (size_t at = text.find(c); at != npos; at = text.find(c, at)) {
+    ++n;
+    at = text.find('\n', at);
+    if (at == npos)
+      break;
+    ++at;
+  }
+  return n;
+}
+
 std::string SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& timestampLine) {
   std::string dump;
   int64_t depth = 0;
   braceSeen = false;
   bool firstLine = true;
-  std::string r;
+  std::string joined;
   while (currentLine && currentLine->lineNum == group && (!braceSeen || depth > 0)) {
-    r.clear();
-    bool firstPhysical = true;
-    currentLine->ForEachTraceLine([&](std::string_view l) {
-      if (!firstPhysical)
-        r.append(kLineEnd);
-      firstPhysical = false;
-      r.append(l);
-      if (l.find('{') != npos) {
-        ++depth;
-        braceSeen = true;
-      }
-      if (l.find('}') != npos)
-        --depth;
-    });
+    // The physical lines with the platform's line end between them: as the
+    // list holds them where that is a line feed.
+    std::string_view r = currentLine->Lines();
+    if constexpr (kLineEnd != "\n") {
+      joined.clear();
+      currentLine->AppendLines(joined, kLineEnd);
+      r = joined;
+    }
+    // Each physical line that holds a brace counts once, whatever its others.
+    if (const size_t opening = LinesHolding(r, '{'); opening > 0) {
+      depth += static_cast<int64_t>(opening);
+      braceSeen = true;
+    }
+    depth -= static_cast<int64_t>(LinesHolding(r, '}'));
     if (const AppInfoField app = FindAppInfoField(r); app.Found()) {
       if (firstLine)
-        timestampLine.assign(r, 0, app.pos + 1);
-      r.erase(0, app.end());
+        timestampLine.assign(r.substr(0, app.pos + 1));
+      r.remove_prefix(app.end());
     }
     if (!firstLine)
       dump.append(kLineEnd);

@@ -644,6 +644,54 @@ TEST(SdlReader, RepeatedAppInfoTextsReadAsEachLineAlone) {
   EXPECT_GE(alone.size(), 4u); // the odd time fields and the ISDN lines opened messages
 }
 
+// An ASN.1 dump goes on while its group does and its braces stay open; a
+// physical line counts once for each kind of brace it holds.
+TEST(SdlReader, DumpEndsWhereItsBraceLinesClose) {
+  const std::string head = "|AppInfo  |H245ASN - TtPid=(1,100,73,1) -Outgoing -value "
+                           "MultimediaSystemControlMessage ::= request";
+  const struct {
+    std::vector<std::string> lines; // the AppInfo texts of one group
+    size_t taken;                   // how many of them the dump takes
+  } cases[] = {
+      {{head, "|AppInfo  |{", "|AppInfo  |}", "|AppInfo  |after"}, 3},
+      {{head + "\n{{ two", "|AppInfo  |  x\n}", "|AppInfo  |after"}, 2},
+      {{head + "\n{", "|AppInfo  |  a { b } c", "|AppInfo  |}}", "|AppInfo  |after"}, 3},
+      {{head + " { }", "|AppInfo  |after"}, 1},
+      {{head + "\n{\n}\n{", "|AppInfo  |  x", "|AppInfo  |}x{", "|AppInfo  |}", "|AppInfo  |a"}, 4},
+      {{head + "\n{", "|AppInfo |  one blank", "|AppInfox|  no kind\n}"}, 3},
+      {{head + "\n{", "|AppInfo  |  x"}, 2}, // open at the group's end
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    std::string want;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      char number[64];
+      std::snprintf(number, sizeof number, "00000004.%03zu |08:00:01.%03zu ", i, i);
+      const std::string line = number + c.lines[i];
+      text += line + "\n";
+      if (i >= c.taken)
+        continue;
+      // Each line from past its AppInfo field, when it has one.
+      std::string_view body = line;
+      if (const size_t kind = body.find("|AppInfo "); kind != std::string::npos)
+        body.remove_prefix(body.find('|', kind + 1) + 1);
+      if (i > 0)
+        want += kLineEnd;
+      for (const char ch : body)
+        want += ch == '\n' ? std::string(kLineEnd) : std::string(1, ch);
+    }
+    text += "00000005.000 |08:00:02.000 |AppInfo  |the next group\n";
+    ReaderRig app;
+    PrepareLoad(app);
+    ParseText(app, text);
+    SCOPED_TRACE(text);
+    ASSERT_GE(app.state.msgList->GetNumMessages(), 1);
+    const Message& m = *app.state.msgList->At(0);
+    EXPECT_EQ(m.GetMsgType(), kMsgTypeH245);
+    EXPECT_EQ(m.GetMsgText(), want);
+  }
+}
+
 TEST(SdlReader, HeaderlessTextIsDatedByTheDayTheFileWasWritten) {
   const std::filesystem::path path =
       std::filesystem::path(::testing::TempDir()) / "sdl_no_header_dated.txt";
