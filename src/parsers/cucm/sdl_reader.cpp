@@ -165,6 +165,25 @@ struct BackhaulGroup {
   std::string dotted;
 };
 
+// IntelToDecimal with the answer for the last text kept: a gateway's
+// address repeats from group to group.
+class DecimalAddressMemo {
+public:
+  std::string_view Of(std::string_view hex) {
+    if (!kept_ || hex != hex_) {
+      hex_.assign(hex);
+      dotted_ = IntelToDecimal(hex);
+      kept_ = true;
+    }
+    return dotted_;
+  }
+
+private:
+  std::string hex_;
+  std::string dotted_;
+  bool kept_ = false;
+};
+
 // The per-file state the branches share.
 struct SdlReader {
   SdlReader(const ParseContext& c, const SourceFileRef& f, const MessagesToRead& t)
@@ -202,6 +221,8 @@ struct SdlReader {
   std::string h245TimestampLine;
   std::optional<Q931Group> q931Group; // the last group scanned
   std::optional<BackhaulGroup> backhaulGroup;
+  DecimalAddressMemo backhaulAddress;
+  DecimalAddressMemo gatewayAddress;
   int64_t malformed = 0;
 
   void ReadHeader(std::string_view first);
@@ -530,10 +551,10 @@ void SdlReader::BackhaulBranch() {
     lineList.ReturnToSavedPosition();
     currentLine = lineList.GetCurrentTraceLine();
   }
-  std::string dotted = backhaulGroup->dotted;
+  std::string_view dotted = backhaulGroup->dotted;
   const std::string& hex = backhaulGroup->hex;
   if (dotted.empty() && !hex.empty())
-    dotted = IntelToDecimal(hex);
+    dotted = backhaulAddress.Of(hex);
   auto msg = state.New<MGCPBackhaulMessage>(appText, dotted, TimeContext());
   Finish(*msg, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(msg));
@@ -729,7 +750,7 @@ void SdlReader::Q931Branch() {
   auto m = state.New<Q931Message>(Q931TraceFrame{.text = q931.currentIsdnData,
                                                  .inbound = q931.currentDirection,
                                                  .protocol = q931.currentProtocol,
-                                                 .address = IntelToDecimal(q931.currentGwIP),
+                                                 .address = gatewayAddress.Of(q931.currentGwIP),
                                                  .time = TimeContext(),
                                                  .qsig = ctx.qsig,
                                                  .log = &ctx.debugLog});

@@ -142,6 +142,37 @@ TEST(SdlReader, EveryBackhaulLineOfAGroupGetsTheGroupsAddress) {
   }
 }
 
+// Gateways that take turns from group to group: each backhaul and Q.931
+// message takes its own group's address.
+TEST(SdlReader, AlternatingGatewaysKeepTheirOwnAddresses) {
+  const char* const hex[] = {"0302010a", "0A01A8C0", "0302010a", "0b0b0b0b", "0A01A8C0"};
+  const char* const dotted[] = {"10.1.2.3", "192.168.1.10", "10.1.2.3", "11.11.11.11",
+                                "192.168.1.10"};
+  std::string text;
+  for (size_t i = 0; i < std::size(hex); ++i) {
+    char group[1024];
+    std::snprintf(
+        group, sizeof group,
+        "%08zu.000 |08:00:01.000 |AppInfo  |MGCPBhHandler - Sending BhHdr: 0000 0005\n"
+        "%08zu.001 |08:00:01.000 |AppInfo  |MMan_Id= 1. (iep= 0 IpAddr=%s IpPort=2427)\n"
+        "%08zu.000 |08:00:01.001 |AppInfo  |Out Message -- H225SetupMsg -- Protocol= "
+        "H225Protocol\n"
+        "%08zu.001 |08:00:01.001 |AppInfo  |MMan_Id= 1. (iep= 0 IpAddr=%s IpPort=2427)\n"
+        "%08zu.002 |08:00:01.002 |AppInfo  |IsdnMsgData1= 08 02 00 05 05 04 03 80 90 A5\n",
+        2 * i + 1, 2 * i + 1, hex[i], 2 * i + 2, 2 * i + 2, hex[i], 2 * i + 2);
+    text += group;
+  }
+  ReaderRig app;
+  PrepareLoad(app);
+  ParseText(app, text);
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), static_cast<int64_t>(2 * std::size(hex)));
+  for (size_t i = 0; i < 2 * std::size(hex); ++i) {
+    const Message& m = *app.state.msgList->At(i);
+    EXPECT_EQ(m.GetMsgType(), i % 2 == 0 ? kMsgTypeMGCPBackhaul : kMsgTypeQ931) << i;
+    EXPECT_EQ(m.GetIPAddress(), dotted[i / 2]) << i;
+  }
+}
+
 TEST(SdlReader, RandomAndCutLinesNeverStopTheRead) {
   // Pieces of SDL lines and the markers the branches look for, cut at random
   // and joined at random, under the sanitizers.
