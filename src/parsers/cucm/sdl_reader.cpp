@@ -142,6 +142,32 @@ void LearnFromSipSpiSignal(const ParseContext& ctx, SdlLineList& list) {
 // The gateway address field of an MMan_Id line; the address follows it.
 constexpr std::string_view kIpAddrField = "IpAddr=";
 
+// The markers the scan of a Q.931 group looks for, found in one pass.
+enum Q931Marker : uint64_t {
+  kInMessage = 1u << 0,
+  kOutMessage = 1u << 1,
+  kMmanId = 1u << 2,
+  kValueH323 = 1u << 3,
+  kAsnAssign = 1u << 4,
+};
+constexpr Needle kQ931Markers[] = {
+    {.text = "In  Message -- ", .meaning = kInMessage},
+    {.text = "Out Message -- ", .meaning = kOutMessage},
+    {.text = "MMan_Id", .meaning = kMmanId},
+    {.text = "value H323", .meaning = kValueH323},
+    {.text = "::=", .meaning = kAsnAssign},
+};
+
+// The markers of a backhaul group's address lines.
+enum BackhaulMarker : uint64_t {
+  kHexAddress = 1u << 0,
+  kDottedAddress = 1u << 1,
+};
+constexpr Needle kBackhaulMarkers[] = {
+    {.text = "IpPort=2427", .meaning = kHexAddress},
+    {.text = "TCP msg available from Device", .meaning = kDottedAddress},
+};
+
 // What the scan of one Q.931 group found: the call state its lines set (the
 // last direction line, the last gateway line) and its H.225 dumps, in file
 // order. Every frame line of the group takes the same.
@@ -532,16 +558,17 @@ void SdlReader::BackhaulBranch() {
     g.lineNum = group;
     lineList.SavePosition();
     lineList.SetPositionToSdlLineNum(group);
+    static const NeedleSet markers(kBackhaulMarkers);
     Match m;
     for (SdlLineList::LineRef scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
          scan = lineList.GetNextTraceLine()) {
       // The patterns read the text; the markers, which hold no line end,
       // the lines as the list holds them.
-      const std::string_view lines = scan->Lines();
-      const bool hex = Contains(lines, "IpPort=2427");
-      const bool dotted = Contains(lines, "TCP msg available from Device");
-      if (!hex && !dotted)
+      const uint64_t found = markers.FindAll(scan->Lines());
+      if (found == 0)
         continue;
+      const bool hex = (found & kHexAddress) != 0;
+      const bool dotted = (found & kDottedAddress) != 0;
       const std::string t = scan->Text();
       if (hex && hexAddress.Search(t, m))
         g.hex.assign(m.Group(1));
@@ -639,6 +666,7 @@ void SdlReader::H245Branch() {
 // brings the cursor back to the frame line. The record is made first, so a
 // scan that fails half-way is not repeated either.
 void SdlReader::ScanQ931Group(int64_t group) {
+  static const NeedleSet markers(kQ931Markers);
   Q931Group& g = q931Group.emplace();
   g.lineNum = group;
   lineList.SavePosition();
@@ -647,20 +675,20 @@ void SdlReader::ScanQ931Group(int64_t group) {
   while (scan && scan->lineNum == group) {
     // The markers are looked for in the lines as the list holds them (no
     // marker holds a line end); the text is made for the lines that have one.
-    const std::string_view lines = scan->Lines();
-    if (Contains(lines, "In  Message -- ")) {
+    const uint64_t found = markers.FindAll(scan->Lines());
+    if (found & kInMessage) {
       const std::string t = scan->Text();
       q931.currentDirection = true;
       q931.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
       g.direction = {true, q931.currentProtocol, messageLineNumber};
-    } else if (Contains(lines, "Out Message -- ")) {
+    } else if (found & kOutMessage) {
       const std::string t = scan->Text();
       q931.currentDirection = false;
       q931.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
       g.direction = {false, q931.currentProtocol, messageLineNumber};
-    } else if (Contains(lines, "MMan_Id")) {
+    } else if (found & kMmanId) {
       const std::string t = scan->Text();
       const size_t ip = t.find(kIpAddrField);
       if (ip == npos)
@@ -669,7 +697,7 @@ void SdlReader::ScanQ931Group(int64_t group) {
       const size_t e = t.find(' ', s);
       q931.currentGwIP.assign(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
       g.gwIp = q931.currentGwIP;
-    } else if (Contains(lines, "value H323") && Contains(lines, "::=")) {
+    } else if ((found & (kValueH323 | kAsnAssign)) == (kValueH323 | kAsnAssign)) {
       const std::string t = scan->Text();
       const size_t s = t.find("value H323") + 6;
       const size_t e = t.find(' ', s);
