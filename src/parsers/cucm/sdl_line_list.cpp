@@ -194,6 +194,14 @@ void SdlLineList::AddTraceLine(std::string_view line, int64_t fileLineNumber) {
   AddTraceLine(line, fileLineNumber, number, subNumber);
 }
 
+void SdlLineList::NoteOtherOrder(int64_t number) {
+  NoteNumber(number, lines_.size());
+  if (!order_.empty()) {
+    order_.push_back(static_cast<uint32_t>(lines_.size()));
+    ordered_ = false;
+  }
+}
+
 void SdlLineList::AddOtherLine(std::string_view line, int64_t fileLineNumber, int64_t number,
                                int64_t subNumber) {
   if (Count() >= kMaxLines)

@@ -203,6 +203,17 @@ public:
     if (!AppendFollowingLine(physicalLine))
       AppendOtherLine(physicalLine);
   }
+  // A physical line of the file as it comes: the fixed layout of the line
+  // number makes a numbered line (AddTraceLine), any other line joins the
+  // last one (AppendToLastLine).
+  void AddFileLine(std::string_view line, int64_t fileLineNumber) {
+    int64_t number;
+    int64_t subNumber;
+    if (ReadFixedLineNumber(line, number, subNumber))
+      AddTraceLine(line, fileLineNumber, number, subNumber);
+    else
+      AppendToLastLine(line);
+  }
   void ClearList();
   int64_t GetNumLines() const { return static_cast<int64_t>(Size()); }
 
@@ -292,11 +303,10 @@ private:
           static_cast<uint64_t>(fileLine) < kOneLine))
       return false;
     FollowTo(at + line.size());
-    NoteNumber(number, lines_.size());
-    if (!order_.empty()) {
-      order_.push_back(static_cast<uint32_t>(lines_.size()));
-      ordered_ = false;
-    }
+    if (number >= topNumber_ && order_.empty())
+      topNumber_ = number;
+    else
+      NoteOtherOrder(number);
     lines_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(number),
                       static_cast<uint32_t>(subNumber),
                       static_cast<uint32_t>(fileLine) | kOneLine});
@@ -336,6 +346,9 @@ private:
     if (!wide_ && order_.empty())
       aside_.push_back(static_cast<uint64_t>(number) << 32 | index);
   }
+  // NoteNumber for the next narrow line, and its place in `order_` when the
+  // list keeps one: the rarer case, out of the usual line's way.
+  void NoteOtherOrder(int64_t number);
   void AddOtherLine(std::string_view line, int64_t fileLine, int64_t number, int64_t subNumber);
   void AppendOtherLine(std::string_view physicalLine);
 

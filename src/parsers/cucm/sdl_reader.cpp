@@ -816,16 +816,8 @@ void ParseSdlTraceFile(const ParseContext& ctx, ArrayIterator& iterator, const S
     r.lineList.Reserve(iterator.Lines()->LineCount());
   }
   int64_t fileLineNumber = 0;
-  auto takeLine = [&](std::string_view line) {
-    ++fileLineNumber;
-    int64_t number;
-    int64_t subNumber;
-    // The fixed layout of the line number is what makes a numbered line.
-    if (ReadFixedLineNumber(line, number, subNumber))
-      r.lineList.AddTraceLine(line, fileLineNumber, number, subNumber);
-    else
-      r.lineList.AppendToLastLine(line); // lines before the first numbered line are dropped
-  };
+  // Lines before the first numbered line are dropped.
+  auto takeLine = [&](std::string_view line) { r.lineList.AddFileLine(line, ++fileLineNumber); };
   if (!iterator.eof()) {
     const std::string_view first = iterator.ReadLine();
     r.ReadHeader(first);
@@ -844,10 +836,13 @@ void ParseSdlTraceFile(const ParseContext& ctx, ArrayIterator& iterator, const S
   // The node is the header's host address; a file without one starts afresh.
   r.q931.BeginFileFor(r.hostIpAddress);
   LogIntake(ctx.debugLog, " Pre-Processing SDL Trace Lines");
-  while (!iterator.eof()) {
-    takeLine(iterator.ReadLine());
-    ++state.linesProcessed;
-  }
+  // The lines are counted once they are all in.
+  const int64_t firstLine = iterator.counter;
+  LineRun run(iterator);
+  while (run.More())
+    r.lineList.AddFileLine(run.Take(), ++fileLineNumber);
+  run.Sync();
+  state.linesProcessed += iterator.counter - firstLine;
   LogIntake(ctx.debugLog, " Resetting Search Position");
   r.Walk(iterator);
 }
