@@ -17,7 +17,6 @@
 #include "core/intake_log.h"
 #include "core/line_end.h"
 #include "core/page_buffer.h"
-#include "core/regex.h"
 #include "core/text.h"
 #include "core/time_model.h"
 #include "input/array_iterator.h"
@@ -26,6 +25,7 @@
 #include "parsers/cucm/cucm_line_tests.h"
 #include "parsers/cucm/q931_call_state.h"
 #include "parsers/cucm/sdi_line.h"
+#include "parsers/cucm/sdl_address_scan.h"
 #include "parsers/cucm/sdl_line_list.h"
 #include "parsers/parse_state.h"
 #include "parsers/text_reader_frame.h"
@@ -549,9 +549,6 @@ void SdlReader::MgcpBranch() {
 }
 
 void SdlReader::BackhaulBranch() {
-  static const Regex hexAddress(R"(IpAddr=([a-f0-9]+) IpPort=2427)");
-  static const Regex dottedAddress(
-      R"(MGCPBhHandler (\d*\.\d*\.\d*\.\d*) - TCP msg available from Device)");
   const int64_t group = currentLine->lineNum;
   if (!backhaulGroup || backhaulGroup->lineNum != group) {
     BackhaulGroup& g = backhaulGroup.emplace();
@@ -559,21 +556,18 @@ void SdlReader::BackhaulBranch() {
     lineList.SavePosition();
     lineList.SetPositionToSdlLineNum(group);
     static const NeedleSet markers(kBackhaulMarkers);
-    Match m;
     for (SdlLineList::LineRef scan = lineList.GetCurrentTraceLine(); scan && scan->lineNum == group;
          scan = lineList.GetNextTraceLine()) {
-      // The patterns read the text; the markers, which hold no line end,
-      // the lines as the list holds them.
-      const uint64_t found = markers.FindAll(scan->Lines());
-      if (found == 0)
-        continue;
-      const bool hex = (found & kHexAddress) != 0;
-      const bool dotted = (found & kDottedAddress) != 0;
-      const std::string t = scan->Text();
-      if (hex && hexAddress.Search(t, m))
-        g.hex.assign(m.Group(1));
-      if (dotted && dottedAddress.Search(t, m))
-        g.dotted.assign(m.Group(1));
+      // Neither the markers nor the addresses hold a line end: the lines
+      // are read as the list holds them.
+      const std::string_view lines = scan->Lines();
+      const uint64_t found = markers.FindAll(lines);
+      if (found & kHexAddress)
+        if (const std::optional<std::string_view> hex = FindBackhaulHex(lines))
+          g.hex.assign(*hex);
+      if (found & kDottedAddress)
+        if (const std::optional<std::string_view> dotted = FindBackhaulDotted(lines))
+          g.dotted.assign(*dotted);
     }
     lineList.ReturnToSavedPosition();
     currentLine = lineList.GetCurrentTraceLine();
@@ -589,16 +583,12 @@ void SdlReader::BackhaulBranch() {
 }
 
 void SdlReader::TransportBranch() {
-  static const Regex pidPattern(R"(H245Interface-\((\d+)\)::)");
-  static const Regex addressPattern(R"(ip = \((\d+\.\d+\.\d+\.\d+)\), port = (\d+), )");
-  Match m;
-  if (!pidPattern.Search(appText, m))
+  const std::optional<std::string_view> pid = FindH245Pid(appText);
+  if (!pid || pid->empty())
     return;
-  const std::string pid(m.Group(1));
-  if (pid.empty() || !addressPattern.Search(appText, m))
-    return;
-  if (!m.Group(1).empty() && !m.Group(2).empty())
-    state.h245pidToTransportMap.AssignIpPortToH245Pid(pid, m.Group(1), m.Group(2));
+  const std::optional<H245IpPort> a = FindH245Address(appText);
+  if (a && !a->ip.empty() && !a->port.empty())
+    state.h245pidToTransportMap.AssignIpPortToH245Pid(*pid, a->ip, a->port);
 }
 
 // The number of lines of `text` (split at '\n') that hold `c`.
