@@ -31,9 +31,17 @@ public:
   // `text` is the numbered line and its unnumbered lines joined by '\n';
   // `oneLine` when it has none.
   SdlTraceLine(std::string_view text, int64_t fileLineNumber, int64_t number, int64_t subNumber,
-               bool oneLine = false)
-      : fileLineNum(fileLineNumber), lineNum(number), lineSubNum(subNumber),
-        text_(text.data() ? text.data() : ""), size_(text.size()) {
+               bool oneLine = false) {
+    Reset(text, fileLineNumber, number, subNumber, oneLine);
+  }
+  // The view of another line, as the constructor above makes it.
+  void Reset(std::string_view text, int64_t fileLineNumber, int64_t number, int64_t subNumber,
+             bool oneLine) {
+    fileLineNum = fileLineNumber;
+    lineNum = number;
+    lineSubNum = subNumber;
+    text_ = text.data() ? text.data() : "";
+    size_ = text.size();
     const void* nl = size_ && !oneLine ? std::memchr(text_, '\n', size_) : nullptr;
     lineSize_ = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_) : size_;
   }
@@ -237,6 +245,8 @@ public:
     cursor_ = cursor_ < Size() ? cursor_ + 1 : 0;
     if (!cursor_)
       line.reset();
+    else if (line && !wide_)
+      ResetToNarrow(*line, Index(cursor_));
     else if (line)
       *line = View(Index(cursor_));
     else
@@ -378,13 +388,19 @@ private:
   SdlTraceLine View(size_t index) const {
     if (wide_)
       return WideView(index);
+    SdlTraceLine line;
+    ResetToNarrow(line, index);
+    return line;
+  }
+  // `line` made the view of narrow line `index`.
+  void ResetToNarrow(SdlTraceLine& line, size_t index) const {
     const std::string_view text = Text();
     const NarrowRecord& r = lines_[index];
     size_t end = index + 1 < lines_.size() ? lines_[index + 1].offset - 1 : tailEnd_;
     end = std::min(end, text.size());
     const size_t offset = std::min<size_t>(r.offset, end);
-    return SdlTraceLine(text.substr(offset, end - offset), r.fileLine & ~kOneLine, r.number,
-                        r.subNumber, (r.fileLine & kOneLine) != 0);
+    line.Reset(std::string_view(text.data() + offset, end - offset), r.fileLine & ~kOneLine,
+               r.number, r.subNumber, (r.fileLine & kOneLine) != 0);
   }
   SdlTraceLine WideView(size_t index) const;
   LineRef At(size_t position) const { return View(Index(position)); }
