@@ -230,7 +230,12 @@ struct SdlReader {
 
   SdlLineList lineList;
   SdlLineList::LineRef currentLine;
+  // The AppInfo text of the line read: its physical lines with the
+  // platform's line end between them. The SIP branch takes it as a string of
+  // its own; the others read it where the list holds it when that line end
+  // is the list's own.
   std::string appText;
+  std::string_view appView;
   // The texts from the bar before the kind field of the last two AppInfo
   // lines that opened no branch (empty: none), and the one met last.
   std::array<std::string, 2> quietTexts;
@@ -439,11 +444,16 @@ void SdlReader::AppInfo(std::string_view kind) {
   const AppInfoBranch branch = Classify(lines, kind);
   if (branch == AppInfoBranch::kNone)
     return;
-  appText.clear();
   // The platform's line end between physical lines, as the SDI reader joins
   // them: an empty physical line stays an empty line, and a one-line text
   // ends with its own last character.
-  currentLine->AppendLines(appText, kLineEnd);
+  if (branch == AppInfoBranch::kSip || kLineEnd != "\n") {
+    appText.clear();
+    currentLine->AppendLines(appText, kLineEnd);
+    appView = appText;
+  } else {
+    appView = lines;
+  }
   // Only the SIP, Q.931 and SCCP messages take the group's correlation.
   if (branch == AppInfoBranch::kSip || branch == AppInfoBranch::kQ931 ||
       branch == AppInfoBranch::kSccp)
@@ -503,7 +513,7 @@ void SdlReader::SipBranch() {
 void SdlReader::CdrBranch() {
   // A line that yields no CDR text adds no call.
   state.parseCallList->AddCall(CdrDataStruct::FromTraceLine(
-      appText, TimeContext(), versionText, &ctx.debugLog, state.Arena(), ctx.cdrTimes));
+      appView, TimeContext(), versionText, &ctx.debugLog, state.Arena(), ctx.cdrTimes));
 }
 
 void SdlReader::SccpBranch() {
@@ -515,7 +525,7 @@ void SdlReader::SccpBranch() {
     sccpIpAddress.clear();
     sccpDeviceName.clear();
   }
-  auto m = state.New<SkinnyMessage>(appText, TimeContext(), sccpIpAddress, sccpDeviceName);
+  auto m = state.New<SkinnyMessage>(appView, TimeContext(), sccpIpAddress, sccpDeviceName);
   if (!m->OkToAdd())
     return;
   // The correlation of a connection's lines is its phone's: a station line
@@ -541,7 +551,7 @@ void SdlReader::SccpBranch() {
 }
 
 void SdlReader::MgcpBranch() {
-  auto m = state.New<MGCPMessage>(appText, TimeContext());
+  auto m = state.New<MGCPMessage>(appView, TimeContext());
   state.pendingMGCPTransactions->PairMessage(m);
   Finish(*m, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(m));
@@ -576,17 +586,17 @@ void SdlReader::BackhaulBranch() {
   const std::string& hex = backhaulGroup->hex;
   if (dotted.empty() && !hex.empty())
     dotted = backhaulAddress.Of(hex);
-  auto msg = state.New<MGCPBackhaulMessage>(appText, dotted, TimeContext());
+  auto msg = state.New<MGCPBackhaulMessage>(appView, dotted, TimeContext());
   Finish(*msg, currentLine->fileLineNum);
   state.msgList->AddMessage(std::move(msg));
   state.messageTypesFound->containsMGCPBHMessage = true;
 }
 
 void SdlReader::TransportBranch() {
-  const std::optional<std::string_view> pid = FindH245Pid(appText);
+  const std::optional<std::string_view> pid = FindH245Pid(appView);
   if (!pid || pid->empty())
     return;
-  const std::optional<H245IpPort> a = FindH245Address(appText);
+  const std::optional<H245IpPort> a = FindH245Address(appView);
   if (a && !a->ip.empty() && !a->port.empty())
     state.h245pidToTransportMap.AssignIpPortToH245Pid(*pid, a->ip, a->port);
 }
@@ -752,7 +762,7 @@ void SdlReader::CarryOpenQ931Group() {
 }
 
 void SdlReader::Q931Branch() {
-  q931.currentIsdnData = appText;
+  q931.currentIsdnData = appView;
   const int64_t group = currentLine->lineNum;
   if (!q931Group || q931Group->lineNum != group) {
     ScanQ931Group(group);
