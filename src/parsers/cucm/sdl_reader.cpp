@@ -122,8 +122,12 @@ LineKind KindOf(std::string_view kindField) {
 // ProcessSdlSignal learns from: most signal lines are passed over here.
 bool IsSipSpiSignal(std::string_view line, std::string_view kind) {
   const size_t start = static_cast<size_t>(kind.data() - line.data()) + kind.size() + 1;
-  if (start > line.size())
-    return false; // no field after it
+  if (start >= line.size())
+    return false; // no field after it, or an empty one
+  // Most signals are others: a first byte that is neither a blank nor an
+  // "s" rules the name out.
+  if (const char first = line[start]; !IsSpace(first) && (first | 0x20) != 's')
+    return false;
   const std::string_view rest = line.substr(start);
   const std::string_view field = rest.substr(0, rest.find('|'));
   constexpr std::string_view kName = "sipspisignal";

@@ -346,6 +346,38 @@ TEST(SdlReader, KindFieldIsTrimmedAndTakenWithoutCase) {
   }
 }
 
+// The walk learns from a signal line whose name field, its blanks trimmed,
+// is SIPSPISignal in any case; other names teach nothing.
+TEST(SdlReader, WalkLearnsFromSipSpiSignalNamesOnly) {
+  const struct {
+    const char* name;
+    bool learns;
+  } cases[] = {
+      {"SIPSPISignal ", true},
+      {"  sipspisignal", true},
+      {"\tSIPSPISignal\t", true},
+      {"\vSipSpiSignal", true},
+      {"SIPSPISignal", true},
+      {"SIPSPISignalX ", false},
+      {"XSIPSPISignal", false},
+      {"sipspisigna", false},
+      {"S", false},
+      {"", false},
+      {"\xd3IPSPISignal", false},
+      {"DaReq ", false},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("00000001.000 |08:00:00.000 |SdlSig   |") + c.name +
+                             "|wait |SIPHandler(1,100,72,1) |SIPTcp(1,100,64,1) "
+                             "|1,100,14,1.1^10.5.5.5^Dev1 |x\n";
+    ReaderRig app;
+    PrepareLoad(app);
+    ParseText(app, text);
+    EXPECT_EQ(app.deviceAliasList.GetDescriptionForIp("10.5.5.5"), c.learns ? "Dev1" : "")
+        << c.name;
+  }
+}
+
 TEST(SdlReader, SdlLineTest) {
   EXPECT_TRUE(IsSdlLine("00000001.000 |x"));
   EXPECT_FALSE(IsSdlLine("0000001.000 |x"));
