@@ -270,6 +270,13 @@ struct SdlReader {
   // branch repeat one of the last few but for number and time.
   AppInfoBranch Classify(std::string_view lines, std::string_view kind);
 
+  // The line's text (SdlTraceLine::Text) in `scanText`.
+  const std::string& ScanText(const SdlTraceLine& line) {
+    scanText.clear();
+    line.AppendText(scanText);
+    return scanText;
+  }
+
   void Finish(Message& m, int64_t lineNumber) {
     m.SetSource(file);
     m.SetLineNumber(lineNumber);
@@ -296,7 +303,14 @@ struct SdlReader {
   // Gathers an ASN.1 dump from `currentLine` on, while the group and the
   // braces go on; `timestampLine` gets the number and time fields of the
   // dump's first line that has them.
-  std::string GatherDump(int64_t group, bool& braceSeen, std::string& timestampLine);
+  // The dump goes to `dumpText`.
+  void GatherDump(int64_t group, bool& braceSeen, std::string& timestampLine);
+  // Room reused from message to message: a scanned line's text, and a dump
+  // with its name and time stamp line.
+  std::string scanText;
+  std::string dumpText;
+  std::string dumpName;
+  std::string dumpTimestamp;
 };
 
 void SdlReader::ReadHeader(std::string_view first) {
@@ -618,8 +632,9 @@ size_t LinesHolding(std::string_view text, char c) {
   return n;
 }
 
-std::string SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& timestampLine) {
-  std::string dump;
+void SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& timestampLine) {
+  std::string& dump = dumpText;
+  dump.clear();
   int64_t depth = 0;
   braceSeen = false;
   bool firstLine = true;
@@ -650,17 +665,16 @@ std::string SdlReader::GatherDump(int64_t group, bool& braceSeen, std::string& t
     dump.append(r);
     currentLine = lineList.GetNextTraceLine();
   }
-  return dump;
 }
 
 void SdlReader::H245Branch() {
   messageLineNumber = currentLine->fileLineNum;
   const int64_t group = currentLine->lineNum;
   bool braceSeen = false;
-  const std::string dump = GatherDump(group, braceSeen, h245TimestampLine);
+  GatherDump(group, braceSeen, h245TimestampLine);
   // Back onto the dump's last line: the line that ended it is walked next.
   currentLine = lineList.GetPreviousTraceLine();
-  auto m = state.New<H245Message>(dump, h245TimestampLine, TimeContext());
+  auto m = state.New<H245Message>(dumpText, h245TimestampLine, TimeContext());
   Finish(*m, messageLineNumber);
   state.msgList->AddMessage(std::move(m));
   state.messageTypesFound->containsH245Message = true;
@@ -681,19 +695,19 @@ void SdlReader::ScanQ931Group(int64_t group) {
     // marker holds a line end); the text is made for the lines that have one.
     const uint64_t found = markers.FindAll(scan->Lines());
     if (found & kInMessage) {
-      const std::string t = scan->Text();
+      const std::string& t = ScanText(*scan);
       q931.currentDirection = true;
       q931.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
       g.direction = {true, q931.currentProtocol, messageLineNumber};
     } else if (found & kOutMessage) {
-      const std::string t = scan->Text();
+      const std::string& t = ScanText(*scan);
       q931.currentDirection = false;
       q931.currentProtocol = FindProtocol(t);
       messageLineNumber = scan->fileLineNum;
       g.direction = {false, q931.currentProtocol, messageLineNumber};
     } else if (found & kMmanId) {
-      const std::string t = scan->Text();
+      const std::string& t = ScanText(*scan);
       const size_t ip = t.find(kIpAddrField);
       if (ip == npos)
         ++malformed; // a bad cut; the address is still taken from the line's start
@@ -702,19 +716,19 @@ void SdlReader::ScanQ931Group(int64_t group) {
       q931.currentGwIP.assign(Trim(std::string_view(t).substr(s, e == npos ? npos : e - s)));
       g.gwIp = q931.currentGwIP;
     } else if ((found & (kValueH323 | kAsnAssign)) == (kValueH323 | kAsnAssign)) {
-      const std::string t = scan->Text();
+      const std::string& t = ScanText(*scan);
       const size_t s = t.find("value H323") + 6;
       const size_t e = t.find(' ', s);
-      const std::string dumpName = t.substr(s, e == npos ? npos : e - s);
+      dumpName.assign(t, s, e == npos ? npos : e - s);
       currentLine = lineList.GetNextTraceLine();
       bool braceSeen = false;
-      std::string timestampLine;
-      const std::string dump = GatherDump(group, braceSeen, timestampLine);
+      dumpTimestamp.clear();
+      GatherDump(group, braceSeen, dumpTimestamp);
       if (braceSeen) {
         currentLine = lineList.GetPreviousTraceLine();
         // Timed from its own first line; attached to the group's Q.931
         // messages, so it does not wait for the pairing after the load.
-        auto d = state.New<H225ASNMessage>(dump, timestampLine, dumpName, TimeContext());
+        auto d = state.New<H225ASNMessage>(dumpText, dumpTimestamp, dumpName, TimeContext());
         Finish(*d, messageLineNumber);
         g.dumps.push_back(std::move(d));
       }
