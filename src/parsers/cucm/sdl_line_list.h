@@ -58,6 +58,8 @@ public:
   // Field n when the numbered line has more than n fields: HasFields(n + 1)
   // and Field(n) in one pass.
   std::optional<std::string_view> FieldIfAny(size_t n) const;
+  // FieldIfAny(2), the kind field, which most lines hold at its usual place.
+  std::optional<std::string_view> KindField() const;
   std::string_view Line() const { return std::string_view(text_, lineSize_); }
   // The numbered line and its unnumbered lines joined by '\n'.
   std::string_view Lines() const { return std::string_view(text_, size_); }
@@ -113,6 +115,20 @@ inline std::optional<std::string_view> SdlTraceLine::FieldIfAny(size_t n) const 
   }
 #endif
   return FieldIfAnyByScan(n);
+}
+
+inline std::optional<std::string_view> SdlTraceLine::KindField() const {
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  // "dddddddd.ddd |hh:mm:ss.mmm |AppInfo  |": the first bars at 13, 27 and
+  // 37 and none between them.
+  if (lineSize_ >= 64) {
+    constexpr uint64_t kUsual = uint64_t{1} << 13 | uint64_t{1} << 27 | uint64_t{1} << 37;
+    constexpr uint64_t kFirst38 = (uint64_t{1} << 38) - 1;
+    if ((sdl_line_detail::BarMask64(text_) & kFirst38) == kUsual)
+      return std::string_view(text_ + 28, 9);
+  }
+#endif
+  return FieldIfAny(2);
 }
 
 template <typename F> void SdlTraceLine::ForEachTraceLine(F&& f) const {

@@ -382,7 +382,7 @@ void SdlReader::Walk(ArrayIterator& lines) {
         lines.PassedBefore(kept - 1);
     }
     try {
-      if (const auto kind = currentLine->FieldIfAny(2)) {
+      if (const auto kind = currentLine->KindField()) {
         const LineKind k = KindOf(*kind);
         if (k == LineKind::kAppInfo)
           AppInfo(*kind);

@@ -664,6 +664,12 @@ void ExpectFieldsOfASplit(const std::string& line, const std::string& label) {
       ASSERT_EQ(*field, fields[n]) << label << " field " << n;
     }
   }
+  // The kind field, looked for at its usual place first, is field 2 too.
+  const auto kind = l.KindField();
+  ASSERT_EQ(kind.has_value(), fields.size() > 2) << label << " kind field";
+  if (kind) {
+    ASSERT_EQ(*kind, fields[2]) << label << " kind field";
+  }
 }
 
 // Lines cut short around 64 bytes, where the first bytes are looked at
