@@ -1151,6 +1151,9 @@ void Load::MergePieces(SplitFile& split, ParallelWork& work,
       break; // the later pieces go unmerged
     }
     if (k + 1 == count) {
+      if (const std::optional<TraceReaderEntry> entry = lc_.readers.Find(split.kind);
+          entry && entry->endsPieces)
+        entry->endsPieces(lc_.parse);
       if (LoadTarget* target = host_.Target())
         target->SetLinesProcessedText(LinesProcessedText(run->linesBefore + w->linesAfter));
       if (!w->failure.empty())

@@ -155,7 +155,10 @@ constexpr TraceReaderEntry kTraceReaders[] = {
      .trace = "BroadWorks / WxCAS log",
      .readsLines = true,
      .reader = ParseBroadworkLog,
-     .onWorkers = true},
+     .onWorkers = true,
+     .carries = CarriedKindOf<BroadworksLogState>,
+     .splitsAt = StartsBroadworksEntry,
+     .endsPieces = EndBroadworksPieces},
 };
 
 constexpr PostLoadStep kPostLoadSteps[] = {

@@ -46,8 +46,12 @@ struct TraceReaderEntry {
   const CarriedKind& (*carries)() = nullptr;
   // A large file of this kind may be read in pieces on several workers, a
   // piece beginning at a line this says starts an entry; none when the
-  // reader carries what one entry leaves to the next.
+  // reader carries what one entry leaves to the next outside `carries`.
   bool (*splitsAt)(std::string_view line) = nullptr;
+  // Ends a file read in pieces, on the load's state once its last piece is
+  // merged: what the reader's end step does with what all the pieces
+  // carried, which the last piece alone may lack.
+  void (*endsPieces)(const ParseContext& ctx) = nullptr;
   // A large binary file of this kind may be read in pieces on several
   // workers: where the pieces start (at most `count`; fewer than two: none),
   // and the reading of one, from byte `from` to byte `to` (UINT64_MAX: the

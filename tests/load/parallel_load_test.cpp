@@ -27,6 +27,7 @@
 #include "load/marker_chain.h"
 #include "parsers/cucm/q931_call_state.h"
 #include "parsers/cucm/sdi_reader.h"
+#include "parsers/servers/broadworks_log_reader.h"
 #include "parsers/servers/vcs_log_reader.h"
 #include "protocols/q931/q931_message.h"
 #include "protocols/sccp_mgcp/mgcp_message.h"
@@ -816,6 +817,71 @@ TEST(SplitLoadTest, FileReadInPiecesGivesTheResultOfReadingItWhole) {
       SCOPED_TRACE(std::string(fixture) + " pieces of " + std::to_string(pieceBytes));
       ExpectSame(whole, Load(one, true, {}, true, pieceBytes));
       ExpectSame(wholeMixed, Load(mixed, true, {}, true, pieceBytes));
+    }
+  }
+}
+
+// The BroadWorks reader, counting the lines it is given: a file read in
+// pieces with no piece read again is given each line once.
+std::atomic<int64_t> broadworksLinesGiven{0};
+void BroadworksCountingLines(const ParseContext& ctx, ArrayIterator& lines,
+                             const SourceFileRef& file, const MessagesToRead& switches) {
+  broadworksLinesGiven += lines.size + 1 - lines.counter;
+  ParseBroadworkLog(ctx, lines, file, switches);
+}
+
+// A BroadWorks log read in pieces: what one entry leaves to the next (the
+// time an entry line without a stamp takes, the unknown zone's one row, the
+// host name and last node that the file's end joins) goes from piece to
+// piece, and the load gives what reading the file whole gives wherever the
+// cuts fall: host line at the top, in the middle or none, entries with and
+// without stamps or zones at a cut, unknown zones in later pieces, a last
+// piece with no message. A log whose entries all have their stamps reads no
+// piece again, though only its first piece has the host line.
+TEST(SplitLoadTest, BroadworksLogReadInPiecesGivesTheResultOfReadingItWhole) {
+  const std::string middle = Fixture("servers/broadworks_pieces.log");
+  const std::string hostLine = "Rolled over  Hostname: wxcas-mid.example.com \n";
+  const size_t host = middle.find(hostLine);
+  ASSERT_NE(host, std::string::npos);
+  const std::string none = middle.substr(0, host) + middle.substr(host + hostLine.size());
+  std::string quietEnd;
+  for (int i = 10; i < 70; ++i)
+    quietEnd += "2023.05.04 12:00:09:0" + std::to_string(i) +
+                " UTC | Info       | CallP | Idle\n\tCorrelationId=z" + std::to_string(i) + "\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool readOnce; // no piece is read again
+  } cases[] = {
+      {"host at the top", Fixture("servers/broadworks.log"), false},
+      {"server zone", Fixture("servers/broadworks_as.log"), true},
+      {"host in the middle", middle, false},
+      {"no host", none, false},
+      {"no message at the end", "Hostname: top.example.com\n" + middle + quietEnd, false},
+      {"stamped, no message at the end", Fixture("servers/broadworks_as.log") + quietEnd, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::vector<std::filesystem::path> one = {dir.Write("bw.log", c.text)};
+    const std::vector<std::filesystem::path> two = {
+        dir.Write("before.log", Fixture("servers/broadworks.log")), one[0]};
+    const std::pair<int64_t, TraceReader> counting{kTraceBroadworks, BroadworksCountingLines};
+    const Outcome whole = Load(one, false, {}, true, 0, 0, &counting);
+    const Outcome afterAnother = Load(one, false, {two[0]});
+    const Outcome wholeTwo = Load(two, false);
+    ASSERT_FALSE(whole.summary.empty()) << c.name;
+    const size_t size = c.text.size();
+    for (const uint64_t pieceBytes :
+         {uint64_t{1}, uint64_t{64}, uint64_t{333}, uint64_t{700}, size / 3, size / 2, size - 1}) {
+      SCOPED_TRACE(std::string(c.name) + " pieces of " + std::to_string(pieceBytes));
+      broadworksLinesGiven = 0;
+      ExpectSame(whole, Load(one, true, {}, true, pieceBytes, 0, &counting));
+      if (c.readOnce) {
+        EXPECT_EQ(broadworksLinesGiven.load(), whole.lines);
+      }
+      // After another log, whose state the load holds.
+      ExpectSame(afterAnother, Load(one, true, {two[0]}, true, pieceBytes));
+      ExpectSame(wholeTwo, Load(two, true, {}, true, pieceBytes));
     }
   }
 }

@@ -243,13 +243,40 @@ std::optional<FarEnd> FarEndAfter(std::string_view line, std::string_view lead, 
   return std::nullopt;
 }
 
+// The host name as the learnt description of the last message's node; a
+// description the user typed stays.
+void DescribeLastNode(const ParseContext& ctx, const BroadworksLogState& s) {
+  if (!s.hostName.Peek().empty() && !s.lastNodeId.Peek().empty())
+    ctx.deviceAliasList.SetLearntDescriptionForIp(s.lastNodeId.Peek(), s.hostName.Peek());
+}
+
+// A value the file read before it wrote it reads the same after `s` when
+// `s` holds what an empty state holds.
+template <typename T> bool ReadsAlikeAfter(const CarriedValue<T>& s, const CarriedValue<T>& part) {
+  return !part.ReadBeforeWritten() || s.Peek() == T{};
+}
+
+template <typename T> void CarryOnValue(CarriedValue<T>& s, const CarriedValue<T>& part) {
+  if (part.Written())
+    s = part.Peek();
+}
+
 class BroadworksLogReader {
 public:
   static constexpr bool kEndLogLine = true;
 
-  // `piece` is the text of the lines to read, the one after them left out.
-  BroadworksLogReader(const ParseContext& ctx, const SourceFileRef& file, std::string_view piece)
-      : ctx_(ctx), file_(file), piece_(piece) {
+  // `piece` is the text of the lines to read, the one after them left out;
+  // `startsFile`: they begin at the file's first line.
+  BroadworksLogReader(const ParseContext& ctx, const SourceFileRef& file, std::string_view piece,
+                      bool startsFile)
+      : ctx_(ctx), file_(file), carried_(ctx.state.carried.Get<BroadworksLogState>()),
+        piece_(piece) {
+    if (startsFile) {
+      carried_.hostName.clear();
+      carried_.lastNodeId.clear();
+      carried_.lastTime = int64_t{0};
+      carried_.unknownZoneLogged = false;
+    }
     if (piece.empty())
       return;
     pieceAt_ = reinterpret_cast<uintptr_t>(piece.data());
@@ -261,7 +288,7 @@ public:
   int StartsEntry(std::string_view line) {
     const size_t host = line.find(kHostMarker);
     if (host != npos) {
-      hostName_.assign(Trim(line.substr(host + kHostMarker.size())));
+      carried_.hostName = Trim(line.substr(host + kHostMarker.size()));
       return 0;
     }
     if (!MayHoldMarker(line) || !HasEntryMarker(line))
@@ -353,15 +380,15 @@ public:
                                                                .destinationIp = entry_.addrB,
                                                                .epochMsec = time,
                                                                .rxTx = entry_.direction});
-    lastNodeId_ = message->GetNodeId();
+    carried_.lastNodeId = message->GetNodeId();
     KeepSipCall(ctx_, message, file_, lineNumber);
   }
 
-  void AtEnd() {
-    // A description the user typed stays.
-    if (!hostName_.empty() && !lastNodeId_.empty())
-      ctx_.deviceAliasList.SetLearntDescriptionForIp(lastNodeId_, hostName_);
-  }
+  // A piece read apart from the pieces before it has only what it saw
+  // itself; the load ends its file with what all the pieces left
+  // (EndBroadworksPieces). The values are looked at, not read: using them
+  // here makes no piece read again.
+  void AtEnd() { DescribeLastNode(ctx_, carried_); }
 
 private:
   // Whether the line may hold an entry marker: false when it is a line of
@@ -429,10 +456,10 @@ private:
     switch (stamp.kind) {
     case EntryStamp::Kind::kNone:
     case EntryStamp::Kind::kNoZone:
-      return lastTime_;
+      return carried_.lastTime;
     case EntryStamp::Kind::kUnknownZone:
-      if (!unknownZoneLogged_) {
-        unknownZoneLogged_ = true;
+      if (!carried_.unknownZoneLogged.get()) {
+        carried_.unknownZoneLogged = true;
         LogIntake(ctx_.debugLog, " BroadWorks log: time zone \"" + std::string(stamp.zone) +
                                      "\" is unknown; its times are read as UTC");
       }
@@ -440,8 +467,8 @@ private:
     case EntryStamp::Kind::kKnownZone:
       break;
     }
-    lastTime_ = stamp.utcMsec;
-    return lastTime_;
+    carried_.lastTime = stamp.utcMsec;
+    return stamp.utcMsec;
   }
 
   struct EntryState {
@@ -460,6 +487,7 @@ private:
 
   const ParseContext& ctx_;
   const SourceFileRef& file_;
+  BroadworksLogState& carried_;
   // The piece's text, where it starts and ends, and its first '|' at or
   // after `barFrom_` (its end: none); no line is of an empty piece.
   std::string_view piece_;
@@ -468,11 +496,7 @@ private:
   uintptr_t barFrom_ = UINTPTR_MAX;
   uintptr_t nextBar_ = 0;
   EntryState entry_;
-  std::string hostName_;
-  std::string lastNodeId_;
-  int64_t lastTime_ = 0; // of the last entry that gave a message
-  CivilDayMemo days_;    // of the stamps read so far
-  bool unknownZoneLogged_ = false;
+  CivilDayMemo days_; // of the stamps read so far
 };
 
 } // namespace
@@ -488,8 +512,30 @@ void ParseBroadworkLog(const ParseContext& ctx, ArrayIterator& lines, const Sour
     const std::string_view last = store->Line(static_cast<size_t>(lines.size));
     piece = std::string_view(first.data(), last.data() + last.size() - first.data());
   }
-  BroadworksLogReader reader(ctx, file, piece);
+  BroadworksLogReader reader(ctx, file, piece, StartsFile(lines));
   RunTextReader(ctx, lines, reader);
+}
+
+bool StartsBroadworksEntry(std::string_view line) {
+  return IsStampedEntryLine(line) || HasEntryMarker(line);
+}
+
+void EndBroadworksPieces(const ParseContext& ctx) {
+  if (const BroadworksLogState* s = ctx.state.carried.Find<BroadworksLogState>())
+    DescribeLastNode(ctx, *s);
+}
+
+bool BroadworksLogState::ReadsAlike(const BroadworksLogState& part) const {
+  return ReadsAlikeAfter(hostName, part.hostName) && ReadsAlikeAfter(lastNodeId, part.lastNodeId) &&
+         ReadsAlikeAfter(lastTime, part.lastTime) &&
+         ReadsAlikeAfter(unknownZoneLogged, part.unknownZoneLogged);
+}
+
+void BroadworksLogState::CarryOn(const BroadworksLogState& part) {
+  CarryOnValue(hostName, part.hostName);
+  CarryOnValue(lastNodeId, part.lastNodeId);
+  CarryOnValue(lastTime, part.lastTime);
+  CarryOnValue(unknownZoneLogged, part.unknownZoneLogged);
 }
 
 } // namespace sorvane
