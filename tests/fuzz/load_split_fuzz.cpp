@@ -1,7 +1,9 @@
-// The input cut at line ends into two to four files, loaded on workers and
-// then one after another: both loads must give the same exports, counts and
-// debug-log rows. The first byte picks the number of files and the size of
-// the pieces a file is read in on workers.
+// The input cut at line ends into one to four files, loaded on workers and
+// then one after another: both loads must give the same exports, counts,
+// debug-log rows and learnt address descriptions. The first byte picks the
+// number of files and the size of the pieces a file is read in on workers:
+// a file alone is read in pieces (small files of a load share one worker
+// task, which reads them whole).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +48,11 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel, uin
                     std::to_string(s.parseCallList ? s.parseCallList->GetNumCalls() : -1));
   for (const std::string& row : app.debugLog.Rows())
     o.parts.push_back(sorvane::testing::WithoutLocalTime(row));
+  std::vector<std::string> learnt;
+  for (const auto& e : app.deviceAliasList.GetAllItems())
+    learnt.push_back(e->ipAddr + " " + e->description);
+  std::sort(learnt.begin(), learnt.end());
+  o.parts.insert(o.parts.end(), learnt.begin(), learnt.end());
   return o;
 }
 
@@ -54,7 +61,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel, uin
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0)
     return 0;
-  const size_t count = 2 + data[0] % 3;
+  const size_t count = 1 + data[0] % 4;
   const std::string_view text = fuzz::AsText(data + 1, size - 1);
   std::vector<std::filesystem::path> files;
   size_t from = 0;
@@ -68,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::WriteScratch("part" + std::to_string(i) + ".log", text.substr(from, to - from)));
     from = to;
   }
-  const uint64_t pieceBytes = 1 + static_cast<uint64_t>(data[0] / 3) * 211;
+  const uint64_t pieceBytes = 1 + static_cast<uint64_t>(data[0] / 4) * 211;
   // A stamp that cannot be read dates its message with the clock: loads that
   // disagree are compared again when the clock passed a second while they ran.
   for (int attempt = 1;; ++attempt) {
