@@ -1,12 +1,14 @@
 #include "parsers/servers/cusp_log_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/civil_day_memo.h"
 #include "core/text.h"
 #include "core/text_shape.h"
 #include "core/time_model.h"
+#include "input/array_iterator.h"
 #include "parsers/text_reader_frame.h"
 #include "protocols/sip/sip_message.h"
 
@@ -102,17 +104,82 @@ inline bool HasWireMarker(std::string_view line) {
   }
 }
 
+// The packet line's marker looked for in the text of the lines to be read,
+// one search to the next marker in place of one per line: a view of that
+// text from the search's start on holds no marker while it ends before the
+// first marker found ends. A search starts at the line at hand and stays in
+// the piece's text, which is kept from there on. A line from elsewhere is
+// searched on its own.
+class WireMarkerScan {
+public:
+  explicit WireMarkerScan(const ArrayIterator& lines) {
+    const LineStore* store = lines.Lines().get();
+    if (!store || store->LineCount() == 0)
+      return;
+    const int64_t first = std::max<int64_t>(lines.counter, 0);
+    const int64_t last = std::min(lines.size, static_cast<int64_t>(store->LineCount()) - 1);
+    if (first > last)
+      return;
+    const std::string_view lastLine = store->Line(static_cast<size_t>(last));
+    text_ = store->Line(static_cast<size_t>(first)).data();
+    begin_ = Address(text_);
+    end_ = Address(lastLine.data() + lastLine.size());
+  }
+
+  bool In(std::string_view line) {
+    const uintptr_t at = Address(line.data());
+    // Most lines end before the next marker does.
+    if (at + line.size() < markEnd_ && at >= from_)
+      return false;
+    if (at < begin_ || at > end_ || line.size() > end_ - at)
+      return HasWireMarker(line);
+    if (at < from_ || at + kCuspWireMarker.size() > markEnd_) {
+      from_ = at;
+      markEnd_ = FindEnd(at);
+    }
+    return markEnd_ <= at + line.size();
+  }
+
+private:
+  static uintptr_t Address(const char* p) { return reinterpret_cast<uintptr_t>(p); }
+  // The end of the first marker at or after `at`, or a place past the
+  // text's end.
+  uintptr_t FindEnd(uintptr_t at) const {
+    constexpr size_t kL = kCuspWireMarker.find('L');
+    constexpr size_t kAfterL = kCuspWireMarker.size() - kL;
+    if (end_ - at < kCuspWireMarker.size())
+      return end_ + 1;
+    const char* const text = text_ + (at - begin_);
+    const char* const last = text_ + (end_ - begin_) - kAfterL; // the last place of an "L"
+    for (const char* p = text + kL;; ++p) {
+      p = static_cast<const char*>(std::memchr(p, 'L', static_cast<size_t>(last - p) + 1));
+      if (!p)
+        return end_ + 1;
+      if (std::memcmp(p - kL, kCuspWireMarker.data(), kCuspWireMarker.size()) == 0)
+        return Address(p + kAfterL);
+      if (p == last)
+        return end_ + 1;
+    }
+  }
+
+  const char* text_ = nullptr;    // the first line's start
+  uintptr_t begin_ = 1, end_ = 0; // the text's bounds: none, at first
+  uintptr_t from_ = UINTPTR_MAX;  // where the last search began
+  uintptr_t markEnd_ = 0;         // the end of the first marker from there
+};
+
 class CuspLogReader {
 public:
   static constexpr bool kEndLogLine = true;
 
-  CuspLogReader(const ParseContext& ctx, const SourceFileRef& file) : ctx_(ctx), file_(file) {}
+  CuspLogReader(const ParseContext& ctx, const SourceFileRef& file, const ArrayIterator& lines)
+      : ctx_(ctx), file_(file), markers_(lines) {}
 
   int StartsEntry(std::string_view line) {
     // The line the body loop gave back for its marker holds it.
     const bool marked =
         (!marked_.empty() && line.data() == marked_.data() && line.size() == marked_.size()) ||
-        HasWireMarker(line);
+        markers_.In(line);
     const int kind = marked ? 1 : 0;
     if (kind != 0)
       packet_ = {};
@@ -121,7 +188,7 @@ public:
   // A message ends at the next log record, whether or not it is a packet
   // line: the server writes other records between its packets.
   BodyEnd EndsBody(int, std::string_view line) {
-    if (HasWireMarker(line)) {
+    if (markers_.In(line)) {
       marked_ = line;
       return BodyEnd::kGiveBack;
     }
@@ -182,7 +249,8 @@ private:
   const ParseContext& ctx_;
   const SourceFileRef& file_;
   Packet packet_;
-  CivilDayMemo days_;       // of the packet lines read so far
+  CivilDayMemo days_; // of the packet lines read so far
+  WireMarkerScan markers_;
   std::string_view marked_; // the last line the body loop found the marker in
 };
 
@@ -409,7 +477,7 @@ CuspPacketLine ReadCuspPacketLine(std::string_view line, CivilDayMemo& days) {
 
 void ParseCuspLogTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
                            const MessagesToRead&) {
-  CuspLogReader reader(ctx, file);
+  CuspLogReader reader(ctx, file, lines);
   RunTextReader(ctx, lines, reader);
 }
 
