@@ -1,6 +1,7 @@
 #include "parsers/servers/cusp_log_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -37,11 +38,6 @@ constexpr std::string_view LevelOf(char c) {
   }
 }
 
-// Whether `c` is the first letter of a level word.
-constexpr bool IsLevelInitial(char c) {
-  return !LevelOf(c).empty();
-}
-
 // The first line of a log record, "[thread] LEVEL yyyy.mm.dd hh:mm:ss:mmm
 // ...": a level word at the start, or after a bracketed thread name, then a
 // date. No line of a SIP message has that shape.
@@ -69,19 +65,23 @@ bool StartsLogRecord(std::string_view line) {
          IsDigit(rest[j + 2]) && IsDigit(rest[j + 3]) && rest[j + 4] == '.';
 }
 
-// Whether a line's first byte may start a log record: a bracket, a blank or
-// a level's first letter. Most lines of a message are told by it at once.
+// By a line's first byte: 1 where a bracket or a blank may stand before a
+// level word, the level's second letter where its first stands, 0 else.
+constexpr std::array<char, 256> kRecordStarts = [] {
+  std::array<char, 256> starts{};
+  starts['['] = starts[' '] = starts['\t'] = 1;
+  for (const char c : std::string_view("TDIWEF"))
+    starts[static_cast<unsigned char>(c)] = LevelOf(c)[1];
+  return starts;
+}();
+
+// Whether a line may start a log record: a bracket or a blank first, or a
+// level's first two letters. Most lines of a message are told at once.
 inline bool MayStartLogRecord(std::string_view line) {
   if (line.empty())
     return false;
-  switch (line[0]) {
-  case '[':
-  case ' ':
-  case '\t':
-    return true;
-  default:
-    return IsLevelInitial(line[0]);
-  }
+  const char start = kRecordStarts[static_cast<unsigned char>(line[0])];
+  return start == 1 || (start != 0 && line.size() > 1 && line[1] == start);
 }
 
 // Whether the line holds the packet line's marker: looked for in every

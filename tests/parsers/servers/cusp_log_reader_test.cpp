@@ -1,12 +1,14 @@
-// The CUSP log reader on pieces of a file: a piece finds the packet marker
-// in its own lines wherever it stands in them, and tells the line after it
-// by that line alone.
+// The CUSP log reader: where a message ends, told by hand, against the
+// pattern of a log record's first line; pieces of a file find the packet
+// marker in their own lines and tell the line after them by that line alone.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/debug_log.h"
+#include "core/regex.h"
 #include "input/array_iterator.h"
 #include "parsers/file_split.h"
 #include "parsers/servers/cusp_log_reader.h"
@@ -25,7 +27,59 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
   return os << "{" << r.line << ", \"" << r.callId << "\"}";
 }
 
-TEST(CuspLogPieces, EveryPieceFindsTheMarkersOfItsLines) {
+constexpr std::string_view kPacketLine =
+    "[w] DEBUG 2024.05.01 10:20:30:123 DsSipLlApi.Wire - Received UDP packet on 10.1.1.1:5060, "
+    "source 10.1.1.2:5060";
+
+// A line in a message's text ends it where it starts a log record as this
+// pattern has it.
+TEST(CuspLogReader, MessagesEndWhereTheRecordPatternMatches) {
+  static const Regex record(
+      R"(^(\[[^\]]*\])?[ \t]*(TRACE|DEBUG|INFO|WARN|ERROR|FATAL) +\d\d\d\d\.)",
+      Regex::kCaseSensitive);
+  std::vector<std::string> lines;
+  // Every byte but a line end at each of a level word's first two places.
+  for (int b = 0; b < 256; ++b) {
+    if (b == '\n' || b == '\r')
+      continue;
+    const std::string c(1, static_cast<char>(b));
+    lines.push_back(c);
+    lines.push_back(c + "o: x");
+    for (const std::string level : {"TRACE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL"}) {
+      lines.push_back(c + level.substr(1) + " 2024.05");
+      lines.push_back(level.substr(0, 1) + c + level.substr(2) + "  2024.");
+    }
+  }
+  // Random joins of the parts and their near misses.
+  const std::vector<std::string> pieces = {
+      "[",     "]",    "t",     " ",      "\t",   "TRACE", "DEBUG", "INFO", "WARN", "ERROR",
+      "FATAL", "To: ", "From:", "INVITE", "2024", ".",     "05",    "\xe9", "E",    "Fa"};
+  std::mt19937 random(17);
+  for (int n = 0; n < 3000; ++n) {
+    std::string line;
+    const int parts = 1 + static_cast<int>(random() % 6);
+    for (int i = 0; i < parts; ++i)
+      line += pieces[random() % pieces.size()];
+    lines.push_back(line);
+  }
+
+  // One packet per line, the line between its start line and its Call-ID.
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i)
+    text += std::string(kPacketLine) + "\nBYE sip:a@b SIP/2.0\n" + lines[i] + "\nCall-ID: k" +
+            std::to_string(i) + "\n";
+  ReaderRig app;
+  app.state = ParseState::Empty(&app.pickLists, &app.debugLog);
+  testing::RunLogReader(app, ParseCuspLogTraceFile, text, "cusp.log");
+  ASSERT_EQ(app.state.msgList->GetNumMessages(), static_cast<int64_t>(lines.size()));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    const bool ends = record.Search(lines[i]);
+    EXPECT_EQ(testing::SipAt(app, i).GetCallId(), ends ? "" : "k" + std::to_string(i));
+  }
+}
+
+TEST(CuspLogReader, EveryPieceFindsTheMarkersOfItsLines) {
   struct Line {
     const char* text;
     bool marker;
