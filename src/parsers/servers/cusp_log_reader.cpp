@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "core/byte_scan.h"
 #include "core/civil_day_memo.h"
 #include "core/text.h"
 #include "core/text_shape.h"
@@ -332,6 +334,68 @@ Place Address(Place at, Place end, std::string_view& address) {
   return at;
 }
 
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+// "a.b.c.d:p" at `at` told from the classes of 32 bytes at once, the bytes
+// of [lineStart, end) only: the place after the port, null where the text
+// there is of another shape or runs on past the bytes seen.
+inline Place UsualEndpoint(Place at, Place lineStart, Place end, std::string_view& ip,
+                           std::string_view& port) {
+  constexpr ptrdiff_t kWindow = 32;
+  // Near the line's end, the window that ends there.
+  Place from = at;
+  if (end - at < kWindow) {
+    if (end - lineStart < kWindow)
+      return nullptr;
+    from = end - kWindow;
+  }
+  const auto classes = [](const char* p, uint64_t& digits, uint64_t& dots) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    digits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)))));
+    dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  };
+  uint64_t digits, dots, digitsHigh, dotsHigh;
+  classes(from, digits, dots);
+  classes(from + 16, digitsHigh, dotsHigh);
+  // Bit i for the byte at + i; none for bytes past the window.
+  const auto shift = static_cast<unsigned>(at - from);
+  digits = (digits | digitsHigh << 16) >> shift;
+  dots = (dots | dotsHigh << 16) >> shift;
+  const size_t seen = static_cast<size_t>(kWindow) - shift;
+  // Four runs of digits with a dot between each two, then the colon.
+  const auto ipSize = static_cast<size_t>(std::countr_zero(~(digits | dots)));
+  const uint64_t ipDots = dots & ((uint64_t{1} << ipSize) - 1);
+  const uint64_t twoDots = ipDots & (ipDots - 1);
+  const uint64_t oneDot = twoDots & (twoDots - 1);
+  if ((digits & 1) == 0 || oneDot == 0 || (oneDot & (oneDot - 1)) != 0 ||
+      (ipDots & (ipDots << 1)) != 0 || ((digits >> (ipSize - 1)) & 1) == 0 || ipSize == seen ||
+      at[ipSize] != ':')
+    return nullptr;
+  const auto portSize = static_cast<size_t>(std::countr_zero(~(digits >> (ipSize + 1))));
+  const size_t stop = ipSize + 1 + portSize;
+  // The port ends before the bytes seen end, or at the line's end.
+  if (portSize == 0 || (stop >= seen && from + kWindow != end))
+    return nullptr;
+  ip = std::string_view(at, ipSize);
+  port = std::string_view(at + ipSize + 1, portSize);
+  return at + stop;
+}
+#endif
+
+// "a.b.c.d:p" at `at`.
+Place Endpoint(Place at, Place lineStart, Place end, std::string_view& ip, std::string_view& port) {
+  if (!at)
+    return nullptr;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  if (const Place usual = UsualEndpoint(at, lineStart, end, ip, port))
+    return usual;
+#else
+  (void)lineStart;
+#endif
+  return Digits(Byte(Address(at, end, ip), end, ':'), end, port);
+}
+
 // The usual date, "yyyy.mm.dd hh:mm:ss:mmm" and the blank after it, read at
 // its fixed places: the same numbers as the reading run by run below.
 Place UsualDate(Place at, Place end, int64_t* d) {
@@ -351,6 +415,7 @@ struct PacketParts {
   bool sent = false;
   std::string_view verb; // "Sending" or "Received" as written
   std::string_view ownIp, ownPort, farIp, farPort;
+  size_t end = 0; // the place after the far port
 };
 
 // The verb the pattern takes: one of the two, or the one the line holds.
@@ -404,20 +469,46 @@ bool ReadPacketPartsAt(std::string_view line, size_t at, Verb verb, PacketParts&
     const Place tcp = Word(q, end, "TCP");
     q = Word(tcp ? tcp : Word(q, end, "UDP"), end, " packet on ");
   }
-  q = Digits(Byte(Address(q, end, p.ownIp), end, ':'), end, p.ownPort);
+  q = Endpoint(q, line.data(), end, p.ownIp, p.ownPort);
   q = Blanks(Byte(Blanks(q, end), end, ','), end);
   q = p.sent ? Word(q, end, "destination ") : Word(q, end, "source ");
-  q = Digits(Byte(Address(q, end, p.farIp), end, ':'), end, p.farPort);
-  return q != nullptr;
+  q = Endpoint(q, line.data(), end, p.farIp, p.farPort);
+  if (!q)
+    return false;
+  p.end = static_cast<size_t>(q - line.data());
+  return true;
+}
+
+// Whether the five bytes before `p` spell "DEBUG", letters in any case:
+// set, the case bit folds the letters only onto themselves.
+inline bool DebugBefore(const char* p) {
+  uint32_t debu, want;
+  std::memcpy(&debu, p - 5, 4);
+  std::memcpy(&want, "debu", 4);
+  return (debu | 0x20202020u) == want && (p[-1] | 0x20) == 'g';
 }
 
 // The first "DEBUG " at or after `from`, letters in any case: looked for at
 // the blanks, each the end of one place.
 size_t FindDebugWord(std::string_view line, size_t from) {
-  constexpr std::string_view kDebug = "DEBUG ";
-  for (size_t b = line.find(' ', from + kDebug.size() - 1); b != npos; b = line.find(' ', b + 1))
-    if (EqualsNoCase(line.substr(b + 1 - kDebug.size(), kDebug.size()), kDebug))
-      return b + 1 - kDebug.size();
+  constexpr size_t kDebug = std::string_view("DEBUG ").size();
+  size_t b = from + kDebug - 1;
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+  // Sixteen places at a time where the processor compares sixteen at once.
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (; b + 16 <= line.size(); b += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + b));
+    for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+         found != 0; found &= found - 1) {
+      const size_t at = b + static_cast<size_t>(std::countr_zero(found));
+      if (DebugBefore(line.data() + at))
+        return at + 1 - kDebug;
+    }
+  }
+#endif
+  for (; b < line.size(); ++b)
+    if (line[b] == ' ' && DebugBefore(line.data() + b))
+      return b + 1 - kDebug;
   return npos;
 }
 
@@ -443,11 +534,15 @@ CuspPacketLine ReadCuspPacketLine(std::string_view line, CivilDayMemo& days) {
   // line holds, and the pattern of that verb is looked for at each "DEBUG ".
   // The usual line holds the pattern at its first "DEBUG ", its verb as
   // written there: "Sending" is then the direction, and so is "Received"
-  // when no "Sending" stands anywhere.
+  // when no "Sending" stands anywhere. None stands in the part read or
+  // across its ends: that starts with "DEBUG", ends with a digit and holds
+  // no word "Sending" can be part of.
   const size_t first = FindDebugWord(line, 0);
-  bool read = first != npos && ReadPacketPartsAt(line, first, Verb::kEither, parts) &&
-              (parts.sent ? parts.verb == "Sending"
-                          : parts.verb == "Received" && !Contains(line, "Sending"));
+  bool read =
+      first != npos && ReadPacketPartsAt(line, first, Verb::kEither, parts) &&
+      (parts.sent ? parts.verb == "Sending"
+                  : parts.verb == "Received" && !Contains(line.substr(0, first), "Sending") &&
+                        !Contains(line.substr(parts.end), "Sending"));
   if (!read) {
     if (Contains(line, "Sending"))
       parts.sent = true;

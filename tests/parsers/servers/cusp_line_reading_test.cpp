@@ -188,6 +188,35 @@ TEST(CuspLineReading, PacketLinesReadAsTheirPatternsReadThem) {
       "destination 5.6.7.8",
       "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
       "destination 5.6.7.8:",
+      // Addresses and ports of every length about the sixteen and the
+      // thirty-two bytes read at once, and near misses of their shape.
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on "
+      "255.255.255.255:65535, destination 255.255.255.255:65535",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on "
+      "1.2.3.4:555555555555555555555555555555, destination 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on "
+      "1.2.3.4:5555555555555555555555, destination 5.6.7.88888888888888888888:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on "
+      "11111111111111111111111111.2.3.4:5, source 5.6.7.8:99999999999999999999999999999999",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2..3:5, "
+      "source .5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4.:5, "
+      "source 5.6.7.8.:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4;5, "
+      "source 5.6.7.8:",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:, "
+      "source 5.6.7.8:9.",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.\xb9:5, "
+      "source 5.6.\xb7.8:9\xb9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:5:6, "
+      "source 5.6.7.8:9:0",
+      // "Sending" right before and after the part read.
+      "SendingDEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:5, "
+      "source 5.6.7.8:9",
+      "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on 1.2.3.4:5, "
+      "source 5.6.7.8:9Sending",
+      "[Sendin] DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on "
+      "1.2.3.4:5, source 5.6.7.8:9endingSendin",
       // Cut at every part.
       "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on 1.2.3.4:5, "
       "destination 5.6.7.8",
@@ -213,6 +242,14 @@ TEST(CuspLineReading, PacketLinesReadAsTheirPatternsReadThem) {
   for (const std::string& line :
        Piecework(pieces, "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - ", 4000))
     CheckPacketLine(line);
+  // Addresses and ports of random shapes and lengths after the usual text.
+  const std::vector<std::string> endpoints = {
+      "1", "22", "333", ".", ":", "5060", ", destination ", ", source ", " ", "\xb9", "9999999999"};
+  for (const char* lead :
+       {"[t] DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Sending UDP packet on ",
+        "DEBUG 2021.03.01 10:00:00:016 DsSipLlApi.Wire - Received UDP packet on "})
+    for (const std::string& line : Piecework(endpoints, lead, 4000))
+      CheckPacketLine(line);
   // The verbs in other cases, blanks and high bytes among the parts.
   std::vector<std::string> more = pieces;
   more.insert(more.end(), {"sending ", "RECEIVED ", "debug ", "\t", "\xe9", "9", ":5", "DEBUG"});
