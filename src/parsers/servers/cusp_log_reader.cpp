@@ -183,8 +183,10 @@ public:
         (!marked_.empty() && line.data() == marked_.data() && line.size() == marked_.size()) ||
         markers_.In(line);
     const int kind = marked ? 1 : 0;
-    if (kind != 0)
+    if (kind != 0) {
       packet_ = {};
+      header_ = line;
+    }
     return kind;
   }
   // A message ends at the next log record, whether or not it is a packet
@@ -201,34 +203,37 @@ public:
   // The packet is the file's own text while its lines follow one another
   // there; only then is it copied after the packet line in `body`.
   void AppendLine(int, std::string& body, std::string_view line) {
-    if (packet_.lines++ == 0) {
-      packet_.text = line;
-      packet_.inFile = true;
+    // The usual line: the next one of the store, one line end on.
+    const auto at = reinterpret_cast<uintptr_t>(line.data());
+    if (at == packet_.end + 1 && line.data()[-1] == '\n') {
+      packet_.end = at + line.size();
       return;
     }
-    if (packet_.inFile && FollowsInStore(packet_.text, line, 1)) {
-      packet_.text =
-          std::string_view(packet_.text.data(), line.data() + line.size() - packet_.text.data());
+    if (!packet_.started) {
+      packet_.started = true;
+      packet_.inFile = true;
+      packet_.begin = line.data();
+      packet_.end = at + line.size();
       return;
     }
     if (packet_.inFile) {
-      AppendBodyLine(body, packet_.text);
+      AppendBodyLine(body, packet_.Text());
       packet_.inFile = false;
+      packet_.end = 0;
     }
     AppendBodyLine(body, line);
   }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
-    const size_t end = std::min(body.find('\n'), body.size());
-    const std::string_view header = std::string_view(body).substr(0, end);
-    const CuspPacketLine packet = ReadCuspPacketLine(header, days_);
+    // The body starts with the packet line.
+    const CuspPacketLine packet = ReadCuspPacketLine(header_, days_);
     if (packet.direction.empty())
       ctx_.debugLog.Append("Tried to parse CUSP message but did not find Sending or Received");
     // The packet without the header line and without the blank lines that
     // stand before the next packet line.
-    std::string_view text = packet_.inFile
-                                ? packet_.text
-                                : std::string_view(body).substr(std::min(end + 1, body.size()));
+    std::string_view text =
+        packet_.inFile ? packet_.Text()
+                       : std::string_view(body).substr(std::min(header_.size() + 1, body.size()));
     while (!text.empty() && IsSpace(text.back()))
       text.remove_suffix(1);
     auto message = ctx_.state.New<SIPMessage>(ctx_.debugLog,
@@ -244,9 +249,13 @@ public:
 private:
   // The lines after the packet line, as views the line store keeps.
   struct Packet {
-    int64_t lines = 0;
-    bool inFile = false; // the lines so far are `text`, a span of the file
-    std::string_view text;
+    bool started = false; // a line was appended
+    bool inFile = false;  // the lines so far are a span of the file
+    const char* begin = nullptr;
+    uintptr_t end = 0; // the span's end while in the file, else 0
+    std::string_view Text() const {
+      return std::string_view(begin, end - reinterpret_cast<uintptr_t>(begin));
+    }
   };
   const ParseContext& ctx_;
   const SourceFileRef& file_;
@@ -254,6 +263,7 @@ private:
   CivilDayMemo days_; // of the packet lines read so far
   WireMarkerScan markers_;
   std::string_view marked_; // the last line the body loop found the marker in
+  std::string_view header_; // the packet line of the entry at hand
 };
 
 } // namespace
