@@ -394,7 +394,8 @@ inline Place UsualEndpoint(Place at, Place lineStart, Place end, std::string_vie
 #endif
 
 // "a.b.c.d:p" at `at`.
-Place Endpoint(Place at, Place lineStart, Place end, std::string_view& ip, std::string_view& port) {
+inline Place Endpoint(Place at, Place lineStart, Place end, std::string_view& ip,
+                      std::string_view& port) {
   if (!at)
     return nullptr;
 #if defined(SORVANE_BYTE_SCAN_SSE2)
