@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/same_bytes.h"
+
 // gcc builds the empty string at compile time; clang 14 cannot with
 // libstdc++'s std::string, and there it is made before main like other statics.
 #if defined(__clang__)
@@ -117,9 +119,11 @@ uint64_t CurrentInternSerial();
 // has gone is never read.
 class LastInterned {
 public:
-  const InternedText& Get(std::string_view text) {
-    const uint64_t serial = CurrentInternSerial();
-    if (serial != serial_ || std::string_view(last_) != text) {
+  const InternedText& Get(std::string_view text) { return Get(text, CurrentInternSerial()); }
+  // The same, `serial` being CurrentInternSerial(): a caller that interns
+  // many fields reads it once.
+  const InternedText& Get(std::string_view text, uint64_t serial) {
+    if (serial != serial_ || !SameBytes(last_, text)) {
       last_ = text;
       serial_ = serial;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/debug_log.h"
+#include "core/interned_text.h"
 #include "core/pick_lists.h"
 #include "core/regex.h"
 #include "core/text.h"
@@ -416,6 +417,56 @@ TEST(SipMessageHeaders, StartLineAndHeaderFields) {
     EXPECT_EQ(m.GetViaHeaderIp(), c.via);
     EXPECT_EQ(m.GetCSeqNumAndMethod(), c.cseq);
     EXPECT_EQ(m.GetAnalysisCallId(), c.analysisId);
+  }
+}
+
+// Messages one after the other on a thread, repeating a dialog's fields or
+// not, in the program's pool and in pools of scopes that come and go: each
+// field reads its own message's text, held as the copy the pool of the time
+// holds, and the analysis id follows the Guid of its own message.
+TEST(SipMessageHeaders, FieldsRepeatedFromMessageToMessageAreTheCurrentPoolsCopies) {
+  struct Case {
+    const char* callId;
+    const char* fromTag;
+    const char* cseq;
+    const char* guid; // empty: no Cisco-Guid line
+    const char* analysisId;
+  };
+  static constexpr Case kCases[] = {
+      {"c1", "f1", "1 INVITE", "1-2-3-4", "00000001000000020000000300000004"},
+      {"c1", "f1", "1 INVITE", "1-2-3-4", "00000001000000020000000300000004"},
+      {"c2", "f1", "2 BYE", "1-2-3-5", "00000001000000020000000300000005"},
+      {"c2", "f2", "2 BYE", "", ""},
+      {"c1", "f1", "1 INVITE", "1-2-3-4", "00000001000000020000000300000004"},
+      {"c1", "f1", "1 INVITE", "1-2-3", ""},
+      {"c1", "f1", "1 INVITE", "1-2-3-4", "00000001000000020000000300000004"},
+  };
+  const auto check = [](const Case& c) {
+    SipRig rig;
+    std::string text = std::string("x\nINVITE sip:1@h SIP/2.0\nFrom: <sip:a@h>;tag=") + c.fromTag +
+                       "\nCall-ID: " + c.callId + "\nCSeq: " + c.cseq + "\n";
+    if (*c.guid)
+      text += std::string("Cisco-Guid: ") + c.guid + "\n";
+    SIPMessage m(rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(), .text = text});
+    EXPECT_EQ(m.GetCallId(), c.callId);
+    EXPECT_EQ(&m.GetCallId(), &InternText(c.callId));
+    EXPECT_EQ(&m.GetDeviceTag(), &InternText(c.fromTag));
+    EXPECT_EQ(m.GetCSeqNumAndMethod(), c.cseq);
+    EXPECT_EQ(&m.GetCSeqMethod(), &InternText(m.GetCSeqMethod()));
+    EXPECT_EQ(&m.ciscoGuid.str(), &InternText(c.guid));
+    EXPECT_EQ(m.GetAnalysisCallId(), c.analysisId);
+    EXPECT_EQ(&m.GetAnalysisCallId(), &InternText(c.analysisId));
+  };
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    // Rounds 1 and 2 in pools of their own; 0 and 3 in the program's.
+    std::shared_ptr<InternPool> pool =
+        round == 1 || round == 2 ? std::make_shared<InternPool>() : nullptr;
+    const InternScope scope(pool);
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.callId + std::string(" ") + c.guid);
+      check(c);
+    }
   }
 }
 

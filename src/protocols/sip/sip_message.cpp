@@ -565,18 +565,33 @@ SORVANE_NOINLINE size_t WriteAnalysisId(std::string_view guid, char* out) {
   return length;
 }
 
+// The fields a dialog's messages repeat, as the thread's last message got
+// them: a text that repeats is taken again after one compare, not hashed
+// and looked up.
+struct LastFields {
+  LastInterned callId, ciscoGuid, contentType, cSeqNum, cSeqMethod;
+  LastInterned deviceTag, fromUser, toUser, toTag, viaHost;
+  // The analysis id made last, from the Guid interned at `guid` in the pool
+  // of `guidSerial`: the id follows from the Guid alone.
+  uint64_t guidSerial = ~uint64_t{0};
+  const char* guid = nullptr;
+  InternedText analysisId;
+};
+thread_local LastFields lastFields;
+
 // The CSeq's number and method from its line: two words with one blank
 // between them, between the first colon (the line has one) and the next.
 // Apart from the header scan, as WriteAnalysisId.
-SORVANE_NOINLINE void ReadCSeq(std::string_view line, InternedText& number, InternedText& method) {
+SORVANE_NOINLINE void ReadCSeq(std::string_view line, InternedText& number, InternedText& method,
+                               LastFields& last, uint64_t serial) {
   const size_t first = line.find(':');
   const size_t second = line.find(':', first + 1);
   const std::string_view value =
       Trim(line.substr(first + 1, second == npos ? npos : second - first - 1));
   const size_t blank = value.find(' ');
   if (blank != npos && value.find(' ', blank + 1) == npos) {
-    number.assign(value.substr(0, blank));
-    method.assign(value.substr(blank + 1));
+    number = last.cSeqNum.Get(value.substr(0, blank), serial);
+    method = last.cSeqMethod.Get(value.substr(blank + 1), serial);
   }
 }
 
@@ -835,6 +850,8 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
   };
   bool guidFound = false;
   bool contentTypeLine = false; // this line gave the Content-Type
+  LastFields& last = lastFields;
+  const uint64_t serial = CurrentInternSerial();
 
   // Every header is read from the first line that qualifies for it; header
   // names are matched at the line start, in long and compact form, so the
@@ -847,10 +864,10 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       if (!fromDone &&
           (HasPrefixNoCase(line, "From:") || HasPrefixNoCase(line, preSplit ? "f: " : "f:"))) {
         fromDone = true;
-        fromHeaderUser = UriUser(line);
+        fromHeaderUser = last.fromUser.Get(UriUser(line), serial);
         const size_t p = FindTag(line, false);
         if (p != npos)
-          deviceTag.assign(TagValue(line.substr(p + 4)));
+          deviceTag = last.deviceTag.Get(TagValue(line.substr(p + 4)), serial);
       }
       break;
     case 't':
@@ -860,17 +877,17 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
         toDone = true;
         const SipUri uri = FindSipUri(line);
         toHost = HeaderHost(line, &uri);
-        toHeaderUser = uri.found && uri.at ? uri.user : std::string_view();
+        toHeaderUser = last.toUser.Get(uri.found && uri.at ? uri.user : std::string_view(), serial);
         const size_t p = FindTag(line, true);
         if (p != npos)
-          toTag.assign(TagValue(line.substr(p + 4)));
+          toTag = last.toTag.Get(TagValue(line.substr(p + 4)), serial);
       }
       break;
     case 'v':
       if (!viaDone &&
           (HasPrefixNoCase(line, "Via:") || HasPrefixNoCase(line, preSplit ? "v: " : "v:"))) {
         viaDone = true;
-        viaHeaderIp = HeaderHost(line);
+        viaHeaderIp = last.viaHost.Get(HeaderHost(line), serial);
       }
       break;
     case 'c':
@@ -882,7 +899,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
           from = 9;
         if (from > 0) {
           callIdDone = true;
-          callId.assign(Mid(line, from));
+          callId = last.callId.Get(Mid(line, from), serial);
         }
       }
       if (!contentTypeDone && !contentTypeFound) {
@@ -893,7 +910,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
           from = 14;
         if (from > 0) {
           contentTypeFound = true;
-          contentType.assign(Mid(line, from));
+          contentType = last.contentType.Get(Mid(line, from), serial);
           if (!EqualsNoCase(contentType, kRemoteCcType))
             contentTypeDone = true;
           contentTypeLine = true;
@@ -909,7 +926,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
           from = 3;
         if (from > 0) {
           callIdDone = true;
-          callId.assign(Mid(line, from));
+          callId = last.callId.Get(Mid(line, from), serial);
         }
       }
       break;
@@ -951,16 +968,16 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
     }
     if (!guidDone) {
       if (guidIn) {
-        ciscoGuid.assign(Mid(line, 13));
+        ciscoGuid = last.ciscoGuid.Get(Mid(line, 13), serial);
         guidDone = guidFound = true;
       } else if (preSplit && guidNoBlankIn) {
-        ciscoGuid.assign(Mid(line, 12));
+        ciscoGuid = last.ciscoGuid.Get(Mid(line, 12), serial);
         guidDone = guidFound = true;
       }
     }
     if (!cseqDone && cseqIn) {
       cseqDone = true;
-      ReadCSeq(line, cSeqNum, cSeqMethod);
+      ReadCSeq(line, cSeqNum, cSeqMethod, last, serial);
     }
     if (fromDone && toDone && viaDone && callIdDone && contentTypeDone && guidDone && cseqDone) {
       // Only the Session-ID may be left: the lines after are tried for it
@@ -979,9 +996,13 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
   remoteCcSession_ = preSplit && !GetRemoteCcCallId().empty();
   ciscoGuidFound_ = guidFound;
   if (guidFound) {
-    char id[4 * 16];
-    if (const size_t length = WriteAnalysisId(ciscoGuid, id))
-      analysisCallId.assign(std::string_view(id, length));
+    if (last.guidSerial != serial || last.guid != ciscoGuid.data()) {
+      char id[4 * 16];
+      last.analysisId = std::string_view(id, WriteAnalysisId(ciscoGuid, id));
+      last.guidSerial = serial;
+      last.guid = ciscoGuid.data();
+    }
+    analysisCallId = last.analysisId;
   }
 }
 
