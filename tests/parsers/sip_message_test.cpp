@@ -932,7 +932,8 @@ TEST(SipMessageHeaders, CSeqAndCiscoGuidAgreeWithAPlainSearch) {
                                        "d: ",         ":",
                                        " ",           "7",
                                        "BYE",         "\x80",
-                                       "\xff",        "ab"};
+                                       "\xff",        "ab",
+                                       "\t"};
   SmallRandom next{11u};
   int cseqs = 0, guids = 0;
   for (int n = 0; n < 2000; ++n) {

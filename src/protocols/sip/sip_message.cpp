@@ -584,15 +584,35 @@ thread_local LastFields lastFields;
 // Apart from the header scan, as WriteAnalysisId.
 SORVANE_NOINLINE void ReadCSeq(std::string_view line, InternedText& number, InternedText& method,
                                LastFields& last, uint64_t serial) {
-  const size_t first = line.find(':');
-  const size_t second = line.find(':', first + 1);
-  const std::string_view value =
-      Trim(line.substr(first + 1, second == npos ? npos : second - first - 1));
-  const size_t blank = value.find(' ');
-  if (blank != npos && value.find(' ', blank + 1) == npos) {
-    number = last.cSeqNum.Get(value.substr(0, blank), serial);
-    method = last.cSeqMethod.Get(value.substr(blank + 1), serial);
+  // The line is short: its colons and blanks are looked for byte by byte,
+  // which costs less than a call to memchr for each.
+  const char* const end = line.data() + line.size();
+  const auto find = [end](const char* p, char c) {
+    while (p != end && *p != c)
+      ++p;
+    return p;
+  };
+  const char* const first = find(line.data(), ':');
+  const char* const from = first == end ? line.data() : first + 1;
+  const std::string_view value = Trim(std::string_view(from, find(from, ':') - from));
+  const char* const vEnd = value.data() + value.size();
+  const char* blank = value.data();
+  while (blank != vEnd && *blank != ' ')
+    ++blank;
+  if (blank == vEnd)
+    return;
+  const char* other = blank + 1;
+  while (other != vEnd && *other != ' ')
+    ++other;
+  if (other == vEnd) {
+    number = last.cSeqNum.Get(std::string_view(value.data(), blank - value.data()), serial);
+    method = last.cSeqMethod.Get(std::string_view(blank + 1, vEnd - blank - 1), serial);
   }
+}
+
+// The line from its byte `n` on (0-based), as Mid(line, n + 1) gives it.
+inline std::string_view From(std::string_view line, size_t n) {
+  return line.substr(std::min(n, line.size()));
 }
 
 // StartsWithNoCase, inline: the header scan asks it of most lines.
@@ -892,25 +912,25 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       break;
     case 'c':
       if (!callIdDone) {
-        int64_t from = 0;
+        size_t from = 0;
         if (HasPrefixNoCase(line, "Call-ID: "))
           from = 10;
         else if (HasPrefixNoCase(line, "Call-ID:"))
           from = 9;
         if (from > 0) {
           callIdDone = true;
-          callId = last.callId.Get(Mid(line, from), serial);
+          callId = last.callId.Get(From(line, from - 1), serial);
         }
       }
       if (!contentTypeDone && !contentTypeFound) {
-        int64_t from = 0;
+        size_t from = 0;
         if (HasPrefixNoCase(line, "Content-Type: "))
           from = 15;
         else if (preSplit && HasPrefixNoCase(line, "Content-Type:"))
           from = 14;
         if (from > 0) {
           contentTypeFound = true;
-          contentType = last.contentType.Get(Mid(line, from), serial);
+          contentType = last.contentType.Get(From(line, from - 1), serial);
           if (!EqualsNoCase(contentType, kRemoteCcType))
             contentTypeDone = true;
           contentTypeLine = true;
@@ -919,14 +939,14 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       break;
     case 'i':
       if (!callIdDone) {
-        int64_t from = 0;
+        size_t from = 0;
         if (HasPrefixNoCase(line, "i: "))
           from = 4;
         else if (!preSplit && HasPrefixNoCase(line, "i:"))
           from = 3;
         if (from > 0) {
           callIdDone = true;
-          callId = last.callId.Get(Mid(line, from), serial);
+          callId = last.callId.Get(From(line, from - 1), serial);
         }
       }
       break;
@@ -968,10 +988,10 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
     }
     if (!guidDone) {
       if (guidIn) {
-        ciscoGuid = last.ciscoGuid.Get(Mid(line, 13), serial);
+        ciscoGuid = last.ciscoGuid.Get(From(line, 12), serial);
         guidDone = guidFound = true;
       } else if (preSplit && guidNoBlankIn) {
-        ciscoGuid = last.ciscoGuid.Get(Mid(line, 12), serial);
+        ciscoGuid = last.ciscoGuid.Get(From(line, 11), serial);
         guidDone = guidFound = true;
       }
     }
