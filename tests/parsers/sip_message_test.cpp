@@ -724,6 +724,58 @@ TEST(SipMessageDigest, CoversEveryLineOfShortAndLongTexts) {
   }
 }
 
+// A flavour that splits the text and then joins lines, drops the last or
+// cuts one in two: the lines hashed are the lines as the flavour left them,
+// line ends inside a line included, though they still run over the text one
+// line end apart.
+TEST(SipMessageDigest, IsOfTheLinesAFlavourLeftAfterSplitting) {
+  using Apply = void (*)(SIPMessage&, SipFlavourInput&);
+  // Lines 2 and 3 made one, the line end between them inside it.
+  static constexpr Apply join = [](SIPMessage&, SipFlavourInput& s) {
+    s.Split();
+    s.lines[2] = std::string_view(s.lines[2].data(),
+                                  s.lines[3].data() + s.lines[3].size() - s.lines[2].data());
+    s.lines.erase(s.lines.begin() + 3);
+    s.lineCount = s.lines.size();
+  };
+  // As join, with the last line cut in two to keep the count of the split.
+  static constexpr Apply joinAndCut = [](SIPMessage& m, SipFlavourInput& s) {
+    join(m, s);
+    const std::string_view all = s.text;
+    const size_t last = all.rfind('\n') + 1;
+    s.lines.back() = all.substr(last, 2);
+    s.lines.push_back(all.substr(last + 2));
+    s.lineCount = s.lines.size();
+  };
+  static constexpr Apply dropLast = [](SIPMessage&, SipFlavourInput& s) {
+    s.Split();
+    --s.lineCount;
+  };
+  static constexpr Apply asSplit = [](SIPMessage&, SipFlavourInput& s) { s.Split(); };
+  static constexpr Apply trimmedNothing = [](SIPMessage&, SipFlavourInput& s) { s.SplitTrimmed(); };
+  const std::string text = "x\nINVITE sip:1@h SIP/2.0\nCall-ID: a\nCSeq: 1 INVITE\nv=0";
+  struct Case {
+    const char* name;
+    Apply apply;
+    std::string hashed;
+  } cases[] = {
+      {"joined", join, "INVITE sip:1@h SIP/2.0Call-ID: a\nCSeq: 1 INVITEv=0"},
+      {"joined and cut", joinAndCut, "INVITE sip:1@h SIP/2.0Call-ID: a\nCSeq: 1 INVITEv=0"},
+      {"last dropped", dropLast, "INVITE sip:1@h SIP/2.0Call-ID: aCSeq: 1 INVITE"},
+      {"as split", asSplit, "INVITE sip:1@h SIP/2.0Call-ID: aCSeq: 1 INVITEv=0"},
+      {"trimmed nothing", trimmedNothing, "INVITE sip:1@h SIP/2.0Call-ID: aCSeq: 1 INVITEv=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SipTraceFlavour rows[] = {
+        {"test", [](std::string_view, const SipFlavourInput&) { return true; }, c.apply}};
+    const SipFlavourTable flavours(rows);
+    SipRig rig;
+    SIPMessage m(rig.debugLog, SipWrappedText{.flavours = flavours, .text = text});
+    EXPECT_EQ(m.GetMsgHash(), Md5(c.hashed));
+  }
+}
+
 TEST(SipMessagePreSplit, DirectionAddressesAndHeaders) {
   const std::string request =
       "INVITE sip:1@10.2.2.2 SIP/2.0\r\n  Refer-To: <sip:x@10.9.9.9>\r\nTo: <sip:b@10.2.2.2>\r\n"

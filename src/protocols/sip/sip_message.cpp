@@ -809,7 +809,24 @@ bool SIPMessage::HashLinesRecur(const SipFlavourInput& s) {
         break;
     }
     if (line == lastLine) {
-      const size_t lineEnds = CountByte(text.substr(lineStart, lineEnd - lineStart), '\n');
+      // Lines that run so over the whole text of the split that made them,
+      // as many as it made, leave each line end of the text between two of
+      // them: counting the line ends again is not needed.
+      const auto splitAsItStands = [&] {
+        const SipFlavourInput::SplitStamp& split = s.split;
+        if (text.data() != split.text || text.size() != split.size || s.lineCount != split.lines ||
+            lineEnd != text.size() || s.lines[0].data() != text.data())
+          return false;
+        for (size_t k = 0; k < s.startIndex; ++k) {
+          const uintptr_t end = at(s.lines[k].data()) + s.lines[k].size();
+          if (end >= textEnd || at(s.lines[k + 1].data()) != end + 1 || text[end - begin] != '\n')
+            return false;
+        }
+        return true;
+      };
+      const size_t lineEnds = splitAsItStands()
+                                  ? s.lineCount - 1 - s.startIndex
+                                  : CountByte(text.substr(lineStart, lineEnd - lineStart), '\n');
       if (lineEnds + 1 == s.lineCount - s.startIndex) {
         hashTrimmed_ = false;
         hashFrom_ = static_cast<uint32_t>(base + lineStart);

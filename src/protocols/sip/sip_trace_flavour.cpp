@@ -51,6 +51,11 @@ void SplitInto(std::string_view all, std::vector<std::string_view>& lines, Keep 
 void SipFlavourInput::Split() {
   SplitInto(text, lines, [](std::string_view line) { return line; });
   lineCount = lines.size();
+  Stamp(true);
+}
+
+void SipFlavourInput::Stamp(bool linesAsTheyStand) {
+  split = linesAsTheyStand ? SplitStamp{text.data(), text.size(), lines.size()} : SplitStamp{};
 }
 
 bool SipFlavourInput::SplitTrimmed() {
@@ -61,6 +66,7 @@ bool SipFlavourInput::SplitTrimmed() {
     return trimmed;
   });
   lineCount = lines.size();
+  Stamp(!changed);
   return changed;
 }
 

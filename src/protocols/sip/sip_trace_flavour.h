@@ -41,7 +41,9 @@ struct SipFlavourInput {
   const PcapHeaderData* pcapHeader = nullptr;        // may be null
 
   // --- the text ---
-  std::string text;                    // normalised, lines ended by LF
+  // Normalised, lines ended by LF. Once split, never changed in place: the
+  // digest trusts the split's count of its line ends (see `split`).
+  std::string text;
   std::vector<std::string_view> lines; // views into `text`, after Split
   size_t lineCount = 0;
   size_t startIndex = 0;
@@ -61,11 +63,25 @@ struct SipFlavourInput {
   bool startLineFirst = false;
   InternedText wrapperNodeIp;
 
+  // The text as the last Split, or SplitTrimmed that trimmed nothing, left
+  // it: where it stood, its size and the lines made, one more than its line
+  // ends. Lines that still run from the text's start to its end, one line
+  // end apart, hold no line end of their own.
+  struct SplitStamp {
+    const char* text = nullptr;
+    size_t size = 0;
+    size_t lines = 0;
+  };
+  SplitStamp split;
+
   void Split();
   // Trims every line; whether that changed any.
   bool Trim();
   // Split then Trim in one pass; whether that changed any line.
   bool SplitTrimmed();
+
+private:
+  void Stamp(bool linesAsTheyStand);
 };
 
 struct SipTraceFlavour {
