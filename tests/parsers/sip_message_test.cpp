@@ -1025,6 +1025,106 @@ TEST(SipMessageHeaders, CSeqAndCiscoGuidAgreeWithAPlainSearch) {
   EXPECT_GT(guids, 100);
 }
 
+// Header names in any case, cut short, with and without the blank after the
+// colon, before values of every length and high bytes, in texts split here
+// and split before: the header each field comes from is the first line that
+// StartsWithNoCase finds opening with one of its names.
+TEST(SipMessageHeaders, HeaderNamesAgreeWithAPlainPrefixTest) {
+  static const char* const kNames[] = {"Call-ID",
+                                       "call-id",
+                                       "CALL-ID",
+                                       "Call-I",
+                                       "Call-IDs",
+                                       "i",
+                                       "I",
+                                       "From",
+                                       "FROM",
+                                       "f",
+                                       "F",
+                                       "To",
+                                       "tO",
+                                       "t",
+                                       "Via",
+                                       "VIA",
+                                       "v",
+                                       "Vi",
+                                       "Content-Type",
+                                       "content-type",
+                                       "Content-Typ",
+                                       "\xc3"
+                                       "all-ID"};
+  static const char* const kSeparators[] = {":", ": ", ":  ", "", " :", ":\t", ":\xff"};
+  static const char* const kValues[] = {"", "x", "<sip:u@h>;tag=", "SIP/2.0/UDP 10.0.0.", "\x80"};
+  // The value after the first "tag=" (in any case when asked), as far as
+  // ";", ">" or a blank.
+  const auto tagValue = [](std::string_view line, bool anyCase) {
+    const size_t p = anyCase ? FindNoCase(line, "tag=") : line.find("tag=");
+    if (p == std::string_view::npos)
+      return std::string_view();
+    const std::string_view rest = line.substr(p + 4);
+    return rest.substr(0, std::min(rest.size(), rest.find_first_of(";> \t")));
+  };
+  SmallRandom next{23u};
+  int callIds = 0, types = 0;
+  for (int n = 0; n < 3000; ++n) {
+    const bool preSplit = n % 2 == 1;
+    std::vector<std::string> lines;
+    for (int l = 0, count = 1 + static_cast<int>(next() % 5); l < count; ++l)
+      lines.push_back(std::string(kNames[next() % std::size(kNames)]) +
+                      kSeparators[next() % std::size(kSeparators)] +
+                      kValues[next() % std::size(kValues)] + std::to_string(l));
+    // The fields as a plain test of each trimmed line's start gives them.
+    std::string callId, fromLine, toLine, viaLine, contentType;
+    bool callIdSeen = false, fromSeen = false, toSeen = false, viaSeen = false, typeSeen = false;
+    for (const std::string& text : lines) {
+      const std::string_view line = Trim(text);
+      const auto starts = [&](std::string_view name) { return StartsWithNoCase(line, name); };
+      if (!callIdSeen && (starts("Call-ID:") || starts("i: ") || (!preSplit && starts("i:")))) {
+        callIdSeen = true;
+        const size_t from = starts("Call-ID: ")  ? 9
+                            : starts("Call-ID:") ? 8
+                            : starts("i: ")      ? 3
+                                                 : 2;
+        callId = line.substr(from);
+      }
+      if (!fromSeen && (starts("From:") || starts(preSplit ? "f: " : "f:"))) {
+        fromSeen = true;
+        fromLine = line;
+      }
+      if (!toSeen && (starts("To:") || starts(preSplit ? "t: " : "t:"))) {
+        toSeen = true;
+        toLine = line;
+      }
+      if (!viaSeen && (starts("Via:") || starts(preSplit ? "v: " : "v:"))) {
+        viaSeen = true;
+        viaLine = line;
+      }
+      if (!typeSeen && (starts("Content-Type: ") || (preSplit && starts("Content-Type:")))) {
+        typeSeen = true;
+        contentType = line.substr(starts("Content-Type: ") ? 14 : 13);
+      }
+    }
+    std::string text = "INVITE sip:a@b SIP/2.0";
+    for (const std::string& line : lines)
+      text += "\n" + line;
+    SCOPED_TRACE(text);
+    SipRig rig;
+    const auto m = preSplit ? std::make_unique<SIPMessage>(rig.debugLog, SipSplitText{.text = text})
+                            : std::make_unique<SIPMessage>(
+                                  rig.debugLog, SipWrappedText{.flavours = DefaultSipFlavours(),
+                                                               .text = "x\n" + text});
+    EXPECT_EQ(m->GetCallId(), callId);
+    EXPECT_EQ(m->GetDeviceTag(), tagValue(fromLine, false));
+    EXPECT_EQ(m->GetToTag(), tagValue(toLine, true));
+    EXPECT_EQ(m->GetViaHeaderIp(), viaSeen ? SIPMessage::ExtractHeaderIpAddress(viaLine) : "");
+    EXPECT_EQ(m->contentType, contentType);
+    callIds += callIdSeen;
+    types += typeSeen;
+  }
+  EXPECT_GT(callIds, 300);
+  EXPECT_GT(types, 100);
+}
+
 // The analysis id is each of the Guid's four numbers read as LeadingNumber
 // reads them and printed in upper-case hex of eight digits at least.
 TEST(SipMessageHeaders, AnalysisIdAgreesWithLeadingNumberAndPrintf) {

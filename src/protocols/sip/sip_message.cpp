@@ -615,10 +615,61 @@ inline std::string_view From(std::string_view line, size_t n) {
   return line.substr(std::min(n, line.size()));
 }
 
-// StartsWithNoCase, inline: the header scan asks it of most lines.
-inline bool HasPrefixNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
-}
+// A header name matched at a line's start, letter case ignored as
+// EqualsNoCase ignores it. The name is kept folded to small letters a word
+// at a time: a line of eight bytes or more is told by one or two folded
+// words, not byte by byte.
+class HeaderName {
+public:
+  constexpr explicit HeaderName(std::string_view name) : name_(name) {
+    const auto lower = [](char c) {
+      return uint64_t{static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)};
+    };
+    for (size_t i = 0; i < name.size() && i < 8; ++i) {
+      head_ |= lower(name[i]) << (8 * i);
+      headMask_ |= uint64_t{0xFF} << (8 * i);
+    }
+    if (name.size() > 8)
+      for (size_t i = 0; i < 8; ++i)
+        tail_ |= lower(name[name.size() - 8 + i]) << (8 * i);
+  }
+  // Whether `line` starts with the name. The words read lie in the line:
+  // its first eight bytes, and the eight that end the name when longer.
+  bool Starts(std::string_view line) const {
+    const size_t n = name_.size();
+    if (line.size() < 8 || std::endian::native != std::endian::little)
+      return StartsByBytes(line);
+    if (line.size() < n)
+      return false;
+    const auto word = [&](size_t at) {
+      uint64_t w;
+      std::memcpy(&w, line.data() + at, 8);
+      return FoldAsciiWord(w);
+    };
+    if ((word(0) & headMask_) != head_)
+      return false;
+    return n <= 8 || word(n - 8) == tail_;
+  }
+
+private:
+  // Short lines, byte by byte: apart, so that Starts stays small enough to
+  // be made inline.
+  SORVANE_NOINLINE bool StartsByBytes(std::string_view line) const {
+    return line.size() >= name_.size() && EqualsNoCase(line.substr(0, name_.size()), name_);
+  }
+
+  std::string_view name_;
+  uint64_t head_ = 0;     // bytes [0, 8) of the name, small letters
+  uint64_t headMask_ = 0; // of the bytes the name has there
+  uint64_t tail_ = 0;     // bytes [size - 8, size), past eight bytes
+};
+
+constexpr HeaderName kFromName("From:"), kFromShort("f:"), kFromShortBlank("f: ");
+constexpr HeaderName kToName("To:"), kToShort("t:"), kToShortBlank("t: ");
+constexpr HeaderName kViaName("Via:"), kViaShort("v:"), kViaShortBlank("v: ");
+constexpr HeaderName kCallIdName("Call-ID:"), kCallIdShort("i:");
+constexpr HeaderName kContentTypeName("Content-Type:");
+constexpr HeaderName kSessionName("Session-ID:"), kSessionNameBlank("Session-ID: ");
 
 bool IsIn(std::string_view direction) {
   return EqualsNoCase(direction, "In");
@@ -874,7 +925,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
   bool fromDone = false, toDone = false, viaDone = false, callIdDone = false;
   bool contentTypeFound = false, contentTypeDone = false, guidDone = false, cseqDone = false;
   bool sessionDone = false;
-  const std::string_view sessionName = preSplit ? "Session-ID:" : "Session-ID: ";
+  const HeaderName& sessionName = preSplit ? kSessionName : kSessionNameBlank;
   const auto readSession = [&](std::string_view line) {
     std::string_view local, remote;
     if (FindSessionIds(line, local, remote)) {
@@ -899,7 +950,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
     switch (line.empty() ? '\0' : ToLowerAscii(line[0])) {
     case 'f':
       if (!fromDone &&
-          (HasPrefixNoCase(line, "From:") || HasPrefixNoCase(line, preSplit ? "f: " : "f:"))) {
+          (kFromName.Starts(line) || (preSplit ? kFromShortBlank : kFromShort).Starts(line))) {
         fromDone = true;
         fromHeaderUser = last.fromUser.Get(UriUser(line), serial);
         const size_t p = FindTag(line, false);
@@ -908,9 +959,8 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       }
       break;
     case 't':
-      if (!toDone &&
-          (HasPrefixNoCase(line, "To:") ||
-           (HasPrefixNoCase(line, preSplit ? "t: " : "t:") && !ContainsNoCase(line, "t: //")))) {
+      if (!toDone && (kToName.Starts(line) || ((preSplit ? kToShortBlank : kToShort).Starts(line) &&
+                                               !ContainsNoCase(line, "t: //")))) {
         toDone = true;
         const SipUri uri = FindSipUri(line);
         toHost = HeaderHost(line, &uri);
@@ -922,32 +972,27 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       break;
     case 'v':
       if (!viaDone &&
-          (HasPrefixNoCase(line, "Via:") || HasPrefixNoCase(line, preSplit ? "v: " : "v:"))) {
+          (kViaName.Starts(line) || (preSplit ? kViaShortBlank : kViaShort).Starts(line))) {
         viaDone = true;
         viaHeaderIp = last.viaHost.Get(HeaderHost(line), serial);
       }
       break;
     case 'c':
       if (!callIdDone) {
-        size_t from = 0;
-        if (HasPrefixNoCase(line, "Call-ID: "))
-          from = 10;
-        else if (HasPrefixNoCase(line, "Call-ID:"))
-          from = 9;
-        if (from > 0) {
+        if (kCallIdName.Starts(line)) {
+          // The value after one blank, if any.
           callIdDone = true;
-          callId = last.callId.Get(From(line, from - 1), serial);
+          callId = last.callId.Get(From(line, line.size() > 8 && line[8] == ' ' ? 9 : 8), serial);
         }
       }
       if (!contentTypeDone && !contentTypeFound) {
-        size_t from = 0;
-        if (HasPrefixNoCase(line, "Content-Type: "))
-          from = 15;
-        else if (preSplit && HasPrefixNoCase(line, "Content-Type:"))
-          from = 14;
-        if (from > 0) {
+        // After the name and a blank; with no blank, only in a text split
+        // before.
+        const bool named = kContentTypeName.Starts(line);
+        const bool blank = named && line.size() > 13 && line[13] == ' ';
+        if (blank || (named && preSplit)) {
           contentTypeFound = true;
-          contentType = last.contentType.Get(From(line, from - 1), serial);
+          contentType = last.contentType.Get(From(line, blank ? 14 : 13), serial);
           if (!EqualsNoCase(contentType, kRemoteCcType))
             contentTypeDone = true;
           contentTypeLine = true;
@@ -956,19 +1001,18 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       break;
     case 'i':
       if (!callIdDone) {
-        size_t from = 0;
-        if (HasPrefixNoCase(line, "i: "))
-          from = 4;
-        else if (!preSplit && HasPrefixNoCase(line, "i:"))
-          from = 3;
-        if (from > 0) {
+        // After the name and a blank; with no blank, only in a text split
+        // here.
+        const bool named = kCallIdShort.Starts(line);
+        const bool blank = named && line.size() > 2 && line[2] == ' ';
+        if (blank || (named && !preSplit)) {
           callIdDone = true;
-          callId = last.callId.Get(From(line, from - 1), serial);
+          callId = last.callId.Get(From(line, blank ? 3 : 2), serial);
         }
       }
       break;
     case 's':
-      if (!sessionDone && HasPrefixNoCase(line, sessionName)) {
+      if (!sessionDone && sessionName.Starts(line)) {
         sessionDone = true;
         readSession(line);
       }
@@ -1021,7 +1065,7 @@ void SIPMessage::ScanHeaders(const SipFlavourInput& s, bool preSplit, std::strin
       // alone.
       for (size_t k = i + 1; !sessionDone && k < s.lineCount; ++k) {
         const std::string_view rest = s.lines[k];
-        if (!rest.empty() && (rest[0] | 0x20) == 's' && HasPrefixNoCase(rest, sessionName)) {
+        if (!rest.empty() && (rest[0] | 0x20) == 's' && sessionName.Starts(rest)) {
           sessionDone = true;
           readSession(rest);
         }
