@@ -86,16 +86,23 @@ void BM_Sort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 
-// Eight files read apart over the same hours, each in time order: the list
-// sorted from each file's own order, as a parallel load ends.
-void BM_SortFromFileOrders(benchmark::State& state) {
+// Eight files read apart, each in time order, over the same hours or one
+// after another (rolled files): the list sorted from each file's own order,
+// as a parallel load ends.
+void BM_SortFromFileOrders(benchmark::State& state, bool rolled) {
   constexpr size_t kFiles = 8;
   const size_t n = static_cast<size_t>(state.range(0));
   auto file = std::make_shared<SourceFile>();
   std::vector<MessageList> parts(kFiles);
-  for (size_t f = 0; f < kFiles; ++f) {
-    std::vector<std::string> lines = MakeLines(n / kFiles);
+  const std::vector<std::string> all = [&] {
+    std::vector<std::string> lines = MakeLines(n);
     std::sort(lines.begin(), lines.end());
+    return lines;
+  }();
+  for (size_t f = 0; f < kFiles; ++f) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < n / kFiles; ++i)
+      lines.push_back(all[rolled ? f * (n / kFiles) + i : i * kFiles + f]);
     for (const auto& line : lines)
       parts[f].AddMessage(std::make_shared<BenchMessage>(line, file));
   }
@@ -129,4 +136,11 @@ BENCHMARK_CAPTURE(BM_AppendAndSort, with_pick_lists, true)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortFromFileOrders)->Arg(512'000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortFromFileOrders, same_hours, false)
+    ->Arg(512'000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortFromFileOrders, rolled, true)
+    ->Arg(512'000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);

@@ -306,8 +306,10 @@ void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
   // A list already in time order (a trace read alone, the usual case) only
   // has its indexes renumbered, in place: no keys, no copy. The check stops
   // at the first entry out of order.
-  bool inOrder = own;
-  for (size_t i = 1; inOrder && i < n; ++i)
+  // Spans' orders that cover the list tell it without reaching a message.
+  const std::optional<bool> byRuns = own ? InTimeOrder(n, runs) : std::nullopt;
+  bool inOrder = own && byRuns.value_or(true);
+  for (size_t i = 1; inOrder && !byRuns && i < n; ++i)
     inOrder = TimeOf(*At(i - 1), byGmt) <= TimeOf(*At(i), byGmt);
   if (inOrder || n == 0) {
     for (size_t i = 0; i < n; ++i)

@@ -21,6 +21,30 @@ void SortTimeKeys(std::vector<TimeKey>& keys) {
     std::stable_sort(keys.begin(), keys.end(), Earlier);
 }
 
+std::optional<bool> InTimeOrder(size_t count, const std::vector<TimeRun>& runs) {
+  size_t at = 0;
+  for (const TimeRun& run : runs) {
+    if (run.first != at)
+      return std::nullopt;
+    at += run.keys.size();
+  }
+  if (at != count)
+    return std::nullopt;
+  const TimeKey* last = nullptr; // the latest entry of the runs before
+  for (const TimeRun& run : runs) {
+    if (run.keys.empty())
+      continue;
+    if (last && run.keys.front().time < last->time)
+      return false;
+    for (size_t i = 0; i < run.keys.size(); ++i) {
+      if (run.keys[i].position != i)
+        return false;
+    }
+    last = &run.keys.back();
+  }
+  return true;
+}
+
 std::vector<TimeKey> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
                                    const std::function<int64_t(size_t)>& timeAt) {
   // The spans in list order, none empty: a run's keys where they are, a

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace sorvane {
@@ -25,6 +26,11 @@ struct TimeRun {
   size_t first = 0;
   std::vector<TimeKey> keys;
 };
+
+// Whether a list of `count` entries is in time order already, told from
+// the time orders of its spans alone, where `runs` cover it end to end;
+// none where they do not.
+std::optional<bool> InTimeOrder(size_t count, const std::vector<TimeRun>& runs);
 
 // The stable time order of a list of `count` entries: `runs` (spans in
 // rising order, none overlapping or past the end) are merged as they are;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,13 +81,48 @@ TEST(TimeOrderTest, MergedSpansGiveTheStableSortOfTheWhole) {
   }
 }
 
+// The spans' orders tell whether the list is in order only where they
+// cover it end to end; ties keep their order.
+TEST(TimeOrderTest, SpanOrdersTellAListInOrderOnlyWhereTheyCoverIt) {
+  auto run = [](size_t first, std::vector<int64_t> times, std::vector<uint32_t> positions) {
+    TimeRun r{.first = first, .keys = {}};
+    for (size_t i = 0; i < times.size(); ++i)
+      r.keys.push_back({times[i], positions[i]});
+    return r;
+  };
+  struct Case {
+    const char* what;
+    size_t count;
+    std::vector<TimeRun> runs;
+    std::optional<bool> expected;
+  };
+  const Case cases[] = {
+      {"no runs, no entries", 0, {}, true},
+      {"no runs", 3, {}, std::nullopt},
+      {"one run in order", 3, {run(0, {1, 2, 2}, {0, 1, 2})}, true},
+      {"one run out of order", 3, {run(0, {1, 2, 3}, {0, 2, 1})}, false},
+      {"runs rising", 4, {run(0, {1, 2}, {0, 1}), run(2, {2, 5}, {0, 1})}, true},
+      {"an empty run between",
+       4,
+       {run(0, {1, 2}, {0, 1}), run(2, {}, {}), run(2, {3, 4}, {0, 1})},
+       true},
+      {"a later run starting earlier", 4, {run(0, {1, 5}, {0, 1}), run(2, {4, 6}, {0, 1})}, false},
+      {"a gap before a run", 4, {run(1, {1, 2, 3}, {0, 1, 2})}, std::nullopt},
+      {"a gap at the end", 4, {run(0, {1, 2, 3}, {0, 1, 2})}, std::nullopt},
+      {"runs past the end", 2, {run(0, {1, 2, 3}, {0, 1, 2})}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(InTimeOrder(c.count, c.runs), c.expected) << c.what;
+}
+
 // Files read apart, each list's order taken on its own, then joined end to
 // end: the list sorted from those orders equals the list sorted whole, by
-// GMT and by local time.
+// GMT and by local time, for files in any order and files in time order.
 TEST(TimeOrderTest, ListSortedFromSpanOrdersEqualsOneSort) {
   std::mt19937 random(11);
-  for (const bool byGmt : {true, false}) {
-    SCOPED_TRACE(byGmt ? "GMT" : "local");
+  for (const auto& [byGmt, rising] :
+       {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::string(byGmt ? "GMT" : "local") + (rising ? ", rising" : ""));
     MessageList whole, merged;
     std::vector<TimeRun> runs;
     int64_t id = 0;
@@ -94,8 +130,8 @@ TEST(TimeOrderTest, ListSortedFromSpanOrdersEqualsOneSort) {
       MessageList part;
       const size_t count = random() % 30;
       for (size_t i = 0; i < count; ++i) {
-        const auto local = static_cast<int64_t>(random() % 8);
-        const auto gmt = static_cast<int64_t>(random() % 8);
+        const auto local = rising ? id / 3 : static_cast<int64_t>(random() % 8);
+        const auto gmt = rising ? id / 3 : static_cast<int64_t>(random() % 8);
         part.AddMessage(std::make_shared<TimedMessage>(local, gmt, id++));
       }
       runs.push_back({static_cast<size_t>(merged.GetNumMessages()), part.TimeOrder(byGmt)});
