@@ -21,6 +21,10 @@
 //       a line end and the line as read).
 //   static constexpr bool kEndLogLine;
 //       whether " Done Parsing" goes to the debug log at the end.
+//   static constexpr bool kKeepsViews;
+//       optional, false when absent: the reader keeps its entries' text as
+//       views of the file, so `body` starts empty (no copy of the first
+//       line) and holds only what AppendLine puts in it.
 // Every line of the file is counted once in the load's lines processed, a
 // line given back to the entry scan when it takes it again.
 #pragma once
@@ -50,6 +54,14 @@ enum class BodyEnd {
   kGiveBack, // ends the body; the entry scan reads the line next
   kTake,     // ends the body and is its last line (kept whatever KeepsLine says)
 };
+
+// Whether the reader declares kKeepsViews true.
+template <typename Reader> constexpr bool KeepsViews() {
+  if constexpr (requires { Reader::kKeepsViews; })
+    return Reader::kKeepsViews;
+  else
+    return false;
+}
 
 template <typename Reader>
 void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader) {
@@ -81,8 +93,9 @@ void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader
     // Nothing is read between a line and its being given back.
     const int64_t entryLine = run.Next();
     // The room a message left on this thread: no new block per entry.
-    std::string body = TakeTextRoom();
-    body.assign(line);
+    std::string body = KeepsViews<Reader>() ? std::string() : TakeTextRoom();
+    if constexpr (!KeepsViews<Reader>())
+      body.assign(line);
     bool bodyEnded = false;
     while (run.More()) {
       const std::string_view next = run.Take();
@@ -112,7 +125,10 @@ void RunTextReader(const ParseContext& ctx, ArrayIterator& lines, Reader& reader
         reader.EndsBody(kind, LineAfterPiece(lines)) != BodyEnd::kGiveBack)
       state.carried.Get<PieceSeam>().entryGoesOn = true;
     reader.Entry(kind, std::move(body), entryLine);
-    GiveTextRoom(std::move(body)); // what the entry left of it
+    // What the entry left of it; a reader of views seldom fills it (an
+    // empty string's room is its own).
+    if (!KeepsViews<Reader>() || body.capacity() > std::string().capacity())
+      GiveTextRoom(std::move(body));
   }
   run.Sync();
   state.linesProcessed += lines.counter - firstLine;

@@ -38,6 +38,28 @@ struct Recorder {
   void AtEnd() { ++ends; }
 };
 
+// A reader that keeps views: it records the body it finds at each entry's
+// first body line (or at the entry, when it has none) and copies only long
+// lines into it, as a reader does when its lines part in the file.
+struct ViewsRecorder : Recorder {
+  static constexpr bool kKeepsViews = true;
+  std::vector<std::string> startBodies;
+  bool atStart = true;
+  void AppendLine(int, std::string& body, std::string_view line) {
+    if (atStart)
+      startBodies.push_back(body);
+    atStart = false;
+    if (line.size() > 20)
+      body.append(line);
+  }
+  void Entry(int kind, std::string&& body, int64_t line) {
+    if (atStart)
+      startBodies.push_back(body);
+    atStart = true;
+    Recorder::Entry(kind, std::move(body), line);
+  }
+};
+
 TEST(TextReaderFrame, EntriesBodiesLineNumbersAndCounts) {
   struct Case {
     const char* name;
@@ -73,6 +95,27 @@ TEST(TextReaderFrame, EntriesBodiesLineNumbersAndCounts) {
     EXPECT_EQ(r.ends, 1);
     EXPECT_TRUE(app.debugLog.Rows().back().ends_with(" Done Parsing"));
   }
+}
+
+// A reader that keeps views gets an empty body at every entry, even after
+// an entry that filled its own, and the same entries and counts.
+TEST(TextReaderFrame, ViewsReaderGetsAnEmptyBodyPerEntry) {
+  static_assert(KeepsViews<ViewsRecorder>() && !KeepsViews<Recorder>());
+  const std::string longLine(40, 'x');
+  const std::string text = "START 1\n" + longLine + "\nSTART 3\nshort\nNEXT\nSTART 6\nSTART 7";
+  ReaderRig app;
+  ArrayIterator lines = ArrayIterator::FromText(text);
+  ViewsRecorder r;
+  RunTextReader(app.ReaderContext(), lines, r);
+  const std::vector<Recorder::Seen> expected = {{longLine, 1}, {"", 3}, {"", 6}, {"", 7}};
+  ASSERT_EQ(r.entries.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(r.entries[i].body, expected[i].body) << i;
+    EXPECT_EQ(r.entries[i].line, expected[i].line) << i;
+  }
+  EXPECT_EQ(r.startBodies, std::vector<std::string>(4));
+  EXPECT_EQ(app.state.linesProcessed, 7);
+  EXPECT_EQ(r.ends, 1);
 }
 
 // A piece of a file keeps the file's line numbers and counts its own lines

@@ -264,6 +264,7 @@ template <typename T> void CarryOnValue(CarriedValue<T>& s, const CarriedValue<T
 class BroadworksLogReader {
 public:
   static constexpr bool kEndLogLine = true;
+  static constexpr bool kKeepsViews = true;
 
   // `piece` is the text of the lines to read, the one after them left out;
   // `startsFile`: they begin at the file's first line.

@@ -173,6 +173,7 @@ private:
 class CuspLogReader {
 public:
   static constexpr bool kEndLogLine = true;
+  static constexpr bool kKeepsViews = true;
 
   CuspLogReader(const ParseContext& ctx, const SourceFileRef& file, const ArrayIterator& lines)
       : ctx_(ctx), file_(file), markers_(lines) {}
@@ -201,7 +202,7 @@ public:
   // The empty line before the SDP belongs to the message.
   bool KeepsLine(int, std::string_view) const { return true; }
   // The packet is the file's own text while its lines follow one another
-  // there; only then is it copied after the packet line in `body`.
+  // there; only then is it copied into `body`, each line after a line end.
   void AppendLine(int, std::string& body, std::string_view line) {
     // The usual line: the next one of the store, one line end on.
     const auto at = reinterpret_cast<uintptr_t>(line.data());
@@ -225,15 +226,14 @@ public:
   }
 
   void Entry(int, std::string&& body, int64_t lineNumber) {
-    // The body starts with the packet line.
     const CuspPacketLine packet = ReadCuspPacketLine(header_, days_);
     if (packet.direction.empty())
       ctx_.debugLog.Append("Tried to parse CUSP message but did not find Sending or Received");
     // The packet without the header line and without the blank lines that
     // stand before the next packet line.
-    std::string_view text =
-        packet_.inFile ? packet_.Text()
-                       : std::string_view(body).substr(std::min(header_.size() + 1, body.size()));
+    std::string_view text = packet_.inFile
+                                ? packet_.Text()
+                                : std::string_view(body).substr(std::min<size_t>(1, body.size()));
     while (!text.empty() && IsSpace(text.back()))
       text.remove_suffix(1);
     auto message = ctx_.state.New<SIPMessage>(ctx_.debugLog,
