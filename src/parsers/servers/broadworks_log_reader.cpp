@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/civil_day_memo.h"
+#include "core/no_inline.h"
 #include "core/text.h"
 #include "core/text_shape.h"
 #include "core/time_model.h"
@@ -177,8 +178,9 @@ EntryStamp ReadEntryStamp(std::string_view line, CivilDayMemo& days) {
 // Whether the line holds an entry marker: " | Sip", any further letters of
 // the category ("SipMedia") and " | ". Found from its '|', which message
 // text hardly ever has.
-bool HasEntryMarker(std::string_view line) {
-  for (size_t bar = line.find('|', 1); bar != npos; bar = line.find('|', bar + 1)) {
+// `bar` is the line's first '|' after its first byte (npos: none).
+bool HasEntryMarkerFrom(std::string_view line, size_t bar) {
+  for (; bar != npos; bar = line.find('|', bar + 1)) {
     if (line.substr(bar - 1, kEntryLead.size()) != kEntryLead)
       continue;
     size_t at = bar - 1 + kEntryLead.size();
@@ -190,13 +192,19 @@ bool HasEntryMarker(std::string_view line) {
   return false;
 }
 
+bool HasEntryMarker(std::string_view line) {
+  return HasEntryMarkerFrom(line, line.find('|', 1));
+}
+
 // Whether the line is a log entry line of any category: it starts with a
 // stamp and has " | " after it.
-bool IsStampedEntryLine(std::string_view line) {
-  if (line.size() < 5 || !IsDigit(line[0]) || line[4] != '.')
-    return false;
+SORVANE_NOINLINE bool StampAndBarFollow(std::string_view line) {
   size_t end = 0;
   return StampAt(line, 0, end) && line.find(" | ", end) != npos;
+}
+inline bool IsStampedEntryLine(std::string_view line) {
+  // Most lines fail the first tests, on every body line.
+  return line.size() >= 5 && IsDigit(line[0]) && line[4] == '.' && StampAndBarFollow(line);
 }
 
 struct FarEnd {
@@ -221,24 +229,23 @@ size_t FirstNoCase(std::string_view line, std::string_view lead, size_t exact) {
 // non-digit or take all digits. `exact` is line.find(lead).
 std::optional<FarEnd> FarEndAfter(std::string_view line, std::string_view lead, size_t exact) {
   for (size_t p = FirstNoCase(line, lead, exact); p != npos; p = FindNoCase(line, lead, p + 1)) {
-    const size_t start = p + lead.size();
-    size_t at = start;
     // Four digit runs with a '.' between them, then ':' and the port's.
-    const auto digits = [&] {
-      const size_t from = at;
-      while (at < line.size() && IsDigit(line[at]))
+    const char* const start = line.data() + p + lead.size();
+    const char* const end = line.data() + line.size();
+    const char* at = start;
+    for (int part = 0;; ++part) {
+      const char* const from = at;
+      while (at != end && IsDigit(*at))
         ++at;
-      return at > from;
-    };
-    bool ok = digits();
-    for (int part = 1; part < 4 && ok; ++part)
-      ok = at < line.size() && line[at++] == '.' && digits();
-    if (!ok || at >= line.size() || line[at] != ':')
-      continue;
-    const size_t colon = at++;
-    if (!digits())
-      continue;
-    return FarEnd{line.substr(start, colon - start), line.substr(colon + 1, at - colon - 1)};
+      if (at == from)
+        break;
+      if (part == 4)
+        return FarEnd{std::string_view(start, static_cast<size_t>(from - 1 - start)),
+                      std::string_view(from, static_cast<size_t>(at - from))};
+      if (at == end || *at != (part < 3 ? '.' : ':'))
+        break;
+      ++at;
+    }
   }
   return std::nullopt;
 }
@@ -292,7 +299,7 @@ public:
       carried_.hostName = Trim(line.substr(host + kHostMarker.size()));
       return 0;
     }
-    if (!MayHoldMarker(line) || !HasEntryMarker(line))
+    if (!HoldsEntryMarker(line))
       return 0;
     entry_ = EntryState{};
     entry_.line = line;
@@ -301,23 +308,17 @@ public:
 
   BodyEnd EndsBody(int, std::string_view line) {
     // An entry never reaches into the next one, of whatever category.
-    if (IsStampedEntryLine(line) || (MayHoldMarker(line) && HasEntryMarker(line)))
+    if (IsStampedEntryLine(line) || HoldsEntryMarker(line))
       return BodyEnd::kGiveBack;
-    ++entry_.bodyLines;
     entry_.drop = true;
-    if (entry_.direction.empty()) {
-      // The lines before the address line (a correlation id, an empty
-      // line, a byte count) are no message text.
-      if (ReadAddressLine(line))
-        return BodyEnd::kNo;
-      // No address line near the entry line: no message.
-      return entry_.bodyLines < kAddressWindow ? BodyEnd::kNo : BodyEnd::kTake;
-    }
+    if (entry_.direction.empty())
+      return BeforeAddress(line);
     if (line.empty()) {
       if (entry_.blankSeen)
         return BodyEnd::kTake;
       entry_.blankSeen = true;
-      entry_.blankPending = entry_.textLines > 0;
+      entry_.blankPending = entry_.hasText;
+      entry_.runs = entry_.runs && !entry_.blankPending;
       return BodyEnd::kNo;
     }
     entry_.drop = false;
@@ -334,32 +335,32 @@ public:
       return;
     // The usual line: right after the text in the file, one line end
     // between them, nothing to trim (a kept line is not empty).
-    const char* const textEnd = entry_.text.data() + entry_.text.size();
-    if (entry_.inFile && !entry_.blankPending && line.data() == textEnd + 1 && *textEnd == '\n' &&
+    if (entry_.runs && line.data() == entry_.textEnd + 1 && *entry_.textEnd == '\n' &&
         !IsSpace(line.front()) && !IsSpace(line.back())) {
-      ++entry_.textLines;
-      entry_.text =
-          std::string_view(entry_.text.data(), line.data() + line.size() - entry_.text.data());
+      entry_.textEnd = line.data() + line.size();
       return;
     }
-    const bool first = entry_.textLines++ == 0;
+    const bool first = !entry_.hasText;
+    entry_.hasText = true;
     // The one empty line between the headers and the body.
     const size_t gap = first ? 0 : entry_.blankPending ? 2 : 1;
     entry_.blankPending = false;
     // Message lines seldom have blanks at either end.
     const bool trimmed = !line.empty() && !IsSpace(line.front()) && !IsSpace(line.back());
-    const bool follows = entry_.inFile && FollowsInStore(entry_.text, line, gap);
+    const bool follows = entry_.inFile && FollowsInStore(entry_.Text(), line, gap);
     if (trimmed && (first || follows)) {
-      entry_.text = first ? line
-                          : std::string_view(entry_.text.data(),
-                                             line.data() + line.size() - entry_.text.data());
+      if (first)
+        entry_.textBegin = line.data();
+      entry_.textEnd = line.data() + line.size();
       entry_.inFile = true;
+      entry_.runs = true;
       return;
     }
+    entry_.runs = false;
     if (first) {
       body.clear();
     } else if (entry_.inFile) {
-      body.assign(entry_.text);
+      body.assign(entry_.Text());
       entry_.inFile = false;
     }
     body.append(gap, '\n');
@@ -372,8 +373,8 @@ public:
     const int64_t time = EntryTime(entry_.line);
     std::string_view text;
     if (entry_.inFile)
-      text = entry_.text;
-    else if (entry_.textLines > 0)
+      text = entry_.Text();
+    else if (entry_.hasText)
       text = body;
     auto message =
         ctx_.state.New<SIPMessage>(ctx_.debugLog, SipSplitText{.text = text,
@@ -392,21 +393,25 @@ public:
   void AtEnd() { DescribeLastNode(ctx_, carried_); }
 
 private:
-  // Whether the line may hold an entry marker: false when it is a line of
-  // the piece with no '|'. The piece's next '|' is looked for once for all
-  // the lines before it, which then need no search of their own.
-  bool MayHoldMarker(std::string_view line) {
+  // HasEntryMarker, where a line of the piece with no '|' needs no search:
+  // the piece's next '|' is looked for once for all the lines before it,
+  // and a line that holds it starts its search there.
+  bool HoldsEntryMarker(std::string_view line) {
     const auto start = reinterpret_cast<uintptr_t>(line.data());
     // The usual line: between the place searched from and the next '|'.
     if (start >= barFrom_ && start + line.size() <= nextBar_)
       return false;
     if (start < barFrom_ || line.size() > pieceEnd_ - start)
-      return true;
+      return HasEntryMarker(line);
     if (start > nextBar_) {
       barFrom_ = start;
       nextBar_ = NextBar(start - pieceAt_);
     }
-    return nextBar_ < start + line.size();
+    if (nextBar_ >= start + line.size())
+      return false;
+    // The line's first '|'.
+    const size_t bar = nextBar_ - start;
+    return HasEntryMarkerFrom(line, bar == 0 ? line.find('|', 1) : bar);
   }
 
   // The place of the piece's first '|' at or after `offset`, its end when
@@ -414,6 +419,17 @@ private:
   uintptr_t NextBar(size_t offset) const {
     const size_t bar = piece_.find('|', offset);
     return pieceAt_ + (bar == npos ? piece_.size() : bar);
+  }
+
+  // EndsBody on a line while no address line was read: the lines before it
+  // (a correlation id, an empty line, a byte count) are no message text.
+  // Out of line: the per-line path of the message lines stays short.
+  SORVANE_NOINLINE BodyEnd BeforeAddress(std::string_view line) {
+    ++entry_.bodyLines;
+    if (ReadAddressLine(line))
+      return BodyEnd::kNo;
+    // No address line near the entry line: no message.
+    return entry_.bodyLines < kAddressWindow ? BodyEnd::kNo : BodyEnd::kTake;
   }
 
   // Takes the direction and far end of an address line; false for any other
@@ -428,6 +444,24 @@ private:
     if (bytes == npos)
       return false;
     const std::string_view rest = line.substr(bytes);
+    // The usual lines: the lead right there; no "SIP Bytes OUT" can start
+    // inside "SIP Bytes IN from ", whose only 'S' is its first byte.
+    if (rest.starts_with(kOutTo)) {
+      entry_.direction = "TX";
+      if (const std::optional<FarEnd> far = FarEndAfter(line, kOutTo, bytes)) {
+        entry_.addrB = far->address;
+        entry_.portB = far->port;
+      }
+      return true;
+    }
+    if (rest.starts_with(kInFrom) && !Contains(rest.substr(kInFrom.size()), kOutTo.substr(0, 13))) {
+      entry_.direction = "RX";
+      if (const std::optional<FarEnd> far = FarEndAfter(line, kInFrom, bytes)) {
+        entry_.addrA = far->address;
+        entry_.portA = far->port;
+      }
+      return true;
+    }
     if (Contains(rest, kOutTo.substr(0, 13))) {
       entry_.direction = "TX";
       const size_t exact = rest.starts_with(kOutTo) ? bytes : line.find(kOutTo, bytes);
@@ -474,16 +508,23 @@ private:
 
   struct EntryState {
     std::string_view line;
-    int64_t bodyLines = 0;
-    int64_t textLines = 0;
+    int64_t bodyLines = 0; // up to the address line
     // Views into the entry's lines, which the line store keeps.
     std::string_view direction;
     std::string_view addrA, portA, addrB, portB;
+    bool hasText = false; // a message line was kept
     bool blankSeen = false;
     bool blankPending = false;
     bool drop = false;   // the line at hand is not message text
-    bool inFile = false; // the text so far is `text`, a span of the file
-    std::string_view text;
+    bool inFile = false; // the text so far is Text(), a span of the file
+    // inFile with no empty line pending: a line right after the span
+    // extends it.
+    bool runs = false;
+    const char* textBegin = nullptr;
+    const char* textEnd = nullptr;
+    std::string_view Text() const {
+      return std::string_view(textBegin, static_cast<size_t>(textEnd - textBegin));
+    }
   };
 
   const ParseContext& ctx_;
