@@ -21,14 +21,15 @@ static_assert(kVcsSipMarker.starts_with(kCommon) && kVcsH323Marker.starts_with(k
 constexpr size_t kShortest = std::min(kVcsSipMarker.size(), kVcsH323Marker.size());
 
 // EntryKind on a line that may hold a marker. Both markers share their
-// start, which is sought by its quote: few body lines hold one.
+// start, which is sought by its first byte at the places where a marker
+// that fits may start: an entry line has no 'M' before its marker, and few
+// body lines have one.
 int FindEntryKind(std::string_view line) {
-  constexpr size_t kQuote = kCommon.find('"');
-  // The last quote that may open a marker that fits.
-  const std::string_view quotes = line.substr(0, line.size() - kShortest + kQuote + 1);
+  constexpr char kFirst = kCommon.front();
+  const std::string_view starts = line.substr(0, line.size() - kShortest + 1);
   int kind = kNone;
-  for (size_t q = quotes.find('"', kQuote); q != npos; q = quotes.find('"', q + 1)) {
-    const std::string_view rest = line.substr(q - kQuote);
+  for (size_t m = starts.find(kFirst); m != npos; m = starts.find(kFirst, m + 1)) {
+    const std::string_view rest = line.substr(m);
     if (!rest.starts_with(kCommon))
       continue;
     if (rest.starts_with(kVcsSipMarker))

@@ -46,6 +46,8 @@ TEST(VcsLogReader, EntryLinesAreTheLinesThatHoldAMarkerAnywhere) {
       "\xFF\xFE\"Module=\"network.\xC3\xA9" + sip,
       R"(Module="network.Module="network.sip" Level="DEBUG": )",
       R"(Module="Module="network.h323" Level="DEBUG":)",
+      std::string(40, 'M'),
+      R"(MMModule="network.MModule="network.sip" Level="DEBUG": M)",
   };
   // Each marker after every lead, alone, cut short by one byte and with a
   // quote before it.
@@ -56,6 +58,8 @@ TEST(VcsLogReader, EntryLinesAreTheLinesThatHoldAMarkerAnywhere) {
       lines.push_back(pad + marker.substr(0, marker.size() - 1));
       lines.push_back(pad + marker + " Action=\"Sent\"");
       lines.push_back(pad + "\"" + marker.substr(0, 10) + "\"" + marker);
+      lines.push_back(std::string(lead, 'M') + marker);
+      lines.push_back(pad + marker.substr(0, 10) + marker.substr(0, marker.size() - 1) + "M");
     }
     for (size_t cut = 0; cut <= marker.size(); ++cut)
       lines.push_back(marker.substr(0, cut));
