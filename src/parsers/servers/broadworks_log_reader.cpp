@@ -92,6 +92,22 @@ std::optional<int64_t> Digits(std::string_view line, size_t& at) {
 std::optional<std::array<int64_t, 7>> StampAt(std::string_view line, size_t start, size_t& end) {
   constexpr std::string_view kSeparators = ".. :::";
   std::array<int64_t, 7> fields{};
+  // The common shape, two digits from the month to the second, read at
+  // their places: the same numbers as the reading below.
+  static constexpr TextShape kUsual("dddd.dd.dd dd:dd:dd:");
+  if (line.size() - start > kUsual.size() && kUsual.At(line, start)) {
+    const char* const p = line.data() + start;
+    fields[0] = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+    for (size_t f = 1; f < 6; ++f)
+      fields[f] = (p[3 * f + 2] - '0') * 10 + (p[3 * f + 3] - '0');
+    size_t at = start + kUsual.size();
+    const std::optional<int64_t> ms = Digits(line, at);
+    if (!ms)
+      return std::nullopt;
+    fields[6] = *ms;
+    end = at;
+    return fields;
+  }
   if (line.size() - start < 5)
     return std::nullopt;
   for (size_t i = 0; i < 4; ++i) {
@@ -100,22 +116,6 @@ std::optional<std::array<int64_t, 7>> StampAt(std::string_view line, size_t star
     fields[0] = fields[0] * 10 + (line[start + i] - '0');
   }
   size_t at = start + 4;
-  // The common shape, two digits from the month to the second, read at
-  // their places: the same numbers as the reading below.
-  static constexpr TextShape kTwoDigits(".dd.dd dd:dd:dd:");
-  const auto twoDigits = [&] {
-    return line.size() - at > kTwoDigits.size() && kTwoDigits.At(line, at);
-  };
-  if (twoDigits()) {
-    for (size_t f = 1; f < 6; ++f, at += 3)
-      fields[f] = (line[at + 1] - '0') * 10 + (line[at + 2] - '0');
-    const std::optional<int64_t> ms = Digits(line, ++at);
-    if (!ms)
-      return std::nullopt;
-    fields[6] = *ms;
-    end = at;
-    return fields;
-  }
   for (size_t f = 1; f < 7; ++f) {
     if (at >= line.size() || line[at] != kSeparators[f - 1])
       return std::nullopt;
@@ -145,7 +145,9 @@ struct EntryStamp {
 EntryStamp ReadEntryStamp(std::string_view line, CivilDayMemo& days) {
   EntryStamp stamp;
   // The year's four digits stand just before a '.'.
-  for (size_t dot = line.find('.', 4); dot != npos; dot = line.find('.', dot + 1)) {
+  // Mostly the stamp starts the line.
+  const size_t firstDot = line.size() > 4 && line[4] == '.' ? 4 : line.find('.', 4);
+  for (size_t dot = firstDot; dot != npos; dot = line.find('.', dot + 1)) {
     size_t end = 0;
     const std::optional<std::array<int64_t, 7>> f = StampAt(line, dot - 4, end);
     if (!f)
