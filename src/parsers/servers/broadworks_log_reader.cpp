@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "core/byte_scan.h"
 #include "core/civil_day_memo.h"
 #include "core/no_inline.h"
 #include "core/text.h"
@@ -226,11 +228,57 @@ size_t FirstNoCase(std::string_view line, std::string_view lead, size_t exact) {
   return exact;
 }
 
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+// The far end "d.d.d.d:p" at `start`, read from the classes of the sixteen
+// bytes from there (or the line's last sixteen): 1 with `far` set, 0 when
+// there is none, -1 when those bytes do not tell (the line is shorter, or a
+// digit run reaches past them). The same reading as the byte by byte one.
+int FarEndInWindow(std::string_view line, size_t start, FarEnd& far) {
+  if (line.size() < 16)
+    return -1;
+  const size_t from = std::min(start, line.size() - 16);
+  const bool endsLine = from + 16 == line.size();
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
+  const auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+  const unsigned digits = mask(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                             _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1))));
+  const unsigned dots = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')));
+  const unsigned colons = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')));
+  unsigned at = static_cast<unsigned>(start - from);
+  unsigned colon = 0;
+  // Four digit runs with a '.' between them, then ':' and the port's.
+  for (int part = 0;; ++part) {
+    const unsigned run = static_cast<unsigned>(std::countr_one(digits >> at));
+    if (at + run == 16 && !endsLine)
+      return -1;
+    if (run == 0)
+      return 0;
+    at += run;
+    if (part == 4) {
+      far = FarEnd{line.substr(start, from + colon - start),
+                   line.substr(from + colon + 1, at - colon - 1)};
+      return 1;
+    }
+    if (at == 16 || (((part < 3 ? dots : colons) >> at) & 1) == 0)
+      return 0;
+    colon = at++;
+  }
+}
+#endif
+
 // The address and port after the first `lead` ("SIP Bytes OUT to ", any
 // letter case) that has "d.d.d.d:p" after it; the digit runs end at a fixed
 // non-digit or take all digits. `exact` is line.find(lead).
 std::optional<FarEnd> FarEndAfter(std::string_view line, std::string_view lead, size_t exact) {
   for (size_t p = FirstNoCase(line, lead, exact); p != npos; p = FindNoCase(line, lead, p + 1)) {
+#if defined(SORVANE_BYTE_SCAN_SSE2)
+    FarEnd far;
+    const int read = FarEndInWindow(line, p + lead.size(), far);
+    if (read == 1)
+      return far;
+    if (read == 0)
+      continue;
+#endif
     // Four digit runs with a '.' between them, then ':' and the port's.
     const char* const start = line.data() + p + lead.size();
     const char* const end = line.data() + line.size();
