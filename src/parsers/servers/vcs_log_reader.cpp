@@ -20,15 +20,15 @@ constexpr std::string_view kCommon = R"(Module="network.)";
 static_assert(kVcsSipMarker.starts_with(kCommon) && kVcsH323Marker.starts_with(kCommon));
 constexpr size_t kShortest = std::min(kVcsSipMarker.size(), kVcsH323Marker.size());
 
-// EntryKind on a line that may hold a marker. Both markers share their
-// start, which is sought by its first byte at the places where a marker
-// that fits may start: an entry line has no 'M' before its marker, and few
-// body lines have one.
-int FindEntryKind(std::string_view line) {
+// EntryKind on a line whose first place where a marker may start is `m`.
+// Both markers share their start, which is sought by its first byte at the
+// places where a marker that fits may start: an entry line has no 'M' before
+// its marker, and few body lines have one.
+int FindEntryKind(std::string_view line, size_t m) {
   constexpr char kFirst = kCommon.front();
   const std::string_view starts = line.substr(0, line.size() - kShortest + 1);
   int kind = kNone;
-  for (size_t m = starts.find(kFirst); m != npos; m = starts.find(kFirst, m + 1)) {
+  for (; m != npos; m = starts.find(kFirst, m + 1)) {
     const std::string_view rest = line.substr(m);
     if (!rest.starts_with(kCommon))
       continue;
@@ -41,9 +41,14 @@ int FindEntryKind(std::string_view line) {
 }
 
 // The kind of entry the line starts: kSip when it holds the SIP marker, else
-// kH323 when it holds the H.323 one. Most body lines are shorter than both.
+// kH323 when it holds the H.323 one. Most body lines are shorter than both,
+// or have no byte a marker may start with where one would fit.
 inline int EntryKind(std::string_view line) {
-  return line.size() < kShortest ? kNone : FindEntryKind(line);
+  if (line.size() < kShortest)
+    return kNone;
+  const void* const m = std::memchr(line.data(), kCommon.front(), line.size() - kShortest + 1);
+  return m ? FindEntryKind(line, static_cast<size_t>(static_cast<const char*>(m) - line.data()))
+           : kNone;
 }
 
 // IsBarAlone on a line that ends in a bar or a blank.
