@@ -129,3 +129,25 @@ TEST(CucmSipAddressLine, AgreesWithPatterns) {
       return;
   }
 }
+
+// The hand reader marks the line 64 bytes at a time: every word of these
+// lines comes to stand across a block's edge, and the line's end anywhere
+// in a block.
+TEST(CucmSipAddressLine, AgreesWhereverTheWordsStand) {
+  const std::vector<std::string> lines = {
+      "Incoming SIP TCP message from 10.20.0.2 on port 5060 index 7 with 700 bytes:",
+      "Outgoing SIP UDP message to 10.10.20.2:[5060]:",
+      "Incoming SIP UDP message from a:[1] to b:[22]",
+      "Outgoing SIP TCP message to a on port 1 message from b on port 2",
+  };
+  for (const std::string& line : lines) {
+    for (size_t pad = 0; pad < 150; ++pad) {
+      ExpectSame(std::string(pad, 'x') + line);
+      ExpectSame(std::string(pad, ' ') + line);
+      ExpectSame(line + std::string(pad, ' '));
+      ExpectSame(line.substr(0, std::min(pad, line.size())));
+      if (HasFailure())
+        return;
+    }
+  }
+}
