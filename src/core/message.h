@@ -37,6 +37,10 @@ class Message {
 public:
   Message() = default;
   explicit Message(std::string text) : msgText(std::move(text)) {}
+  // A copy of `text`, made in the room the texts placed before on this
+  // thread left rather than in a string of its own.
+  explicit Message(std::string_view text) : msgText(CopyInTextRoom(text)) {}
+  explicit Message(const char* text) : Message(std::string_view(text)) {}
   virtual ~Message() = default;
   Message(const Message&) = delete;
   Message& operator=(const Message&) = delete;
@@ -118,6 +122,11 @@ public:
   }
 
 private:
+  static std::string CopyInTextRoom(std::string_view text) {
+    std::string room = TakeTextRoom();
+    room.assign(text);
+    return room;
+  }
   // Moves the text into the load's arena once the message is built; only a
   // parse state's New does, as it makes the message.
   friend struct ParseState;

@@ -188,7 +188,7 @@ std::string_view CutUntil(std::string_view text, size_t start, char stop, size_t
 
 SkinnyMessage::SkinnyMessage(std::string_view line, const TraceTimeContext& time,
                              std::string_view knownIp, std::string_view knownDeviceName)
-    : Message(std::string(line)) {
+    : Message(line) {
   msgType = kMsgTypeSCCP;
   okToAddMessage = true;
   SetTraceTimestamp(line, time);
