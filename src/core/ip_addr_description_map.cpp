@@ -20,9 +20,13 @@ size_t IpAddrDescriptionMap::Find(std::string_view ip, uint32_t tag) const {
 }
 
 IpAddrDescription* IpAddrDescriptionMap::Lookup(std::string_view ip) const {
+  return Lookup(ip, Tag(ip));
+}
+
+IpAddrDescription* IpAddrDescriptionMap::Lookup(std::string_view ip, uint32_t tag) const {
   if (slots_.empty())
     return nullptr;
-  const Slot& s = slots_[Find(ip, Tag(ip))];
+  const Slot& s = slots_[Find(ip, tag)];
   return s.position == 0 ? nullptr : &At(s.position);
 }
 
@@ -45,6 +49,10 @@ void IpAddrDescriptionMap::Place(uint32_t tag, uint32_t position) {
 }
 
 IpAddrDescription& IpAddrDescriptionMap::Insert(std::string_view ip) {
+  return Insert(ip, Tag(ip));
+}
+
+IpAddrDescription& IpAddrDescriptionMap::Insert(std::string_view ip, uint32_t tag) {
   // At most half the slots in use: probes stay short.
   if ((count_ + 1) * 2 > slots_.size())
     Rehash(slots_.empty() ? 16 : slots_.size() * 2);
@@ -54,7 +62,7 @@ IpAddrDescription& IpAddrDescriptionMap::Insert(std::string_view ip) {
   IpAddrDescription& entry = block.items[block.used++];
   entry.ipAddr.assign(ip);
   ++count_;
-  Place(Tag(ip), static_cast<uint32_t>((blocks_.size() - 1) * kBlock + block.used));
+  Place(tag, static_cast<uint32_t>((blocks_.size() - 1) * kBlock + block.used));
   return entry;
 }
 
@@ -93,7 +101,8 @@ void IpAddrDescriptionMap::SetLearntDescriptionForIp(std::string_view ip,
                                                      std::string_view description) {
   if (ip.empty() || description.empty())
     return;
-  IpAddrDescription* entry = Lookup(ip);
+  const uint32_t tag = Tag(ip);
+  IpAddrDescription* entry = Lookup(ip, tag);
   // The same name learnt again changes nothing (and needs no replay: this
   // map had it from an earlier row of the same record).
   if (entry && !entry->userDescribed && entry->ipAddr == ip && entry->description == description)
@@ -103,8 +112,9 @@ void IpAddrDescriptionMap::SetLearntDescriptionForIp(std::string_view ip,
   if (entry && entry->userDescribed && !entry->description.empty())
     return;
   if (!entry)
-    entry = &Insert(ip);
-  entry->ipAddr.assign(ip);
+    entry = &Insert(ip, tag);
+  else
+    entry->ipAddr.assign(ip);
   entry->description.assign(description);
   entry->userDescribed = false;
 }

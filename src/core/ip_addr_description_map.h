@@ -76,10 +76,12 @@ private:
   }
   // The slot that holds `ip`, or the empty one where it would go.
   size_t Find(std::string_view ip, uint32_t tag) const;
-  // The entry of `ip`, or null.
+  // The entry of `ip`, or null; `tag` is the high half of its hash.
   IpAddrDescription* Lookup(std::string_view ip) const;
+  IpAddrDescription* Lookup(std::string_view ip, uint32_t tag) const;
   // A new entry for `ip` in the last block, or a new block, and its slot.
   IpAddrDescription& Insert(std::string_view ip);
+  IpAddrDescription& Insert(std::string_view ip, uint32_t tag);
   void Place(uint32_t tag, uint32_t position);
   // A block held outside while the map was spilled, back among the blocks.
   void Adopt(std::shared_ptr<Block> block);
