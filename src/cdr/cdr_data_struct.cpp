@@ -301,7 +301,13 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
   rawString = {raw, text.size() - breaks};
 
   // The columns are read first, so the record takes room for them once.
-  std::array<std::string_view, kCdrColumnCount> values;
+  // Only the columns the line has are set, each once.
+  struct Column {
+    const char* data;
+    size_t size;
+    operator std::string_view() const { return {data, size}; }
+  };
+  Column values[kCdrColumnCount];
   bool unclosed = false;
   int64_t fields = 0;
   size_t pos = 0;
@@ -311,8 +317,10 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
     const size_t next = ReadCsvField(rawString, pos, f, unclosed);
     if (IsCopiedCdrColumn(fields)) {
       const std::string_view value = f.needsCopy ? Own(Unquote(f.view)) : f.view;
-      values[static_cast<size_t>(fields)] = value;
+      values[static_cast<size_t>(fields)] = {value.data(), value.size()};
       given += !value.empty();
+    } else if (fields < kCdrColumnCount) {
+      values[static_cast<size_t>(fields)] = {nullptr, 0};
     }
     ++fields;
     if (next == npos)
@@ -339,9 +347,16 @@ void CdrDataStruct::FillColumns(std::string_view text, bool fromTrace) {
       if (IsCopiedCdrColumn(column))
         Put(static_cast<CdrField>(column), values[static_cast<size_t>(column)]);
   }
-  if (log_ && fields < kCdrColumnCount)
-    log_->Append("CDR line with " + std::to_string(fields) +
-                 " of 133 columns: " + std::string(Left(rawString, 80)));
+  if (log_ && fields < kCdrColumnCount) {
+    // The row put together in one string.
+    char count[24];
+    const std::string_view counted(count, std::to_chars(count, count + sizeof count, fields).ptr);
+    const std::string_view head = Left(rawString, 80);
+    std::string row;
+    row.reserve(40 + counted.size() + head.size());
+    row.append("CDR line with ").append(counted).append(" of 133 columns: ").append(head);
+    log_->Append(row);
+  }
   if (log_ && unclosed)
     log_->Append("CDR line with an unclosed quote: " + std::string(Left(rawString, 80)));
 
