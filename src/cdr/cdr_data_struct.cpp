@@ -193,12 +193,14 @@ void CdrDataStruct::ReserveTexts(size_t n) {
   n = std::min(n, static_cast<size_t>(kCdrColumnCount));
   if (n <= capacity_)
     return;
-  auto* texts = static_cast<Text*>(::operator new((sizeof(Text) + 1) * n));
+  const size_t columnBytes = std::max(n, size_t{kColumnBytes});
+  auto* texts = static_cast<Text*>(::operator new(sizeof(Text) * n + columnBytes));
   auto* columns = reinterpret_cast<uint8_t*>(texts + n);
   if (count_ != 0) {
     std::memcpy(static_cast<void*>(texts), texts_, count_ * sizeof(Text));
     std::memcpy(columns, Columns(), count_);
   }
+  std::memset(columns + count_, 0, columnBytes - count_);
   ::operator delete(texts_);
   texts_ = texts;
   capacity_ = static_cast<uint8_t>(n);
@@ -535,15 +537,12 @@ void CdrDataStruct::Put(CdrField field, std::string_view value) {
     AddText(field) = {value.data(), value.size()};
 }
 
-void CdrDataStruct::SetText(CdrField field, std::string_view value) {
-  Text* text = Find(field);
+void CdrDataStruct::Replace(Text* text, CdrField field, std::string_view value) {
   if (!text) {
     if (!value.empty())
       AddText(field) = NewRoom(value, 0);
     return;
   }
-  if (text->View() == value)
-    return;
   if (!text->OwnsRoom()) {
     *text = value.empty() ? Text{} : NewRoom(value, 0);
     return;
@@ -563,14 +562,30 @@ void CdrDataStruct::SetText(CdrField field, std::string_view value) {
 
 void CdrDataStruct::SetOriginationFromMsec(int64_t msec1904) {
   dateTimeOriginationMsec = msec1904;
-  std::string seconds;
-  AppendNumber(seconds, (msec1904 - msec1904 % 1000) / 1000);
-  SetText(CdrField::dateTimeOrigination, seconds);
-  dateTimeOriginationFormatted = Own(Convert1904UtcDateTimeToString(seconds, TimeForm()));
+  const int64_t seconds = (msec1904 - msec1904 % 1000) / 1000;
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, seconds);
+  SetText(CdrField::dateTimeOrigination, {digits, static_cast<size_t>(written.ptr - digits)});
+  // The display text as the seconds' text would give it: none outside the
+  // years 1904 to 9999.
+  if (seconds < kCdrFirstSecond1904 || seconds >= kCdrEndSecond1904) {
+    dateTimeOriginationFormatted = Own({});
+    return;
+  }
+  const CivilTime civil = SecondsToCivil1904(seconds);
+  if (times_ && times_ != &DefaultCdrTimeFormatter()) {
+    dateTimeOriginationFormatted = Own(times_->Format(civil));
+    return;
+  }
+  char* text = Allocate(kFixedCdrTimeSize);
+  PutFixedCdrTime(civil, text);
+  dateTimeOriginationFormatted = {text, kFixedCdrTimeSize};
 }
 
 size_t CdrDataStruct::OwnedBytes() const {
-  size_t bytes = sizeof(*this) + capacity_ * (sizeof(Text) + 1);
+  size_t bytes = sizeof(*this);
+  if (capacity_ != 0)
+    bytes += capacity_ * sizeof(Text) + std::max(capacity_, kColumnBytes);
   for (const Block* b = blocks_; b; b = b->next)
     bytes += static_cast<size_t>(b->end - reinterpret_cast<const char*>(b));
   return bytes;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "cdr/cdr_time.h"
 #include "core/instance_census.h"
 #include "core/message_arena.h"
+#include "core/same_bytes.h"
 #include "core/text.h"
 #include "core/time_model.h"
 #include "core/trace_time_context.h"
@@ -85,7 +87,12 @@ public:
   // For the records other readers fill themselves: a copy of `value`
   // becomes the text of `field`. The column keeps its bytes for the next
   // text that fits them; setting the text it holds changes nothing.
-  void SetText(CdrField field, std::string_view value);
+  void SetText(CdrField field, std::string_view value) {
+    Text* text = Find(field);
+    if (text && SameBytes(text->View(), value))
+      return;
+    Replace(text, field, value);
+  }
   // The origination of such a record from a message time (ms from 1904).
   void SetOriginationFromMsec(int64_t msec1904);
 
@@ -176,15 +183,34 @@ private:
   };
 
   // The held columns, in the order they were first given a text, follow
-  // the texts in the one allocation.
+  // the texts in the one allocation: room for capacity_ of them and no
+  // fewer than kColumnBytes, the bytes past the held ones zero.
+  static constexpr uint8_t kColumnBytes = 8;
   const uint8_t* Columns() const {
     return reinterpret_cast<const uint8_t*>(texts_ + capacity_);
   }
   const Text* Find(CdrField field) const {
     if (count_ == 0)
       return nullptr;
-    const void* at = std::memchr(Columns(), static_cast<int>(field), count_);
-    return at ? texts_ + (static_cast<const uint8_t*>(at) - Columns()) : nullptr;
+    const uint8_t* columns = Columns();
+    const auto column = static_cast<uint8_t>(field);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Up to eight held columns are read at once: the room for them has
+      // at least kColumnBytes, zero past the held ones.
+      if (count_ <= kColumnBytes) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        uint64_t word = 0;
+        std::memcpy(&word, columns, sizeof word);
+        word ^= kOnes * column;
+        // The lowest byte marked is the first that is zero.
+        uint64_t zero = (word - kOnes) & ~word & (kOnes << 7);
+        if (column == 0) // the zero bytes past the held columns do not count
+          zero &= ~uint64_t{0} >> (64 - 8 * count_);
+        return zero ? texts_ + std::countr_zero(zero) / 8 : nullptr;
+      }
+    }
+    const void* at = std::memchr(columns, column, count_);
+    return at ? texts_ + (static_cast<const uint8_t*>(at) - columns) : nullptr;
   }
   Text* Find(CdrField field) {
     return const_cast<Text*>(static_cast<const CdrDataStruct*>(this)->Find(field));
@@ -199,6 +225,8 @@ private:
   std::string_view Own(std::string_view text);
   // A copy of `value` in a new room of at least `room` bytes.
   Text NewRoom(std::string_view value, size_t room);
+  // SetText for a column whose text (none: not held) is not `value`.
+  void Replace(Text* text, CdrField field, std::string_view value);
   // Makes `value` (a view the record keeps valid) the text of `field`.
   void Put(CdrField field, std::string_view value);
   void FillColumns(std::string_view text, bool fromTrace);

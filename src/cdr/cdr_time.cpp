@@ -11,31 +11,33 @@ namespace {
 
 const FixedCdrTimeFormatter kFixedFormatter;
 
-void PutDigits(std::string& out, int64_t v, int width) {
-  char buf[8];
+char* PutDigits(char* out, int64_t v, int width) {
   for (int i = width - 1; i >= 0; --i, v /= 10)
-    buf[i] = static_cast<char>('0' + v % 10);
-  out.append(buf, static_cast<size_t>(width));
+    out[i] = static_cast<char>('0' + v % 10);
+  return out + width;
 }
 
 } // namespace
 
-std::string FixedCdrTimeFormatter::Format(const CivilTime& t) const {
-  std::string out;
-  out.reserve(19);
-  if (t.year < 0 || t.year > 9999)
-    return out;
-  PutDigits(out, t.year, 4);
-  out.push_back('-');
-  PutDigits(out, t.month, 2);
-  out.push_back('-');
-  PutDigits(out, t.day, 2);
-  out.push_back(' ');
-  PutDigits(out, t.hour, 2);
-  out.push_back(':');
-  PutDigits(out, t.minute, 2);
-  out.push_back(':');
+void PutFixedCdrTime(const CivilTime& t, char* out) {
+  out = PutDigits(out, t.year, 4);
+  *out++ = '-';
+  out = PutDigits(out, t.month, 2);
+  *out++ = '-';
+  out = PutDigits(out, t.day, 2);
+  *out++ = ' ';
+  out = PutDigits(out, t.hour, 2);
+  *out++ = ':';
+  out = PutDigits(out, t.minute, 2);
+  *out++ = ':';
   PutDigits(out, t.second, 2);
+}
+
+std::string FixedCdrTimeFormatter::Format(const CivilTime& t) const {
+  if (t.year < 0 || t.year > 9999)
+    return {};
+  std::string out(kFixedCdrTimeSize, '\0');
+  PutFixedCdrTime(t, out.data());
   return out;
 }
 

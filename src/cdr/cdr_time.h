@@ -27,6 +27,12 @@ public:
 // The fixed form, for records given no other.
 const CdrTimeFormatter& DefaultCdrTimeFormatter();
 
+// Bytes of the fixed form.
+inline constexpr size_t kFixedCdrTimeSize = 19;
+// Writes the fixed form of a time in the years 0 to 9999 to `out`
+// (kFixedCdrTimeSize bytes).
+void PutFixedCdrTime(const CivilTime& t, char* out);
+
 // Seconds from 1904-01-01 of the first moment of 1904 and of 10000: call
 // times outside count as no time.
 inline constexpr int64_t kCdrFirstSecond1904 = 0;

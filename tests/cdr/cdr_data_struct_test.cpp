@@ -615,6 +615,48 @@ TEST(CdrDataStruct, AColumnSetAgainHoldsOnlyItsLastText) {
   }
 }
 
+TEST(CdrDataStruct, EachColumnIsFoundWhateverTheColumnsBesideIt) {
+  // Records holding a few columns or more, set one by one (in any order,
+  // the first column among them or not, neighbours one apart) or read from
+  // a short CDR line: every column reads its own text or none.
+  const std::vector<std::vector<int>> kHeld = {
+      {},
+      {0},
+      {1},
+      {1, 0},
+      {5, 4},
+      {4, 5, 6, 7},
+      {0, 1, 2, 3, 4, 5, 6},
+      {7, 6, 5, 4, 3, 2, 1, 0},
+      {128, 129, 1, 0, 130, 132, 126, 127},
+      {9, 8, 7, 6, 5, 4, 3, 2, 1},
+      {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130},
+  };
+  for (const std::vector<int>& held : kHeld) {
+    CdrDataStruct r;
+    std::vector<std::string> want(kCdrColumnCount);
+    for (const int column : held) {
+      want[static_cast<size_t>(column)] = "c" + std::to_string(column);
+      r.SetText(static_cast<CdrField>(column), want[static_cast<size_t>(column)]);
+    }
+    for (size_t column = 0; column < kCdrColumnCount; ++column)
+      ASSERT_EQ(r.Field(static_cast<CdrField>(column)), want[column])
+          << held.size() << " held, column " << column;
+  }
+  for (const size_t fields : {1, 2, 3, 7, 8, 9, 20}) {
+    std::string line;
+    for (size_t column = 0; column < fields; ++column)
+      line += (column ? "," : "") + std::string("f") + std::to_string(column);
+    CdrDataStruct r;
+    r.ProcessRawCdrData(line);
+    for (size_t column = 0; column < kCdrColumnCount; ++column) {
+      const bool kept = column < fields && IsCopiedCdrColumn(static_cast<int64_t>(column));
+      ASSERT_EQ(r.Field(static_cast<CdrField>(column)), kept ? "f" + std::to_string(column) : "")
+          << fields << " fields, column " << column;
+    }
+  }
+}
+
 TEST(CdrDataStruct, SetTextTakesPartsOfTheRecordsOwnTexts) {
   CdrDataStruct r;
   r.SetText(CdrField::callingPartyNumber, "+15551234567");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -121,4 +122,40 @@ TEST(CdrTime, WindowsPlugInTheirOwnForm) {
   fixed.ProcessRawCdrData("1,1,1,1,1700000000");
   EXPECT_EQ(fixed.dateTimeOriginationFormatted, "2023-11-14 22:13:20");
   EXPECT_EQ(CdrDataStruct::ConvertUtcDateTimeToString("1700000000"), "2023-11-14 22:13:20");
+}
+
+TEST(CdrTime, AMessageTimeGivesTheTextsItsSecondsWould) {
+  // The origination from a message time reads as the display text of its
+  // seconds' text does, in the fixed form and in another, at the ends of
+  // the years kept and past them.
+  const int64_t kMsecs[] = {0,
+                            999,
+                            1000,
+                            -1,
+                            -999,
+                            -1000,
+                            -1001,
+                            3782844800250,
+                            kCdrEndSecond1904 * 1000 - 1,
+                            kCdrEndSecond1904 * 1000,
+                            kCdrEndSecond1904 * 1000 + 1000,
+                            INT64_MAX,
+                            INT64_MIN};
+  const UpperCaseFormatter mine;
+  const CdrTimeFormatter* const kForms[] = {nullptr, &DefaultCdrTimeFormatter(), &mine};
+  for (const CdrTimeFormatter* form : kForms) {
+    for (const int64_t msec : kMsecs) {
+      CdrDataStruct r(nullptr, form);
+      r.SetText(CdrField::callingPartyNumber, "1000");
+      r.SetOriginationFromMsec(msec);
+      const std::string seconds = std::to_string(msec / 1000);
+      EXPECT_EQ(r.dateTimeOrigination(), seconds) << msec;
+      EXPECT_EQ(r.dateTimeOriginationFormatted,
+                CdrDataStruct::Convert1904UtcDateTimeToString(
+                    seconds, form ? *form : DefaultCdrTimeFormatter()))
+          << msec;
+      EXPECT_EQ(r.dateTimeOriginationMsec, msec);
+      EXPECT_EQ(r.callingPartyNumber(), "1000");
+    }
+  }
 }
