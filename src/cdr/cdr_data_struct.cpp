@@ -186,7 +186,8 @@ CdrDataStruct::~CdrDataStruct() {
     ::operator delete(blocks_);
     blocks_ = next;
   }
-  ::operator delete(texts_);
+  if (!textsInBlock_)
+    ::operator delete(texts_);
 }
 
 void CdrDataStruct::ReserveTexts(size_t n) {
@@ -201,14 +202,32 @@ void CdrDataStruct::ReserveTexts(size_t n) {
     std::memcpy(columns, Columns(), count_);
   }
   std::memset(columns + count_, 0, columnBytes - count_);
-  ::operator delete(texts_);
+  if (!textsInBlock_)
+    ::operator delete(texts_);
   texts_ = texts;
+  textsInBlock_ = false;
   capacity_ = static_cast<uint8_t>(n);
 }
 
+void CdrDataStruct::ReserveFirstTexts() {
+  // One allocation for the first texts and the first block of their bytes.
+  constexpr size_t kTextsBytes = sizeof(Text) * kFirstTexts + kColumnBytes;
+  static_assert(kFirstTexts <= kColumnBytes && kTextsBytes % alignof(Text) == 0);
+  Reserve(kTextsBytes + kFirstBlockBytes - sizeof(Block));
+  char* bytes = Allocate(kTextsBytes);
+  std::memset(bytes + sizeof(Text) * kFirstTexts, 0, kColumnBytes);
+  texts_ = reinterpret_cast<Text*>(bytes);
+  textsInBlock_ = true;
+  capacity_ = static_cast<uint8_t>(kFirstTexts);
+}
+
 CdrDataStruct::Text& CdrDataStruct::AddText(CdrField field) {
-  if (count_ == capacity_)
-    ReserveTexts(capacity_ == 0 ? kFirstTexts : 2 * size_t{capacity_});
+  if (count_ == capacity_) {
+    if (capacity_ == 0 && !blocks_)
+      ReserveFirstTexts();
+    else
+      ReserveTexts(capacity_ == 0 ? kFirstTexts : 2 * size_t{capacity_});
+  }
   reinterpret_cast<uint8_t*>(texts_ + capacity_)[count_] = static_cast<uint8_t>(field);
   Text& text = texts_[count_++];
   text = {};
@@ -539,8 +558,10 @@ void CdrDataStruct::Put(CdrField field, std::string_view value) {
 
 void CdrDataStruct::Replace(Text* text, CdrField field, std::string_view value) {
   if (!text) {
-    if (!value.empty())
-      AddText(field) = NewRoom(value, 0);
+    if (!value.empty()) {
+      Text& added = AddText(field); // the first takes its room before its bytes
+      added = NewRoom(value, 0);
+    }
     return;
   }
   if (!text->OwnsRoom()) {
@@ -584,7 +605,7 @@ void CdrDataStruct::SetOriginationFromMsec(int64_t msec1904) {
 
 size_t CdrDataStruct::OwnedBytes() const {
   size_t bytes = sizeof(*this);
-  if (capacity_ != 0)
+  if (capacity_ != 0 && !textsInBlock_) // else counted with the blocks
     bytes += capacity_ * sizeof(Text) + std::max(capacity_, kColumnBytes);
   for (const Block* b = blocks_; b; b = b->next)
     bytes += static_cast<size_t>(b->end - reinterpret_cast<const char*>(b));

@@ -217,6 +217,9 @@ private:
   }
   // Room for `n` held columns in all.
   void ReserveTexts(size_t n);
+  // The first room for held columns of a record with no texts yet, at the
+  // start of its first block.
+  void ReserveFirstTexts();
   Text& AddText(CdrField field);
   // `n` bytes that stay where they are while the record lives.
   char* Allocate(size_t n);
@@ -242,6 +245,7 @@ private:
   uint8_t count_ = 0;
   uint8_t capacity_ = 0;
   bool traceTimeKnown_ = false;
+  bool textsInBlock_ = false; // texts_ lies in a block, freed with it
 };
 
 // A text of a record for a table of what to show: one of its columns, or

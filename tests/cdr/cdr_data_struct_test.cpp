@@ -643,16 +643,28 @@ TEST(CdrDataStruct, EachColumnIsFoundWhateverTheColumnsBesideIt) {
       ASSERT_EQ(r.Field(static_cast<CdrField>(column)), want[column])
           << held.size() << " held, column " << column;
   }
+  // The same for a short line read into a fresh record, and into one that
+  // holds two columns set one by one (the line's columns take their place).
   for (const size_t fields : {1, 2, 3, 7, 8, 9, 20}) {
     std::string line;
     for (size_t column = 0; column < fields; ++column)
       line += (column ? "," : "") + std::string("f") + std::to_string(column);
-    CdrDataStruct r;
-    r.ProcessRawCdrData(line);
-    for (size_t column = 0; column < kCdrColumnCount; ++column) {
-      const bool kept = column < fields && IsCopiedCdrColumn(static_cast<int64_t>(column));
-      ASSERT_EQ(r.Field(static_cast<CdrField>(column)), kept ? "f" + std::to_string(column) : "")
-          << fields << " fields, column " << column;
+    for (const bool setFirst : {false, true}) {
+      CdrDataStruct r;
+      std::vector<std::string> want(kCdrColumnCount);
+      if (setFirst) {
+        for (const size_t column : {1, 120}) {
+          want[column] = "s" + std::to_string(column);
+          r.SetText(static_cast<CdrField>(column), want[column]);
+        }
+      }
+      r.ProcessRawCdrData(line);
+      for (size_t column = 0; column < fields; ++column)
+        if (IsCopiedCdrColumn(static_cast<int64_t>(column)))
+          want[column] = "f" + std::to_string(column);
+      for (size_t column = 0; column < kCdrColumnCount; ++column)
+        ASSERT_EQ(r.Field(static_cast<CdrField>(column)), want[column])
+            << fields << " fields, set first " << setFirst << ", column " << column;
     }
   }
 }
