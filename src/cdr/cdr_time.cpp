@@ -17,20 +17,35 @@ char* PutDigits(char* out, int64_t v, int width) {
   return out + width;
 }
 
+// Two digits of 0 to 99 at once; others as PutDigits writes them.
+char* PutTwoDigits(char* out, int64_t v) {
+  if (v < 0 || v > 99)
+    return PutDigits(out, v, 2);
+  const auto n = static_cast<int>(v);
+  out[0] = static_cast<char>('0' + n / 10);
+  out[1] = static_cast<char>('0' + n % 10);
+  return out + 2;
+}
+
 } // namespace
 
 void PutFixedCdrTime(const CivilTime& t, char* out) {
-  out = PutDigits(out, t.year, 4);
+  if (t.year >= 0 && t.year <= 9999) {
+    out = PutTwoDigits(out, t.year / 100);
+    out = PutTwoDigits(out, t.year % 100);
+  } else {
+    out = PutDigits(out, t.year, 4);
+  }
   *out++ = '-';
-  out = PutDigits(out, t.month, 2);
+  out = PutTwoDigits(out, t.month);
   *out++ = '-';
-  out = PutDigits(out, t.day, 2);
+  out = PutTwoDigits(out, t.day);
   *out++ = ' ';
-  out = PutDigits(out, t.hour, 2);
+  out = PutTwoDigits(out, t.hour);
   *out++ = ':';
-  out = PutDigits(out, t.minute, 2);
+  out = PutTwoDigits(out, t.minute);
   *out++ = ':';
-  PutDigits(out, t.second, 2);
+  PutTwoDigits(out, t.second);
 }
 
 std::string FixedCdrTimeFormatter::Format(const CivilTime& t) const {

@@ -159,3 +159,25 @@ TEST(CdrTime, AMessageTimeGivesTheTextsItsSecondsWould) {
     }
   }
 }
+
+TEST(CdrTime, TheFixedFormWritesEachFieldsLastDigits) {
+  // Fields at and past their ends: each is written in its width from its
+  // last digits, a year outside 0 to 9999 gives no text.
+  struct Case {
+    CivilTime time;
+    const char* shown;
+  };
+  const Case kCases[] = {
+      {{2023, 11, 14, 22, 13, 20}, "2023-11-14 22:13:20"},
+      {{1904, 1, 1, 0, 0, 0}, "1904-01-01 00:00:00"},
+      {{9999, 12, 31, 23, 59, 59}, "9999-12-31 23:59:59"},
+      {{0, 0, 0, 0, 0, 0}, "0000-00-00 00:00:00"},
+      {{7, 99, 100, 123, 1000, 105}, "0007-99-00 23:00:05"},
+      {{10000, 1, 1, 0, 0, 0}, ""},
+      {{-1, 1, 1, 0, 0, 0}, ""},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(FixedCdrTimeFormatter().Format(c.time), c.shown) << c.shown;
+  // Negative fields as the digit by digit form gives them.
+  EXPECT_EQ(FixedCdrTimeFormatter().Format({2000, -1, -12, 1, 1, 1}), "2000-0/-/. 01:01:01");
+}
