@@ -99,18 +99,27 @@ bool KeepSipMessage(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& 
   return true;
 }
 
-void RecordCiscoGuidCall(const ParseContext& ctx, const SIPMessage& message) {
+namespace {
+
+// Inline in KeepSipCall, which every SIP message of a reader passes.
+inline void RecordCallOf(const ParseContext& ctx, const SIPMessage& message) {
   ParseState& state = ctx.state;
   if (!state.iosGuidList)
     state.iosGuidList = std::make_shared<IosGuidList>();
   RecordCiscoGuidCall(*state.iosGuidList, message, ctx.cdrTimes);
 }
 
+} // namespace
+
+void RecordCiscoGuidCall(const ParseContext& ctx, const SIPMessage& message) {
+  RecordCallOf(ctx, message);
+}
+
 bool KeepSipCall(const ParseContext& ctx, const std::shared_ptr<SIPMessage>& message,
                  const SourceFileRef& file, int64_t lineNumber) {
   if (!KeepSipMessage(ctx, message, file, lineNumber))
     return false;
-  RecordCiscoGuidCall(ctx, *message);
+  RecordCallOf(ctx, *message);
   return true;
 }
 
