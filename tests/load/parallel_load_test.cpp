@@ -839,7 +839,7 @@ void BroadworksCountingLines(const ParseContext& ctx, ArrayIterator& lines,
 // piece with no message. A log whose entries all have their stamps reads no
 // piece again, though only its first piece has the host line.
 TEST(SplitLoadTest, BroadworksLogReadInPiecesGivesTheResultOfReadingItWhole) {
-  const std::string middle = Fixture("servers/broadworks_pieces.log");
+  const std::string middle = Fixture("servers/broadworks_cut_entries.log");
   const std::string hostLine = "Rolled over  Hostname: wxcas-mid.example.com \n";
   const size_t host = middle.find(hostLine);
   ASSERT_NE(host, std::string::npos);

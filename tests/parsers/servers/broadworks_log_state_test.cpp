@@ -58,7 +58,7 @@ void ReadLines(ReaderRig& app, const std::string& text, int64_t from, int64_t to
 // no unknown zone told before); it does not, at an entry without a stamp.
 TEST(BroadworksLogState, PieceGoesOnFromWhatThePiecesBeforeItLeft) {
   const std::string text =
-      "Hostname: top.example.com\n" + ReadFixture("servers/broadworks_pieces.log");
+      "Hostname: top.example.com\n" + ReadFixture("servers/broadworks_cut_entries.log");
   ReaderRig whole;
   Fresh(whole);
   ReadLines(whole, text, 0);
