@@ -482,6 +482,17 @@ private:
     return entry_.bodyLines < kAddressWindow ? BodyEnd::kNo : BodyEnd::kTake;
   }
 
+  // The direction an address line's lead gives, and the far end after the
+  // lead at `at` (npos: none) where one stands there.
+  bool TakeAddressLine(std::string_view line, std::string_view lead, size_t at, bool out) {
+    entry_.direction = out ? "TX" : "RX";
+    if (const std::optional<FarEnd> far = FarEndAfter(line, lead, at)) {
+      (out ? entry_.addrB : entry_.addrA) = far->address;
+      (out ? entry_.portB : entry_.portA) = far->port;
+    }
+    return true;
+  }
+
   // Takes the direction and far end of an address line; false for any other
   // line.
   bool ReadAddressLine(std::string_view line) {
@@ -496,40 +507,16 @@ private:
     const std::string_view rest = line.substr(bytes);
     // The usual lines: the lead right there; no "SIP Bytes OUT" can start
     // inside "SIP Bytes IN from ", whose only 'S' is its first byte.
-    if (rest.starts_with(kOutTo)) {
-      entry_.direction = "TX";
-      if (const std::optional<FarEnd> far = FarEndAfter(line, kOutTo, bytes)) {
-        entry_.addrB = far->address;
-        entry_.portB = far->port;
-      }
-      return true;
-    }
-    if (rest.starts_with(kInFrom) && !Contains(rest.substr(kInFrom.size()), kOutTo.substr(0, 13))) {
-      entry_.direction = "RX";
-      if (const std::optional<FarEnd> far = FarEndAfter(line, kInFrom, bytes)) {
-        entry_.addrA = far->address;
-        entry_.portA = far->port;
-      }
-      return true;
-    }
-    if (Contains(rest, kOutTo.substr(0, 13))) {
-      entry_.direction = "TX";
-      const size_t exact = rest.starts_with(kOutTo) ? bytes : line.find(kOutTo, bytes);
-      if (const std::optional<FarEnd> far = FarEndAfter(line, kOutTo, exact)) {
-        entry_.addrB = far->address;
-        entry_.portB = far->port;
-      }
-      return true;
-    }
-    if (Contains(rest, kInFrom.substr(0, 12))) {
-      entry_.direction = "RX";
-      const size_t exact = rest.starts_with(kInFrom) ? bytes : line.find(kInFrom, bytes);
-      if (const std::optional<FarEnd> far = FarEndAfter(line, kInFrom, exact)) {
-        entry_.addrA = far->address;
-        entry_.portA = far->port;
-      }
-      return true;
-    }
+    if (rest.starts_with(kOutTo))
+      return TakeAddressLine(line, kOutTo, bytes, true);
+    if (rest.starts_with(kInFrom) && !Contains(rest.substr(kInFrom.size()), kOutTo.substr(0, 13)))
+      return TakeAddressLine(line, kInFrom, bytes, false);
+    if (Contains(rest, kOutTo.substr(0, 13)))
+      return TakeAddressLine(line, kOutTo,
+                             rest.starts_with(kOutTo) ? bytes : line.find(kOutTo, bytes), true);
+    if (Contains(rest, kInFrom.substr(0, 12)))
+      return TakeAddressLine(line, kInFrom,
+                             rest.starts_with(kInFrom) ? bytes : line.find(kInFrom, bytes), false);
     return false;
   }
 
