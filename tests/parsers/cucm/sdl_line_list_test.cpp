@@ -85,6 +85,18 @@ void ExpectSignalLines(SdlLineList& list, const std::vector<ExpectedLine>& lines
   }
 }
 
+// The number of the line that arrives `i`-th in a list of `shape` 0 (nearly
+// in order), 1 (shuffled) or 2 (a high number first).
+int64_t ArrivalNumber(int shape, int i, std::mt19937& random) {
+  if (shape == 0 && random() % 8 == 0)
+    return static_cast<int64_t>(random() % (i + 1));
+  if (shape == 1)
+    return static_cast<int64_t>(random() % 20);
+  if (shape == 2 && i == 0)
+    return 1000;
+  return i;
+}
+
 } // namespace
 
 TEST(SdlLineList, KeepsLineNumberOrderAndArrivalOrderWithinGroups) {
@@ -129,16 +141,8 @@ TEST(SdlLineList, WalkIsAStableSortByNumberForAnyArrivalOrder) {
       t.Add(text, "|t|AppInfo |a", fileLine);
       expected.push_back({number, sub, fileLine});
     };
-    for (int i = 0; i < count; ++i) {
-      int64_t number = i;
-      if (shape == 0 && random() % 8 == 0)
-        number = static_cast<int64_t>(random() % (i + 1));
-      else if (shape == 1)
-        number = static_cast<int64_t>(random() % 20);
-      else if (shape == 2 && i == 0)
-        number = 1000;
-      add(number);
-    }
+    for (int i = 0; i < count; ++i)
+      add(ArrivalNumber(shape, i, random));
     if (round % 5 == 0) {
       // Remove the second line in walk order, then add two more.
       list.ResetSearchPosition();
@@ -179,13 +183,7 @@ TEST(SdlLineList, WalkOfBufferLinesIsAStableSortAlsoAfterEarlierWalks) {
     std::string text;
     std::vector<ExpectedLine> all;
     for (int i = 0; i < count + extra; ++i) {
-      int64_t number = i;
-      if (shape == 0 && random() % 8 == 0)
-        number = static_cast<int64_t>(random() % (i + 1));
-      else if (shape == 1)
-        number = static_cast<int64_t>(random() % 20);
-      else if (shape == 2 && i == 0)
-        number = 1000;
+      const int64_t number = ArrivalNumber(shape, i, random);
       const int64_t sub = random() % 4 == 0 ? 1 : 0;
       char head[16];
       std::snprintf(head, sizeof head, "%08lld.%03lld", static_cast<long long>(number),
