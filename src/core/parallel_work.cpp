@@ -103,7 +103,15 @@ ParallelWork::ParallelWork(size_t count, size_t threads, std::function<void(size
 
 ParallelWork::ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job,
                            size_t admitted)
-    : job_(std::move(job)), count_(count), admitted_(admitted), done_(count, 0), failures_(count) {
+    : ParallelWork(count, threads, std::move(job), admitted, {}) {}
+
+ParallelWork::ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job,
+                           size_t admitted, std::vector<char> follows)
+    : job_(std::move(job)), count_(count), follows_(std::move(follows)), admitted_(admitted),
+      done_(count, 0), failures_(count) {
+  follows_.resize(follows_.empty() ? 0 : count, 0);
+  nextLead_ = SkipTo(0, false);
+  nextFollower_ = SkipTo(0, true);
   const size_t n = Threads(count, threads);
   threads_.reserve(n);
   for (size_t t = 0; t < n; ++t)
@@ -129,13 +137,40 @@ void ParallelWork::Admit(size_t end) {
   admittedChanged_.notify_all();
 }
 
+size_t ParallelWork::SkipTo(size_t from, bool follows) const {
+  if (follows_.empty())
+    return follows ? count_ : from;
+  while (from < count_ && (follows_[from] != 0) != follows)
+    ++from;
+  return from;
+}
+
+std::optional<size_t> ParallelWork::NextJob() {
+  if (nextLead_ < admitted_ && nextLead_ < count_) {
+    const size_t i = nextLead_;
+    nextLead_ = SkipTo(i + 1, false);
+    return i;
+  }
+  if (nextFollower_ < admitted_ && nextFollower_ < count_) {
+    const size_t i = nextFollower_;
+    nextFollower_ = SkipTo(i + 1, true);
+    return i;
+  }
+  if (nextLead_ >= count_ && nextFollower_ >= count_)
+    return count_;
+  return std::nullopt;
+}
+
 void ParallelWork::Work() {
-  for (size_t i; !stop_.load() && (i = next_.fetch_add(1)) < count_;) {
+  for (;;) {
+    size_t i = count_;
     {
       std::unique_lock lock(mutex_);
-      admittedChanged_.wait(lock, [&] { return stop_.load() || i < admitted_; });
-      if (stop_.load())
+      std::optional<size_t> next;
+      admittedChanged_.wait(lock, [&] { return stop_.load() || (next = NextJob()); });
+      if (stop_.load() || *next >= count_)
         return;
+      i = *next;
     }
     std::optional<std::string> reason;
     try {

@@ -48,6 +48,11 @@ class ParallelWork {
 public:
   ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job);
   ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job, size_t admitted);
+  // `follows[i]` set: job i is begun only once no admitted job without the
+  // mark waits, so that the jobs that only share another's work fill the
+  // workers that the others leave idle. Each kind is begun in index order.
+  ParallelWork(size_t count, size_t threads, std::function<void(size_t)> job, size_t admitted,
+               std::vector<char> follows);
   ~ParallelWork();
   ParallelWork(const ParallelWork&) = delete;
   ParallelWork& operator=(const ParallelWork&) = delete;
@@ -61,10 +66,17 @@ public:
 
 private:
   void Work();
+  // The next job to begin, under the lock: none yet while the next of each
+  // kind is not admitted; `count_` once all have begun.
+  std::optional<size_t> NextJob();
+  // The first job from `from` on that has the mark `follows`, or `count_`.
+  size_t SkipTo(size_t from, bool follows) const;
 
   std::function<void(size_t)> job_;
   size_t count_;
-  std::atomic<size_t> next_{0};
+  std::vector<char> follows_; // empty: none follows
+  size_t nextLead_ = 0;       // the first job not begun, of those without the mark
+  size_t nextFollower_ = 0;   // and of those with it
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::condition_variable finished_;

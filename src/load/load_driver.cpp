@@ -392,13 +392,14 @@ struct FileBatch {
 constexpr uint64_t kBatchBytes = uint64_t{4} << 20;
 constexpr size_t kBatchFiles = 64;
 
-std::vector<FileBatch> BatchFiles(const std::vector<std::filesystem::path>& paths) {
+std::vector<FileBatch> BatchFiles(const std::vector<std::filesystem::path>& paths,
+                                  uint64_t batchBytes) {
   std::vector<FileBatch> batches;
   for (size_t i = 0; i < paths.size(); ++i) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(paths[i], ec);
     const uint64_t bytes = ec ? 0 : static_cast<uint64_t>(size);
-    if (batches.empty() || batches.back().bytes + bytes > kBatchBytes ||
+    if (batches.empty() || batches.back().bytes + bytes > batchBytes ||
         batches.back().end - batches.back().first >= kBatchFiles)
       batches.push_back({i, i, 0});
     batches.back().end = i + 1;
@@ -409,6 +410,8 @@ std::vector<FileBatch> BatchFiles(const std::vector<std::filesystem::path>& path
 
 // A large file is read in pieces of about this size, each on a worker.
 constexpr uint64_t kPieceBytes = uint64_t{8} << 20;
+// Pieces at most of a file cut among more files than workers.
+constexpr uint64_t kPiecesAmongMany = 3;
 
 // A file of a batch of its own that may be read in pieces: the worker that
 // detects it cuts it at entry starts; the workers of the other pieces wait
@@ -460,6 +463,28 @@ struct WorkSlot {
   uint64_t bytes = 0;
   size_t files = 0;
 };
+
+// Into how many pieces each batch may be cut: a batch of one large file into
+// pieces of about `pieceBytes`, where cutting pays. With fewer batches than
+// workers it always does. With more, the workers take whole files while any
+// is left; only near the end do they run out, so only the last `workers`
+// batches are cut, each in a few pieces that the workers done first take.
+std::vector<size_t> PiecesOfBatches(const std::vector<FileBatch>& batches, uint64_t pieceBytes,
+                                    size_t workers) {
+  std::vector<size_t> pieces(batches.size(), 1);
+  const bool many = batches.size() >= workers;
+  for (size_t b = 0; b < batches.size(); ++b) {
+    const FileBatch& batch = batches[b];
+    if (batch.end - batch.first != 1 || (many && b + workers < batches.size()))
+      continue;
+    // Each piece makes its messages in an arena of its own: a few pieces a
+    // worker keep the workers busy without many arenas' open blocks; among
+    // many files, each piece also costs a merge of its own.
+    const uint64_t most = many ? kPiecesAmongMany : uint64_t{2} * workers;
+    pieces[b] = static_cast<size_t>(std::min(most, (batch.bytes + pieceBytes - 1) / pieceBytes));
+  }
+  return pieces;
+}
 
 // The file's lines in at most `count` runs of about equal bytes, each run
 // but the first beginning at a line that `startsEntry` accepts.
@@ -808,7 +833,8 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   // with another is read again here (see MergeRun).
   const CallingEnvironment environment = lc_.parse.callingEnvironment;
   const bool firstPass = deferred != nullptr;
-  const std::vector<FileBatch> batches = BatchFiles(paths);
+  const std::vector<FileBatch> batches =
+      BatchFiles(paths, plan_.batchBytes ? plan_.batchBytes : kBatchBytes);
   const ReadAhead ahead = ReadAheadLimits();
   // A batch of one large file takes a slot per piece it may be cut into.
   const uint64_t pieceBytes = plan_.pieceBytes ? plan_.pieceBytes : kPieceBytes;
@@ -816,22 +842,17 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   std::vector<WorkSlot> slots;
   std::vector<size_t> batchSlot(batches.size() + 1);
   std::vector<std::unique_ptr<SplitFile>> splits(batches.size());
-  // Cutting pays where the batches leave workers idle; with a batch for
-  // every worker, more slots only hold more in flight.
-  const bool mayCut = batches.size() < WorkerCap();
+  const std::vector<size_t> cuts = PiecesOfBatches(batches, pieceBytes, WorkerCap());
   for (size_t b = 0; b < batches.size(); ++b) {
     batchSlot[b] = slots.size();
     const FileBatch& batch = batches[b];
-    // Each piece makes its messages in an arena of its own: a few pieces a
-    // worker keep the workers busy without many arenas' open blocks.
-    const uint64_t count =
-        std::min(uint64_t{2} * WorkerCap(), (batch.bytes + pieceBytes - 1) / pieceBytes);
+    const size_t count = cuts[b];
     // A held-back file read in the first pass is not read again.
     const bool readEarly = early && (*early)[batch.first];
-    if (mayCut && batch.end - batch.first == 1 && count >= 2 && !readEarly) {
+    if (count >= 2 && !readEarly) {
       splits[b] = std::make_unique<SplitFile>();
       splits[b]->firstSlot = slots.size();
-      splits[b]->slots = static_cast<size_t>(count);
+      splits[b]->slots = count;
       splits[b]->alone = batches.size() == 1;
       for (size_t k = 0; k < count; ++k)
         slots.push_back({b, k, batch.bytes / count, k == 0 ? size_t{1} : 0});
@@ -897,16 +918,25 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
         }
         batch.EndRun();
       },
-      0);
+      0,
+      [&] {
+        // A file's later pieces wait for the whole files beside them.
+        std::vector<char> follows(slots.size());
+        for (size_t s = 0; s < slots.size(); ++s)
+          follows[s] = slots[s].piece > 0;
+        return follows;
+      }());
   // Lets the workers read ahead of slot `s`, the one merged next.
   auto admit = [&](size_t s) {
     uint64_t bytes = 0;
     size_t count = 0;
+    size_t batchesAhead = 0;
     size_t end = s;
     for (; end < slots.size(); ++end) {
       bytes += slots[end].bytes;
       count += slots[end].files;
-      if (end > s && (bytes > ahead.bytes || count > ahead.files || end - s >= ahead.batches))
+      batchesAhead += slots[end].piece == 0;
+      if (end > s && (bytes > ahead.bytes || count > ahead.files || batchesAhead > ahead.batches))
         break;
     }
     work.Admit(end);

@@ -41,6 +41,9 @@ struct LoadPlan {
   // Bytes of a piece when a large file is read in pieces on workers; 0: the
   // usual size (tests make it small).
   uint64_t pieceBytes = 0;
+  // Bytes up to which small files are read together as one task; 0: the
+  // usual (tests make it small).
+  uint64_t batchBytes = 0;
   // Messages from which a file read on a worker merges its stores on a few
   // threads at once; 0: the usual count (tests make it small).
   int64_t mergeApartFrom = 0;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -161,6 +163,50 @@ TEST(ParallelWorkTest, JobsWaitUntilAdmitted) {
       }
     }
     EXPECT_EQ(started.load(), 1);
+  }
+}
+
+// Jobs marked as following begin only once no admitted job without the mark
+// waits, each kind in index order; a follower still begins while the next
+// job without the mark is not admitted. One thread shows the order; more
+// run every job once.
+TEST(ParallelWorkTest, FollowingJobsBeginAfterTheOthersAdmitted) {
+  const std::vector<char> follows = {0, 1, 1, 0, 1, 0, 0, 1};
+  const size_t count = follows.size();
+  const struct {
+    size_t admitted; // at first; all once job 2 is done
+    std::vector<size_t> order;
+  } cases[] = {
+      {count, {0, 3, 5, 6, 1, 2, 4, 7}},
+      {3, {0, 1, 2, 3, 5, 6, 4, 7}},
+  };
+  for (const auto& c : cases) {
+    for (const size_t threads : {size_t{1}, size_t{3}, size_t{8}}) {
+      SCOPED_TRACE(testing::Message() << c.admitted << " admitted, " << threads << " threads");
+      std::mutex mutex;
+      std::vector<size_t> begun;
+      {
+        ParallelWork work(
+            count, threads,
+            [&](size_t i) {
+              const std::lock_guard lock(mutex);
+              begun.push_back(i);
+            },
+            c.admitted, follows);
+        while (!work.WaitFor(2, std::chrono::milliseconds(10))) {
+        }
+        work.Admit(count);
+        for (size_t i = 0; i < count; ++i) {
+          while (!work.WaitFor(i, std::chrono::milliseconds(10))) {
+          }
+        }
+      }
+      if (threads == 1) {
+        EXPECT_EQ(begun, c.order);
+      }
+      std::sort(begun.begin(), begun.end());
+      EXPECT_EQ(begun, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    }
   }
 }
 

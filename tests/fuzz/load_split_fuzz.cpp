@@ -26,13 +26,15 @@ struct Outcome {
   std::vector<std::string> parts; // in the order they are compared
 };
 
-Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel, uint64_t pieceBytes) {
+Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel, uint64_t pieceBytes,
+             uint64_t batchBytes) {
   App app;
   app.parallelLoads = parallel;
   LoadPlan plan;
   plan.files = files;
   plan.parallel = parallel;
   plan.pieceBytes = pieceBytes;
+  plan.batchBytes = batchBytes;
   RunLoad(app.LoadContextNow(), plan);
   Outcome o;
   const ParseState& s = app.state;
@@ -61,7 +63,11 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel, uin
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0)
     return 0;
-  const size_t count = 1 + data[0] % 4;
+  // The top bit: up to a dozen files, each a task of its own, so that there
+  // are more than workers.
+  const bool apart = (data[0] & 0x80) != 0;
+  const size_t count = 1 + data[0] % (apart ? 12 : 4);
+  const uint64_t batchBytes = apart ? 1 : 0;
   const std::string_view text = fuzz::AsText(data + 1, size - 1);
   std::vector<std::filesystem::path> files;
   size_t from = 0;
@@ -80,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // disagree are compared again when the clock passed a second while they ran.
   for (int attempt = 1;; ++attempt) {
     const std::time_t started = std::time(nullptr);
-    const Outcome workers = Load(files, true, pieceBytes);
-    const Outcome inOrder = Load(files, false, pieceBytes);
+    const Outcome workers = Load(files, true, pieceBytes, batchBytes);
+    const Outcome inOrder = Load(files, false, pieceBytes, batchBytes);
     if (workers.parts == inOrder.parts)
       break;
     if (std::time(nullptr) != started && attempt < 5)

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,7 @@
 #include "../../bench/tools/tracegen_pcap.h"
 #include "app/app.h"
 #include "core/file_io.h"
+#include "core/parallel_work.h"
 #include "core/source_file.h"
 #include "export_rows.h"
 #include "intake_test_util.h"
@@ -166,7 +169,7 @@ struct Outcome {
 Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
              const std::vector<std::filesystem::path>& before = {}, bool holdBack = true,
              uint64_t pieceBytes = 0, int64_t mergeApartFrom = 0,
-             const std::pair<int64_t, TraceReader>* standIn = nullptr) {
+             const std::pair<int64_t, TraceReader>* standIn = nullptr, uint64_t batchBytes = 0) {
   App app;
   std::optional<ScopedTraceReader> stand;
   if (standIn)
@@ -184,6 +187,7 @@ Outcome Load(const std::vector<std::filesystem::path>& files, bool parallel,
   plan.deferClientLogs = holdBack;
   plan.pieceBytes = pieceBytes;
   plan.mergeApartFrom = mergeApartFrom;
+  plan.batchBytes = batchBytes;
   RunLoad(app.LoadContextNow(), plan);
   Outcome o;
   const ParseState& s = app.state;
@@ -884,6 +888,44 @@ TEST(SplitLoadTest, BroadworksLogReadInPiecesGivesTheResultOfReadingItWhole) {
       ExpectSame(wholeTwo, Load(two, true, {}, true, pieceBytes));
     }
   }
+}
+
+// The BroadWorks reader, noting each file it is given from inside.
+std::mutex cutFilesMutex;
+std::set<std::string> cutFiles;
+void BroadworksNotingCuts(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                          const MessagesToRead& switches) {
+  if (lines.counter > 0) {
+    const std::lock_guard lock(cutFilesMutex);
+    cutFiles.insert(file->name);
+  }
+  ParseBroadworkLog(ctx, lines, file, switches);
+}
+
+// Among more files than workers, the workers take whole files while any is
+// left; only the last files, one per worker, are cut, in pieces that the
+// workers done first take. The load gives what reading the files one after
+// another gives.
+TEST(SplitLoadTest, AmongMoreFilesThanWorkersOnlyTheLastAreCut) {
+  const size_t workers = WorkerCap();
+  const size_t n = workers + 3;
+  const char* const kFixtures[] = {"servers/broadworks_as.log", "servers/vcs.log",
+                                   "sdi/kind1_all.txt"};
+  TempDir dir;
+  std::vector<std::filesystem::path> files;
+  std::set<std::string> lastLogs;
+  for (size_t i = 0; i < n; ++i) {
+    const std::string name = "f" + std::to_string(i) + (i % 3 == 2 ? ".txt" : ".log");
+    files.push_back(dir.Write(name, Fixture(kFixtures[i % 3])));
+    if (i % 3 == 0 && i + workers >= n)
+      lastLogs.insert(name);
+  }
+  const std::pair<int64_t, TraceReader> noting{kTraceBroadworks, BroadworksNotingCuts};
+  const Outcome inOrder = Load(files, false, {}, true, 0, 0, &noting);
+  ASSERT_FALSE(inOrder.summary.empty());
+  cutFiles.clear();
+  ExpectSame(inOrder, Load(files, true, {}, true, 333, 0, &noting, 1));
+  EXPECT_EQ(cutFiles, lastLogs);
 }
 
 // A capture in either byte order, its pieces found by their record headers:
