@@ -381,6 +381,13 @@ void WorkerBatch::EndRun() {
   run_.reset();
 }
 
+// The file's size; 0 where it cannot be told.
+uint64_t FileBytes(const std::filesystem::path& file) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(file, ec);
+  return ec ? 0 : static_cast<uint64_t>(size);
+}
+
 // Consecutive files a worker reads in one task: small files go together
 // up to a few megabytes; a larger file is a batch of its own.
 struct FileBatch {
@@ -396,9 +403,7 @@ std::vector<FileBatch> BatchFiles(const std::vector<std::filesystem::path>& path
                                   uint64_t batchBytes) {
   std::vector<FileBatch> batches;
   for (size_t i = 0; i < paths.size(); ++i) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(paths[i], ec);
-    const uint64_t bytes = ec ? 0 : static_cast<uint64_t>(size);
+    const uint64_t bytes = FileBytes(paths[i]);
     if (batches.empty() || batches.back().bytes + bytes > batchBytes ||
         batches.back().end - batches.back().first >= kBatchFiles)
       batches.push_back({i, i, 0});
@@ -518,9 +523,7 @@ std::vector<ArrayIterator> CutIntoPieces(const ArrayIterator& lines,
 
 // A file that the load may read in pieces.
 bool IsLargeFile(const std::filesystem::path& file, uint64_t pieceBytes) {
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(file, ec);
-  return !ec && size > (pieceBytes ? pieceBytes : kPieceBytes);
+  return FileBytes(file) > (pieceBytes ? pieceBytes : kPieceBytes);
 }
 
 // How far the workers may read ahead of the merging: the batch merged next
@@ -653,9 +656,10 @@ private:
   std::vector<TimeRun> h225Runs_;
   std::vector<TimeRun> callRuns_;
   // The bytes of the files the workers read in this pass, and of those the
-  // merging has reached.
+  // merging has reached; the messages the list held when the pass began.
   uint64_t workerBytes_ = 0;
   uint64_t bytesReached_ = 0;
+  uint64_t messagesBeforePass_ = 0;
 };
 
 // A clearing load lets the previous load go before it reads a file: its
@@ -864,6 +868,8 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
 
   workerBytes_ = 0;
   bytesReached_ = 0;
+  messagesBeforePass_ =
+      state_.msgList ? static_cast<uint64_t>(state_.msgList->GetNumMessages()) : 0;
   for (const FileBatch& batch : batches)
     workerBytes_ += batch.bytes;
 
@@ -994,9 +1000,14 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
           callingEnvironmentSeen_ = true;
         continue;
       }
+      const size_t deferredBefore = deferred ? deferred->size() : 0;
       MergeFile(file, w, deferred);
       if (w)
         merged.push_back(std::move(w));
+      // A held-back file's messages join in the second pass: its bytes are
+      // still to come.
+      if (deferred && deferred->size() > deferredBefore)
+        bytesReached_ -= std::min(bytesReached_, FileBytes(file));
     }
     reap();
   }
@@ -1312,14 +1323,18 @@ void Load::ReserveAhead(const ParseState& part) {
   if (!state_.msgList || !part.msgList || bytesReached_ == 0 || workerBytes_ <= bytesReached_)
     return;
   MessageList& list = *state_.msgList;
-  const auto merged = static_cast<uint64_t>(list.GetNumMessages() + part.msgList->GetNumMessages());
-  // A quarter more than the files so far foretell, and no message in fewer
-  // than 16 bytes of a file.
+  const auto held = static_cast<uint64_t>(list.GetNumMessages());
+  const uint64_t before = std::min(messagesBeforePass_, held);
+  // What the pass's files merged so far foretell of the rest of the pass,
+  // a quarter more, and no message in fewer than 16 bytes of a file; the
+  // messages of the files before (a first pass, a load added to) foretell
+  // nothing of these.
+  const uint64_t merged = held - before + static_cast<uint64_t>(part.msgList->GetNumMessages());
   const auto foretold =
       static_cast<uint64_t>(static_cast<double>(merged) * static_cast<double>(workerBytes_) /
                             static_cast<double>(bytesReached_));
-  const uint64_t room = std::min(foretold + foretold / 4, merged + workerBytes_ / 16);
-  list.Reserve(static_cast<size_t>(room - static_cast<uint64_t>(list.GetNumMessages())));
+  const uint64_t room = before + std::min(foretold + foretold / 4, merged + workerBytes_ / 16);
+  list.Reserve(static_cast<size_t>(room - held));
 }
 
 void Load::ClosingPasses(int64_t barValue) {
