@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,40 @@ TEST(FindIosCalls, ListsEveryRecordOnce) {
   (*f.S().iosGuidList)["guid-2"] = Record("G2", "8");
   FindIosCalls(f.app.ReaderContext());
   EXPECT_EQ(f.S().parseCallList->GetNumCalls(), 4);
+}
+
+// Enough of both kinds that a load builds them at once: the records by
+// GUID in origination order (ties by GUID), then the links' calls in their
+// ids' order; a record of both is listed once, at its GUID's place.
+TEST(FindIosCalls, ManyOfBothKindsListInTheOrderOfOneAfterTheOther) {
+  constexpr int kEach = 3000;
+  Fixture f;
+  std::vector<const CdrDataStruct*> expected(kEach);
+  for (int i = 0; i < kEach; ++i) {
+    CdrPtr r = Record("G" + std::to_string(i), "1");
+    // Times fall as the GUIDs rise; every pair shares one time.
+    const int time = (kEach - 1 - i) / 2;
+    r->dateTimeOriginationMsec = time;
+    char guid[16];
+    std::snprintf(guid, sizeof guid, "guid-%05d", i);
+    expected[static_cast<size_t>(2 * time + i % 2)] = r.get();
+    (*f.S().iosGuidList)[guid] = std::move(r);
+  }
+  const CdrPtr shared = (*f.S().iosGuidList)["guid-00007"];
+  f.Leg("id-shared", "shared-call", shared);
+  for (int i = 0; i < kEach; ++i) {
+    CdrPtr r = Record("AN" + std::to_string(i), std::to_string(i));
+    expected.push_back(r.get());
+    f.Leg("id-" + std::to_string(i), "call-" + std::to_string(i), std::move(r));
+  }
+  FindIosCalls(f.app.ReaderContext());
+
+  ASSERT_EQ(f.S().parseCallList->GetNumCalls(), 2 * kEach);
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(f.S().parseCallList->At(i).get(), expected[i]) << i;
+  EXPECT_EQ(shared->OutgoingProtocolCallRef(), "G7");
+  EXPECT_EQ(f.Linked("AN2999"), (std::vector<std::string>{"call-2999"}));
+  EXPECT_EQ(f.Linked("G7"), (std::vector<std::string>{"shared-call"}));
 }
 
 TEST(FindIosCalls, NothingToBuildLeavesTheCallListAlone) {
