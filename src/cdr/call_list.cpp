@@ -129,12 +129,12 @@ std::vector<TimeKey> CallList::TimeOrder() const {
 
 void CallList::SortByTimestamp(std::vector<TimeRun> runs) {
   // Sort the keys with their positions, then move the calls once.
-  const std::vector<TimeKey> keys = MergeTimeRuns(calls_.size(), std::move(runs), [&](size_t i) {
+  const std::vector<uint32_t> order = MergeTimeRuns(calls_.size(), std::move(runs), [&](size_t i) {
     return calls_[i].call->dateTimeOriginationMsec;
   });
   std::vector<Node> sorted(calls_.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    sorted[i].call = std::move(calls_[keys[i].position].call);
+  for (size_t i = 0; i < order.size(); ++i) {
+    sorted[i].call = std::move(calls_[order[i]].call);
     sorted[i].index = static_cast<int64_t>(i) + 1;
   }
   calls_ = std::move(sorted);

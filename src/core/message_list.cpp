@@ -318,11 +318,11 @@ void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
       nodes_ = nullptr;
   } else {
     // Sort compact (time, position) keys instead of chasing every message.
-    std::vector<TimeKey> keys =
+    std::vector<uint32_t> order =
         MergeTimeRuns(n, std::move(runs), [&](size_t i) { return TimeOf(*At(i), byGmt); });
 #ifndef NDEBUG
     for (size_t i = 1; i < n; ++i)
-      assert(TimeOf(*At(keys[i - 1].position), byGmt) <= TimeOf(*At(keys[i].position), byGmt) &&
+      assert(TimeOf(*At(order[i - 1]), byGmt) <= TimeOf(*At(order[i]), byGmt) &&
              "a span's time order was taken before its times changed");
 #endif
     if (own) {
@@ -332,16 +332,16 @@ void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
       Nodes sorted;
       sorted.reserve(n);
       for (size_t i = 0; i < n; ++i) {
-        sorted.push_back(std::move(nodes[keys[i].position]));
+        sorted.push_back(std::move(nodes[order[i]]));
         sorted.back().index = static_cast<int64_t>(i) + 1;
       }
-      keys = {};
+      order = {};
       nodes.swap(sorted);
     } else {
       auto sorted = std::make_shared<Nodes>();
       sorted->reserve(n);
       for (size_t i = 0; i < n; ++i) {
-        const size_t from = keys[i].position;
+        const size_t from = order[i];
         sorted->push_back({At(from), static_cast<int64_t>(i) + 1, KindAt(from)});
       }
       nodes_ = std::move(sorted);

@@ -45,8 +45,8 @@ std::optional<bool> InTimeOrder(size_t count, const std::vector<TimeRun>& runs) 
   return true;
 }
 
-std::vector<TimeKey> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
-                                   const std::function<int64_t(size_t)>& timeAt) {
+std::vector<uint32_t> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
+                                    const std::function<int64_t(size_t)>& timeAt) {
   // The spans in list order, none empty: a run's keys where they are, a
   // gap's sorted here.
   struct Span {
@@ -78,10 +78,10 @@ std::vector<TimeKey> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
   }
   addGap(at, count);
 
-  std::vector<TimeKey> keys;
-  keys.reserve(count);
-  auto take = [&keys](Span& span) {
-    keys.push_back({span.next->time, static_cast<uint32_t>(span.first + span.next->position)});
+  std::vector<uint32_t> order;
+  order.reserve(count);
+  auto take = [&order](Span& span) {
+    order.push_back(static_cast<uint32_t>(span.first + span.next->position));
     ++span.next;
   };
   // All spans merged at once: a heap of the spans by their next key, the
@@ -116,7 +116,7 @@ std::vector<TimeKey> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
     else
       std::push_heap(heap.begin(), heap.end(), after);
   }
-  return keys;
+  return order;
 }
 
 } // namespace sorvane

@@ -35,8 +35,9 @@ std::optional<bool> InTimeOrder(size_t count, const std::vector<TimeRun>& runs);
 // The stable time order of a list of `count` entries: `runs` (spans in
 // rising order, none overlapping or past the end) are merged as they are;
 // the entries between them are sorted here, `timeAt(i)` giving the time of
-// entry i. Positions in the result count from the list's start.
-std::vector<TimeKey> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
-                                   const std::function<int64_t(size_t)>& timeAt);
+// entry i. The result holds the entries' positions, counted from the
+// list's start, in that order.
+std::vector<uint32_t> MergeTimeRuns(size_t count, std::vector<TimeRun> runs,
+                                    const std::function<int64_t(size_t)>& timeAt);
 
 } // namespace sorvane

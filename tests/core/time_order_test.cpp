@@ -27,8 +27,8 @@ private:
   int64_t id_;
 };
 
-std::vector<int64_t> Positions(const std::vector<TimeKey>& keys) {
-  std::vector<int64_t> out;
+std::vector<uint32_t> Positions(const std::vector<TimeKey>& keys) {
+  std::vector<uint32_t> out;
   for (const TimeKey& k : keys)
     out.push_back(k.position);
   return out;
@@ -73,9 +73,9 @@ TEST(TimeOrderTest, MergedSpansGiveTheStableSortOfTheWhole) {
           SortTimeKeys(run.keys);
           runs.push_back(std::move(run));
         }
-        const std::vector<TimeKey> merged =
+        const std::vector<uint32_t> merged =
             MergeTimeRuns(count, std::move(runs), [&](size_t i) { return times[i]; });
-        EXPECT_EQ(Positions(merged), Positions(whole));
+        EXPECT_EQ(merged, Positions(whole));
       }
     }
   }
