@@ -932,7 +932,10 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
           follows[s] = slots[s].piece > 0;
         return follows;
       }());
-  // Lets the workers read ahead of slot `s`, the one merged next.
+  // Lets the workers read ahead of slot `s`, the one merged next. A file cut
+  // among more files than workers counts as one batch, so that the files
+  // after it begin beside its pieces; with fewer, each piece counts.
+  const bool piecesCount = batches.size() < WorkerCap();
   auto admit = [&](size_t s) {
     uint64_t bytes = 0;
     size_t count = 0;
@@ -941,7 +944,7 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
     for (; end < slots.size(); ++end) {
       bytes += slots[end].bytes;
       count += slots[end].files;
-      batchesAhead += slots[end].piece == 0;
+      batchesAhead += piecesCount || slots[end].piece == 0;
       if (end > s && (bytes > ahead.bytes || count > ahead.files || batchesAhead > ahead.batches))
         break;
     }
