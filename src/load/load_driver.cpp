@@ -966,6 +966,7 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
   for (size_t b = 0; b < batches.size(); ++b) {
     admit(batchSlot[b]);
     bytesReached_ += batches[b].bytes;
+    const size_t deferredBefore = deferred ? deferred->size() : 0;
     bool waited = false;
     for (size_t i = batches[b].first; i < batches[b].end; ++i) {
       const std::filesystem::path& file = paths[i];
@@ -1003,15 +1004,14 @@ void Load::ReadOnWorkers(const std::vector<std::filesystem::path>& paths,
           callingEnvironmentSeen_ = true;
         continue;
       }
-      const size_t deferredBefore = deferred ? deferred->size() : 0;
       MergeFile(file, w, deferred);
       if (w)
         merged.push_back(std::move(w));
-      // A held-back file's messages join in the second pass: its bytes are
-      // still to come.
-      if (deferred && deferred->size() > deferredBefore)
-        bytesReached_ -= std::min(bytesReached_, FileBytes(file));
     }
+    // The held-back files' messages join in the second pass: their bytes
+    // are still to come.
+    for (size_t d = deferredBefore; deferred && d < deferred->size(); ++d)
+      bytesReached_ -= std::min(bytesReached_, FileBytes((*deferred)[d]));
     reap();
   }
 }
