@@ -30,6 +30,7 @@
 #include "load/marker_chain.h"
 #include "parsers/cucm/q931_call_state.h"
 #include "parsers/cucm/sdi_reader.h"
+#include "parsers/ios/ios_trace_reader.h"
 #include "parsers/servers/broadworks_log_reader.h"
 #include "parsers/servers/vcs_log_reader.h"
 #include "protocols/q931/q931_message.h"
@@ -886,6 +887,115 @@ TEST(SplitLoadTest, BroadworksLogReadInPiecesGivesTheResultOfReadingItWhole) {
       // After another log, whose state the load holds.
       ExpectSame(afterAnother, Load(one, true, {two[0]}, true, pieceBytes));
       ExpectSame(wholeTwo, Load(two, true, {}, true, pieceBytes));
+    }
+  }
+}
+
+// The IOS reader, counting the lines it is given.
+std::atomic<int64_t> iosLinesGiven{0};
+void IosCountingLines(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
+                      const MessagesToRead& switches) {
+  iosLinesGiven += lines.size + 1 - lines.counter;
+  ParseIosTraceFile(ctx, lines, file, switches);
+}
+
+// The pieces of a gateway debug log: a SIP block sent from `gateway` (no
+// addresses when empty), a Q.931 block, a cover buffer (without
+// its closing line when `closed` is false) and a debug line between them.
+std::string IosSip(int n, std::string_view gateway) {
+  const std::string id = std::to_string(n);
+  std::string block = "*Mar  1 10:00:" + std::to_string(10 + n % 50) + ".000: //" + id +
+                      "/0123456789AB/SIP/Msg/ccsipDisplayMsg:\n";
+  // Nor a Via, which would give the node.
+  block += gateway.empty() ? "Sent: \nINVITE sip:2000@10.1.1.1:5060 SIP/2.0\n"
+                           : "Sent: SIP UDP message from " + std::string(gateway) +
+                                 ":5060 to 10.1.1.1:5060\nINVITE sip:2000@10.1.1.1:5060 "
+                                 "SIP/2.0\nVia: SIP/2.0/UDP 10.1.1.1:5060\n";
+  return block + "From: <sip:1000@10.1.1.1>;tag=f" + id +
+         "\nTo: <sip:2000@10.1.1.1>\nCall-ID: call" + id +
+         "@10.1.1.1\nCSeq: 101 INVITE\nContent-Length: 0\n\n";
+}
+std::string IosQ931(int n) {
+  return "*Mar  1 10:00:" + std::to_string(10 + n % 50) +
+         ".500: ISDN Se0/0/0:23 Q931: TX -> SETUP pd = 8  callref = 0x00" + std::to_string(n) +
+         "\n        Called Party Number i = 0x80, '2000'\n";
+}
+std::string IosCover(int n, bool closed) {
+  return "------------------ Cover Buffer ---------------\nCallID = " + std::to_string(n) + "\n" +
+         (closed ? "-----------------------------------------------\n" : "");
+}
+const std::string kIosDebugLine =
+    "*Mar  1 10:00:09.000: //-1/xxxxxxxxxxxx/CCAPI/cc_api_display_ie_subfields: ev 5\n";
+
+// An IOS debug log read in pieces: the gateway one SIP block leaves to the
+// Q.931 blocks after it goes from piece to piece, and the Q.931 blocks read
+// before any gateway, which the file's end adds with its last gateway, are
+// added as reading the file whole adds them, wherever the cuts fall: SIP
+// blocks with and without addresses (the last piece's too), Q.931 blocks before any SIP block or
+// between the blocks of two gateways, cover buffers with and without their
+// closing line (one whose closing line holds a stamped SIP marker), SIP
+// markers without a stamp, a log of Q.931 blocks only. A usual log (every SIP
+// block with its addresses, no Q.931 block before the first) reads no piece
+// again.
+TEST(SplitLoadTest, IosLogReadInPiecesGivesTheResultOfReadingItWhole) {
+  std::string usual, noAddresses, lastWithout, heldFirst, twoGateways, covers, unstamped, q931Only,
+      q931Tail;
+  for (int i = 0; i < 24; ++i) {
+    usual += IosSip(i, "10.2.2.2") + kIosDebugLine + IosQ931(i) + IosCover(i, true);
+    noAddresses += IosSip(i, i % 3 == 0 ? "10.2.2.2" : "") + IosQ931(i);
+    lastWithout += IosSip(i, i < 23 ? "10.2.2.2" : "") + IosQ931(i);
+    heldFirst += (i < 8 ? IosQ931(i) : IosSip(i, "10.2.2.2") + IosQ931(i));
+    twoGateways += IosQ931(i) + IosSip(i, i < 12 ? "10.2.2.2" : "10.3.3.3") + IosQ931(i + 50);
+    covers += IosCover(i, i % 2 == 0) + IosSip(i, "10.2.2.2") + IosQ931(i);
+    if (i % 5 == 1)
+      covers += IosCover(i, true).substr(0, 48) +
+                "-----------------------------------------------" + IosSip(i + 50, "10.4.4.4");
+    std::string sip = IosSip(i, "10.2.2.2");
+    if (i % 2 == 1)
+      sip.erase(0, sip.find("//")); // its marker line without the stamp
+    unstamped += sip + IosQ931(i);
+    q931Only += IosQ931(i) + kIosDebugLine;
+    q931Tail += i < 6 ? IosSip(i, "10.2.2.2") : IosQ931(i);
+  }
+  const struct {
+    const char* name;
+    std::string text;
+    bool readOnce; // no piece is read again
+  } cases[] = {
+      {"usual", usual, true},
+      {"blocks without addresses", noAddresses, false},
+      {"last block without addresses", lastWithout, false},
+      {"Q.931 before any gateway", heldFirst, false},
+      {"two gateways", twoGateways, false},
+      {"cover buffers", covers, false},
+      {"unstamped markers", unstamped, false},
+      {"Q.931 only", q931Only, false},
+      {"Q.931 after the last SIP block", q931Tail, false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::vector<std::filesystem::path> one = {dir.Write("gw.log", c.text)};
+    const std::vector<std::filesystem::path> two = {dir.Write("before.log", usual), one[0]};
+    const std::vector<std::filesystem::path> beside = {
+        one[0], dir.Write("vcs.log", Fixture("servers/vcs.log"))};
+    const std::pair<int64_t, TraceReader> counting{kTraceIosText, IosCountingLines};
+    const Outcome whole = Load(one, false, {}, true, 0, 0, &counting);
+    const Outcome afterAnother = Load(one, false, {two[0]});
+    const Outcome wholeTwo = Load(two, false);
+    const Outcome wholeBeside = Load(beside, false);
+    ASSERT_FALSE(whole.summary.empty()) << c.name;
+    const size_t size = c.text.size();
+    for (const uint64_t pieceBytes :
+         {uint64_t{1}, uint64_t{64}, uint64_t{333}, uint64_t{700}, size / 3, size - 1}) {
+      SCOPED_TRACE(std::string(c.name) + " pieces of " + std::to_string(pieceBytes));
+      iosLinesGiven = 0;
+      ExpectSame(whole, Load(one, true, {}, true, pieceBytes, 0, &counting));
+      if (c.readOnce) {
+        EXPECT_EQ(iosLinesGiven.load(), whole.lines);
+      }
+      ExpectSame(afterAnother, Load(one, true, {two[0]}, true, pieceBytes));
+      ExpectSame(wholeTwo, Load(two, true, {}, true, pieceBytes));
+      ExpectSame(wholeBeside, Load(beside, true, {}, true, pieceBytes));
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "core/byte_scan.h"
 #include "core/no_inline.h"
 #include "core/text.h"
+#include "parsers/file_split.h"
 #include "parsers/ios/cover_buffer.h"
 #include "parsers/ios/ios_sip_flavour.h"
 #include "parsers/text_reader_frame.h"
@@ -353,8 +354,14 @@ class IosReader {
 public:
   static constexpr bool kEndLogLine = true;
 
-  IosReader(const ParseContext& ctx, const SourceFileRef& file)
-      : ctx_(ctx), file_(file), rows_(DebugRowAskedAlone(ctx.sipFlavours)), flavours_(rows_) {}
+  // `startsFile`: the lines begin at the file's first line, which starts
+  // the gateway afresh; a later piece goes on from the one the load holds.
+  IosReader(const ParseContext& ctx, const SourceFileRef& file, bool startsFile)
+      : ctx_(ctx), file_(file), rows_(DebugRowAskedAlone(ctx.sipFlavours)), flavours_(rows_),
+        gateway_(ctx.state.carried.Get<IosLogState>().gateway) {
+    if (startsFile)
+      gateway_.clear();
+  }
 
   int StartsEntry(std::string_view line) const { return EntryKind(line); }
 
@@ -406,15 +413,22 @@ public:
     }
   }
 
+  // The held blocks take the file's last gateway. Without any, the gateway
+  // is not read: a last piece read apart reads alike whatever it is.
   void AtEnd() {
+    if (held_.empty())
+      return;
     if (gateway_.empty())
       gateway_ = "Unknown IP";
     for (const std::shared_ptr<Q931Message>& q : held_) {
-      q->SetNodeId(gateway_);
+      q->SetNodeId(gateway_.get());
       ctx_.state.msgList->AddMessage(q);
     }
     held_.clear();
   }
+
+  // Blocks held for the file's end, which the lines read did not reach.
+  bool Holds() const { return !held_.empty(); }
 
 private:
   static constexpr size_t kBlockRoom = 1000;
@@ -483,7 +497,7 @@ private:
     }
     message->SetLineNumber(lineNumber);
     if (!gateway_.empty()) {
-      message->SetNodeId(gateway_);
+      message->SetNodeId(gateway_.get());
       ctx_.state.msgList->AddMessage(message);
     } else {
       held_.push_back(std::move(message));
@@ -497,7 +511,7 @@ private:
   const SipFlavourTable flavours_; // over rows_
   std::string_view run_;           // the body's lines not joined yet, when inRun_
   bool inRun_ = false;
-  std::string gateway_; // the node id of the file's SIP messages
+  CarriedValue<std::string>& gateway_; // the node id of the file's SIP messages
   std::vector<std::shared_ptr<Q931Message>> held_;
 };
 
@@ -505,8 +519,23 @@ private:
 
 void ParseIosTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
                        const MessagesToRead&) {
-  IosReader reader(ctx, file);
+  IosReader reader(ctx, file, StartsFile(lines));
   RunTextReader(ctx, lines, reader);
+  if (reader.Holds())
+    ctx.state.carried.Get<IosLogState>().heldPastPiece = true;
+}
+
+bool StartsIosPiece(std::string_view line) {
+  return EntryKind(line) == kSip && StartsIosStampedLine(line) && !Contains(line, kCoverBufferEnd);
+}
+
+bool IosLogState::ReadsAlike(const IosLogState& part) const {
+  return !part.heldPastPiece && (!part.gateway.ReadBeforeWritten() || gateway.Peek().empty());
+}
+
+void IosLogState::CarryOn(const IosLogState& part) {
+  if (part.gateway.Written())
+    gateway = part.gateway.Peek();
 }
 
 void ParseIosEventTrace(const ParseContext& ctx, ArrayIterator& lines) {

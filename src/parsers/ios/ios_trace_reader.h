@@ -8,6 +8,7 @@
 #include "core/message.h"
 #include "core/message_kinds.h"
 #include "core/needle_set.h"
+#include "parsers/carried_state.h"
 
 namespace sorvane {
 
@@ -37,12 +38,33 @@ inline constexpr Needle kIosEventTextMarkers[] = {
 struct ParseContext;
 class ArrayIterator;
 
+// What the debug log's reader carries from one entry to the next: through
+// the pieces of a file read in pieces, never from one file to the next (a
+// file's first line starts it afresh).
+struct IosLogState {
+  static constexpr std::string_view kName = "IOS log state";
+
+  // The node id of the last SIP block with addresses, which the Q.931
+  // blocks after it take.
+  CarriedValue<std::string> gateway;
+  // The piece ended holding Q.931 blocks read before any gateway, which the
+  // file's end adds: a piece that did not reach it does not read alike.
+  bool heldPastPiece = false;
+
+  // The file read from an empty state used no gateway that this state would
+  // have given, and holds no block past its end.
+  bool ReadsAlike(const IosLogState& part) const;
+  // The gateway the file wrote, else the one the state held.
+  void CarryOn(const IosLogState& part);
+};
+
 // SIP messages from "ccsipDisplayMsg" blocks, Q.931 messages from
 // " Q931: TX -> " / " Q931: RX <- " blocks (node id: the gateway's address
 // from the SIP messages of the file) and cover-buffer blocks. The call record
 // of every initial INVITE goes to state.tempIosCdrData under its Call-ID, and
-// each Call-ID is linked to the correlation id of its debug path. The
-// switches are not read.
+// each Call-ID is linked to the correlation id of its debug path. A piece
+// of the file goes on from the gateway the load carries (see IosLogState).
+// The switches are not read.
 void ParseIosTraceFile(const ParseContext& ctx, ArrayIterator& lines, const SourceFileRef& file,
                        const MessagesToRead& switches);
 
@@ -54,6 +76,11 @@ std::string_view IosDebugPathCorrelationId(std::string_view line);
 // Whether a line starts an entry of the gateway's time-stamped output, which
 // ends the SIP or Q.931 block before it.
 bool StartsIosStampedLine(std::string_view line);
+
+// Whether every entry before the line ends there and the line starts a SIP
+// block: a stamped SIP block line that no cover-buffer block takes as its
+// last line. A piece of a large log may begin there.
+bool StartsIosPiece(std::string_view line);
 
 // Counts the lines of an IOS event-trace text file; keeps nothing.
 void ParseIosEventTrace(const ParseContext& ctx, ArrayIterator& lines);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -241,6 +242,35 @@ TEST(IosTraceReader, HeldQ931MessagesAreAddedInTheOrderMade) {
   EXPECT_EQ(rows[2].direction, "Out");
 }
 
+// Each file starts without a gateway: its Q.931 blocks before its first SIP
+// block with addresses take its own last gateway, or none, whatever the file
+// before left.
+TEST(IosTraceReader, GatewayDoesNotGoOnIntoTheNextFile) {
+  const std::string sip = "*Mar  1 10:00:00.000: //1/A/SIP/Msg/ccsipDisplayMsg:\n"
+                          "Sent: SIP UDP message from 10.9.9.9:5060 to 10.1.1.1:5060\n"
+                          "BYE sip:1000@10.1.1.1 SIP/2.0\nCall-ID: x\n";
+  const std::string q931 =
+      "*Mar  1 10:00:01.000: ISDN Se0/0/0:23 Q931: TX -> CONNECT pd = 8  callref = 0x8001\n";
+  const struct {
+    std::string next;
+    std::vector<std::string> nodes; // of the next file's messages
+  } cases[] = {
+      {q931, {"Unknown IP"}},
+      {q931 + sip, {"10.9.9.9", "10.9.9.9"}},
+      {q931 + ReplaceAll(sip, "10.9.9.9", "10.8.8.8"), {"10.8.8.8", "10.8.8.8"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.next);
+    ReaderRig app;
+    Read(app, sip + q931, "first.log");
+    Read(app, c.next, "next.log");
+    const std::vector<Row> rows = Rows(app);
+    ASSERT_EQ(rows.size(), 2 + c.nodes.size());
+    for (size_t i = 0; i < c.nodes.size(); ++i)
+      EXPECT_EQ(rows[2 + i].node, c.nodes[i]);
+  }
+}
+
 // A block's text is its kept lines joined by line feeds, whatever the file's
 // line ends: lines blank but for blanks and tabs are left out wherever they
 // stand, a line with text and trailing blanks stays whole.
@@ -427,6 +457,63 @@ TEST(IosTraceReader, EntryMarkersAreFoundAnywhereInAnyCase) {
         EXPECT_EQ(app.state.msgList->At(0)->GetLineNumber(), 1);
       }
     }
+  }
+}
+
+// A piece of a large log may begin at a line only where, reading the file
+// whole, the line starts a SIP block after whatever entry is open before
+// it: a SIP or Q.931 block, a cover buffer that lost its closing line, or
+// none. Each line is tried after each of those; a line that is no piece
+// start fails after at least one of them.
+TEST(IosTraceReader, PiecesBeginOnlyWhereEveryEntryBeforeEnds) {
+  struct Case {
+    std::string_view line;
+    bool piece;
+  };
+  const Case cases[] = {
+      {"*Mar  1 10:00:00.000: //1/A/SIP/Msg/ccsipDisplayMsg:", true},
+      {"*Mar  1 2021 10:00:00.000://1/A/SIP/Msg/ccsipDisplayMsg:", true},
+      {"000123: *Mar  1 2021 10:00:00.000 UTC: //1/A/sip/msg/CCSIPDISPLAYMSG:", true},
+      {"Mar 12 10:00:00: ccsipDisplayMsg Q931: TX -> SETUP", true},
+      {"//1/A/SIP/Msg/ccsipDisplayMsg:", false},
+      {"Subject: Mar  1 10:00:00.000 //1/A/SIP/Msg/ccsipDisplayMsg", false},
+      {"*Mar  1 10:00:00.000: ISDN Se0/0/0:23 Q931: TX -> SETUP pd = 8  callref = 0x0001", false},
+      {"*Mar  1 10:00:00.000: //-1/xxxxxxxxxxxx/CCAPI/cc_api_display_ie_subfields:", false},
+      {"-----------------------------------------------*Mar  1 10:00:00.000: "
+       "//1/A/SIP/Msg/ccsipDisplayMsg:",
+       false},
+      {"*Mar  1 10:00:00.000: ------------------ Cover Buffer --------------- ccsipDisplayMsg",
+       true},
+  };
+  const std::string sip = "*Mar  1 09:00:00.000: //1/A/SIP/Msg/ccsipDisplayMsg:\n"
+                          "Sent: SIP UDP message from 10.9.9.9:5060 to 10.1.1.1:5060\n"
+                          "INVITE sip:2000@10.1.1.1 SIP/2.0\nCall-ID: before\n";
+  // After a stamped line that ends the SIP block.
+  const std::string cover = "*Mar  1 09:00:00.500: //-1/xxxxxxxxxxxx/CCAPI/cc_api: ev 5\n"
+                            "------------------ Cover Buffer ---------------\nCallID = 1\n";
+  const std::string before[] = {
+      sip,
+      sip + "*Mar  1 09:00:01.000: ISDN Se0/0/0:23 Q931: TX -> SETUP pd = 8  callref = 0x0001\n"
+            "        Called Party Number i = 0x80, '2000'\n",
+      sip + cover,
+      sip + cover + "-----------------------------------------------\n",
+  };
+  for (const Case& c : cases) {
+    bool startsAfterEach = true;
+    for (const std::string& open : before) {
+      const std::string log = open + std::string(c.line) +
+                              "\nSent: SIP UDP message from 10.9.9.9:5060 to 10.1.1.1:5060\n"
+                              "BYE sip:2000@10.1.1.1 SIP/2.0\nCall-ID: cut\n";
+      const auto at = static_cast<int64_t>(std::count(open.begin(), open.end(), '\n') + 1);
+      ReaderRig app;
+      Read(app, log);
+      bool starts = false;
+      for (const Row& r : Rows(app))
+        starts = starts || (r.line == at && r.type == kMsgTypeSIP);
+      startsAfterEach = startsAfterEach && starts;
+    }
+    EXPECT_EQ(StartsIosPiece(c.line), c.piece) << c.line;
+    EXPECT_EQ(startsAfterEach, c.piece) << c.line;
   }
 }
 
