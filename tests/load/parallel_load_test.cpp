@@ -936,7 +936,8 @@ const std::string kIosDebugLine =
 // closing line (one whose closing line holds a stamped SIP marker), SIP
 // markers without a stamp, a log of Q.931 blocks only. A usual log (every SIP
 // block with its addresses, no Q.931 block before the first) reads no piece
-// again.
+// again; one with Q.931 blocks before its first gateway reads its last piece
+// again, not the file.
 TEST(SplitLoadTest, IosLogReadInPiecesGivesTheResultOfReadingItWhole) {
   std::string usual, noAddresses, lastWithout, heldFirst, twoGateways, covers, unstamped, q931Only,
       q931Tail;
@@ -957,20 +958,21 @@ TEST(SplitLoadTest, IosLogReadInPiecesGivesTheResultOfReadingItWhole) {
     q931Only += IosQ931(i) + kIosDebugLine;
     q931Tail += i < 6 ? IosSip(i, "10.2.2.2") : IosQ931(i);
   }
+  enum ReadAgain { kNone, kLastPiece, kAny };
   const struct {
     const char* name;
     std::string text;
-    bool readOnce; // no piece is read again
+    ReadAgain again; // what is read again at most
   } cases[] = {
-      {"usual", usual, true},
-      {"blocks without addresses", noAddresses, false},
-      {"last block without addresses", lastWithout, false},
-      {"Q.931 before any gateway", heldFirst, false},
-      {"two gateways", twoGateways, false},
-      {"cover buffers", covers, false},
-      {"unstamped markers", unstamped, false},
-      {"Q.931 only", q931Only, false},
-      {"Q.931 after the last SIP block", q931Tail, false},
+      {"usual", usual, kNone},
+      {"blocks without addresses", noAddresses, kAny},
+      {"last block without addresses", lastWithout, kAny},
+      {"Q.931 before any gateway", heldFirst, kLastPiece},
+      {"two gateways", twoGateways, kLastPiece},
+      {"cover buffers", covers, kAny},
+      {"unstamped markers", unstamped, kAny},
+      {"Q.931 only", q931Only, kAny},
+      {"Q.931 after the last SIP block", q931Tail, kAny},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -990,8 +992,12 @@ TEST(SplitLoadTest, IosLogReadInPiecesGivesTheResultOfReadingItWhole) {
       SCOPED_TRACE(std::string(c.name) + " pieces of " + std::to_string(pieceBytes));
       iosLinesGiven = 0;
       ExpectSame(whole, Load(one, true, {}, true, pieceBytes, 0, &counting));
-      if (c.readOnce) {
+      if (c.again == kNone) {
         EXPECT_EQ(iosLinesGiven.load(), whole.lines);
+      }
+      if (c.again == kLastPiece) {
+        // Each piece once, and the last piece again: less than the file twice.
+        EXPECT_LT(iosLinesGiven.load(), 2 * whole.lines);
       }
       ExpectSame(afterAnother, Load(one, true, {two[0]}, true, pieceBytes));
       ExpectSame(wholeTwo, Load(two, true, {}, true, pieceBytes));

@@ -355,12 +355,17 @@ public:
   static constexpr bool kEndLogLine = true;
 
   // `startsFile`: the lines begin at the file's first line, which starts
-  // the gateway afresh; a later piece goes on from the one the load holds.
+  // the gateway and the held blocks afresh; a later piece goes on from those
+  // the load holds.
   IosReader(const ParseContext& ctx, const SourceFileRef& file, bool startsFile)
       : ctx_(ctx), file_(file), rows_(DebugRowAskedAlone(ctx.sipFlavours)), flavours_(rows_),
-        gateway_(ctx.state.carried.Get<IosLogState>().gateway) {
+        carried_(ctx.state.carried.Get<IosLogState>()), gateway_(carried_.gateway),
+        startsFile_(startsFile) {
     if (startsFile)
       gateway_.clear();
+    else
+      held_ = std::move(carried_.held);
+    carried_.held.clear();
   }
 
   int StartsEntry(std::string_view line) const { return EntryKind(line); }
@@ -416,6 +421,8 @@ public:
   // The held blocks take the file's last gateway. Without any, the gateway
   // is not read: a last piece read apart reads alike whatever it is.
   void AtEnd() {
+    if (!startsFile_)
+      carried_.endsFile = true;
     if (held_.empty())
       return;
     if (gateway_.empty())
@@ -427,8 +434,9 @@ public:
     held_.clear();
   }
 
-  // Blocks held for the file's end, which the lines read did not reach.
-  bool Holds() const { return !held_.empty(); }
+  // Leaves the blocks held for the file's end, which the lines read did not
+  // reach, to the reading of the lines after them.
+  void LeaveHeld() { carried_.held = std::move(held_); }
 
 private:
   static constexpr size_t kBlockRoom = 1000;
@@ -511,7 +519,9 @@ private:
   const SipFlavourTable flavours_; // over rows_
   std::string_view run_;           // the body's lines not joined yet, when inRun_
   bool inRun_ = false;
+  IosLogState& carried_;
   CarriedValue<std::string>& gateway_; // the node id of the file's SIP messages
+  const bool startsFile_;
   std::vector<std::shared_ptr<Q931Message>> held_;
 };
 
@@ -521,8 +531,7 @@ void ParseIosTraceFile(const ParseContext& ctx, ArrayIterator& lines, const Sour
                        const MessagesToRead&) {
   IosReader reader(ctx, file, StartsFile(lines));
   RunTextReader(ctx, lines, reader);
-  if (reader.Holds())
-    ctx.state.carried.Get<IosLogState>().heldPastPiece = true;
+  reader.LeaveHeld();
 }
 
 bool StartsIosPiece(std::string_view line) {
@@ -530,12 +539,14 @@ bool StartsIosPiece(std::string_view line) {
 }
 
 bool IosLogState::ReadsAlike(const IosLogState& part) const {
-  return !part.heldPastPiece && (!part.gateway.ReadBeforeWritten() || gateway.Peek().empty());
+  return !(part.endsFile && !held.empty()) &&
+         (!part.gateway.ReadBeforeWritten() || gateway.Peek().empty());
 }
 
 void IosLogState::CarryOn(const IosLogState& part) {
   if (part.gateway.Written())
     gateway = part.gateway.Peek();
+  held.insert(held.end(), part.held.begin(), part.held.end());
 }
 
 void ParseIosEventTrace(const ParseContext& ctx, ArrayIterator& lines) {

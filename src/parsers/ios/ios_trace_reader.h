@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/message.h"
 #include "core/message_kinds.h"
@@ -37,6 +40,7 @@ inline constexpr Needle kIosEventTextMarkers[] = {
 
 struct ParseContext;
 class ArrayIterator;
+class Q931Message;
 
 // What the debug log's reader carries from one entry to the next: through
 // the pieces of a file read in pieces, never from one file to the next (a
@@ -47,14 +51,18 @@ struct IosLogState {
   // The node id of the last SIP block with addresses, which the Q.931
   // blocks after it take.
   CarriedValue<std::string> gateway;
-  // The piece ended holding Q.931 blocks read before any gateway, which the
-  // file's end adds: a piece that did not reach it does not read alike.
-  bool heldPastPiece = false;
+  // The Q.931 blocks read before any gateway, in file order: the file's end
+  // adds them with its last gateway.
+  std::vector<std::shared_ptr<Q931Message>> held;
+  // The lines read went on from a piece before and reached the file's end,
+  // which adds the blocks held before them only when they were given them.
+  bool endsFile = false;
 
   // The file read from an empty state used no gateway that this state would
-  // have given, and holds no block past its end.
+  // have given, and its end, if it reached it, had every held block.
   bool ReadsAlike(const IosLogState& part) const;
-  // The gateway the file wrote, else the one the state held.
+  // The gateway the file wrote, else the one the state held; the blocks it
+  // held after those held before.
   void CarryOn(const IosLogState& part);
 };
 
