@@ -1,6 +1,6 @@
 // The one way work runs on threads: indexed jobs taken in index order by a
-// few worker threads. A job that throws is reported with its reason; the
-// other jobs still run.
+// few worker threads (ParallelWork may hold some back behind the others). A
+// job that throws is reported with its reason; the other jobs still run.
 #pragma once
 
 #include <atomic>
