@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "core/parallel_work.h"
 #include "core/pick_lists.h"
 
 namespace sorvane {
@@ -15,6 +16,18 @@ int64_t CompareTimes(int64_t a, int64_t b) {
 
 int64_t TimeOf(const Message& m, bool byGmt) {
   return byGmt ? m.GetEpochTimestampGMT() : m.GetEpochTimestamp();
+}
+
+// Entries from which a sort takes its list's pages beside the merge.
+constexpr size_t kRoomApartFrom = size_t{1} << 16;
+
+// Writes a byte to each page of [data, data + bytes): the pages are taken
+// now, not at their first entry.
+void TouchPages(void* data, size_t bytes) {
+  constexpr size_t kPage = 4096;
+  auto* p = static_cast<volatile char*>(data);
+  for (size_t at = 0; at < bytes; at += kPage)
+    p[at] = 0;
 }
 
 } // namespace
@@ -318,8 +331,23 @@ void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
       nodes_ = nullptr;
   } else {
     // Sort compact (time, position) keys instead of chasing every message.
-    std::vector<uint32_t> order =
-        MergeTimeRuns(n, std::move(runs), [&](size_t i) { return TimeOf(*At(i), byGmt); });
+    // The sorted list's pages are taken on a thread of their own while the
+    // order is merged: a fresh page costs its clearing at the first touch.
+    Nodes sorted;
+    std::vector<uint32_t> order;
+    auto room = [&] {
+      sorted.reserve(n);
+      TouchPages(sorted.data(), n * sizeof(Node));
+    };
+    auto merge = [&] {
+      order = MergeTimeRuns(n, std::move(runs), [&](size_t i) { return TimeOf(*At(i), byGmt); });
+    };
+    if (n >= kRoomApartFrom) {
+      RunBeside({room}, merge);
+    } else {
+      room();
+      merge();
+    }
 #ifndef NDEBUG
     for (size_t i = 1; i < n; ++i)
       assert(TimeOf(*At(order[i - 1]), byGmt) <= TimeOf(*At(order[i]), byGmt) &&
@@ -329,8 +357,6 @@ void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
       // Gathered in order: the runs read as a few streams, where moving the
       // nodes along the permutation's cycles misses the cache at every step.
       Nodes& nodes = *nodes_;
-      Nodes sorted;
-      sorted.reserve(n);
       for (size_t i = 0; i < n; ++i) {
         sorted.push_back(std::move(nodes[order[i]]));
         sorted.back().index = static_cast<int64_t>(i) + 1;
@@ -338,13 +364,11 @@ void MessageList::SortByTimestamp(bool byGmt, std::vector<TimeRun> runs) {
       order = {};
       nodes.swap(sorted);
     } else {
-      auto sorted = std::make_shared<Nodes>();
-      sorted->reserve(n);
       for (size_t i = 0; i < n; ++i) {
         const size_t from = order[i];
-        sorted->push_back({At(from), static_cast<int64_t>(i) + 1, KindAt(from)});
+        sorted.push_back({At(from), static_cast<int64_t>(i) + 1, KindAt(from)});
       }
-      nodes_ = std::move(sorted);
+      nodes_ = std::make_shared<Nodes>(std::move(sorted));
     }
   }
   picks_.reset();

@@ -335,13 +335,14 @@ TEST(MessageList, SortOfAListInTimeOrderRenumbersIt) {
   }
 }
 
-// Out of order, the entries move along the order's cycles in place: every
-// mix of cycle lengths and ties ends as a stable sort would leave it, and a
-// list that selects from another sorts its own picks, not the other's.
+// Out of order, every mix of cycle lengths and ties ends as a stable sort
+// would leave it, in a list long enough that its sorted entries' pages are
+// taken on another thread too, and a list that selects from another sorts
+// its own picks, not the other's.
 TEST(MessageList, SortOutOfOrderMatchesAStableSort) {
   std::mt19937 random(7);
-  for (const size_t n : {2u, 3u, 17u, 200u}) {
-    for (int round = 0; round < 5; ++round) {
+  for (const size_t n : {2u, 3u, 17u, 200u, 70000u}) {
+    for (int round = 0; round < (n > 1000 ? 1 : 5); ++round) {
       MessageList list;
       std::vector<std::pair<int64_t, std::string>> expected;
       for (size_t i = 0; i < n; ++i) {
